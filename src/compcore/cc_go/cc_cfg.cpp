@@ -1,0 +1,227 @@
+#include "compcore/cc_go/cc_cfg.h"
+
+#include "compcore/cc_er/cc_er.h"
+#include "compcore/cc_in/cc_memmap.h"
+#include "compcore/cc_mod/cc_mod.h"
+#include "compcore/cc_stab/cc_bios.h"
+#include "compcore/cc_stab/cc_stab.h"
+#include "platform/atomicfile.h"
+#include "platform/paths.h"
+#include "platform/pool.h"
+#include "platform/profile.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace tsw {
+
+#define E(key, fmt, def)                                                                                               \
+  { fmt, &CompilerSettings::key, def }
+const CompilerConfigEntry CompilerConfigTable[kCompilerConfigEntries] = {
+    E(error, "error = %hd\n", 1),     E(index, "index = %hd\n", 1),     E(ptr, "ptr   = %hd\n", 1),
+    E(stack, "stack = %hd\n", 0),     E(size, "size  = %hd\n", 0),      E(warn, "warn  = %hd\n", 2),
+    E(lit, "lit   = %hd\n", 15000),   E(mac, "mac   = %hd\n", 0),       E(sym, "sym   = %hd\n", 4000),
+    E(ustk, "ustk  = %hx\n", 0x800),  E(astk, "astk  = %hx\n", 0xD0),   E(heap, "heap  = %hx\n", 0),
+    E(free, "free  = %hx\n", 0),      E(logr, "logr  = %hx\n", 2),      E(logx, "logx  = %hx\n", 0xE),
+    E(logxs, "logxs = %hx\n", 0x600), E(logrs, "logrs = %hx\n", 0xA00), E(roms, "roms  = %hx\n", 2),
+    E(rome, "rome  = %hx\n", 0xF),    E(romx, "romx  = %hx\n", 0xB),    E(romg, "romg  = %hx\n", 0),
+    E(ramcfg, "ramcfg= %hd\n", 1),    E(rams, "rams  = %hx\n", 0x80),   E(rame, "rame  = %hx\n", 0xA0),
+    E(ramx, "ramx  = %hx\n", 0xC),    E(ramg, "ramg  = %hx\n", 0),      E(romc, "romc  = %hx\n", 0),
+    E(tcprot, "tcprot= %hd\n", 1),    E(tcdmtn, "tcdmtn= %hd\n", 1),    E(tcptr, "tcptr = %hd\n", 1),
+    E(cchexf, "cchexf= %hd\n", 0),    E(ccsvrm, "ccsvrm= %hd\n", 0),
+};
+#undef E
+
+namespace {
+
+constexpr size_t kConfigLineBytes = 80; // 79 characters and the terminator
+constexpr uint32_t kNamePoolBytesPerSymbol = 33;
+constexpr uint32_t kMaxNamePoolBytes = 65280;
+constexpr uint32_t kMinLocalHashSlots = 128;
+
+struct ConfigState {
+  bool tablesSized = false;
+  CompilerTableSizes sizes;
+  plat::MEM_POOL countedPool = nullptr;
+  uint32_t countedAllocations = 0;
+};
+
+ConfigState &St() {
+  static ConfigState s;
+  return s;
+}
+
+// Registrations outlive the module reset: modules register once.
+std::vector<CompilerTableHook> &Hooks() {
+  static std::vector<CompilerTableHook> hooks;
+  return hooks;
+}
+
+std::vector<CompilerStateHook> &StateHooks() {
+  static std::vector<CompilerStateHook> hooks;
+  return hooks;
+}
+
+template <class Hook> void AddOnce(std::vector<Hook> &hooks, Hook hook) {
+  if (std::find(hooks.begin(), hooks.end(), hook) == hooks.end())
+    hooks.push_back(hook);
+}
+
+void ResetErrorCounters() {
+  CompileErrorCount() = 0;
+  ErrorSuppression() = 0;
+}
+
+struct FileCloser {
+  void operator()(std::FILE *f) const { std::fclose(f); }
+};
+
+bool IsHexEntry(const char *format) { return std::string_view(format).find("%hx") != std::string_view::npos; }
+
+// scanf rules: a blank matches any run of white space, the key exactly.
+// Like scanf, a line that ends before the first conversion (a blank line)
+// ends the search without a value.
+bool ScanLine(const char *line, const CompilerConfigEntry &entry, uint16_t &value) {
+  int got = 0;
+  if (IsHexEntry(entry.format)) {
+    unsigned short v = 0;
+    got = std::sscanf(line, entry.format, &v);
+    if (got > 0)
+      value = v;
+  } else {
+    short v = 0;
+    got = std::sscanf(line, entry.format, &v);
+    if (got > 0)
+      value = static_cast<uint16_t>(v);
+  }
+  return got != 0;
+}
+
+} // namespace
+
+std::optional<std::string> FindCompilerConfig() {
+  for (const std::string &dir : {plat::ProgramDirectory(), plat::CurrentDirectory(), plat::SystemConfigDirectory()})
+    if (auto path = plat::ResolvePath(kCompilerConfigName, dir))
+      return path;
+  return std::nullopt;
+}
+
+int ReadCompilerConfig(const std::string &path) {
+  CompilerSettings &cfg = CompilerConfig();
+  for (const CompilerConfigEntry &entry : CompilerConfigTable)
+    cfg.*entry.variable = entry.defaultValue;
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "r"));
+  if (!file)
+    return 0;
+  char line[kConfigLineBytes];
+  while (std::fgets(line, sizeof line, file.get())) {
+    for (const CompilerConfigEntry &entry : CompilerConfigTable) {
+      if (ScanLine(line, entry, cfg.*entry.variable))
+        break;
+    }
+  }
+  return 0;
+}
+
+bool WriteCompilerConfig(const std::string &path) {
+  const CompilerSettings &cfg = CompilerConfig();
+  std::string text;
+  char line[kConfigLineBytes];
+  for (const CompilerConfigEntry &entry : CompilerConfigTable) {
+    std::snprintf(line, sizeof line, entry.format, static_cast<unsigned short>(cfg.*entry.variable));
+    text += line;
+  }
+  return plat::WriteFileAtomically(path, text);
+}
+
+std::string MakeIniName(std::string_view fileName) { return plat::ReplaceExtension(fileName, "ini"); }
+
+CompilerTableSizes ComputeCompilerTableSizes(uint16_t sym, uint16_t lit) {
+  uint32_t s = sym;
+  CompilerTableSizes sizes;
+  sizes.symbolRecords = s;
+  sizes.symbolHashSlots = s + s / 4;
+  sizes.insertUndoEntries = s + s / 4;
+  sizes.localHashSlots = std::max(s / 4, kMinLocalHashSlots);
+  sizes.namePoolBytes = std::min(kNamePoolBytesPerSymbol * s, kMaxNamePoolBytes);
+  sizes.literalPoolBytes = lit;
+  return sizes;
+}
+
+const CompilerTableSizes &CompilerTables() { return St().sizes; }
+void AddCompilerTableHook(CompilerTableHook hook) { AddOnce(Hooks(), hook); }
+void AddCompilerStateHook(CompilerStateHook hook) { AddOnce(StateHooks(), hook); }
+
+void InitCompilerTables() {
+  ConfigState &s = St();
+  if (!s.tablesSized) {
+    s.sizes = ComputeCompilerTableSizes(CompilerConfig().sym, CompilerConfig().lit);
+    s.tablesSized = true;
+    AllocateSymbolTables(CompilerConfig().sym);
+  }
+  if (BiosCompileFlag())
+    ClearErrorFileNames();
+  ResetSymbolTablesForCompile(BiosCompileFlag());
+  BiosSymbolsDisabled() = false;
+  ClearLibraryLinkMarks();
+  // A compile's #memmap and #class pushes and its anymem threshold end
+  // with it.
+  ResetMemmapModule();
+  for (CompilerTableHook hook : Hooks())
+    hook(s.sizes, BiosCompileFlag());
+  ResetErrorCounters();
+}
+
+void ResetCompilerState() {
+  ResetLocalSymbolTable();
+  SnapshotSymbolInserts();
+  for (CompilerStateHook hook : StateHooks())
+    hook();
+  ResetErrorCounters();
+}
+
+void *CountedAlloc(size_t size) {
+  ConfigState &s = St();
+  if (!s.countedPool)
+    s.countedPool = plat::MemPoolInit(0);
+  ++s.countedAllocations;
+  return plat::MemAllocPtr(s.countedPool, size, 0);
+}
+
+char *CountedStrDup(std::string_view text) {
+  char *copy = static_cast<char *>(CountedAlloc(text.size() + 1));
+  std::memcpy(copy, text.data(), text.size());
+  copy[text.size()] = '\0';
+  return copy;
+}
+
+uint32_t CountedAllocations() { return St().countedAllocations; }
+
+void ReadProfileTable(std::span<ProfileTableEntry> table, const std::string &file) {
+  for (ProfileTableEntry &e : table) {
+    if (e.type == ProfileEntryType::kString) {
+      e.lengthRead =
+          e.buffer && e.bufferSize
+              ? uint16_t(plat::GetPrivateProfileString(e.section, e.key, e.defaultText, e.buffer, e.bufferSize, file))
+              : 0;
+    } else if (e.integer) {
+      std::string text = plat::GetProfileString(e.section, e.key, "", file);
+      *e.integer = text.empty() ? e.defaultInteger : int32_t(std::strtol(text.c_str(), nullptr, 10));
+    }
+  }
+}
+
+void ResetCompilerConfigModule() {
+  if (St().countedPool)
+    plat::MemPoolFree(St().countedPool);
+  St() = ConfigState();
+  BiosCompileFlag() = false;
+  for (const CompilerConfigEntry &entry : CompilerConfigTable)
+    CompilerConfig().*entry.variable = entry.defaultValue;
+}
+
+} // namespace tsw
