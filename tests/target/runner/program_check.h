@@ -8,6 +8,7 @@
 #include "runner/results.h"
 #include "runner/simulator.h"
 #include "runner/symbols.h"
+#include "runner/tswcc_build.h"
 
 namespace tsw::target {
 
@@ -29,5 +30,21 @@ void CheckStatedValues(const std::vector<ResultVariable> &results, const ResultB
 // problems found, none when it agrees with every stated value.
 std::vector<std::string> CheckProgramWithSdcc(const std::string &source, const std::string &startupObject,
                                               const std::string &workDir);
+
+// Adds a problem for every element whose value from our compiler's build
+// differs from the oracle's; where SDCC is known to be wrong, from the
+// value stated by hand instead.
+void CheckAgainstOracle(const std::vector<ResultVariable> &results, const ResultBytes &ours,
+                        const ResultBytes &oracle, std::vector<std::string> &problems);
+
+// Builds a program with our compiler (the request without its source) and
+// checks its run against the values stated by hand; the problems found.
+std::vector<std::string> CheckProgramWithTswcc(const std::string &source, TswccBuildRequest request);
+
+// Builds a program with both compilers, runs both and compares every result
+// element; the problems found, none when they agree. `workDir` holds a
+// directory for each build.
+std::vector<std::string> CompareWithOracle(const std::string &source, const std::string &startupObject,
+                                           TswccBuildRequest request, const std::string &workDir);
 
 } // namespace tsw::target
