@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-tools-dev
   pccts libfmt-dev libmd-dev
   sdcc sdcc-ucsim tcc
-  clang
+  clang ccache
 )
 
 missing=()
