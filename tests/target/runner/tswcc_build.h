@@ -8,8 +8,8 @@ namespace tsw::target {
 
 struct TswccBuildRequest {
   std::string tswcc;     // our command-line compile driver
-  std::string libDir;    // the library directory file (z180/LIB.DIR)
-  std::string kernel;    // the kernel source the program starts on (z180/SIMBIOS.C)
+  std::string libDir;    // the library directory file (target/LIB.DIR)
+  std::string kernel;    // the kernel source the program starts on (target/SIMBIOS.C)
   std::string source;    // one C file
   std::string outputDir; // existing directory for the images, maps and copies
 };
