@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "gui/editor/open_editors.h"
+#include "gui/shell/open_editors.h"
 
 namespace tsw {
 

@@ -15,10 +15,6 @@
 #include <vector>
 
 #include "foundation/restext.h"
-#include "gui/editor/open_editors.h"
-#include "gui/shell/child_frames.h"
-#include "gui/shell/shell_state.h"
-#include "gui/shell/main_window.h"
 #include "platform/format.h"
 #include "platform/notify.h"
 #include "platform/pleasewait.h"
@@ -38,29 +34,22 @@ std::list<cTextEdit *> &EditorList() {
   return editors;
 }
 
-cMainWindow *MainWindowOf(QWidget *pane) {
-  for (QWidget *widget = pane; widget; widget = widget->parentWidget())
-    if (auto *main = qobject_cast<cMainWindow *>(widget))
-      return main;
-  return nullptr;
-}
-
 // A document's notices go to the views that show it: its modified state to
-// the status bar while one of them has the focus, its boxes over the screen.
+// the host of the one that has the focus, its boxes over the screen.
 class DocumentRelay : public gui::DocumentEvents {
 public:
-  explicit DocumentRelay(ShellPaneHost &host) : host_(host) {}
+  explicit DocumentRelay(EditorHost &host) : host_(host) {}
   void SetFile(const cBufFile *file) { file_ = file; }
 
   void ModifiedChanged(bool modified) override {
     for (cTextEdit *edit : cTextEdit::Editors())
       if (&edit->File() == file_ && edit->EditWidget() && edit->EditWidget()->hasFocus())
-        host_.ModifiedChanged(edit->EditWidget(), modified);
+        edit->Host().ModifiedChanged(edit->EditWidget(), modified);
   }
   void ShowMessage(uint32_t message, uint32_t caption) override { host_.ShowMessage(nullptr, message, caption); }
 
 private:
-  ShellPaneHost &host_;
+  EditorHost &host_;
   const cBufFile *file_ = nullptr;
 };
 
@@ -139,26 +128,6 @@ SaveNameDialog &SystemSaveDialog() {
   return dialog;
 }
 
-void ShellPaneHost::CaretStatus(QWidget *pane, bool known, gui::DisplayPos caret) {
-  if (cMainWindow *main = MainWindowOf(pane))
-    main->CaretPosition(known, caret);
-}
-
-void ShellPaneHost::InsertModeChanged(QWidget *pane, bool insert) {
-  if (cMainWindow *main = MainWindowOf(pane))
-    main->InsertModeChanged(insert);
-}
-
-void ShellPaneHost::ModifiedChanged(QWidget *pane, bool modified) {
-  if (cMainWindow *main = MainWindowOf(pane))
-    emit main->ModifiedChanged(modified);
-}
-
-ShellPaneHost &DefaultShellHost() {
-  static ShellPaneHost host;
-  return host;
-}
-
 cEditWidget::cEditWidget(cTextEdit &edit, gui::cEditCore &core, gui::PaneHost &host)
     : cTextWidget(core, host), edit_(edit) {
   commands_.Add(cmd::kCut, [this] { EditCut(); });
@@ -227,13 +196,13 @@ cTextEdit *FirstViewOf(const cBufFile *doc) {
 } // namespace
 
 cTextEdit::cTextEdit(const std::optional<std::string> &path, EditorEnvironment environment)
-    : environment_(environment), host_(environment.host ? *environment.host : DefaultShellHost()) {
+    : environment_(environment), host_(environment.host ? *environment.host : LoneEditorHost()) {
   cTextEdit *ringOf = path ? FirstViewOf(cBufFile::FindByName(*path)) : nullptr;
   Start(ringOf ? ringOf->core_->SharedFile() : MakeDocument(path), ringOf);
 }
 
 cTextEdit::cTextEdit(cTextEdit &shown, EditorEnvironment environment)
-    : environment_(environment), host_(environment.host ? *environment.host : DefaultShellHost()) {
+    : environment_(environment), host_(environment.host ? *environment.host : LoneEditorHost()) {
   cTextEdit *ringOf = FirstViewOf(&shown.File());
   Start(shown.core_->SharedFile(), ringOf ? ringOf : &shown);
 }
@@ -583,20 +552,10 @@ uint16_t cTextEdit::TopLine() const { return uint16_t(gui::DisplayLine(core_->Fi
 
 void cTextEdit::ScrollToTop(uint16_t line) { core_->VScroll(gui::ScrollCode::ThumbPosition, int32_t(line) + 1); }
 
-std::optional<uint32_t> ActiveEditorCaret() {
-  auto *frame = dynamic_cast<cEditFrame *>(Shell().editorFrames.Head());
-  if (!frame || !frame->View())
-    return std::nullopt;
-  return frame->View()->Caret();
-}
-
-bool FileOpenAndModified(std::string_view path) {
-  cBufFile *doc = path.empty() ? nullptr : cBufFile::FindByName(std::string(path));
-  return doc && doc->IsModified();
-}
-
-std::unique_ptr<EditorPane> cTextEditFactory::Create(const std::optional<std::string> &path, bool) {
-  return std::make_unique<cTextEdit>(path, environment_);
+std::unique_ptr<EditorPane> cTextEditFactory::Create(const std::optional<std::string> &path, bool, EditorHost &host) {
+  EditorEnvironment environment = environment_;
+  environment.host = &host;
+  return std::make_unique<cTextEdit>(path, environment);
 }
 
 } // namespace tsw

@@ -12,11 +12,12 @@
 #include "gui/document/editor_rules.h"
 #include "gui/document/file_document.h"
 #include "gui/document/replace_loop.h"
-#include "gui/widgets/text_widget.h"
 #include "gui/editor/compiler_char_rules.h"
-#include "gui/shell/main_frame.h"
+#include "gui/editor/editor_host.h"
+#include "gui/shell/commands.h"
 #include "gui/shell/settings.h"
 #include "gui/shell/text_pane.h"
+#include "gui/widgets/text_widget.h"
 
 // The source editor: a window on a file's document in which the user
 // types C. The editing rules are the edit core's; this side turns keys and
@@ -40,16 +41,6 @@ public:
   virtual std::optional<std::string> Ask(QWidget *parent, const std::string &current) = 0;
 };
 SaveNameDialog &SystemSaveDialog();
-
-// The shell around the editors: the main window that shows their caret,
-// insert mode and modified state.
-class ShellPaneHost : public gui::PaneHost {
-public:
-  void CaretStatus(QWidget *pane, bool known, gui::DisplayPos caret) override;
-  virtual void InsertModeChanged(QWidget *pane, bool insert);
-  virtual void ModifiedChanged(QWidget *pane, bool modified);
-};
-ShellPaneHost &DefaultShellHost();
 
 class cTextEdit;
 class SearchDialogs;
@@ -90,7 +81,7 @@ public:
 
 // What every editor is made with.
 struct EditorEnvironment {
-  ShellPaneHost *host = nullptr;            // the shell's by default
+  EditorHost *host = nullptr;               // none: the editor tells no one
   SaveNameDialog *saveDialog = nullptr;     // the system's by default
   const Settings *settings = nullptr;       // defaults without
   gui::SaveFileOps *fileOps = nullptr;      // the system's by default
@@ -138,6 +129,7 @@ public:
   static const std::list<cTextEdit *> &Editors();
 
   gui::cEditCore &Core() const { return *core_; }
+  EditorHost &Host() const { return host_; }
   cEditWidget *EditWidget() const { return widget_; }
   gui::cBufFile &File() const { return core_->File(); }
   // The document as a save writes it and as the compiler reads it.
@@ -206,7 +198,7 @@ private:
   void TextEdited(gui::TextPos from, gui::TextPos to, gui::TextPos newEnd) override;
 
   EditorEnvironment environment_;
-  ShellPaneHost &host_;
+  EditorHost &host_;
   CompilerCharRules rules_;
   gui::EditorOptions options_;
   std::unique_ptr<gui::cEditCore> core_;
@@ -222,7 +214,7 @@ public:
   void SetSearchDialogs(SearchDialogs *dialogs) { environment_.searchDialogs = dialogs; }
   void SetMessagePositions(MessagePositions *messages) { environment_.messages = messages; }
   void SetFunctionHelp(FunctionHelpDialogs *dialogs) { environment_.functionHelp = dialogs; }
-  std::unique_ptr<EditorPane> Create(const std::optional<std::string> &path, bool debugging) override;
+  std::unique_ptr<EditorPane> Create(const std::optional<std::string> &path, bool debugging, EditorHost &host) override;
 
 private:
   EditorEnvironment environment_;

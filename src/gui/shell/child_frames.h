@@ -5,12 +5,11 @@
 #include <functional>
 #include <memory>
 
+#include "foundation/msgnumbers.h"
 #include "gui/shell/commands.h"
-#include "gui/shell/main_frame.h"
 #include "gui/shell/settings.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/text_pane.h"
-#include "foundation/msgnumbers.h"
 
 // The child frames inside the main window: each holds one text pane, keeps
 // the saved placement of its kind, and tells the main window when it goes.

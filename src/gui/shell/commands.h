@@ -75,6 +75,13 @@ private:
   std::map<uint16_t, Entry> entries_;
 };
 
+// A window that handles commands of its own: the text panes and frames.
+class CommandOwnerWidget {
+public:
+  virtual ~CommandOwnerWidget() = default;
+  virtual const CommandHandlers &OwnCommands() const = 0;
+};
+
 struct CommandState {
   bool enabled = false;
   bool checked = false;

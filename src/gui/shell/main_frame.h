@@ -19,13 +19,6 @@ class cMainWindow;
 class cStatBar;
 class LanguageModule;
 
-// A window that handles commands of its own: the text panes and frames.
-class CommandOwnerWidget {
-public:
-  virtual ~CommandOwnerWidget() = default;
-  virtual const CommandHandlers &OwnCommands() const = 0;
-};
-
 // The tool bar's buttons, left to right; 0 is a separator.
 inline constexpr uint16_t kToolBarLayout[] = {
     cmd::kNew, cmd::kOpen,           cmd::kSave,    0, cmd::kPrint,          cmd::kPrintPreview,    0,

@@ -97,7 +97,6 @@ cMainWindow::cMainWindow(DebugEngine &engine, CompilerControl &compiler, Setting
   setObjectName("MainWindow");
   pollTimer_.setInterval(kPollPeriodMs);
   connect(&pollTimer_, &QTimer::timeout, this, [this] { core_.PollTick(); });
-  connect(this, &cMainWindow::ModifiedChanged, this, &cMainWindow::ApplyModified, Qt::QueuedConnection);
   connect(this, &QMdiArea::subWindowActivated, this, &cMainWindow::OnActivated);
   connect(this, &cMainWindow::DisplayOptionsChanged, this, [] {
     for (cTextEdit *edit : cTextEdit::Editors())
@@ -538,7 +537,7 @@ cEditFrame *cMainWindow::OpenFile(const std::optional<std::string> &name) {
     if (!plat::CanRead(*name))
       throw xFileOpen(kMsgCannotOpen, name->c_str(), kMainWindowModule, __LINE__);
   }
-  std::unique_ptr<EditorPane> view = editors_.Create(name, core_.Debugging());
+  std::unique_ptr<EditorPane> view = editors_.Create(name, core_.Debugging(), *this);
   if (!view)
     throw xFileOpen(kMsgCannotOpen, name ? name->c_str() : "", kMainWindowModule, __LINE__);
   EditorPane *shown = view.get();
@@ -661,14 +660,18 @@ QMdiSubWindow *cMainWindow::ShowMessageWindow() {
   return messageFrame_;
 }
 
-void cMainWindow::CaretPosition(bool known, uint32_t position) {
+void cMainWindow::CaretStatus(QWidget *, bool known, gui::DisplayPos caret) {
   if (cStatBar *bar = Shell().statusBar)
-    bar->SetLineColumn(known ? position : kNoPosition);
+    bar->SetLineColumn(known ? caret : kNoPosition);
 }
 
-void cMainWindow::InsertModeChanged(bool insert) {
+void cMainWindow::InsertModeChanged(QWidget *, bool insert) {
   if (cStatBar *bar = Shell().statusBar)
     bar->SetInsertMode(insert);
+}
+
+void cMainWindow::ModifiedChanged(QWidget *, bool modified) {
+  QMetaObject::invokeMethod(this, [this, modified] { ApplyModified(modified); }, Qt::QueuedConnection);
 }
 
 void cMainWindow::ApplyModified(bool modified) {

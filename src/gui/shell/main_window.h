@@ -9,15 +9,16 @@
 #include <optional>
 #include <string>
 
+#include "foundation/msgnumbers.h"
 #include "gui/compile/build_commands.h"
-#include "gui/shell/commands.h"
 #include "gui/dialogs/compiler_options_dialog.h"
 #include "gui/dialogs/disassemble_dialog.h"
 #include "gui/dialogs/dump_dialog.h"
+#include "gui/editor/editor_host.h"
+#include "gui/shell/commands.h"
+#include "gui/shell/main_window_core.h"
 #include "gui/shell/settings.h"
 #include "gui/shell/text_pane.h"
-#include "gui/shell/main_window_core.h"
-#include "foundation/msgnumbers.h"
 
 class QMdiSubWindow;
 
@@ -38,7 +39,7 @@ inline constexpr int kPollPeriodMs = 70;
 // widget the new frame takes over.
 using PaneMaker = std::function<TextPane *(PaneFrameKind kind)>;
 
-class cMainWindow : public QMdiArea, private DebugWindows, private PollTimer, private BusyState {
+class cMainWindow : public QMdiArea, public EditorHost, private DebugWindows, private PollTimer, private BusyState {
   Q_OBJECT
 public:
   cMainWindow(DebugEngine &engine, CompilerControl &compiler, Settings &settings, EditorFactory &editors,
@@ -85,9 +86,12 @@ public:
   void SaveWindowStates();
   bool Closing() const { return closing_; }
 
-  // The caret's position from the focused pane; none when it lost the focus.
-  void CaretPosition(bool known, uint32_t position);
-  void InsertModeChanged(bool insert);
+  // EditorHost: the caret of the focused pane (none when it lost the
+  // focus), the insert mode and the modified state go to the status bar.
+  void CaretStatus(QWidget *pane, bool known, gui::DisplayPos caret) override;
+  void InsertModeChanged(QWidget *pane, bool insert) override;
+  // Delivered queued, as a document changes it from deep inside an edit.
+  void ModifiedChanged(QWidget *pane, bool modified) override;
   void ShowPriority(int value) override;
 
   void TileInRows();
@@ -120,9 +124,6 @@ public:
 
 signals:
   void DisplayOptionsChanged();
-  // A document's modified state changed; delivered queued, as a document
-  // changes it from deep inside an edit.
-  void ModifiedChanged(bool modified);
 
 protected:
   // The system's colours changed: the panes that use them follow.

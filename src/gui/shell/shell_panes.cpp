@@ -31,7 +31,7 @@ uint32_t ColorOf(const PaneSettings &pane, ColorRole role) { return pane.Color(r
 } // namespace
 
 TextPane *ShellPanes::Make(PaneFrameKind kind) {
-  gui::PaneHost &host = DefaultShellHost();
+  gui::PaneHost &host = window_;
   switch (kind) {
   case PaneFrameKind::Message: {
     auto *pane =

@@ -74,7 +74,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<EditorPane> PlaceholderEditorFactory::Create(const std::optional<std::string> &path, bool) {
+std::unique_ptr<EditorPane> PlaceholderEditorFactory::Create(const std::optional<std::string> &path, bool,
+                                                             EditorHost &) {
   return std::make_unique<PlaceholderView>(path);
 }
 

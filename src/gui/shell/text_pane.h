@@ -15,6 +15,8 @@ class QWidget;
 // until they exist a placeholder serves.
 namespace tsw {
 
+class EditorHost;
+
 class TextPane {
 public:
   virtual ~TextPane() = default;
@@ -52,15 +54,16 @@ public:
 class EditorFactory {
 public:
   virtual ~EditorFactory() = default;
-  // A view over the file, or a new untitled buffer without a path; null
-  // when it cannot be made.
-  virtual std::unique_ptr<EditorPane> Create(const std::optional<std::string> &path, bool debugging) = 0;
+  // A view over the file, or a new untitled buffer without a path, that
+  // tells `host` what it shows; null when it cannot be made.
+  virtual std::unique_ptr<EditorPane> Create(const std::optional<std::string> &path, bool debugging,
+                                             EditorHost &host) = 0;
 };
 
 // Until the editor exists: the file's name over its text, read-only.
 class PlaceholderEditorFactory : public EditorFactory {
 public:
-  std::unique_ptr<EditorPane> Create(const std::optional<std::string> &path, bool debugging) override;
+  std::unique_ptr<EditorPane> Create(const std::optional<std::string> &path, bool debugging, EditorHost &host) override;
 };
 
 } // namespace tsw

@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "gui/editor/open_editors.h"
-#include "gui/shell/child_frames.h"
-#include "gui/shell/shell_state.h"
-#include "platform/notify.h"
 #include "gui/qt_fixture.h"
+#include "gui/shell/child_frames.h"
+#include "gui/shell/open_editors.h"
+#include "gui/shell/shell_state.h"
 #include "gui/shell_fakes.h"
+#include "platform/notify.h"
 #include "support/tempdir.h"
 
 namespace tsw {
@@ -30,7 +30,7 @@ using gui::MakePos;
 using gui::TextPos;
 using Lines = std::vector<std::string>;
 
-class RecordingShellHost : public ShellPaneHost {
+class RecordingEditorHost : public EditorHost {
 public:
   void Beep() override { ++beeps; }
   bool SetClipboardText(const QString &text) override {
@@ -145,7 +145,7 @@ protected:
 
   testing::InstalledTexts texts{{{129, "Cannot save '%s'."}, {131, "Cannot find \"%s\"."}, {16, "Tessel C"}}};
   plat::RecordingNotifier notifier;
-  RecordingShellHost host;
+  RecordingEditorHost host;
   ScriptedSaveDialog dialog;
   Settings settings{"test", "/tmp/"};
   gui::SaveFileOps *fileOps = nullptr;

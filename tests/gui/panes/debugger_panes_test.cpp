@@ -1,5 +1,6 @@
 #include "gui/panes/debugger_panes.h"
 
+#include <QApplication>
 #include <QTest>
 
 #include <fmt/format.h>
@@ -14,14 +15,15 @@
 #include "debugger/debugengine.h"
 #include "debugger/debuglink_adapter.h"
 #include "debugger/dumppane.h"
-#include "gui/shell/commands.h"
+#include "gui/editor/source_editor.h"
+#include "gui/pane_fixture.h"
 #include "gui/shell/child_frames.h"
+#include "gui/shell/commands.h"
 #include "gui/shell/debug_ui.h"
+#include "gui/shell/main_window.h"
 #include "gui/shell/shell_panes.h"
 #include "gui/shell/shell_state.h"
-#include "gui/editor/source_editor.h"
-#include "gui/shell/main_window.h"
-#include "gui/pane_fixture.h"
+#include "gui/shell/status_bar.h"
 #include "gui/shell_board_fixture.h"
 
 namespace tsw::testing {
@@ -125,6 +127,31 @@ TEST_F(DebugPanes, OpenedPanesShowTheStoppedProgramAndFollowItsSteps) {
   ASSERT_NE(ProgramFrame().pc, 0x4100);
   EXPECT_EQ(pcLine(), fmt::format("PC  {:04X}", ProgramFrame().pc)) << "the stop refreshed the open pane";
   EXPECT_TRUE(notifier.boxes.empty());
+}
+
+TEST_F(DebugPanes, TheCaretOfAFocusedPaneShowsInTheMainWindowsStatusBar) {
+  texts.ShowNumberAndArguments(kMsgStatLine);
+  texts.ShowNumberAndArguments(kMsgStatColumn);
+  cStatBar bar;
+  bar.EnableTexts();
+  Shell().statusBar = &bar;
+  StopAtTheStart();
+  Command(cmd::kToggleRegisters);
+  auto *registers = Pane<cLinePane>(DebugPane::Register);
+  ASSERT_NE(registers, nullptr);
+  QWidget *pane = registers->Widget();
+  pane->activateWindow();
+  pane->setFocus();
+  QApplication::processEvents();
+  ASSERT_TRUE(pane->hasFocus());
+  auto line = [&] { return bar.Model().Text(StatusField::Line); };
+  const std::string focused = line();
+  EXPECT_TRUE(StartsWith(focused, fmt::format("{} ", kMsgStatLine))) << focused;
+  QTest::keyClick(pane, Qt::Key_Down);
+  EXPECT_NE(line(), focused) << "the caret's moves follow";
+  pane->clearFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(line(), "") << "a pane that lost the focus shows no caret";
 }
 
 TEST_F(DebugPanes, TheWatchCommandsUpdateAndClearTheWatchPane) {
