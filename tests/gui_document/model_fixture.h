@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "gui/document/document.h"
+#include "gui/document/editor_rules.h"
 #include "gui/document/page_store.h"
 #include "gui/document/text_display.h"
-#include "gui/document/editor_rules.h"
-#include "gui/document/document.h"
 #include "gui/document/text_viewer.h"
 
 #include <gtest/gtest.h>

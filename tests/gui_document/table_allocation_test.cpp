@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/document/document.h"
 #include "foundation/msgnumbers.h"
+#include "gui/document/document.h"
 #include "model_fixture.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include <memory>
 
-#include "gui/shell/window_placement.h"
 #include "gui/shell/resource_builder.h"
+#include "gui/shell/window_placement.h"
 
 namespace tsw {
 namespace {

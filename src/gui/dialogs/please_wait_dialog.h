@@ -6,8 +6,8 @@
 #include <functional>
 #include <memory>
 
-#include "gui/dialogs/dialog_control.h"
 #include "foundation/msgnumbers.h"
+#include "gui/dialogs/dialog_control.h"
 
 class QLabel;
 class QPushButton;

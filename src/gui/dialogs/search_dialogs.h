@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "gui/shell/combo_list.h"
 #include "gui/document/replace_loop.h"
+#include "gui/shell/combo_list.h"
 
 class QWidget;
 

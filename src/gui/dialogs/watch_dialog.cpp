@@ -8,8 +8,8 @@
 
 #include <memory>
 
-#include "gui/shell/resource_builder.h"
 #include "gui/panes/watch_list.h"
+#include "gui/shell/resource_builder.h"
 
 namespace tsw {
 namespace {

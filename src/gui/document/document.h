@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "gui/document/text_position.h"
-#include "gui/document/page_store.h"
 #include "foundation/msgnumbers.h"
+#include "gui/document/page_store.h"
+#include "gui/document/text_position.h"
 
 // The document as the views see it: a table of lines over the page store,
 // each with its own line end, the modified flag and the undo history.

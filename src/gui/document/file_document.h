@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "gui/document/document.h"
 #include "foundation/msgnumbers.h"
+#include "gui/document/document.h"
 
 // A document that belongs to a file: loaded into the line table byte for
 // byte, saved back atomically, one per file among all open documents.

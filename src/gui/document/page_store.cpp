@@ -6,8 +6,8 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "foundation/xerr.h"
 #include "foundation/msgnumbers.h"
+#include "foundation/xerr.h"
 
 namespace tsw::gui {
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "gui/document/text_display.h"
 #include "gui/document/range_tree.h"
+#include "gui/document/text_display.h"
 
 // What a pane draws on one display line: runs of bytes, each with the
 // colours it is drawn in. The widget fills and draws the runs; everything

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "gui/document/text_display.h"
 #include "gui/document/document.h"
+#include "gui/document/text_display.h"
 
 // The pane that shows and edits one document. Every change of text goes
 // through ReplaceRange, which keeps the line limits, brackets the change for

@@ -1,8 +1,8 @@
 #include "gui/editor/source_editor.h"
 
 #include "gui/dialogs/search_dialogs.h"
-#include "gui/shell/executable_lock.h"
 #include "gui/editor/function_help.h"
+#include "gui/shell/executable_lock.h"
 #include "gui/shell/help_documents.h"
 #include "gui/shell/printing.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "gui/document/text_position.h"
 #include "gui/compile/driver_link.h"
+#include "gui/document/text_position.h"
 
 // What the message window lists, apart from its window: the compile's
 // diagnostics cut to the configured limits, the current message, the rows

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "gui/widgets/ring_widget.h"
 #include "gui/editor/compiler_char_rules.h"
 #include "gui/panes/message_list.h"
 #include "gui/shell/text_pane.h"
+#include "gui/widgets/ring_widget.h"
 
 // The panes whose rows the shell fills: a ring of rows in a ring pane's
 // window, which is also the pane its frame holds.

@@ -7,19 +7,19 @@
 #include <vector>
 
 #include "foundation/inisetting.h"
-#include "gui/shell/commands.h"
-#include "gui/compile/driver_link.h"
-#include "gui/shell/settings.h"
-#include "gui/shell/build_windows.h"
-#include "gui/shell/debug_ui.h"
-#include "gui/shell/shell_panes.h"
-#include "gui/dialogs/rti_dialogs.h"
-#include "gui/shell/link_host.h"
-#include "gui/shell/text_pane.h"
-#include "gui/dialogs/dialog_control.h"
-#include "gui/shell/application_core.h"
-#include "gui/shell/main_window.h"
 #include "foundation/msgnumbers.h"
+#include "gui/compile/driver_link.h"
+#include "gui/dialogs/dialog_control.h"
+#include "gui/dialogs/rti_dialogs.h"
+#include "gui/shell/application_core.h"
+#include "gui/shell/build_windows.h"
+#include "gui/shell/commands.h"
+#include "gui/shell/debug_ui.h"
+#include "gui/shell/link_host.h"
+#include "gui/shell/main_window.h"
+#include "gui/shell/settings.h"
+#include "gui/shell/shell_panes.h"
+#include "gui/shell/text_pane.h"
 
 namespace tsw::plat {
 class Notifications;

@@ -7,10 +7,10 @@
 #include "foundation/restext.h"
 #include "foundation/xerr.h"
 #include "gui/compile/driver_link.h"
-#include "gui/shell/child_frames.h"
 #include "gui/panes/message_window.h"
-#include "gui/shell/shell_state.h"
+#include "gui/shell/child_frames.h"
 #include "gui/shell/main_window.h"
+#include "gui/shell/shell_state.h"
 #include "platform/notify.h"
 #include "platform/pleasewait.h"
 

@@ -5,9 +5,9 @@
 #include <QPainter>
 
 #include "foundation/restext.h"
-#include "gui/widgets/text_widget.h"
 #include "gui/shell/printing.h"
 #include "gui/shell/status_bar.h"
+#include "gui/widgets/text_widget.h"
 #include "platform/format.h"
 #include "platform/notify.h"
 

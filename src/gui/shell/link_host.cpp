@@ -2,9 +2,9 @@
 
 #include "foundation/msgnumbers.h"
 #include "foundation/restext.h"
+#include "gui/dialogs/dialog_control.h"
 #include "gui/dialogs/discovery_dialog.h"
 #include "gui/shell/settings.h"
-#include "gui/dialogs/dialog_control.h"
 #include "platform/format.h"
 #include "platform/notify.h"
 #include "platform/pleasewait.h"

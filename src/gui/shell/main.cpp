@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "gui/shell/main_frame.h"
 #include "gui/shell/application.h"
+#include "gui/shell/main_frame.h"
 #include "gui/shell/main_window.h"
 #include "platform/notify.h"
 

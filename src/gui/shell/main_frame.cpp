@@ -14,13 +14,13 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "foundation/msgnumbers.h"
 #include "foundation/rescatalog.h"
 #include "foundation/restext.h"
+#include "gui/shell/main_window.h"
 #include "gui/shell/resource_builder.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status_bar.h"
-#include "gui/shell/main_window.h"
-#include "foundation/msgnumbers.h"
 
 namespace tsw {
 namespace {

@@ -9,8 +9,8 @@
 
 #include <memory>
 
-#include "gui/shell/commands.h"
 #include "gui/document/text_display.h"
+#include "gui/shell/commands.h"
 #include "gui/widgets/text_widget.h"
 
 namespace tsw {

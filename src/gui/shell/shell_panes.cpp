@@ -1,17 +1,17 @@
 #include "gui/shell/shell_panes.h"
 
-#include "foundation/xerr.h"
 #include "debugger/debugengine.h"
 #include "debugger/registerframe.h"
+#include "foundation/xerr.h"
+#include "gui/compile/driver_link.h"
+#include "gui/editor/source_editor.h"
 #include "gui/panes/debug_info.h"
 #include "gui/panes/debugger_panes.h"
-#include "gui/compile/driver_link.h"
-#include "gui/shell/child_frames.h"
 #include "gui/panes/message_window.h"
+#include "gui/shell/child_frames.h"
+#include "gui/shell/main_window.h"
 #include "gui/shell/settings.h"
 #include "gui/shell/shell_state.h"
-#include "gui/editor/source_editor.h"
-#include "gui/shell/main_window.h"
 #include "platform/paths.h"
 
 namespace tsw {

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "gui/shell/window_placement.h"
 #include "foundation/msgnumbers.h"
+#include "gui/shell/window_placement.h"
 
 // The status bar's fields, their layout and their texts, apart from the
 // widget that paints them: the layout is measured in the bar's own font

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "foundation/restext.h"
 #include "foundation/msgnumbers.h"
+#include "foundation/restext.h"
 
 namespace tsw {
 namespace {

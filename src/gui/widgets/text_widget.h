@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "gui/document/text_display.h"
 #include "gui/document/paint_segments.h"
 #include "gui/document/range_tree.h"
+#include "gui/document/text_display.h"
 
 // The window of every text pane: it draws what its pane model says on a
 // fixed cell grid, shows the caret, scrolls, and passes the keyboard and the

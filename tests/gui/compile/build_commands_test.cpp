@@ -11,8 +11,8 @@
 #include "foundation/msgnumbers.h"
 #include "foundation/xerr.h"
 #include "gui/shell/commands.h"
-#include "platform/notify.h"
 #include "gui/shell_fakes.h"
+#include "platform/notify.h"
 
 namespace tsw {
 namespace {

@@ -15,8 +15,8 @@
 
 #include "gui/dialog_fixture.h"
 #include "gui/shell/settings.h"
-#include "platform/notify.h"
 #include "gui/shell_fakes.h"
+#include "platform/notify.h"
 
 namespace tsw::testing {
 namespace {

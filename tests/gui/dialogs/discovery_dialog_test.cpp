@@ -15,10 +15,10 @@
 #include "foundation/langmodule.h"
 #include "foundation/msgnumbers.h"
 #include "foundation/xerr.h"
-#include "gui/shell/settings.h"
-#include "gui/shell/link_host.h"
 #include "gui/dialog_fixture.h"
 #include "gui/qt_fixture.h"
+#include "gui/shell/link_host.h"
+#include "gui/shell/settings.h"
 #include "support/buildbin.h"
 
 namespace tsw {

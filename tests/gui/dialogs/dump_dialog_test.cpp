@@ -19,11 +19,11 @@
 
 #include "foundation/langmodule.h"
 #include "foundation/msgnumbers.h"
-#include "gui/shell/resource_builder.h"
-#include "platform/notify.h"
 #include "gui/dialog_fixture.h"
 #include "gui/qt_fixture.h"
+#include "gui/shell/resource_builder.h"
 #include "gui/shell_fakes.h"
+#include "platform/notify.h"
 #include "support/buildbin.h"
 #include "support/tempdir.h"
 

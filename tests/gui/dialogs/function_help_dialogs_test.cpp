@@ -3,11 +3,11 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QPrinter>
 #include <QTest>
 
 #include <filesystem>
@@ -15,21 +15,21 @@
 #include <string>
 #include <vector>
 
-#include "gui/described_library.h"
-#include "gui/dialog_fixture.h"
 #include "foundation/msgnumbers.h"
 #include "foundation/restext.h"
+#include "gui/described_library.h"
+#include "gui/dialog_fixture.h"
 #include "gui/document/ring_text.h"
-#include "gui/widgets/ring_widget.h"
+#include "gui/editor/source_editor.h"
+#include "gui/settings_fixture.h"
 #include "gui/shell/help_documents.h"
+#include "gui/shell/main_window.h"
 #include "gui/shell/printing.h"
 #include "gui/shell/settings.h"
 #include "gui/shell/shell_state.h"
-#include "gui/editor/source_editor.h"
-#include "gui/shell/main_window.h"
-#include "platform/notify.h"
-#include "gui/settings_fixture.h"
 #include "gui/shell_fakes.h"
+#include "gui/widgets/ring_widget.h"
+#include "platform/notify.h"
 
 namespace tsw {
 namespace {

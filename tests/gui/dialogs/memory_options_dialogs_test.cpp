@@ -11,8 +11,8 @@
 #include <string>
 
 #include "gui/dialog_fixture.h"
-#include "platform/notify.h"
 #include "gui/shell_fakes.h"
+#include "platform/notify.h"
 
 namespace tsw::testing {
 namespace {

@@ -16,11 +16,11 @@
 #include <string>
 
 #include "foundation/langmodule.h"
+#include "gui/dialog_fixture.h"
+#include "gui/qt_fixture.h"
 #include "gui/shell/resource_builder.h"
 #include "gui/shell/settings.h"
-#include "gui/dialog_fixture.h"
 #include "gui/shell_fakes.h"
-#include "gui/qt_fixture.h"
 #include "support/buildbin.h"
 
 namespace tsw {

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "foundation/langmodule.h"
-#include "gui/shell/resource_builder.h"
-#include "gui/shell/link_host.h"
-#include "gui/shell/settings.h"
 #include "gui/dialog_fixture.h"
 #include "gui/qt_fixture.h"
+#include "gui/shell/link_host.h"
+#include "gui/shell/resource_builder.h"
+#include "gui/shell/settings.h"
 #include "support/buildbin.h"
 
 namespace tsw {

@@ -17,14 +17,14 @@
 #include <vector>
 
 #include "foundation/langmodule.h"
+#include "gui/dialog_fixture.h"
+#include "gui/editor/source_editor.h"
+#include "gui/qt_fixture.h"
 #include "gui/shell/commands.h"
 #include "gui/shell/resource_builder.h"
 #include "gui/shell/settings.h"
-#include "gui/editor/source_editor.h"
-#include "platform/notify.h"
-#include "gui/dialog_fixture.h"
-#include "gui/qt_fixture.h"
 #include "gui/shell_fakes.h"
+#include "platform/notify.h"
 #include "support/buildbin.h"
 
 namespace tsw {

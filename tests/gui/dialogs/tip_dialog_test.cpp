@@ -13,10 +13,10 @@
 #include <string>
 
 #include "foundation/langmodule.h"
-#include "gui/shell/resource_builder.h"
-#include "platform/profile.h"
 #include "gui/dialog_fixture.h"
 #include "gui/qt_fixture.h"
+#include "gui/shell/resource_builder.h"
+#include "platform/profile.h"
 #include "support/buildbin.h"
 #include "support/tempdir.h"
 

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "foundation/langmodule.h"
-#include "gui/shell/resource_builder.h"
-#include "gui/panes/watch_list.h"
 #include "gui/dialog_fixture.h"
+#include "gui/panes/watch_list.h"
 #include "gui/qt_fixture.h"
+#include "gui/shell/resource_builder.h"
 #include "support/buildbin.h"
 
 namespace tsw {

@@ -5,15 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/shell/commands.h"
+#include "gui/editor/source_editor.h"
+#include "gui/settings_fixture.h"
+#include "gui/shell/application.h"
 #include "gui/shell/child_frames.h"
+#include "gui/shell/commands.h"
 #include "gui/shell/main_frame.h"
 #include "gui/shell/status_bar.h"
-#include "gui/shell/application.h"
-#include "gui/editor/source_editor.h"
-#include "platform/notify.h"
-#include "gui/settings_fixture.h"
 #include "gui/shell_fakes.h"
+#include "platform/notify.h"
 #include "support/tempdir.h"
 
 namespace tsw {

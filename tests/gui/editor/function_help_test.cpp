@@ -9,13 +9,13 @@
 
 #include "compcore/cc_mod/cc_mod.h"
 #include "foundation/msgnumbers.h"
-#include "gui/document/function_description.h"
 #include "foundation/xerr.h"
-#include "gui/shell/commands.h"
-#include "gui/shell/shell_state.h"
+#include "gui/described_library.h"
+#include "gui/document/function_description.h"
 #include "gui/editor/source_editor.h"
 #include "gui/qt_fixture.h"
-#include "gui/described_library.h"
+#include "gui/shell/commands.h"
+#include "gui/shell/shell_state.h"
 
 namespace tsw {
 namespace {

@@ -6,10 +6,10 @@
 
 #include "foundation/xerr.h"
 #include "gui/document/replace_loop.h"
-#include "platform/notify.h"
-#include "platform/pleasewait.h"
 #include "gui/qt_fixture.h"
 #include "gui/shell_fakes.h"
+#include "platform/notify.h"
+#include "platform/pleasewait.h"
 
 namespace tsw {
 namespace {

@@ -10,9 +10,9 @@
 
 #include "foundation/msgnumbers.h"
 #include "gui/pane_fixture.h"
-#include "platform/notify.h"
 #include "gui/qt_fixture.h"
 #include "gui/shell_fakes.h"
+#include "platform/notify.h"
 
 namespace tsw {
 namespace {

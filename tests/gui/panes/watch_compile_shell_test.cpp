@@ -11,8 +11,8 @@
 #include "debugger/products/compiler_products.h"
 #include "foundation/msgnumbers.h"
 #include "foundation/mstimer.h"
-#include "gui/document/watch_value.h"
 #include "gui/compile/driver_link.h"
+#include "gui/document/watch_value.h"
 #include "platform/notify.h"
 #include "platform/ticks.h"
 

@@ -14,12 +14,12 @@
 #include "debugger/debugengine.h"
 #include "foundation/msgnumbers.h"
 #include "foundation/restext.h"
+#include "gui/pane_fixture.h"
 #include "gui/panes/debug_info.h"
 #include "gui/panes/debugger_panes.h"
-#include "gui/pane_fixture.h"
-#include "platform/notify.h"
 #include "gui/qt_fixture.h"
 #include "gui/shell_fakes.h"
+#include "platform/notify.h"
 
 namespace tsw::testing {
 namespace {

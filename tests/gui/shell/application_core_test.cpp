@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "foundation/xerr.h"
+#include "gui/shell_fakes.h"
 #include "platform/notify.h"
 #include "platform/pool.h"
-#include "gui/shell_fakes.h"
 #include "support/tempdir.h"
 
 namespace tsw {

@@ -3,16 +3,16 @@
 #include "gui/shell/executable_lock.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTimer>
-#include <QApplication>
 #include <QEvent>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPushButton>
+#include <QTimer>
 #include <QToolBar>
 
 #include <filesystem>
@@ -21,17 +21,17 @@
 #include <gtest/gtest.h>
 
 #include "compcore/link/linksettings.h"
-#include "gui/shell/commands.h"
 #include "gui/compile/driver_link.h"
-#include "gui/shell/resource_builder.h"
+#include "gui/settings_fixture.h"
 #include "gui/shell/child_frames.h"
+#include "gui/shell/commands.h"
 #include "gui/shell/main_frame.h"
+#include "gui/shell/resource_builder.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status_bar.h"
+#include "gui/shell_fakes.h"
 #include "platform/notify.h"
 #include "platform/paths.h"
-#include "gui/settings_fixture.h"
-#include "gui/shell_fakes.h"
 #include "support/tempdir.h"
 
 namespace tsw {

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/notify.h"
 #include "gui/qt_fixture.h"
 #include "gui/shell_fakes.h"
+#include "platform/notify.h"
 
 namespace tsw {
 namespace {

@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "gui/shell/commands.h"
-#include "gui/shell/child_frames.h"
-#include "gui/shell/settings.h"
-#include "gui/shell/shell_state.h"
-#include "gui/shell/main_window.h"
-#include "platform/notify.h"
-#include "platform/pleasewait.h"
 #include "gui/qt_fixture.h"
 #include "gui/settings_fixture.h"
+#include "gui/shell/child_frames.h"
+#include "gui/shell/commands.h"
+#include "gui/shell/main_window.h"
+#include "gui/shell/settings.h"
+#include "gui/shell/shell_state.h"
 #include "gui/shell_fakes.h"
+#include "platform/notify.h"
+#include "platform/pleasewait.h"
 #include "support/tempdir.h"
 
 namespace tsw {

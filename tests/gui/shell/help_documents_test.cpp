@@ -6,15 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/dialog_fixture.h"
 #include "foundation/msgnumbers.h"
 #include "foundation/restext.h"
+#include "gui/dialog_fixture.h"
+#include "gui/editor/source_editor.h"
+#include "gui/settings_fixture.h"
 #include "gui/shell/commands.h"
 #include "gui/shell/settings.h"
-#include "gui/editor/source_editor.h"
 #include "platform/notify.h"
 #include "platform/profile.h"
-#include "gui/settings_fixture.h"
 #include "support/tempdir.h"
 
 #include <filesystem>

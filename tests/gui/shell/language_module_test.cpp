@@ -3,10 +3,10 @@
 #include "gui/shell/settings.h"
 
 #include "foundation/restext.h"
+#include "gui/settings_fixture.h"
 #include "platform/notify.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
-#include "gui/settings_fixture.h"
 
 #include "support/buildbin.h"
 

@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "foundation/xerr.h"
-#include "gui/shell/child_frames.h"
-#include "gui/shell/shell_state.h"
-#include "platform/notify.h"
 #include "gui/qt_fixture.h"
 #include "gui/settings_fixture.h"
+#include "gui/shell/child_frames.h"
+#include "gui/shell/shell_state.h"
 #include "gui/shell_fakes.h"
+#include "platform/notify.h"
 #include "support/tempdir.h"
 
 namespace tsw {

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "foundation/xerr.h"
-#include "gui/shell/commands.h"
-#include "gui/shell/child_frames.h"
 #include "gui/editor/source_editor.h"
-#include "gui/shell/shell_state.h"
 #include "gui/qt_fixture.h"
 #include "gui/settings_fixture.h"
+#include "gui/shell/child_frames.h"
+#include "gui/shell/commands.h"
+#include "gui/shell/shell_state.h"
 #include "support/tempdir.h"
 
 namespace tsw {

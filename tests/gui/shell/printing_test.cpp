@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "gui/shell/commands.h"
 #include "gui/document/ring_text.h"
-#include "gui/widgets/ring_widget.h"
-#include "gui/editor/compiler_char_rules.h"
-#include "gui/shell/child_frames.h"
-#include "gui/shell/text_pane.h"
 #include "gui/document/text_display.h"
+#include "gui/editor/compiler_char_rules.h"
 #include "gui/editor/source_editor.h"
 #include "gui/qt_fixture.h"
+#include "gui/shell/child_frames.h"
+#include "gui/shell/commands.h"
+#include "gui/shell/text_pane.h"
+#include "gui/widgets/ring_widget.h"
 #include "support/tempdir.h"
 
 namespace tsw {

@@ -1,7 +1,7 @@
 #include "gui/shell/settings.h"
 
-#include "platform/profile.h"
 #include "gui/settings_fixture.h"
+#include "platform/profile.h"
 
 #include <gtest/gtest.h>
 

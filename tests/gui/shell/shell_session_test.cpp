@@ -9,13 +9,13 @@
 #include "debugger/debug_fake_products.h"
 #include "debugger/debugengine.h"
 #include "debugger/debuglink_adapter.h"
-#include "gui/shell/commands.h"
-#include "gui/shell/child_frames.h"
-#include "gui/shell/editor_breakpoints.h"
-#include "gui/shell/debug_ui.h"
 #include "gui/editor/source_editor.h"
-#include "gui/shell/shell_state.h"
+#include "gui/shell/child_frames.h"
+#include "gui/shell/commands.h"
+#include "gui/shell/debug_ui.h"
+#include "gui/shell/editor_breakpoints.h"
 #include "gui/shell/main_window.h"
+#include "gui/shell/shell_state.h"
 
 namespace tsw::testing {
 namespace {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "gui_document/model_fixture.h"
 #include "gui/pane_fixture.h"
 #include "gui/qt_fixture.h"
+#include "gui_document/model_fixture.h"
 
 namespace tsw::gui {
 namespace {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "gui/document/text_viewer.h"
-#include "gui_document/model_fixture.h"
 #include "gui/pane_fixture.h"
 #include "gui/qt_fixture.h"
+#include "gui_document/model_fixture.h"
 
 namespace tsw::gui {
 namespace {
