@@ -61,7 +61,7 @@ bool UndoPool::Reserve(uint32_t cells) {
 
 cBufLine::cBufLine(unsigned initialCapacity, std::unique_ptr<BackingStore> store, UndoPool *pool,
                    DocumentEvents *events)
-    : cTextBuf(8, std::move(store)), pool_(pool ? pool : &UndoPool::Shared()), events_(events) {
+    : pages_(8, std::move(store)), pool_(pool ? pool : &UndoPool::Shared()), events_(events) {
   try {
     lines_.reserve(std::max(1u, initialCapacity));
   } catch (const std::bad_alloc &) {
@@ -70,7 +70,7 @@ cBufLine::cBufLine(unsigned initialCapacity, std::unique_ptr<BackingStore> store
     if (events_)
       events_->ShowMessage(kMsgNoTable, 0);
   }
-  StoredText empty = StoreText({}, false);
+  StoredText empty = pages_.StoreText({}, false);
   lines_.push_back(LineEntry{empty.handle, empty.storedSize, 0, LineEnd::None});
   pool_->Register(this);
   ClearModified();
@@ -106,18 +106,18 @@ void cBufLine::DeleteLines(int32_t at, int32_t count) {
 char *cBufLine::GetLine(int32_t line) {
   if (line < 0 || line >= LinesUsed())
     return nullptr;
-  return Lock(lines_[size_t(line)].handle);
+  return pages_.Lock(lines_[size_t(line)].handle);
 }
 
 void cBufLine::ReleaseLine(int32_t line) {
   if (line >= 0 && line < LinesUsed())
-    Unlock(lines_[size_t(line)].handle);
+    pages_.Unlock(lines_[size_t(line)].handle);
 }
 
 void cBufLine::ReleaseLineWritten(int32_t line, uint16_t length) {
   LineEntry &entry = lines_[size_t(line)];
   Check(length < entry.storedSize, __LINE__);
-  UnlockWritten(entry.handle, length);
+  pages_.UnlockWritten(entry.handle, length);
   entry.length = length;
   if (!inUndo_)
     SetModified();
@@ -128,7 +128,7 @@ uint16_t cBufLine::SetLine(int32_t line, std::string_view text, bool keepFull) {
     return 0;
   if (!inUndo_)
     lastChangedLine_ = line;
-  StoredText stored = StoreText(text, keepFull);
+  StoredText stored = pages_.StoreText(text, keepFull);
   LineEntry &entry = lines_[size_t(line)];
   entry.handle = stored.handle;
   entry.storedSize = stored.storedSize;
@@ -315,7 +315,7 @@ void cBufLine::SetEntry(int32_t line, const LineRef &ref) {
   LineEntry &entry = lines_[size_t(line)];
   entry.handle = ref.handle;
   entry.end = ref.end;
-  entry.length = TextLength(ref.handle);
+  entry.length = pages_.TextLength(ref.handle);
   entry.storedSize = StoredSizeFor(entry.length);
 }
 

@@ -73,11 +73,13 @@ struct LineEntry {
   LineEnd end = LineEnd::None;
 };
 
-class cBufLine : public cTextBuf {
+class cBufLine {
 public:
   explicit cBufLine(unsigned initialCapacity, std::unique_ptr<BackingStore> store = nullptr, UndoPool *pool = nullptr,
                     DocumentEvents *events = nullptr);
-  ~cBufLine() override;
+  virtual ~cBufLine();
+  cBufLine(const cBufLine &) = delete;
+  cBufLine &operator=(const cBufLine &) = delete;
 
   void SetEvents(DocumentEvents *events) { events_ = events; }
   DocumentEvents *Events() const { return events_; }
@@ -134,6 +136,8 @@ public:
   uint32_t UndoCells() const { return undoCells_; }
 
 protected:
+  // Where the line texts are kept.
+  const cTextBuf &Pages() const { return pages_; }
   // Set while loading and while undo or redo runs: no modified notices, no
   // records, no LastChangedLine.
   bool inUndo_ = false;
@@ -166,6 +170,7 @@ private:
   bool ReclaimOldest();
   uint64_t OldestSequence() const { return records_.empty() ? UINT64_MAX : records_.front().sequence; }
 
+  cTextBuf pages_;
   UndoPool *pool_;
   DocumentEvents *events_;
   std::vector<LineEntry> lines_;

@@ -317,7 +317,7 @@ SaveResult cBufFile::Save(const std::string &name, SaveFileOps &ops) {
     return {SaveFailure::Incomplete};
   std::string bytes = FileBytes();
   // The page store is read above: a failure there must not reach the disk.
-  if (ErrorFlags() & kIoFailed)
+  if (Pages().ErrorFlags() & cTextBuf::kIoFailed)
     return {SaveFailure::StoreFailed};
 
   std::string given = NormaliseName(name);
