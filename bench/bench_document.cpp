@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "c_source.h"
-#include "gui/common/model/tswfile.h"
-#include "gui/common/model/tswview.h"
+#include "gui/document/file_document.h"
+#include "gui/document/text_viewer.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "c_source.h"
-#include "gui/common/model/tswfile.h"
-#include "gui/common/model/tswview.h"
-#include "gui/common/tswview.h"
+#include "gui/document/file_document.h"
+#include "gui/document/text_viewer.h"
+#include "gui/widgets/text_widget.h"
 
 namespace {
 

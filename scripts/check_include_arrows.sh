@@ -3,8 +3,10 @@
 # its folder may not reach. The arrows are the link dependencies of
 # src/compcore/*/CMakeLists.txt; a folder may reach what its arrows reach
 # in turn, and every folder may reach common.
+# Fails as well on an include circle among the IDE's sources in src/gui.
 set -euo pipefail
-cd "$(dirname "$0")/../src/compcore"
+src="$(cd "$(dirname "$0")/../src" && pwd)"
+cd "$src/compcore"
 
 declare -A arrows=(
   [common]=""
@@ -56,5 +58,17 @@ done < <(find . -mindepth 1 \( -name '*.cpp' -o -name '*.h' -o -name '*.inc' -o 
 
 if [[ $status -ne 0 ]]; then
   echo "include arrows: see src/compcore/README.md for the folders and their arrows"
+fi
+
+# A unit of the IDE is a header with its source; one unit reaches another
+# when either of its files includes the other's header. tsort finds the
+# circles among those arrows.
+cd "$src"
+gui_arrows=$(grep -rHo --include='*.cpp' --include='*.h' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"gui/[^"]*"' gui |
+  sed -E 's|^([^:]*)\.[a-z]+:.*"(gui/[^"]*)\.[a-z]+"$|\1 \2|' | awk '$1 != $2')
+if ! circles=$(tsort <<<"$gui_arrows" 2>&1 >/dev/null); then
+  echo "include circle among these units of src/gui:"
+  sed -n 's/^tsort: \([^-].*\)/  \1/p' <<<"$circles" | grep -v 'input contains a loop' | awk '!seen[$0]++'
+  status=1
 fi
 exit $status

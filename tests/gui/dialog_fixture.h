@@ -14,7 +14,7 @@
 #include <string>
 
 #include "foundation/langmodule.h"
-#include "gui/resbuilder.h"
+#include "gui/shell/resource_builder.h"
 #include "qt_fixture.h"
 #include "support/buildbin.h"
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "gui/common/tswview.h"
+#include "gui/widgets/text_widget.h"
 
 namespace tsw::testing {
 

@@ -5,9 +5,9 @@
 
 #include "compcore/link/linkhost.h"
 #include "foundation/restext.h"
-#include "gui/driverlink.h"
-#include "gui/settings.h"
-#include "gui/shelllinkhost.h"
+#include "gui/compile/driver_link.h"
+#include "gui/shell/link_host.h"
+#include "gui/shell/settings.h"
 #include "link/serial_fixture.h"
 #include "platform/notify.h"
 #include "platform/pleasewait.h"

@@ -4,7 +4,7 @@
 
 #include "fakes/fake_texts.h"
 #include "foundation/xerr.h"
-#include "gui/driverlink.h"
+#include "gui/compile/driver_link.h"
 #include "platform/pleasewait.h"
 
 #include <memory>
