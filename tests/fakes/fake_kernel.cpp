@@ -118,6 +118,7 @@ void FakeKernel::Feed(uint8_t byte, uint32_t now, std::vector<uint8_t> &out) {
   case State::WriteSum: {
     state_ = State::Idle;
     if (Sum(data_, data_.size()) != byte) {
+      lastDataAnswer = kNak;
       out.push_back(kNak);
       return;
     }
@@ -125,6 +126,7 @@ void FakeKernel::Feed(uint8_t byte, uint32_t now, std::vector<uint8_t> &out) {
     for (unsigned i = 0; i < count_; ++i)
       memory[PhysicalOf(packed, i)] = data_[i];
     ++writeFrames;
+    lastDataAnswer = kAck;
     Ack(out);
     if (onWrite)
       onWrite(PhysicalOf(packed, 0), count_);

@@ -48,6 +48,8 @@ public:
   unsigned writeFrames = 0;
   unsigned queries = 0;
   std::vector<unsigned> frameCounts; // count of each frame
+  // Its answer to the data of the last write frame: ACK, NAK, or 0 before any.
+  uint8_t lastDataAnswer = 0;
   // A CPU behind the kernel: told of each write frame once its bytes are in
   // memory, and asked for the status byte (the fixed `status` when unset).
   std::function<void(uint32_t physical, unsigned count)> onWrite;

@@ -165,6 +165,59 @@ TEST_F(SerialLinkTest, StrayByteWhereTheAckBelongsIsRefusedAndTheFrameRepeated) 
   EXPECT_EQ(kernel.Peek(0x9000), 0x11);
 }
 
+// A byte the line doubled sits beside the one it copies. A write is done
+// only on the ACK that answers its data, and nothing left over from a frame
+// is taken as part of the next one.
+struct OutOfTurnCase {
+  const char *name;
+  bool write;
+  std::vector<FakePort::Fault> faults;
+};
+
+const OutOfTurnCase kOutOfTurnCases[] = {
+    {"header ACK doubled, a data byte corrupted",
+     true,
+     {{Dir::FromBoard, 0, Kind::Duplicate}, {Dir::ToBoard, 9, Kind::Corrupt}}},
+    {"header ACK doubled, the data sum dropped",
+     true,
+     {{Dir::FromBoard, 0, Kind::Duplicate}, {Dir::ToBoard, 22, Kind::Drop}}},
+    {"header ACK doubled alone", true, {{Dir::FromBoard, 0, Kind::Duplicate}}},
+    {"final ACK doubled", true, {{Dir::FromBoard, 1, Kind::Duplicate}}},
+    {"read ACK doubled", false, {{Dir::FromBoard, 0, Kind::Duplicate}}},
+    {"read sum doubled", false, {{Dir::FromBoard, 17, Kind::Duplicate}}},
+};
+
+TEST_F(SerialLinkTest, ADoubledByteNeverStandsInForAnAnswer) {
+  const std::vector<uint8_t> data = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 10, 20, 30, 40, 50, 60};
+  const std::vector<uint8_t> next = {0xC1, 0xC2, 0xC3, 0xC4};
+  for (const OutOfTurnCase &c : kOutOfTurnCases) {
+    SCOPED_TRACE(c.name);
+    kernel = FakeKernel{};
+    CloseSerialPort();
+    port = FakePort{clock, &kernel};
+    clock.Advance(1000);
+    Open();
+    port.faults = c.faults;
+    uint8_t buf[16] = {};
+    if (c.write) {
+      WriteTargetMemorySerial(16, kF1EFF0, data.data());
+      EXPECT_EQ(kernel.lastDataAnswer, kAck);
+      for (size_t i = 0; i < data.size(); ++i)
+        EXPECT_EQ(kernel.Peek(0xFFFF0 + uint32_t(i)), data[i]) << i;
+    } else {
+      kernel.Poke(0xFFFF0, data);
+      ReadTargetMemorySerial(16, kF1EFF0, buf);
+      EXPECT_TRUE(std::equal(data.begin(), data.end(), buf));
+    }
+    // The next transfer takes nothing the faulty one left on the line.
+    kernel.Poke(0x8000, next);
+    size_t headers = kernel.headers;
+    ReadTargetMemorySerial(4, MakeAddr24(0, 0x8000), buf);
+    EXPECT_TRUE(std::equal(next.begin(), next.end(), buf));
+    EXPECT_EQ(kernel.headers, headers + 1);
+  }
+}
+
 TEST_F(SerialLinkTest, StalledOutputEndsAt150msWithoutRepeatSendingNothing) {
   Open();
   port.queued = kOutputQueueLimit;

@@ -136,6 +136,39 @@ uint8_t ReceiveByte(uint32_t timeoutMessage) {
   }
 }
 
+// True when a byte from the board waits, in the read-ahead or on the line;
+// never waits itself.
+bool InputWaiting() {
+  if (S.aheadAt < S.ahead.size())
+    return true;
+  std::array<uint8_t, kReadAhead> buf;
+  long n = Port().Read(buf.data(), buf.size());
+  if (n < 0) {
+    RaisePortErrors();
+    throw xTCComm(kMsgLinkPort, kModuleTcs, __LINE__);
+  }
+  S.ahead.assign(buf.begin(), buf.begin() + std::max(n, 0L));
+  S.aheadAt = 0;
+  return n > 0;
+}
+
+// A frame's answers come only where the protocol puts them. A byte at any
+// other point is a duplicate, a late answer or noise, and the answer beside
+// it cannot be trusted: a duplicated header ACK would otherwise stand in for
+// the NAK of the data.
+void RefuseBytesOutOfTurn() {
+  if (InputWaiting())
+    throw xTCErr(kMsgLinkOutOfTurn, kModuleTcs, __LINE__);
+}
+
+// What an earlier exchange left behind is never the answer to a new frame.
+void DropStaleInput() {
+  if (InputWaiting()) {
+    S.ahead.clear();
+    S.aheadAt = 0;
+  }
+}
+
 uint8_t Sum(const uint8_t *bytes, size_t count) {
   uint8_t sum = 0;
   for (size_t i = 0; i < count; ++i)
@@ -298,6 +331,7 @@ void ReadTargetMemorySerial(uint32_t count, ADDR24 address, uint8_t *buffer) {
   FrameScope frame;
   WithFrameRetries(kReadTries, [&] {
     BeginTransfer(address);
+    DropStaleInput();
     SendCommand(kCmdRead, count, address);
     ExpectAck();
     for (uint32_t i = 0; i < count; ++i) {
@@ -306,6 +340,8 @@ void ReadTargetMemorySerial(uint32_t count, ADDR24 address, uint8_t *buffer) {
     }
     if (ReceiveByte(kMsgLinkDataTimeout) != Sum(buffer, count))
       throw xTCErr(kMsgLinkDataSum, kModuleTcs, __LINE__);
+    // A byte after the sum means the data stood one place off.
+    RefuseBytesOutOfTurn();
     LinkTransfer.pending = false;
   });
 }
@@ -314,12 +350,16 @@ void WriteTargetMemorySerial(uint32_t count, ADDR24 address, const uint8_t *data
   FrameScope frame;
   WithFrameRetries(kWriteTries, [&] {
     BeginTransfer(address);
+    DropStaleInput();
     SendCommand(kCmdWrite, count, address);
     ExpectAck();
+    RefuseBytesOutOfTurn();
     SendBytes(data, count, address, true);
+    RefuseBytesOutOfTurn();
     uint8_t sum = Sum(data, count);
     SendBytes(&sum, 1, address, false);
     ExpectAck();
+    RefuseBytesOutOfTurn();
     LinkTransfer.pending = false;
   });
 }
