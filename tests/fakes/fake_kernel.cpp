@@ -40,6 +40,7 @@ void FakeKernel::StartFrame(std::vector<uint8_t> &out) {
     state_ = State::Idle;
     return;
   }
+  takenHeaders.push_back(header_);
   count_ = header_[1] ? header_[1] : zeroCountMeans;
   frameCounts.push_back(count_);
   uint32_t packed = uint32_t(header_[2] | header_[3] << 8 | header_[4] << 16);

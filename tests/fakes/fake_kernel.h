@@ -50,6 +50,8 @@ public:
   std::vector<unsigned> frameCounts; // count of each frame
   // Its answer to the data of the last write frame: ACK, NAK, or 0 before any.
   uint8_t lastDataAnswer = 0;
+  // Every read or write header it took, as it came.
+  std::vector<std::vector<uint8_t>> takenHeaders;
   // A CPU behind the kernel: told of each write frame once its bytes are in
   // memory, and asked for the status byte (the fixed `status` when unset).
   std::function<void(uint32_t physical, unsigned count)> onWrite;

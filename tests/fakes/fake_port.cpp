@@ -12,19 +12,22 @@ bool FakePort::Configure(const plat::SerialLineSettings &settings) {
   return true;
 }
 
-const FakePort::Fault *FakePort::FaultAt(Dir dir, size_t index) const {
+std::optional<FakePort::Fault> FakePort::FaultAt(Dir dir, size_t index) const {
   for (const Fault &f : faults)
     if (f.dir == dir && f.index == index)
-      return &f;
-  return nullptr;
+      return f;
+  Fault f{dir, index, Kind::Drop};
+  if (noise && noise(dir, f))
+    return f;
+  return std::nullopt;
 }
 
 void FakePort::ToBoard(uint8_t byte, uint32_t at) {
-  const Fault *f = FaultAt(Dir::ToBoard, toBoardIndex_++);
+  const std::optional<Fault> f = FaultAt(Dir::ToBoard, toBoardIndex_++);
   if (f && f->kind == Kind::Drop)
     return;
   if (f && f->kind == Kind::Corrupt)
-    byte = uint8_t(byte ^ 0x5A);
+    byte = uint8_t(byte ^ f->corruptMask);
   uint32_t when = at + (f && f->kind == Kind::Delay ? f->delayMs : 0);
   // A late byte holds up the ones behind it, as on a line.
   if (!tx_.empty() && int32_t(tx_.back().at - when) > 0)
@@ -36,11 +39,11 @@ void FakePort::ToBoard(uint8_t byte, uint32_t at) {
 
 void FakePort::FromBoard(const std::vector<uint8_t> &bytes, uint32_t at) {
   for (uint8_t byte : bytes) {
-    const Fault *f = FaultAt(Dir::FromBoard, fromBoardIndex_++);
+    const std::optional<Fault> f = FaultAt(Dir::FromBoard, fromBoardIndex_++);
     if (f && f->kind == Kind::Drop)
       continue;
     if (f && f->kind == Kind::Corrupt)
-      byte = uint8_t(byte ^ 0x5A);
+      byte = uint8_t(byte ^ f->corruptMask);
     uint32_t when = at + (f && f->kind == Kind::Delay ? f->delayMs : 0);
     if (!rx_.empty() && int32_t(rx_.back().at - when) > 0)
       when = rx_.back().at;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "fakes/fake_kernel.h"
@@ -25,6 +26,7 @@ public:
     size_t index; // the n-th byte in that direction, from 0
     Kind kind;
     uint32_t delayMs = 0;
+    uint8_t corruptMask = 0x5A; // what a corrupted byte is XORed with
   };
   struct SentByte {
     uint8_t byte;
@@ -68,6 +70,9 @@ public:
   std::vector<plat::SerialLineSettings> configurations;
   unsigned purges = 0;
   bool closed = false;
+  // Line noise: asked for each byte that no entry of `faults` names; true
+  // when it hits the byte, with the fault's kind and delay filled in.
+  std::function<bool(Dir, Fault &)> noise;
   // Sees each byte the host sends (after the faults), when set.
   std::function<void(uint8_t, uint32_t)> onHostByte;
 
@@ -76,7 +81,7 @@ private:
     uint8_t byte;
     uint32_t at;
   };
-  const Fault *FaultAt(Dir dir, size_t index) const;
+  std::optional<Fault> FaultAt(Dir dir, size_t index) const;
   void ToBoard(uint8_t byte, uint32_t at);
   void FromBoard(const std::vector<uint8_t> &bytes, uint32_t at);
   // Hands the host's bytes whose time has come to the kernel.

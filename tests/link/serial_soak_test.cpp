@@ -1,0 +1,188 @@
+#include "link/serial_fixture.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <random>
+
+#include "compcore/link/linktimeouts.h"
+#include "link/soak_settings.h"
+
+namespace tsw::testing {
+namespace {
+
+using Dir = FakePort::Dir;
+using Kind = FakePort::Kind;
+
+// How the transfers of a soak ended. Two limits of the protocol itself make
+// wrong results that no host can refuse, and are counted apart: a frame sum
+// of 8 bits lets about one in 256 frames with several faults through, and a
+// byte held on the line past the receive time-out brings an earlier try's
+// header to the kernel after the host has repeated it; the frames carry no
+// number, so that header's ACK can stand for the new try's. Every other
+// success must be right.
+struct SerialSoakFigures {
+  unsigned transfers = 0;
+  unsigned right = 0;
+  unsigned faults = 0;
+  std::map<uint32_t, unsigned> errors; // by message number
+  unsigned passedTheSum = 0;           // wrong, past a frame sum
+  unsigned staleTry = 0;               // wrong, an earlier try held on the line
+  unsigned ackStoodIn = 0;             // a write reported done that the kernel refused
+  unsigned unnumbered = 0;             // a failure without a message number
+  unsigned late = 0;                   // ended past its time bound
+
+  void Print(const char *title) const {
+    std::printf("%s: %u transfers, %u faults; %u right, %u passed a frame sum, %u after a held try, %u ACKs stood "
+                "in, %u unnumbered, %u late; errors:",
+                title, transfers, faults, right, passedTheSum, staleTry, ackStoodIn, unnumbered, late);
+    for (const auto &[number, n] : errors)
+      std::printf(" %u x%u", number, n);
+    std::printf("\n");
+  }
+};
+
+class SerialSoakTest : public SerialLinkTest {
+protected:
+  // Each byte either way meets a fault with probability `rate`: dropped,
+  // corrupted in random bits, doubled or held up to 400 ms.
+  void SetLineNoise(double rate) {
+    port.noise = [this, rate](Dir dir, FakePort::Fault &f) {
+      if (std::uniform_real_distribution<double>(0, 1)(rng) >= rate)
+        return false;
+      f.kind = Kind(std::uniform_int_distribution<int>(0, 3)(rng));
+      f.delayMs = std::uniform_int_distribution<uint32_t>(1, 400)(rng);
+      f.corruptMask = uint8_t(std::uniform_int_distribution<int>(1, 255)(rng));
+      if (dir == Dir::ToBoard && f.kind == Kind::Delay && f.delayMs > CurrentLinkTimeouts.receiveByte)
+        heldUntil = std::max(heldUntil, clock.Now() + f.delayMs);
+      ++figures.faults;
+      return true;
+    };
+  }
+
+  // One read or write of 1 to 256 bytes somewhere in the low 56 KiB.
+  void Transfer() {
+    const bool write = rng() % 2 == 0;
+    const uint32_t count = std::uniform_int_distribution<uint32_t>(1, 256)(rng);
+    const ADDR24 address = MakeAddr24(0, uint16_t(std::uniform_int_distribution<uint32_t>(0x100, 0xDE00)(rng)));
+    std::vector<uint8_t> data(count);
+    for (uint8_t &b : data)
+      b = uint8_t(rng());
+    if (!write)
+      PokeRange(address, data);
+    const std::vector<uint8_t> before = kernel.memory;
+    std::vector<uint8_t> buffer(count);
+    kernel.lastDataAnswer = 0;
+    kernel.takenHeaders.clear();
+    ++figures.transfers;
+
+    uint32_t start = clock.Now();
+    uint32_t failure = 0;
+    bool unnumbered = false;
+    try {
+      if (write)
+        WriteTargetMemorySerial(count, address, data.data());
+      else
+        ReadTargetMemorySerial(count, address, buffer.data());
+    } catch (const xErr &e) {
+      failure = e.Message();
+      unnumbered = failure == 0;
+    } catch (...) {
+      unnumbered = true;
+    }
+    if (clock.Now() - start > TimeBound(write, count))
+      ++figures.late;
+
+    if (unnumbered) {
+      ++figures.unnumbered;
+    } else if (failure) {
+      ++figures.errors[failure];
+    } else if (TookAForgedHeader(write, count, address)) {
+      // Its ACK is as good as any other to the host.
+      ++figures.passedTheSum;
+    } else if (write && kernel.lastDataAnswer != kAck) {
+      ++(int32_t(heldUntil - start) > 0 ? figures.staleTry : figures.ackStoodIn);
+    } else if ((write ? RangeOf(address, count) : buffer) != data || !OnlyRangeChanged(before, address, count)) {
+      ++figures.passedTheSum;
+    } else {
+      ++figures.right;
+    }
+    // Some transfers follow at once, with whatever the last one left on the
+    // line; most after a pause in which the kernel forgets a broken frame.
+    const uint32_t pauses[] = {0, 20, 200, 1000};
+    clock.Advance(pauses[rng() % 4]);
+  }
+
+  // Faulty bytes, their sum passing by chance, made a header the host never
+  // sent.
+  bool TookAForgedHeader(bool write, uint32_t count, ADDR24 address) const {
+    const uint32_t packed = Addr24ToLong(address);
+    std::vector<uint8_t> sent = {write ? uint8_t(0xA1) : uint8_t(0xA2), uint8_t(count), uint8_t(packed),
+                                 uint8_t(packed >> 8), uint8_t(packed >> 16), 0};
+    for (size_t i = 0; i < 5; ++i)
+      sent[5] = uint8_t(sent[5] + sent[i]);
+    for (const std::vector<uint8_t> &taken : kernel.takenHeaders)
+      if (taken != sent)
+        return true;
+    return false;
+  }
+
+  // Every try waits at most the receive time for each byte it expects.
+  static uint32_t TimeBound(bool write, uint32_t count) {
+    const uint32_t perByte = CurrentLinkTimeouts.receiveByte;
+    return write ? 5 * 2 * perByte : 6 * (count + 2) * perByte;
+  }
+
+  void PokeRange(ADDR24 address, const std::vector<uint8_t> &bytes) {
+    for (size_t i = 0; i < bytes.size(); ++i)
+      kernel.memory[Physical(address, i)] = bytes[i];
+  }
+  std::vector<uint8_t> RangeOf(ADDR24 address, uint32_t count) const {
+    std::vector<uint8_t> bytes(count);
+    for (uint32_t i = 0; i < count; ++i)
+      bytes[i] = kernel.memory[Physical(address, i)];
+    return bytes;
+  }
+  // A header whose sum passed in spite of a fault may have written
+  // elsewhere.
+  bool OnlyRangeChanged(std::vector<uint8_t> before, ADDR24 address, uint32_t count) const {
+    for (uint32_t i = 0; i < count; ++i)
+      before[Physical(address, i)] = kernel.memory[Physical(address, i)];
+    return before == kernel.memory;
+  }
+  static uint32_t Physical(ADDR24 address, size_t i) {
+    return Addr24ToPhysical(Addr24Add(address, int32_t(i))) & (FakeKernel::kMemorySize - 1);
+  }
+
+  static constexpr uint8_t kAck = 0x06;
+  std::mt19937 rng;
+  SerialSoakFigures figures;
+  // When the last host byte held past the receive time-out reaches the
+  // kernel.
+  uint32_t heldUntil = 0;
+};
+
+// CI runs a fixed sample; scripts/soak-link.sh runs thousands with other
+// seeds.
+TEST_F(SerialSoakTest, EveryTransferUnderLineFaultsEndsRightOrInANumberedError) {
+  const SoakSettings soak = SoakSettingsFromEnvironment(400, 1);
+  rng.seed(soak.seed);
+  Open();
+  for (uint8_t &b : kernel.memory)
+    b = uint8_t(rng());
+  const double rates[] = {0.001, 0.005, 0.02, 0.05};
+  for (unsigned i = 0; i < soak.transfers; ++i) {
+    SetLineNoise(rates[i * 4 / soak.transfers]);
+    Transfer();
+  }
+  figures.Print("serial link soak");
+  EXPECT_EQ(figures.ackStoodIn, 0u);
+  EXPECT_EQ(figures.unnumbered, 0u);
+  EXPECT_EQ(figures.late, 0u);
+  // The sums' own limit: far below one transfer in 50 at these rates.
+  EXPECT_LE(figures.passedTheSum * 50, figures.transfers);
+  EXPECT_GT(figures.right, figures.transfers / 2);
+}
+
+} // namespace
+} // namespace tsw::testing
