@@ -1,11 +1,13 @@
 #include "fakes/fake_board.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <md5.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -113,8 +115,7 @@ void FakeBoard::Send(uint16_t type, const std::vector<uint8_t> &payload) {
   PutBig32(m, uint32_t(payload.size()));
   m.insert(m.end(), payload.begin(), payload.end());
   m.resize(m.size() + 6, 0);
-  std::lock_guard lock(mutex_);
-  outbox_.push_back(std::move(m));
+  SendBytes(m);
 }
 
 std::vector<uint8_t> FakeBoard::Downloaded() {
@@ -122,37 +123,87 @@ std::vector<uint8_t> FakeBoard::Downloaded() {
   return downloaded_;
 }
 
+namespace {
+// Waits until the host has read everything sent to it; a host that never
+// reads again is given up on after a while.
+void WaitUntilTaken(int hostSocket) {
+  constexpr int kGiveUpAfter = 1000000;
+  int waiting = 0;
+  for (int i = 0; i < kGiveUpAfter && ::ioctl(hostSocket, FIONREAD, &waiting) == 0 && waiting > 0; ++i)
+    std::this_thread::yield();
+}
+} // namespace
+
 void FakeBoard::Write(const std::vector<uint8_t> &bytes) {
   int fd = client_;
   if (fd < 0)
     return;
+  const int host = dribbleTo;
   size_t done = 0;
   while (done < bytes.size()) {
-    size_t n = dribble ? 1 : bytes.size() - done;
+    size_t n = host >= 0 ? 1 : bytes.size() - done;
     ssize_t r = ::send(fd, bytes.data() + done, n, MSG_NOSIGNAL);
     if (r <= 0)
       return;
     done += size_t(r);
-    if (dribble)
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    if (host >= 0)
+      WaitUntilTaken(host);
   }
 }
 
-void FakeBoard::SendRaw(uint16_t type, const std::vector<uint8_t> &payload, uint32_t claimedLength) {
+bool FakeBoard::Idle() {
+  int fd = client_;
+  int waiting = 0;
+  if (fd < 0 || busy_ || ::ioctl(fd, FIONREAD, &waiting) != 0 || waiting > 0)
+    return false;
+  std::lock_guard lock(mutex_);
+  return outbox_.empty() && !busy_;
+}
+
+void FakeBoard::SendRaw(uint16_t type, const std::vector<uint8_t> &payload, uint32_t claimedLength,
+                        std::optional<uint16_t> answering) {
+  const uint16_t sequence = answering && !ownSequence ? *answering : sequence_;
+  ++sequence_;
   std::vector<uint8_t> m;
   PutBig32(m, 1);
   m.push_back(uint8_t(type >> 8));
   m.push_back(uint8_t(type));
-  m.push_back(uint8_t(sequence_ >> 8));
-  m.push_back(uint8_t(sequence_));
-  ++sequence_;
+  m.push_back(uint8_t(sequence >> 8));
+  m.push_back(uint8_t(sequence));
   PutBig32(m, claimedLength);
   m.insert(m.end(), payload.begin(), payload.end());
   m.resize(m.size() + 6, 0);
-  Write(m);
+  const Fault fault = faultFor ? faultFor(type) : Fault::None;
+  const std::vector<uint8_t> half(m.begin(), m.begin() + long(m.size() / 2));
+  switch (fault) {
+  case Fault::None: Write(m); break;
+  case Fault::Drop: return;
+  case Fault::Double:
+    Write(m);
+    Write(m);
+    break;
+  case Fault::EarlierFirst:
+    Write(lastSent_);
+    Write(m);
+    break;
+  case Fault::CutShort: Write(half); return;
+  case Fault::CloseMidway:
+    Write(half);
+    Drop();
+    return;
+  case Fault::WrongVersion:
+    m[3] ^= 2;
+    Write(m);
+    break;
+  case Fault::DirtyTrailer:
+    m.back() = 1;
+    Write(m);
+    break;
+  }
+  lastSent_ = m;
 }
 
-void FakeBoard::Reply(uint16_t type, const std::vector<uint8_t> &payload) {
+void FakeBoard::Reply(const Message &request, uint16_t type, const std::vector<uint8_t> &payload) {
   std::vector<uint8_t> event;
   {
     std::lock_guard lock(mutex_);
@@ -160,14 +211,29 @@ void FakeBoard::Reply(uint16_t type, const std::vector<uint8_t> &payload) {
   }
   if (!event.empty())
     SendRaw(14, event, uint32_t(event.size()));
-  uint16_t request = uint16_t(type & ~0x4000);
-  if (wrongReplyTypeFor != 0 && wrongReplyTypeFor == request)
+  if (wrongReplyTypeFor != 0 && wrongReplyTypeFor == request.type)
     type = 0x4099;
   uint32_t claimed = oversizedReplyLength ? oversizedReplyLength.load() : uint32_t(payload.size());
   std::vector<uint8_t> body = payload;
   if (oversizedReplyLength && oversizedReplyLength <= 65536)
     body.resize(oversizedReplyLength, 0xEE);
-  SendRaw(type, body, claimed);
+  SendRaw(type, body, claimed, request.sequence);
+}
+
+void FakeBoard::SendStatus(uint32_t finished, uint32_t downloaded) {
+  std::vector<uint8_t> status;
+  PutLittle32(status, finished);
+  PutLittle32(status, downloaded);
+  PutLittle32(status, kGrantedCredit);
+  const char text[] = "loading";
+  status.insert(status.end(), text, text + sizeof text);
+  status.resize(status.size() + statusPadding, 0);
+  SendRaw(9, status, uint32_t(status.size()));
+}
+
+void FakeBoard::SendBytes(const std::vector<uint8_t> &bytes) {
+  std::lock_guard lock(mutex_);
+  outbox_.push_back(bytes);
 }
 
 void FakeBoard::Run(std::stop_token stop) {
@@ -176,11 +242,15 @@ void FakeBoard::Run(std::stop_token stop) {
       pollfd p{listen_, POLLIN, 0};
       if (::poll(&p, 1, kPollMs) <= 0)
         continue;
+      busy_ = true;
       int fd = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd < 0)
+      if (fd < 0) {
+        busy_ = false;
         continue;
+      }
       client_ = fd;
       sequence_ = 0;
+      lastSent_.clear();
       {
         std::lock_guard lock(mutex_);
         sinceStatus_ = 0;
@@ -189,26 +259,32 @@ void FakeBoard::Run(std::stop_token stop) {
         SendRaw(1, std::vector<uint8_t>(challenge.begin(), challenge.end()), uint32_t(challenge.size()));
       else
         SendRaw(0x4002, {}, 0);
+      busy_ = false;
       continue;
     }
     std::vector<std::vector<uint8_t>> out;
     {
       std::lock_guard lock(mutex_);
+      busy_ = !outbox_.empty();
       out.swap(outbox_);
     }
     for (const auto &m : out)
       Write(m);
+    busy_ = false;
     pollfd p{client_, POLLIN, 0};
     if (::poll(&p, 1, kPollMs) <= 0)
       continue;
+    busy_ = true;
     uint8_t buf[4096];
     ssize_t n = ::recv(client_, buf, sizeof buf, 0);
     if (n <= 0) {
       Drop();
+      busy_ = false;
       continue;
     }
     in_.insert(in_.end(), buf, buf + n);
     Serve();
+    busy_ = false;
   }
 }
 
@@ -246,21 +322,21 @@ void FakeBoard::Handle(const Message &m) {
         Md5(reinterpret_cast<const uint8_t *>(passPhrase->data()), passPhrase->size(), nullptr, 0);
     std::array<uint8_t, 16> want = Md5(challenge.data(), 6, inner.data(), inner.size());
     bool good = m.payload.size() == challenge.size() && std::equal(want.begin(), want.end(), p + 6);
-    SendRaw(good && !wrongLoginAnswer ? 0x4002 : 0x4003, {}, 0);
+    SendRaw(good && !wrongLoginAnswer ? 0x4002 : 0x4003, {}, 0, m.sequence);
     return;
   }
   case 5: {
     std::vector<uint8_t> bytes;
     for (unsigned i = 0; i < p[3]; ++i)
       bytes.push_back(kernel.memory[PhysicalOfPayload(p, i)]);
-    Reply(reply, bytes);
+    Reply(m, reply, bytes);
     return;
   }
   case 6:
   case 22:
     for (unsigned i = 0; i < p[3] && 4 + i < m.payload.size(); ++i)
       kernel.memory[PhysicalOfPayload(p, i)] = p[4 + i];
-    Reply(reply, {});
+    Reply(m, reply, {});
     return;
   case 7: {
     std::vector<uint8_t> info(259, 0);
@@ -268,7 +344,7 @@ void FakeBoard::Handle(const Message &m) {
     info[1] = uint8_t(flashId >> 8);
     info[2] = ramSize;
     std::copy(idBlock.begin(), idBlock.end(), info.begin() + 127);
-    Reply(reply, info);
+    Reply(m, reply, info);
     return;
   }
   case 8: {
@@ -291,48 +367,47 @@ void FakeBoard::Handle(const Message &m) {
       return;
     }
     if (grant && !noDownloadStatus) {
-      std::vector<uint8_t> status;
-      PutLittle32(status, total >= size ? size : total);
-      PutLittle32(status, total);
-      PutLittle32(status, kGrantedCredit);
-      const char text[] = "loading";
-      status.insert(status.end(), text, text + sizeof text);
-      SendRaw(9, status, uint32_t(status.size()));
-      if (total >= size)
+      const bool finished = total >= size && !endlessStatus;
+      SendStatus(finished ? size : std::min(total, size - 1), total);
+      if (finished)
         SendRaw(0x4009, kernelVariables, uint32_t(kernelVariables.size()));
     }
     return;
   }
+  case 0x4009:
+    if (endlessStatus)
+      SendStatus(0, uint32_t(Downloaded().size()));
+    return;
   case 10: Drop(); return;
   case 11:
-  case 15: Reply(reply, frame); return;
+  case 15: Reply(m, reply, frame); return;
   case 13:
   case 16:
   case 17:
   case 23:
   case 25:
-  case 26: Reply(reply, {}); return;
+  case 26: Reply(m, reply, {}); return;
   case 18: {
     uint16_t count = uint16_t(p[2] | p[3] << 8);
     std::vector<uint8_t> results(count);
     for (unsigned i = 0; i < count; ++i)
       results[i] = uint8_t(0xA0 + i);
-    Reply(reply, results);
+    Reply(m, reply, results);
     return;
   }
   case 19: {
     uint32_t at = PhysicalOfPayload(p, 0);
     uint8_t replaced = kernel.memory[at];
     kernel.memory[at] = p[3];
-    Reply(reply, {replaced});
+    Reply(m, reply, {replaced});
     return;
   }
   case 20:
     // The clear puts back the byte the set replaced.
     kernel.memory[PhysicalOfPayload(p, 0)] = p[3];
-    Reply(reply, {});
+    Reply(m, reply, {});
     return;
-  case 24: Reply(reply, watchReply); return;
+  case 24: Reply(m, reply, watchReply); return;
   default: return; // keep-alives, event answers, status answers
   }
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -45,6 +46,8 @@ public:
   bool WaitFor(uint16_t type, uint32_t ms);
   // Sends a message of its own (an event, say) as soon as it can.
   void Send(uint16_t type, const std::vector<uint8_t> &payload);
+  // The same with bytes as they stand.
+  void SendBytes(const std::vector<uint8_t> &bytes);
   std::vector<uint8_t> Downloaded();
   bool ClientConnected() const { return client_ >= 0; }
 
@@ -66,16 +69,36 @@ public:
   std::atomic<bool> silent{false};               // takes everything, answers nothing
   std::atomic<bool> noDownloadStatus{false};     // never grants credit
   std::atomic<uint32_t> disconnectAfter{0};      // closes once that many image bytes came
-  std::atomic<bool> dribble{false};              // sends replies a byte at a time
+  std::atomic<uint32_t> statusPadding{0};        // zeros after the status text
+  std::atomic<bool> endlessStatus{false};        // never finishes, answers each status answer with a status
   // An event sent just before the reply to the next request.
   std::vector<uint8_t> eventBeforeReply;
+
+  // What becomes of a message the board sends: lost, sent twice, sent after
+  // a copy of the one before it, cut off half-way (then silence, or the
+  // connection closed), or sent with a wrong version or trailer.
+  enum class Fault { None, Drop, Double, EarlierFirst, CutShort, CloseMidway, WrongVersion, DirtyTrailer };
+  // Asked (on the board's thread) for every message it sends, by type.
+  std::function<Fault(uint16_t type)> faultFor;
+  // Replies normally carry the sequence number of their request; with this
+  // set, every message carries the board's own count instead.
+  std::atomic<bool> ownSequence{false};
+  // Sends replies a byte at a time, each once the host has read the one
+  // before; give it the host's socket.
+  std::atomic<int> dribbleTo{-1};
+
+  // True when the board has taken every byte the host sent and has nothing
+  // left to send: only the host can move things on.
+  bool Idle();
 
 private:
   void Run(std::stop_token stop);
   void Serve();
   void Handle(const Message &m);
-  void Reply(uint16_t type, const std::vector<uint8_t> &payload);
-  void SendRaw(uint16_t type, const std::vector<uint8_t> &payload, uint32_t claimedLength);
+  void SendStatus(uint32_t finished, uint32_t downloaded);
+  void Reply(const Message &request, uint16_t type, const std::vector<uint8_t> &payload);
+  void SendRaw(uint16_t type, const std::vector<uint8_t> &payload, uint32_t claimedLength,
+               std::optional<uint16_t> answering = std::nullopt);
   void Write(const std::vector<uint8_t> &bytes);
   void Drop();
 
@@ -84,6 +107,8 @@ private:
   uint16_t port_ = 0;
   uint16_t sequence_ = 0;
   std::vector<uint8_t> in_;
+  std::vector<uint8_t> lastSent_;
+  std::atomic<bool> busy_{false};
   std::mutex mutex_;
   std::vector<Message> received_;
   std::vector<std::vector<uint8_t>> outbox_;

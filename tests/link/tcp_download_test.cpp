@@ -5,6 +5,8 @@
 #include "compcore/link/tcs/download.h"
 #include "support/tempdir.h"
 
+#include <stdexcept>
+
 namespace tsw::testing {
 namespace {
 
@@ -73,6 +75,43 @@ TEST_F(DownloadTest, ADisconnectDuringTheDownloadFailsItWithoutTheDoneMessage) {
   EXPECT_EQ(LinkFailure([] { DownloadProgramTcp(); }), 5099u);
   EXPECT_FALSE(DownloadCompleted());
   EXPECT_EQ(board.CountOf(13), 0u);
+}
+
+// A download that breaks off ends the connection: the stream stands
+// somewhere inside a message and the board somewhere inside the image.
+TEST_F(DownloadTest, AStatusLongerThanItsBufferEndsTheDownloadAndTheConnection) {
+  ConnectOpen();
+  board.statusPadding = 60; // 80 bytes against a buffer of 64
+  MakeImage(3000);
+  EXPECT_EQ(LinkFailure([] { DownloadProgramTcp(); }), 5099u);
+  EXPECT_FALSE(IsTcpConnected());
+  EXPECT_EQ(board.CountOf(13), 0u);
+}
+
+TEST_F(DownloadTest, ABoardThatKeepsReportingWithoutFinishingMeetsTheOverallBound) {
+  plat::FakeTickSource clock(1000);
+  plat::SetTickSource(&clock);
+  CurrentLinkTimeouts.downloadStage = 30000;
+  CurrentLinkTimeouts.downloadTotal = 2000;
+  constexpr uint32_t kPerPump = 10;
+  constexpr unsigned kGiveUpAfterPumps = 100000;
+  ConnectOpen();
+  // Every round of the download pumps once; a download without a bound
+  // would never stop.
+  unsigned pumps = 0;
+  host.onPump = [&] {
+    clock.Advance(kPerPump);
+    if (++pumps > kGiveUpAfterPumps)
+      throw std::runtime_error("the download never ends");
+  };
+  board.endlessStatus = true;
+  MakeImage(3000);
+  const uint32_t start = clock.Now();
+  EXPECT_EQ(LinkFailure([] { DownloadProgramTcp(); }), 5087u);
+  EXPECT_GE(clock.Now() - start, CurrentLinkTimeouts.downloadTotal);
+  EXPECT_LE(clock.Now() - start, CurrentLinkTimeouts.downloadTotal + kPerPump);
+  EXPECT_FALSE(IsTcpConnected());
+  EXPECT_GT(board.CountOf(0x4009), 0u);
 }
 
 TEST_F(DownloadTest, AnImageThatCannotBeOpenedIs5099) {

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/ioctl.h>
+
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "compcore/link/linkreset.h"
 #include "compcore/link/linksettings.h"
@@ -16,6 +19,7 @@
 #include "foundation/reset.h"
 #include "foundation/xerr.h"
 #include "link/link_failure.h"
+#include "platform/ticks.h"
 
 namespace tsw::testing {
 
@@ -41,6 +45,7 @@ protected:
   }
   void TearDown() override {
     ResetLinkModules();
+    plat::SetTickSource(nullptr);
     EXPECT_FALSE(ConnectWorkerRunning());
     ResetFoundation();
   }
@@ -50,6 +55,18 @@ protected:
   void ConnectOpen() {
     board.passPhrase.reset();
     ConnectTcp();
+  }
+
+  // Bytes on the host's socket that it has not read yet.
+  static int BytesWaitingForTheHost() {
+    int waiting = 0;
+    return ::ioctl(Tcp.socket.Descriptor(), FIONREAD, &waiting) == 0 ? waiting : -1;
+  }
+  // Until the board's thread has put `count` bytes there (bounded).
+  static void WaitForBytesForTheHost(int count) {
+    for (uint32_t start = Millis(); BytesWaitingForTheHost() < count && Millis() - start < kHungAfterMs;)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GE(BytesWaitingForTheHost(), count);
   }
 
   static uint32_t Millis() {
@@ -62,6 +79,10 @@ protected:
     fn();
     return Millis() - start;
   }
+
+  // A reply limit for tests that wait on the board's thread rather than on
+  // time: only a hung run reaches it.
+  static constexpr uint32_t kHungAfterMs = 60000;
 
   FakeBoard board;
   RecordingHost host;

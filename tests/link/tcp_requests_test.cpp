@@ -27,7 +27,11 @@ TEST_F(TcpLinkTest, AReadAfterConnectIsTheFirstMessageWithSequenceZero) {
 
 TEST_F(TcpLinkTest, TransfersGoInPiecesOfAtMost255AndReadBackWhole) {
   ConnectOpen();
-  board.dribble = true; // replies arrive a byte at a time
+  // Replies arrive a byte at a time, each after the host took the one
+  // before: every reply comes in many partial receives, however busy the
+  // machine. The limit only ends a hung run.
+  board.dribbleTo = Tcp.socket.Descriptor();
+  CurrentLinkTimeouts.tcpReply = kHungAfterMs;
   std::vector<uint8_t> data(600);
   for (size_t i = 0; i < data.size(); ++i)
     data[i] = uint8_t(i * 31 + 7);
@@ -209,9 +213,12 @@ TEST_F(TcpLinkTest, PollFindsNothingAtOnceAndTakesWhatTheBoardSends) {
 
 TEST_F(TcpLinkTest, OtherMessagesInAPollAreDropped) {
   ConnectOpen();
+  // A stray read reply with the number the next request will carry.
   board.Send(0x4005, {1, 2, 3});
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  WaitForBytesForTheHost(int(kMessageHeaderSize + 3 + kMessageTrailerSize));
   EXPECT_EQ(PollTargetTcp(0xFF), 0);
+  EXPECT_EQ(BytesWaitingForTheHost(), 0);
+  EXPECT_TRUE(IsTcpConnected());
   uint8_t b = 0;
   board.kernel.Poke(0x10, {9});
   ReadTargetMemoryTcp(1, MakeAddr24(0, 0x10), &b);
@@ -219,14 +226,26 @@ TEST_F(TcpLinkTest, OtherMessagesInAPollAreDropped) {
 }
 
 TEST_F(TcpLinkTest, AKeepAliveGoesOutOnceTheLastMessageIsOldEnough) {
-  CurrentLinkTimeouts.keepAlive = 60;
+  plat::FakeTickSource clock(5000);
+  plat::SetTickSource(&clock);
+  const uint32_t keepAlive = CurrentLinkTimeouts.keepAlive;
   ConnectOpen();
+  // Each stop's reply shows that the board has everything sent before it.
+  auto sentTypes = [&] {
+    std::vector<uint16_t> types;
+    for (const FakeBoard::Message &m : board.Received())
+      types.push_back(m.type);
+    return types;
+  };
   StopTargetTcp();
+  clock.Advance(keepAlive - 1);
   PollTargetTcp(0xFF);
-  EXPECT_EQ(board.CountOf(21), 0u);
-  std::this_thread::sleep_for(std::chrono::milliseconds(80));
+  StopTargetTcp();
+  EXPECT_EQ(sentTypes(), (std::vector<uint16_t>{16, 16}));
+  clock.Advance(keepAlive);
   PollTargetTcp(0xFF);
-  EXPECT_TRUE(board.WaitFor(21, 500));
+  StopTargetTcp();
+  EXPECT_EQ(sentTypes(), (std::vector<uint16_t>{16, 16, 21, 16}));
 }
 
 TEST_F(TcpLinkTest, BadRepliesEndInTheReceiveNumberAndNeverLeaveTheStreamOutOfStep) {
@@ -259,6 +278,68 @@ TEST_F(TcpLinkTest, BadRepliesEndInTheReceiveNumberAndNeverLeaveTheStreamOutOfSt
       EXPECT_EQ(buf[3], 4);
     }
     DisconnectTcp();
+  }
+}
+
+// A reply must answer its own request, in the framing of the connection.
+// Anything else ends the request in its reply number and drops the
+// connection: nothing after it on the stream can be trusted, and a late or
+// doubled reply of the right type would otherwise pass for the answer.
+TEST_F(TcpLinkTest, AReplyOutOfStepOrOutOfFrameEndsTheConnection) {
+  using Fault = FakeBoard::Fault;
+  struct Case {
+    const char *name;
+    Fault fault;
+    bool ownSequence;
+    unsigned faultyReply; // the one of the two read replies it hits
+  } cases[] = {
+      {"wrong version", Fault::WrongVersion, false, 0},
+      {"trailer not zero", Fault::DirtyTrailer, false, 0},
+      {"the board's own count for a number", Fault::None, true, 0},
+      {"the first reply doubled", Fault::Double, false, 0},
+      {"the first reply again before the second", Fault::EarlierFirst, false, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::atomic<unsigned> replies{0};
+    board.faultFor = [&](uint16_t type) {
+      return type == 0x4005 && replies++ == c.faultyReply ? c.fault : Fault::None;
+    };
+    board.ownSequence = c.ownSequence;
+    ConnectOpen();
+    board.kernel.Poke(0x100, {0x11});
+    board.kernel.Poke(0x200, {0x22});
+    uint8_t first = 0, second = 0;
+    const uint32_t firstFailure = LinkFailure([&] { ReadTargetMemoryTcp(1, MakeAddr24(0, 0x100), &first); });
+    const uint32_t secondFailure =
+        firstFailure ? 0 : LinkFailure([&] { ReadTargetMemoryTcp(1, MakeAddr24(0, 0x200), &second); });
+    EXPECT_EQ(firstFailure ? firstFailure : secondFailure, 5095u);
+    EXPECT_FALSE(IsTcpConnected());
+    EXPECT_NE(second, 0x11);
+    board.faultFor = nullptr;
+    board.ownSequence = false;
+  }
+}
+
+TEST_F(TcpLinkTest, APollDropsTheConnectionOnAMessageOutOfFrame) {
+  const std::vector<uint8_t> watch = {0x00, 0x00, 0x00, 0x01, 0x40, 0x18, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x02};
+  struct Case {
+    const char *name;
+    size_t at;
+    uint8_t value;
+  } cases[] = {{"trailer not zero", watch.size() + 5, 0x01}, {"wrong version", 3, 0x02}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ConnectOpen();
+    std::vector<uint8_t> message = watch;
+    message.resize(watch.size() + kMessageTrailerSize, 0);
+    message[c.at] = c.value;
+    board.SendBytes(message);
+    WaitForBytesForTheHost(int(message.size()));
+    CurrentWatchResults.count = 0;
+    EXPECT_EQ(LinkFailure([] { PollTargetTcp(0xFF); }), 5081u);
+    EXPECT_FALSE(IsTcpConnected());
+    EXPECT_EQ(CurrentWatchResults.count, 0);
   }
 }
 

@@ -18,6 +18,8 @@ struct LinkTimeouts {
   uint32_t tcpConnect = 10000;
   uint32_t tcpReply = 30000;
   uint32_t downloadStage = 30000;
+  // The whole download, however busily the board keeps reporting.
+  uint32_t downloadTotal = 600000;
   uint32_t keepAlive = 4000;
   uint32_t pollStage = 255000;
   uint32_t discoveryComplete = 1000;

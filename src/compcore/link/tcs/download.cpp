@@ -74,7 +74,11 @@ public:
       return false;
     }
     case Stage::Payload: stage_ = Stage::Trailer; return false;
-    case Stage::Trailer: stage_ = Stage::Header; return true;
+    case Stage::Trailer:
+      if (!FramingHolds(GetHeader(header_.data()), trailer_.data()))
+        throw DownloadFailed{};
+      stage_ = Stage::Header;
+      return true;
     }
     return false;
   }
@@ -107,7 +111,11 @@ void SendImage(std::FILE *file, uint32_t size) {
   uint32_t sent = 0;
   StatusReceiver status;
   std::vector<uint8_t> payload(6 + kDownloadChunk);
+  MsTimer whole(CurrentLinkTimeouts.downloadTotal);
+  whole.Start();
   for (;;) {
+    if (whole.Expired())
+      throw xTCErr(kMsgTcpDownloadTooLong, kModuleTcs, __LINE__);
     if (status.Step()) {
       if (status.type != kTcpDownloadStatus)
         throw xTCErr(kMsgTcpDownloadType, kModuleTcs, __LINE__);
@@ -163,16 +171,27 @@ void DownloadProgramTcp() {
   if (!Host().WaitDialogOpen())
     Host().OpenWaitDialog(true);
   Host().SetWaitMessage(kMsgTcpDownloading, std::string());
+  // Whatever ends the download early leaves the stream somewhere inside a
+  // message, and the board somewhere inside the image.
+  struct DropUnlessSent {
+    bool sent = false;
+    ~DropUnlessSent() {
+      if (!sent)
+        DropTcpConnection();
+    }
+  } guard;
   try {
     SendImage(file.get(), size);
   } catch (const DownloadFailed &) {
     throw xTCErr(kMsgTcpDownloadFailed, kModuleTcs, __LINE__);
   }
+  guard.sent = true;
   QueryKernelVariablesTcp();
   file.reset();
+  const uint16_t sequence = NextSequence();
   if (!SendMessage(kTcpDownloadDone, nullptr, 0))
     throw xTCErr(kMsgTcpDownloadEndNotSent, kModuleTcs, __LINE__);
-  ReceiveMessage(kMsgTcpDownloadEndSilent);
+  ReceiveMessage(kMsgTcpDownloadEndSilent, Answering{sequence, kMsgTcpDownloadEndWrong});
   if (Tcp.last.type != (kTcpDownloadDone | kReplyBit))
     throw xTCErr(kMsgTcpDownloadEndWrong, kModuleTcs, __LINE__);
   Host().CloseWaitDialog();

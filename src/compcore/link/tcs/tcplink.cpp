@@ -40,11 +40,18 @@ struct Failures {
   uint32_t send, receive, reply;
 };
 
+// A request whose answer may be any message (no reply number) takes the
+// next one whatever it answers.
 void Transact(uint16_t type, const uint8_t *payload, uint32_t length, Failures f) {
+  const uint16_t sequence = NextSequence();
   if (!SendMessage(type, payload, length))
     throw xTCErr(f.send, kModuleTcs, __LINE__);
-  ReceiveMessage(f.receive);
-  if (f.reply && Tcp.last.type != (type | kReplyBit))
+  if (!f.reply) {
+    ReceiveMessage(f.receive);
+    return;
+  }
+  ReceiveMessage(f.receive, Answering{sequence, f.reply});
+  if (Tcp.last.type != (type | kReplyBit))
     throw xTCErr(f.reply, kModuleTcs, __LINE__);
 }
 
@@ -96,6 +103,7 @@ bool ConnectWorkerRunning() { return workerRunning.load(); }
 void ConnectTcp() {
   std::atomic<bool> done{false}, success{false};
   Tcp.sequence = 0;
+  Tcp.boardVersion.reset();
   Tcp.eventPending = false;
   if (!Host().WaitDialogOpen())
     Host().OpenWaitDialog(true);
@@ -154,9 +162,10 @@ void AnswerChallenge(const std::string &phrase) {
   MD5Update(&ctx, inner, kDigestSize);
   MD5Final(outer, &ctx);
   std::memcpy(Tcp.payload.data() + kResponseAt, outer, kDigestSize);
+  const uint16_t sequence = NextSequence();
   if (!SendMessage(kTcpLoginResponse, Tcp.payload.data(), Tcp.last.length, Tcp.last.version))
     throw xTCErr(kMsgTcpLoginSend, kModuleTcs, __LINE__);
-  ReceiveMessage(kMsgTcpLogin);
+  ReceiveMessage(kMsgTcpLogin, Answering{sequence, kMsgTcpLogin});
 }
 
 } // namespace
@@ -329,6 +338,10 @@ uint8_t PollTargetTcp(uint8_t mask) {
     uint8_t trailer[kMessageTrailerSize];
     rest(Tcp.payload.data(), h.length);
     rest(trailer, kMessageTrailerSize);
+    if (!FramingHolds(h, trailer)) {
+      DropTcpConnection();
+      throw xTCErr(kMsgTcpEventAnswer, kModuleTcs, __LINE__);
+    }
     Tcp.last = h;
     if (h.type == kTcpBoardError)
       throw xTCErr(kMsgTcpBoardError, kModuleTcs, __LINE__);

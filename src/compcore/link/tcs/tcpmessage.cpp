@@ -134,13 +134,26 @@ plat::IoResult ReceiveExactly(uint8_t *out, uint32_t count, uint32_t waitMs, boo
   return plat::IoResult::Done;
 }
 
-void ReceiveMessage(uint32_t failure) { ReceiveMessage(failure, CurrentLinkTimeouts.tcpReply); }
+bool FramingHolds(const MessageHeader &h, const uint8_t *trailer) {
+  if (!std::all_of(trailer, trailer + kMessageTrailerSize, [](uint8_t b) { return b == 0; }))
+    return false;
+  if (!Tcp.boardVersion)
+    Tcp.boardVersion = h.version;
+  return h.version == *Tcp.boardVersion;
+}
 
-void ReceiveMessage(uint32_t failure, uint32_t waitMs) {
-  auto fail = [&]() {
+void ReceiveMessage(uint32_t failure, std::optional<Answering> answering) {
+  ReceiveMessage(failure, CurrentLinkTimeouts.tcpReply, answering);
+}
+
+void ReceiveMessage(uint32_t failure, uint32_t waitMs, std::optional<Answering> answering) {
+  // The stream is out of step, or the board out of step with the host:
+  // nothing further on it can be trusted.
+  auto fail = [&](uint32_t message = 0) {
     DropTcpConnection();
-    throw xTCErr(failure, kModuleTcs, __LINE__);
+    throw xTCErr(message ? message : failure, kModuleTcs, __LINE__);
   };
+  const uint32_t mismatch = answering ? answering->mismatch : failure;
   if (!Tcp.socket.IsOpen())
     throw xTCErr(failure, kModuleTcs, __LINE__);
   try {
@@ -160,9 +173,14 @@ void ReceiveMessage(uint32_t failure, uint32_t waitMs) {
       if (ReceiveExactly(Tcp.payload.data(), h.length, waitMs, false, false) != plat::IoResult::Done ||
           ReceiveExactly(trailer, kMessageTrailerSize, waitMs, false, false) != plat::IoResult::Done)
         fail();
+      if (!FramingHolds(h, trailer))
+        fail(mismatch);
       Tcp.last = h;
-      if ((h.type & kTypeMask) != kTcpEvent)
+      if ((h.type & kTypeMask) != kTcpEvent) {
+        if (answering && h.sequence != answering->sequence)
+          fail(mismatch);
         return;
+      }
       TakeEvent();
     }
   } catch (const xTCErr &) {
@@ -211,6 +229,7 @@ const TargetEvent &PendingTargetEvent() { return pendingEvent; }
 void ResetTcpModule() {
   Tcp.socket.Close();
   Tcp.sequence = 0;
+  Tcp.boardVersion.reset();
   Tcp.last = MessageHeader{};
   Tcp.eventPending = false;
   keepAliveClock = MsTimer{};

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "compcore/link/targetevent.h"
 #include "foundation/addr24.h"
@@ -72,8 +73,14 @@ struct TcpConnection {
   MessageHeader last;
   std::array<uint8_t, kPayloadBufferSize> payload{};
   bool eventPending = false;
+  // The version of the board's first message on this connection; every
+  // later one must carry it.
+  std::optional<uint32_t> boardVersion;
 };
 extern TcpConnection Tcp;
+
+// The sequence number the next message sent will carry.
+inline uint16_t NextSequence() { return Tcp.sequence; }
 
 bool IsTcpConnected();
 // Closes the stream (nothing is sent).
@@ -82,12 +89,23 @@ void DropTcpConnection();
 // Sends one message; false when the stream failed. The keep-alive clock
 // starts again.
 bool SendMessage(uint16_t type, const uint8_t *payload, uint32_t length, uint32_t version = kMessageVersion);
+// A reply answers the message of its sequence number. A reply that answers
+// another (a late or doubled one) or breaks the framing makes `mismatch`.
+struct Answering {
+  uint16_t sequence;
+  uint32_t mismatch;
+};
+
 // Receives the next message other than an event into Tcp.last and
 // Tcp.payload, waiting up to `waitMs` for each part. A failure closes the
-// connection and raises xTCErr with `failure`.
-void ReceiveMessage(uint32_t failure, uint32_t waitMs);
+// connection and raises xTCErr with `failure`; so does a message whose
+// version or trailer is wrong (with the mismatch number when it is a reply).
+void ReceiveMessage(uint32_t failure, uint32_t waitMs, std::optional<Answering> answering = std::nullopt);
 // The same with the board's reply time.
-void ReceiveMessage(uint32_t failure);
+void ReceiveMessage(uint32_t failure, std::optional<Answering> answering = std::nullopt);
+// True when a message carries the connection's version and a trailer of
+// zeros; the board's first message sets the version.
+bool FramingHolds(const MessageHeader &h, const uint8_t *trailer);
 // Takes the event now in Tcp.payload: hands its text to the stdio pane,
 // keeps the rest for the poll, and answers it.
 void TakeEvent();
