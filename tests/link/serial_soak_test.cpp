@@ -1,12 +1,10 @@
 #include "link/serial_fixture.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <map>
-#include <random>
+#include <string>
 
 #include "compcore/link/linktimeouts.h"
-#include "link/soak_settings.h"
+#include "link/soak_support.h"
 
 namespace tsw::testing {
 namespace {
@@ -14,32 +12,16 @@ namespace {
 using Dir = FakePort::Dir;
 using Kind = FakePort::Kind;
 
-// How the transfers of a soak ended. Two limits of the protocol itself make
-// wrong results that no host can refuse, and are counted apart: a frame sum
-// of 8 bits lets about one in 256 frames with several faults through, and a
-// byte held on the line past the receive time-out brings an earlier try's
-// header to the kernel after the host has repeated it; the frames carry no
-// number, so that header's ACK can stand for the new try's. Every other
-// success must be right.
-struct SerialSoakFigures {
-  unsigned transfers = 0;
-  unsigned right = 0;
-  unsigned faults = 0;
-  std::map<uint32_t, unsigned> errors; // by message number
-  unsigned passedTheSum = 0;           // wrong, past a frame sum
-  unsigned staleTry = 0;               // wrong, an earlier try held on the line
-  unsigned ackStoodIn = 0;             // a write reported done that the kernel refused
-  unsigned unnumbered = 0;             // a failure without a message number
-  unsigned late = 0;                   // ended past its time bound
-
-  void Print(const char *title) const {
-    std::printf("%s: %u transfers, %u faults; %u right, %u passed a frame sum, %u after a held try, %u ACKs stood "
-                "in, %u unnumbered, %u late; errors:",
-                title, transfers, faults, right, passedTheSum, staleTry, ackStoodIn, unnumbered, late);
-    for (const auto &[number, n] : errors)
-      std::printf(" %u x%u", number, n);
-    std::printf("\n");
-  }
+// Two limits of the serial protocol itself make wrong results that no host
+// can refuse, and are counted apart: a frame sum of 8 bits lets about one in
+// 256 frames with several faults through, and a byte held on the line past
+// the receive time-out brings an earlier try's header to the kernel after
+// the host has repeated it; the frames carry no number, so that header's
+// ACK can stand for the new try's. Every other success must be right.
+struct SerialSoakFigures : SoakFigures {
+  unsigned passedTheSum = 0; // wrong, past a frame sum
+  unsigned staleTry = 0;     // wrong, an earlier try held on the line
+  unsigned ackStoodIn = 0;   // a write reported done that the kernel refused
 };
 
 class SerialSoakTest : public SerialLinkTest {
@@ -60,57 +42,44 @@ protected:
     };
   }
 
-  // One read or write of 1 to 256 bytes somewhere in the low 56 KiB.
   void Transfer() {
-    const bool write = rng() % 2 == 0;
-    const uint32_t count = std::uniform_int_distribution<uint32_t>(1, 256)(rng);
-    const ADDR24 address = MakeAddr24(0, uint16_t(std::uniform_int_distribution<uint32_t>(0x100, 0xDE00)(rng)));
-    std::vector<uint8_t> data(count);
-    for (uint8_t &b : data)
-      b = uint8_t(rng());
-    if (!write)
-      PokeRange(address, data);
+    const SoakTransfer t = RandomTransfer(rng);
+    if (!t.write)
+      PokeRange(t.address, t.data);
     const std::vector<uint8_t> before = kernel.memory;
-    std::vector<uint8_t> buffer(count);
+    std::vector<uint8_t> buffer(t.count);
     kernel.lastDataAnswer = 0;
     kernel.takenHeaders.clear();
     ++figures.transfers;
 
-    uint32_t start = clock.Now();
-    uint32_t failure = 0;
-    bool unnumbered = false;
-    try {
-      if (write)
-        WriteTargetMemorySerial(count, address, data.data());
+    const uint32_t start = clock.Now();
+    const uint32_t ending = EndingOf([&] {
+      if (t.write)
+        WriteTargetMemorySerial(t.count, t.address, t.data.data());
       else
-        ReadTargetMemorySerial(count, address, buffer.data());
-    } catch (const xErr &e) {
-      failure = e.Message();
-      unnumbered = failure == 0;
-    } catch (...) {
-      unnumbered = true;
-    }
-    if (clock.Now() - start > TimeBound(write, count))
+        ReadTargetMemorySerial(t.count, t.address, buffer.data());
+    });
+    if (clock.Now() - start > TimeBound(t.write, t.count))
       ++figures.late;
 
-    if (unnumbered) {
-      ++figures.unnumbered;
-    } else if (failure) {
-      ++figures.errors[failure];
-    } else if (TookAForgedHeader(write, count, address)) {
-      // Its ACK is as good as any other to the host.
-      ++figures.passedTheSum;
-    } else if (write && kernel.lastDataAnswer != kAck) {
-      ++(int32_t(heldUntil - start) > 0 ? figures.staleTry : figures.ackStoodIn);
-    } else if ((write ? RangeOf(address, count) : buffer) != data || !OnlyRangeChanged(before, address, count)) {
-      ++figures.passedTheSum;
-    } else {
-      ++figures.right;
-    }
+    if (!figures.CountFailure(ending))
+      ++SuccessKind(t, buffer, before, start);
     // Some transfers follow at once, with whatever the last one left on the
     // line; most after a pause in which the kernel forgets a broken frame.
     const uint32_t pauses[] = {0, 20, 200, 1000};
     clock.Advance(pauses[rng() % 4]);
+  }
+
+  unsigned &SuccessKind(const SoakTransfer &t, const std::vector<uint8_t> &buffer, const std::vector<uint8_t> &before,
+                        uint32_t start) {
+    // Its ACK is as good as any other to the host.
+    if (TookAForgedHeader(t.write, t.count, t.address))
+      return figures.passedTheSum;
+    if (t.write && kernel.lastDataAnswer != kAck)
+      return int32_t(heldUntil - start) > 0 ? figures.staleTry : figures.ackStoodIn;
+    if ((t.write ? RangeOf(t.address, t.count) : buffer) != t.data || !OnlyRangeChanged(before, t.address, t.count))
+      return figures.passedTheSum;
+    return figures.right;
   }
 
   // Faulty bytes, their sum passing by chance, made a header the host never
@@ -175,7 +144,9 @@ TEST_F(SerialSoakTest, EveryTransferUnderLineFaultsEndsRightOrInANumberedError) 
     SetLineNoise(rates[i * 4 / soak.transfers]);
     Transfer();
   }
-  figures.Print("serial link soak");
+  figures.Print("serial link soak", std::to_string(figures.passedTheSum) + " passed a frame sum, " +
+                                        std::to_string(figures.staleTry) + " after a held try, " +
+                                        std::to_string(figures.ackStoodIn) + " ACKs stood in");
   EXPECT_EQ(figures.ackStoodIn, 0u);
   EXPECT_EQ(figures.unnumbered, 0u);
   EXPECT_EQ(figures.late, 0u);

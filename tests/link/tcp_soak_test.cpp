@@ -1,34 +1,19 @@
 #include "link/tcp_fixture.h"
 
-#include <cstdio>
-#include <map>
 #include <mutex>
 #include <random>
+#include <string>
 
-#include "link/soak_settings.h"
+#include "link/soak_support.h"
 
 namespace tsw::testing {
 namespace {
 
 using Fault = FakeBoard::Fault;
 
-struct TcpSoakFigures {
-  unsigned transfers = 0;
+struct TcpSoakFigures : SoakFigures {
   unsigned logins = 0;
-  unsigned faults = 0;
-  unsigned right = 0;
-  std::map<uint32_t, unsigned> errors; // by message number, logins included
-  unsigned wrong = 0;                  // a success with the wrong bytes
-  unsigned unnumbered = 0;
-  unsigned late = 0;
-
-  void Print(const char *title) const {
-    std::printf("%s: %u transfers, %u logins, %u faults; %u right, %u wrong, %u unnumbered, %u late; errors:", title,
-                transfers, logins, faults, right, wrong, unnumbered, late);
-    for (const auto &[number, n] : errors)
-      std::printf(" %u x%u", number, n);
-    std::printf("\n");
-  }
+  unsigned wrong = 0; // a success with the wrong bytes
 };
 
 // The TCP/IP link against a board that drops, doubles, repeats, cuts short
@@ -63,52 +48,33 @@ protected:
 
   bool Login() {
     ++figures.logins;
-    const uint32_t failure = LinkFailure([] { ConnectTcp(); });
-    if (failure)
-      ++figures.errors[failure];
-    return failure == 0;
+    return !figures.CountFailure(EndingOf([] { ConnectTcp(); }));
   }
 
   void Transfer() {
-    const bool write = rng() % 2 == 0;
-    const uint32_t count = std::uniform_int_distribution<uint32_t>(1, 256)(rng);
-    const ADDR24 address = MakeAddr24(0, uint16_t(std::uniform_int_distribution<uint32_t>(0x100, 0xDE00)(rng)));
-    std::vector<uint8_t> data(count);
-    for (uint8_t &b : data)
-      b = uint8_t(rng());
-    const uint32_t physical = Addr24ToPhysical(address);
-    if (!write)
-      board.kernel.Poke(physical, data);
-    std::vector<uint8_t> buffer(count);
+    const SoakTransfer t = RandomTransfer(rng);
+    const uint32_t physical = Addr24ToPhysical(t.address);
+    if (!t.write)
+      board.kernel.Poke(physical, t.data);
+    std::vector<uint8_t> buffer(t.count);
     ++figures.transfers;
 
     const uint32_t start = clock.Now();
-    uint32_t failure = 0;
-    bool unnumbered = false;
-    try {
-      if (write)
-        WriteTargetMemoryTcp(count, address, data.data());
+    const uint32_t ending = EndingOf([&] {
+      if (t.write)
+        WriteTargetMemoryTcp(t.count, t.address, t.data.data());
       else
-        ReadTargetMemoryTcp(count, address, buffer.data());
-    } catch (const xErr &e) {
-      failure = e.Message();
-      unnumbered = failure == 0;
-    } catch (...) {
-      unnumbered = true;
-    }
+        ReadTargetMemoryTcp(t.count, t.address, buffer.data());
+    });
     // Each piece waits for its reply's three parts.
-    const uint32_t pieces = (count + 254) / 255;
+    const uint32_t pieces = (t.count + 254) / 255;
     if (clock.Now() - start > pieces * 3 * 2 * kReplyMs)
       ++figures.late;
-    if (unnumbered) {
-      ++figures.unnumbered;
-    } else if (failure) {
-      ++figures.errors[failure];
-    } else {
-      std::vector<uint8_t> landed(board.kernel.memory.begin() + physical,
-                                  board.kernel.memory.begin() + physical + count);
-      ++((write ? landed : buffer) == data ? figures.right : figures.wrong);
-    }
+    if (figures.CountFailure(ending))
+      return;
+    std::vector<uint8_t> landed(board.kernel.memory.begin() + physical,
+                                board.kernel.memory.begin() + physical + t.count);
+    ++((t.write ? landed : buffer) == t.data ? figures.right : figures.wrong);
   }
 
   plat::FakeTickSource clock{1000};
@@ -132,7 +98,8 @@ TEST_F(TcpSoakTest, EveryRequestToAFaultyBoardEndsRightOrInANumberedError) {
       continue;
     Transfer();
   }
-  figures.Print("TCP/IP link soak");
+  figures.Print("TCP/IP link soak",
+                std::to_string(figures.logins) + " logins, " + std::to_string(figures.wrong) + " wrong");
   EXPECT_EQ(figures.wrong, 0u);
   EXPECT_EQ(figures.unnumbered, 0u);
   EXPECT_EQ(figures.late, 0u);
