@@ -58,11 +58,13 @@ TEST_F(DownloadTest, TheImageArrivesWholeThenTheKernelVariablesAndTheDoneExchang
 }
 
 TEST_F(DownloadTest, WithoutCreditTheDownloadStopsAt2048AndFailsWhenTheBoardStaysSilent) {
+  PaceClockByTheBoard(CurrentLinkTimeouts.downloadStage);
   ConnectOpen();
   board.noDownloadStatus = true;
   MakeImage(10000);
   uint32_t elapsed = Elapsed([] { EXPECT_EQ(LinkFailure([] { DownloadProgramTcp(); }), 5083u); });
   EXPECT_GE(elapsed, CurrentLinkTimeouts.downloadStage);
+  EXPECT_LE(elapsed, 2 * CurrentLinkTimeouts.downloadStage);
   EXPECT_EQ(DataChunks(), (std::vector<size_t>{512, 512, 512, 512}));
   EXPECT_EQ(board.CountOf(13), 0u);
   EXPECT_FALSE(DownloadCompleted());

@@ -74,10 +74,23 @@ protected:
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count());
   }
+  // On the link's clock: the real one unless a test paces it.
   template <class Fn> uint32_t Elapsed(Fn fn) {
-    uint32_t start = Millis();
+    uint32_t start = plat::GetTickCount();
     fn();
-    return Millis() - start;
+    return plat::GetTickCount() - start;
+  }
+
+  // The link's clock moves by `step` only while the host waits on a board
+  // that has taken everything and has nothing more to send: a time-out
+  // costs no real time, and a slow board thread never looks like a silent
+  // board.
+  void PaceClockByTheBoard(uint32_t step) {
+    plat::SetTickSource(&pacedClock);
+    host.onPump = [this, step] {
+      if (board.Idle())
+        pacedClock.Advance(step);
+    };
   }
 
   // A reply limit for tests that wait on the board's thread rather than on
@@ -86,6 +99,7 @@ protected:
 
   FakeBoard board;
   RecordingHost host;
+  plat::FakeTickSource pacedClock{1000};
 };
 
 } // namespace tsw::testing

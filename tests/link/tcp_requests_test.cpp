@@ -259,6 +259,7 @@ TEST_F(TcpLinkTest, BadRepliesEndInTheReceiveNumberAndNeverLeaveTheStreamOutOfSt
       {"absurd length", 1u << 24, false, false},
       {"silence", 0, true, false},
   };
+  PaceClockByTheBoard(CurrentLinkTimeouts.tcpReply);
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     ConnectOpen();
@@ -268,6 +269,7 @@ TEST_F(TcpLinkTest, BadRepliesEndInTheReceiveNumberAndNeverLeaveTheStreamOutOfSt
     uint32_t elapsed = Elapsed([&] { EXPECT_EQ(LinkFailure([&] { ReadTargetMemoryTcp(4, ADDR24{}, buf); }), 5094u); });
     if (c.silent) {
       EXPECT_GE(elapsed, CurrentLinkTimeouts.tcpReply);
+      EXPECT_LE(elapsed, 2 * CurrentLinkTimeouts.tcpReply);
     }
     EXPECT_EQ(IsTcpConnected(), c.staysConnected);
     board.oversizedReplyLength = 0;

@@ -17,22 +17,16 @@ struct TcpSoakFigures : SoakFigures {
 };
 
 // The TCP/IP link against a board that drops, doubles, repeats, cuts short
-// or closes its messages, the login's included. Time is the fake clock's,
-// and it moves only while the host waits on a board that has nothing more
-// to send, so a lost reply costs no real time and a slow board thread never
-// looks like a lost reply.
+// or closes its messages, the login's included, on the clock the board
+// paces.
 class TcpSoakTest : public TcpLinkTest {
 protected:
   static constexpr uint32_t kReplyMs = 5;
 
   void SetUp() override {
     TcpLinkTest::SetUp();
-    plat::SetTickSource(&clock);
     CurrentLinkTimeouts.tcpReply = kReplyMs;
-    host.onPump = [this] {
-      if (board.Idle())
-        clock.Advance(kReplyMs);
-    };
+    PaceClockByTheBoard(kReplyMs);
   }
 
   // Each message the board sends meets a fault with probability `rate`.
@@ -59,7 +53,7 @@ protected:
     std::vector<uint8_t> buffer(t.count);
     ++figures.transfers;
 
-    const uint32_t start = clock.Now();
+    const uint32_t start = pacedClock.Now();
     const uint32_t ending = EndingOf([&] {
       if (t.write)
         WriteTargetMemoryTcp(t.count, t.address, t.data.data());
@@ -68,7 +62,7 @@ protected:
     });
     // Each piece waits for its reply's three parts.
     const uint32_t pieces = (t.count + 254) / 255;
-    if (clock.Now() - start > pieces * 3 * 2 * kReplyMs)
+    if (pacedClock.Now() - start > pieces * 3 * 2 * kReplyMs)
       ++figures.late;
     if (figures.CountFailure(ending))
       return;
@@ -77,7 +71,6 @@ protected:
     ++((t.write ? landed : buffer) == t.data ? figures.right : figures.wrong);
   }
 
-  plat::FakeTickSource clock{1000};
   std::mt19937 rng;
   std::mt19937 boardRng;
   std::mutex boardRngMutex;
