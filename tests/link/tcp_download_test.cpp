@@ -58,7 +58,6 @@ TEST_F(DownloadTest, TheImageArrivesWholeThenTheKernelVariablesAndTheDoneExchang
 }
 
 TEST_F(DownloadTest, WithoutCreditTheDownloadStopsAt2048AndFailsWhenTheBoardStaysSilent) {
-  PaceClockByTheBoard(CurrentLinkTimeouts.downloadStage);
   ConnectOpen();
   board.noDownloadStatus = true;
   MakeImage(10000);

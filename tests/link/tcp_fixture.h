@@ -69,6 +69,15 @@ protected:
     ASSERT_GE(BytesWaitingForTheHost(), count);
   }
 
+  // Until the board's thread has seen the connection close and sends
+  // nothing more on it (bounded): only then may a test change what the
+  // board does without racing it.
+  void WaitUntilTheBoardLetsGo() {
+    for (uint32_t start = Millis(); board.ClientConnected() && Millis() - start < kHungAfterMs;)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_FALSE(board.ClientConnected());
+  }
+
   static uint32_t Millis() {
     return uint32_t(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())

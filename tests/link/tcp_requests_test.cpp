@@ -301,9 +301,10 @@ TEST_F(TcpLinkTest, AReplyOutOfStepOrOutOfFrameEndsTheConnection) {
       {"the first reply doubled", Fault::Double, false, 0},
       {"the first reply again before the second", Fault::EarlierFirst, false, 1},
   };
+  std::atomic<unsigned> replies{0};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    std::atomic<unsigned> replies{0};
+    replies = 0;
     board.faultFor = [&](uint16_t type) {
       return type == 0x4005 && replies++ == c.faultyReply ? c.fault : Fault::None;
     };
@@ -318,6 +319,7 @@ TEST_F(TcpLinkTest, AReplyOutOfStepOrOutOfFrameEndsTheConnection) {
     EXPECT_EQ(firstFailure ? firstFailure : secondFailure, 5095u);
     EXPECT_FALSE(IsTcpConnected());
     EXPECT_NE(second, 0x11);
+    WaitUntilTheBoardLetsGo();
     board.faultFor = nullptr;
     board.ownSequence = false;
   }

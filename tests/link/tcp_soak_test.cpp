@@ -1,5 +1,6 @@
 #include "link/tcp_fixture.h"
 
+#include <atomic>
 #include <mutex>
 #include <random>
 #include <string>
@@ -28,12 +29,21 @@ protected:
     CurrentLinkTimeouts.tcpReply = kReplyMs;
     PaceClockByTheBoard(kReplyMs);
   }
+  // The board's thread calls back into this test: it must be done with
+  // its connection before the test's members go.
+  void TearDown() override {
+    DropTcpConnection();
+    WaitUntilTheBoardLetsGo();
+    board.faultFor = nullptr;
+    TcpLinkTest::TearDown();
+  }
 
-  // Each message the board sends meets a fault with probability `rate`.
-  void SetBoardFaults(double rate) {
-    board.faultFor = [this, rate](uint16_t) {
+  // Each message the board sends meets a fault with probability
+  // `faultRate`.
+  void MakeTheBoardFaulty() {
+    board.faultFor = [this](uint16_t) {
       std::lock_guard lock(boardRngMutex);
-      if (std::uniform_real_distribution<double>(0, 1)(boardRng) >= rate)
+      if (std::uniform_real_distribution<double>(0, 1)(boardRng) >= faultRate)
         return Fault::None;
       ++figures.faults;
       return Fault(std::uniform_int_distribution<int>(int(Fault::Drop), int(Fault::DirtyTrailer))(boardRng));
@@ -74,6 +84,7 @@ protected:
   std::mt19937 rng;
   std::mt19937 boardRng;
   std::mutex boardRngMutex;
+  std::atomic<double> faultRate{0};
   TcpSoakFigures figures;
 };
 
@@ -84,13 +95,16 @@ TEST_F(TcpSoakTest, EveryRequestToAFaultyBoardEndsRightOrInANumberedError) {
   rng.seed(soak.seed);
   boardRng.seed(soak.seed + 1);
   board.passPhrase = "tessel";
+  MakeTheBoardFaulty();
   const double rates[] = {0.05, 0.2, 0.5};
   for (unsigned i = 0; i < soak.transfers; ++i) {
-    SetBoardFaults(rates[i * 3 / soak.transfers]);
+    faultRate = rates[i * 3 / soak.transfers];
     if (!IsTcpConnected() && !Login())
       continue;
     Transfer();
   }
+  DropTcpConnection();
+  WaitUntilTheBoardLetsGo();
   figures.Print("TCP/IP link soak",
                 std::to_string(figures.logins) + " logins, " + std::to_string(figures.wrong) + " wrong");
   EXPECT_EQ(figures.wrong, 0u);
