@@ -40,6 +40,7 @@ constexpr uint32_t kNetworkOnlyControls[] = {119, 108, 126, 112, 110, 115, 121, 
 constexpr int kAddressLength = 15;
 constexpr size_t kNameLength = 254;
 constexpr size_t kControlPortTextLength = 31;
+constexpr int kDevicePathColumns = 16;
 // What the address parser answers for a text it refuses.
 constexpr uint32_t kRefusedAddress = 0xFFFFFFFFu;
 
@@ -75,6 +76,9 @@ uint32_t Chosen(const QComboBox &box) { return box.currentData().toUInt(); }
 void FillPorts(QComboBox &box, const std::vector<std::string> &devices, const CommunicationSettings &comm) {
   box.clear();
   box.setEditable(true);
+  // Room for a device's whole path.
+  box.setMinimumContentsLength(kDevicePathColumns);
+  box.setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   box.setInsertPolicy(QComboBox::NoInsert);
   const size_t listed = std::max<size_t>(devices.size(), comm.port);
   for (size_t n = 1; n <= listed; ++n)

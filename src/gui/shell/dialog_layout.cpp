@@ -25,9 +25,10 @@ namespace {
 // Controls whose tops are closer than this stand on one line of the template.
 constexpr int kSameLine = 4;
 // More rows than this go into two columns.
-constexpr size_t kMaxRowsInOneColumn = 12;
+constexpr size_t kMaxRowsInOneColumn = 14;
 constexpr int kMargin = 10;
 constexpr int kValueMinWidth = 72;
+constexpr int kHeadingRule = 6;
 
 std::vector<QWidget *> ControlsInPlaceOrder(QDialog &dialog) {
   std::vector<QWidget *> controls;
@@ -142,10 +143,16 @@ std::vector<Row> RowsOfLine(const std::vector<QWidget *> &line) {
   return {row};
 }
 
-// Where two columns divide: near the middle, never inside a run of radio
-// buttons nor right after a heading.
+// Where two columns divide: at the start of a section (a heading, or the
+// row just above one) nearest the middle third; else near the middle, never
+// inside a run of radio buttons nor right after a heading.
 size_t SplitPoint(const std::vector<Row> &rows) {
   const size_t middle = rows.size() / 2;
+  for (size_t distance = 0; distance < rows.size() / 6 + 1; ++distance)
+    for (size_t at : {middle + distance, middle - distance})
+      if (at > 0 && at + 1 < rows.size() && (rows[at].IsHeading() || rows[at + 1].IsHeading()) &&
+          !rows[at - 1].IsHeading())
+        return at;
   for (size_t distance = 0; distance < middle; ++distance)
     for (size_t at : {middle + distance, middle - distance})
       if (at > 0 && at < rows.size() && !(rows[at - 1].IsRadio() && rows[at].IsRadio()) && !rows[at - 1].IsHeading())
@@ -181,13 +188,19 @@ void AddColumn(QHBoxLayout &columns, const std::vector<Row> &rows) {
       grid->addWidget(row.caption, r, 0);
       grid->addLayout(ValueWithStepper(*row.fields[0], *row.stepper), r, 1, 1, span - 1);
     } else if (row.caption) {
-      grid->addWidget(row.caption, r, 0);
+      // A caption stands level with the first line of a field of many.
+      const bool tall = qobject_cast<QAbstractItemView *>(row.fields[0]) ||
+                        qobject_cast<QPlainTextEdit *>(row.fields[0]) || qobject_cast<QTextEdit *>(row.fields[0]);
+      grid->addWidget(row.caption, r, 0, tall ? Qt::AlignTop : Qt::Alignment());
       const bool alone = row.fields.size() == 1;
       for (size_t f = 0; f < row.fields.size(); ++f)
         grid->addWidget(row.fields[f], r, int(f) + 1, 1, alone ? span - 1 : 1);
     } else if (row.fields.size() == 1) {
-      if (auto *heading = qobject_cast<QGroupBox *>(row.fields[0]); heading && IsHeading(heading))
+      if (auto *heading = qobject_cast<QGroupBox *>(row.fields[0]); heading && IsHeading(heading)) {
+        // Its title over a rule, without the empty frame.
         heading->setFlat(true);
+        heading->setFixedHeight(heading->fontMetrics().height() + kHeadingRule);
+      }
       grid->addWidget(row.fields[0], r, 0, 1, span);
     } else {
       auto *box = new QHBoxLayout;
