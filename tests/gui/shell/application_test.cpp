@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -274,10 +275,26 @@ TEST_F(Ide, TheMenusHoldEachCommandsOneActionAndTheRecentFiles) {
     EXPECT_TRUE(recent->text().endsWith(QString::fromStdString(file)));
     ASSERT_NE(app.MainFrame()->WindowMenu(), nullptr);
     EXPECT_TRUE(app.MainFrame()->WindowMenu()->actions().contains(app.MainFrame()->Action(cmd::kCascade)));
+    // A command's key shows beside it; Cut shows the first of its two.
+    EXPECT_EQ(app.MainFrame()->Action(cmd::kCompile)->text(), "&Compile\tF5");
+    EXPECT_EQ(app.MainFrame()->Action(cmd::kCut)->text(), "Cu&t\tCtrl+X");
+    EXPECT_EQ(app.MainFrame()->Action(cmd::kOpen)->text(), "&Open...\tCtrl+O");
     // The recent entry opens its file again.
     recent->trigger();
     EXPECT_EQ(app.MainClient()->subWindowList().size(), 1);
   });
+}
+
+TEST_F(Ide, AboutShowsTheVersion) {
+  std::string shown;
+  Run({}, [&](tswApp &app) {
+    ConfirmNextDialog([&](QDialog &d) {
+      if (auto *version = dynamic_cast<QLabel *>(FindControl(d, 1002)))
+        shown = version->text().toStdString();
+    });
+    app.MainFrame()->Action(cmd::kAbout)->trigger();
+  });
+  EXPECT_EQ(shown, "Version 7.06P");
 }
 
 TEST_F(Ide, TheExtraVersionTextKeepsSettingsOfItsOwn) {
