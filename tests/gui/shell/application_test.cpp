@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "compcore/cc_mod/cc_mod.h"
 #include "compcore/link/linksettings.h"
 #include "gui/compile/driver_link.h"
 #include "gui/settings_fixture.h"
@@ -107,12 +108,17 @@ TEST_F(Ide, AFreshHomeCompilesWithTheShippedLibraryByTheMenuCommand) {
                                                        "    total = total + i * 2;\n"
                                                        "}\n");
   std::string report;
+  bool described = false;
   Run({program}, [&](tswApp &app) {
     notifier.boxes.clear();
     app.MainFrame()->Action(cmd::kOfflineCompile)->trigger();
     const StatusBarModel &bar = Shell().statusBar->Model();
     report = bar.OverlayText().empty() ? bar.Text(StatusField::Message) : bar.OverlayText();
+    // Function Help finds the shipped library's functions.
+    ZModEntry *entry = nullptr;
+    described = FindLibraryFunction("ESET", &entry, false) == 1;
   });
+  EXPECT_TRUE(described);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{}) << "nothing to set up, nothing to report";
   EXPECT_TRUE(report.starts_with("Compiled: 0 errors, 0 warnings. Code ")) << report;
   EXPECT_EQ(report.find("Code 0 bytes"), std::string::npos) << report;
