@@ -21,4 +21,4 @@ add_dependencies(tsw tsw_shipped)
 install(TARGETS tsw RUNTIME DESTINATION bin)
 install(TARGETS tsw_english LIBRARY DESTINATION bin)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/target ${PROJECT_SOURCE_DIR}/help DESTINATION .
-        PATTERN ".*" EXCLUDE PATTERN "*.brk" EXCLUDE)
+        PATTERN ".*" EXCLUDE PATTERN "*.brk" EXCLUDE PATTERN "*.MD1" EXCLUDE PATTERN "*.HX1" EXCLUDE)
