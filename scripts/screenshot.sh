@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # Starts the IDE offscreen on FILE with empty settings, waits for the end of
-# start-up and writes a picture of the main window to OUT.png.
-#   scripts/screenshot.sh FILE OUT.png [WIDTHxHEIGHT]
+# start-up, runs the menu command numbered COMMAND if one is given (57
+# compiles without a board) and writes a picture of the main window to
+# OUT.png.
+#   scripts/screenshot.sh FILE OUT.png [WIDTHxHEIGHT [COMMAND]]
 # TSW_BIN names the program to run; by default the optimised build is made.
 set -euo pipefail
 if [[ $# -lt 2 ]]; then
-  echo "usage: $0 FILE OUT.png [WIDTHxHEIGHT]" >&2
+  echo "usage: $0 FILE OUT.png [WIDTHxHEIGHT [COMMAND]]" >&2
   exit 2
 fi
 root="$(cd "$(dirname "$0")/.." && pwd)"
 file="$1"
 out="$(realpath -m "$2")"
 size="${3:-1024x768}"
+command="${4:-}"
 
 bin="${TSW_BIN:-}"
 if [[ -z "$bin" ]]; then
@@ -26,7 +29,8 @@ fi
 settings="$(mktemp -d)"
 trap 'rm -rf "$settings"' EXIT
 rm -f "$out"
-XDG_CONFIG_HOME="$settings" QT_QPA_PLATFORM=offscreen TSW_SCREENSHOT="$out" TSW_SCREENSHOT_SIZE="$size" \
+XDG_CONFIG_HOME="$settings/config" XDG_CACHE_HOME="$settings/cache" QT_QPA_PLATFORM=offscreen \
+  TSW_SCREENSHOT="$out" TSW_SCREENSHOT_SIZE="$size" TSW_SCREENSHOT_COMMAND="$command" \
   timeout 60 "$bin" "$file"
 [[ -s "$out" ]] || { echo "$0: no picture written" >&2; exit 1; }
 echo "$out"

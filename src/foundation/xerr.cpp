@@ -7,6 +7,7 @@
 #include "foundation/restext.h"
 #include "platform/format.h"
 #include "platform/notify.h"
+#include "platform/paths.h"
 
 namespace tsw {
 
@@ -55,7 +56,9 @@ xErr::xErr(uint32_t message, const char *module, uint32_t line)
 }
 
 std::string xErr::PositionPiece() const {
-  return plat::FormatText("\nFile: %s, Line: %d", module_, line_);
+  // Module names are written as paths with backslashes; a report shows them
+  // in this machine's form.
+  return plat::FormatText("\nFile: %s, Line: %d", plat::NativePath(module_ ? module_ : ""), line_);
 }
 
 std::string xErr::TraceLines() const {
@@ -64,7 +67,8 @@ std::string xErr::TraceLines() const {
   // position piece shows already.
   for (unsigned i = gTraceCount >= 2 ? gTraceCount - 1 : 0; i-- > 0;) {
     const TraceEntry &e = gTrace[i];
-    lines += plat::FormatText("\n%s,%d,%ld", e.module, e.line, int32_t(e.time - time_));
+    lines += plat::FormatText("\n%s,%d,%ld", plat::NativePath(e.module ? e.module : ""), e.line,
+                              int32_t(e.time - time_));
   }
   return lines;
 }

@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 namespace tsw::plat {
@@ -115,6 +116,18 @@ std::optional<std::string> ResolvePath(std::string_view name, std::string_view b
   return path;
 }
 
+std::string NativePath(std::string_view stored) {
+  std::string path(stored);
+  for (char &c : path)
+    if (c == '\\')
+      c = '/';
+  // "dir/../x" and "dir/./x" as the one path they name, so that a message
+  // shows it plainly.
+  if (path.find("/.") != std::string::npos)
+    path = std::filesystem::path(path).lexically_normal().string();
+  return path;
+}
+
 std::string PathKey(std::string_view path) {
   std::string key;
   key.reserve(path.size());
@@ -157,6 +170,13 @@ std::string SystemConfigDirectory() {
     return JoinPath(xdg, "tsw");
   const char *home = std::getenv("HOME");
   return JoinPath(home && *home ? home : "/", ".config/tsw");
+}
+
+std::string UserCacheDirectory() {
+  if (const char *xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg)
+    return JoinPath(xdg, "tsw");
+  const char *home = std::getenv("HOME");
+  return JoinPath(home && *home ? home : "/", ".cache/tsw");
 }
 
 bool CanRead(std::string_view path) { return ::access(std::string(path).c_str(), R_OK) == 0; }

@@ -25,6 +25,11 @@ SplitName SplitPath(std::string_view path);
 // `baseDir` (the current directory when empty). Gives the path as found.
 std::optional<std::string> ResolvePath(std::string_view name, std::string_view baseDir = {});
 
+// A stored or default path in this machine's form: every backslash made
+// the separator, and "." and ".." steps taken out. Paths shown to the user
+// and handed to the system go through here first.
+std::string NativePath(std::string_view stored);
+
 // The key two names are compared by: upper-cased, separators made '/'.
 std::string PathKey(std::string_view path);
 
@@ -37,6 +42,10 @@ std::string CurrentDirectory();
 // Where the system-wide configuration lives: $TSW_SYSCONFDIR, else
 // $XDG_CONFIG_HOME/tsw, else ~/.config/tsw.
 std::string SystemConfigDirectory();
+
+// Where the user's caches live: $XDG_CACHE_HOME/tsw, else ~/.cache/tsw.
+// Not created here.
+std::string UserCacheDirectory();
 
 bool CanRead(std::string_view path);
 bool CanWrite(std::string_view path);

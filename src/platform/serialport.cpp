@@ -1,25 +1,89 @@
 #include "platform/serialport.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <grp.h>
 #include <linux/serial.h>
+#include <optional>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/format.h"
-
 namespace tsw::plat {
 
-std::string SerialDevicePath(const std::string &setting, uint16_t port) {
-  const std::string &pattern = setting.empty() ? std::string("/dev/ttyS%d") : setting;
-  size_t at = pattern.find("%d");
+namespace {
+
+struct DeviceFamily {
+  const char *prefix;
+  // Built-in ports exist as device nodes whether or not a UART is there;
+  // /sys tells the ones with one.
+  bool askSysForUart;
+};
+constexpr DeviceFamily kDeviceFamilies[] = {{"ttyS", true}, {"ttyUSB", false}, {"ttyACM", false}};
+// The port type /sys gives a built-in port without a UART behind it.
+constexpr const char *kNoUart = "0";
+
+std::optional<unsigned> NumberAfter(std::string_view name, std::string_view prefix) {
+  if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix)
+    return std::nullopt;
+  unsigned number = 0;
+  for (char c : name.substr(prefix.size())) {
+    if (c < '0' || c > '9')
+      return std::nullopt;
+    number = number * 10 + unsigned(c - '0');
+  }
+  return number;
+}
+
+bool HasUart(const std::string &sysTtyDir, const std::string &name) {
+  std::ifstream type(sysTtyDir + "/" + name + "/type");
+  std::string text;
+  // No word from /sys: the port is listed, and opening it tells.
+  if (!(type >> text))
+    return true;
+  return text != kNoUart;
+}
+
+} // namespace
+
+std::vector<std::string> SerialDevices(const std::string &devDir, const std::string &sysTtyDir) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto &entry : std::filesystem::directory_iterator(devDir, error))
+    names.push_back(entry.path().filename().string());
+  std::vector<std::string> devices;
+  for (const DeviceFamily &family : kDeviceFamilies) {
+    std::vector<std::pair<unsigned, std::string>> found;
+    for (const std::string &name : names)
+      if (std::optional<unsigned> number = NumberAfter(name, family.prefix))
+        if (!family.askSysForUart || HasUart(sysTtyDir, name))
+          found.emplace_back(*number, name);
+    std::sort(found.begin(), found.end());
+    for (const auto &[number, name] : found)
+      devices.push_back(devDir + "/" + name);
+  }
+  return devices;
+}
+
+std::string SerialDevicePath(const std::string &setting, uint16_t port, const std::vector<std::string> &devices) {
+  const size_t index = port > 0 ? size_t(port - 1) : 0;
+  if (setting.empty())
+    return index < devices.size() ? devices[index] : "/dev/ttyS" + std::to_string(index);
+  size_t at = setting.find("%d");
   if (at == std::string::npos)
-    return pattern;
-  return pattern.substr(0, at) + std::to_string(int(port) - 1) + pattern.substr(at + 2);
+    return setting;
+  return setting.substr(0, at) + std::to_string(index) + setting.substr(at + 2);
+}
+
+std::string SerialDevicePath(const std::string &setting, uint16_t port) {
+  return SerialDevicePath(setting, port, setting.empty() ? SerialDevices() : std::vector<std::string>{});
 }
 
 namespace {
@@ -172,18 +236,45 @@ private:
 
 } // namespace
 
-std::unique_ptr<SerialPort> OpenTermiosPort(const std::string &path, std::string *why) {
+namespace {
+
+PortOpenFailure FailureOf(const std::string &path, int error) {
+  PortOpenFailure failure;
+  switch (error) {
+  case ENOENT:
+  case ENODEV:
+  case ENXIO:
+  case EIO: failure.reason = PortFailure::kAbsent; break;
+  case EACCES:
+  case EPERM: {
+    failure.reason = PortFailure::kPermission;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0)
+      if (const group *owner = ::getgrgid(st.st_gid))
+        failure.group = owner->gr_name;
+    break;
+  }
+  case EBUSY:
+  case EWOULDBLOCK: failure.reason = PortFailure::kBusy; break;
+  default: failure.detail = std::strerror(error); break;
+  }
+  return failure;
+}
+
+} // namespace
+
+std::unique_ptr<SerialPort> OpenTermiosPort(const std::string &path, PortOpenFailure *why) {
   int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     if (why)
-      *why = FormatText("%s: %s", path.c_str(), std::strerror(errno));
+      *why = FailureOf(path, errno);
     return nullptr;
   }
   // TIOCEXCL keeps other users out but not root; the lock keeps out every
   // other open of the device by this system.
   if (ioctl(fd, TIOCEXCL) != 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (why)
-      *why = FormatText("%s: %s", path.c_str(), std::strerror(errno));
+      *why = FailureOf(path, errno);
     ::close(fd);
     return nullptr;
   }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // A serial port as the link uses it: raw 8-bit bytes, reads and writes that
 // never block, the line errors as one word of flags, the modem lines the
@@ -56,13 +57,32 @@ public:
   virtual bool Close() = 0;
 };
 
-// The device path of port n (from 1): `setting` as given, or with its one
-// %d taking n - 1; an empty setting means "/dev/ttyS%d".
+// The serial devices of this machine in port order: the built-in ports
+// (/dev/ttyS*, only those the kernel found a UART behind when /sys says),
+// then the USB adapters (/dev/ttyUSB*, /dev/ttyACM*), each family by its
+// number. `devDir` and `sysTtyDir` stand in for /dev and /sys/class/tty.
+std::vector<std::string> SerialDevices(const std::string &devDir = "/dev",
+                                       const std::string &sysTtyDir = "/sys/class/tty");
+
+// The device path of port n (from 1): `setting` as given (a device or a
+// pseudo-terminal path), or with its one %d taking n - 1; an empty setting
+// means the n-th of `devices`, and /dev/ttyS<n - 1> past their end.
+std::string SerialDevicePath(const std::string &setting, uint16_t port, const std::vector<std::string> &devices);
 std::string SerialDevicePath(const std::string &setting, uint16_t port);
+
+// Why a device did not open.
+enum class PortFailure : uint8_t { kAbsent, kPermission, kBusy, kOther };
+struct PortOpenFailure {
+  PortFailure reason = PortFailure::kOther;
+  // The group that owns the device, for a permission failure.
+  std::string group;
+  // The system's words for any other failure.
+  std::string detail;
+};
 
 // Opens a terminal device exclusively (a second open fails while this one
 // lasts), without becoming its controlling terminal. Null on failure, with
 // the reason in `why`.
-std::unique_ptr<SerialPort> OpenTermiosPort(const std::string &path, std::string *why);
+std::unique_ptr<SerialPort> OpenTermiosPort(const std::string &path, PortOpenFailure *why);
 
 } // namespace tsw::plat

@@ -53,7 +53,7 @@ TEST_F(XErrTest, PlainTextIsExactlyTheMessage) {
   EXPECT_EQ(e.Text(), "Plain text.");
   EXPECT_STREQ(e.what(), "Plain text.");
   // An internal error always names its position.
-  EXPECT_EQ(xInternal("gui\\tswapp", 77).Text(), "Internal error.\nFile: gui\\tswapp, Line: 77");
+  EXPECT_EQ(xInternal("gui\\tswapp", 77).Text(), "Internal error.\nFile: gui/tswapp, Line: 77");
 }
 
 TEST_F(XErrTest, VerboseReportShowsPositionThenEarlierExceptionsNewestFirst) {
@@ -130,10 +130,10 @@ TEST_F(XErrTest, PortSetupTextsPlainAndVerbose) {
   xTCInit e(5043, "compcore\\tcs", 40);
   EXPECT_EQ(e.Text(), "Port set-up failed.");
   VerboseReports = true;
-  EXPECT_EQ(e.Text(), "Port set-up failed.\nNo such port.\nFile: compcore\\tcs, Line: 40");
+  EXPECT_EQ(e.Text(), "Port set-up failed.\nNo such port.\nFile: compcore/tcs, Line: 40");
   EXPECT_EQ(xTCComm(5053, "t", 2).Text(),
-            "Transmit time-out.\nTransmit time-out.\nFile: t, Line: 2\ncompcore\\tcs,40,0");
-  EXPECT_EQ(xTCOverrun("t", 3).Text(), "Receive overrun.\nFile: t, Line: 3\nt,2,0\ncompcore\\tcs,40,0");
+            "Transmit time-out.\nTransmit time-out.\nFile: t, Line: 2\ncompcore/tcs,40,0");
+  EXPECT_EQ(xTCOverrun("t", 3).Text(), "Receive overrun.\nFile: t, Line: 3\nt,2,0\ncompcore/tcs,40,0");
 }
 
 TEST_F(XErrTest, LinkErrorBeginsWithTheActivitySentence) {

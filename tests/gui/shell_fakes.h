@@ -47,10 +47,10 @@ public:
 class NoBoardAttached {
 public:
   driver::BoardPortOpener Opener() {
-    return [this](const std::string &path, std::string *why) -> std::unique_ptr<plat::SerialPort> {
+    return [this](const std::string &path, plat::PortOpenFailure *why) -> std::unique_ptr<plat::SerialPort> {
       opened.push_back(path);
       if (why)
-        *why = "no board attached";
+        why->reason = plat::PortFailure::kAbsent;
       return nullptr;
     };
   }

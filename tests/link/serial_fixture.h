@@ -29,13 +29,17 @@ protected:
     ResetLinkModules();
     ToolHelpTimer = 1;
     plat::SetTickSource(&clock);
-    SetSerialPortOpener([this](const std::string &path, std::string *) -> std::unique_ptr<plat::SerialPort> {
-      openedPaths.push_back(path);
-      if (openFails)
-        return nullptr;
-      port.closed = false;
-      return std::make_unique<PortRef>(port);
-    });
+    SetSerialPortOpener(
+        [this](const std::string &path, plat::PortOpenFailure *why) -> std::unique_ptr<plat::SerialPort> {
+          openedPaths.push_back(path);
+          if (openFails) {
+            if (why)
+              *why = openFailure;
+            return nullptr;
+          }
+          port.closed = false;
+          return std::make_unique<PortRef>(port);
+        });
   }
   void TearDown() override {
     ResetLinkModules();
@@ -65,6 +69,8 @@ protected:
   FakePort port{clock, &kernel};
   RecordingHost host;
   bool openFails = false;
+  // Why the device did not open, while openFails.
+  plat::PortOpenFailure openFailure;
   std::vector<std::string> openedPaths;
 };
 

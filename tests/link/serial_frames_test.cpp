@@ -2,7 +2,9 @@
 
 #include <netinet/in.h>
 
+#include "compcore/link/linkmsgs.h"
 #include "compcore/link/linktimeouts.h"
+#include "fakes/fake_texts.h"
 
 namespace tsw::testing {
 namespace {
@@ -416,6 +418,38 @@ TEST_F(SerialLinkTest, OpenFailuresAre5043AndNothingOpensOnTcpOrOffline) {
   host.offline = true;
   OpenSerialPort();
   EXPECT_TRUE(openedPaths.empty());
+}
+
+// The report of a port that did not open names the device and why; for a
+// device the user may not open, the group that may.
+TEST_F(SerialLinkTest, AnOpenFailureNamesTheDeviceAndWhy) {
+  InstalledTexts texts{{{kMsgPortAbsent, "%s absent"},
+                        {kMsgPortPermission, "%s denied, join %s (usermod -aG %s)"},
+                        {kMsgPortBusy, "%s busy"},
+                        {kMsgPortFailed, "%s failed: %s"}}};
+  CurrentLinkSettings.portDevice = "/dev/ttyUSB3";
+  struct Case {
+    plat::PortOpenFailure why;
+    const char *text;
+  };
+  const Case cases[] = {
+      {{plat::PortFailure::kAbsent, "", ""}, "/dev/ttyUSB3 absent"},
+      {{plat::PortFailure::kPermission, "dialout", ""}, "/dev/ttyUSB3 denied, join dialout (usermod -aG dialout)"},
+      {{plat::PortFailure::kBusy, "", ""}, "/dev/ttyUSB3 busy"},
+      {{plat::PortFailure::kOther, "", "Input/output error"}, "/dev/ttyUSB3 failed: Input/output error"},
+  };
+  openFails = true;
+  for (const Case &c : cases) {
+    openFailure = c.why;
+    try {
+      OpenSerialPort();
+      ADD_FAILURE() << c.text;
+    } catch (const xTCInit &e) {
+      EXPECT_EQ(e.Message(), kMsgLinkPort);
+      EXPECT_EQ(e.Text(), c.text);
+    }
+  }
+  EXPECT_EQ(openedPaths, std::vector<std::string>(4, "/dev/ttyUSB3")) << "a typed path is the device";
 }
 
 TEST_F(SerialLinkTest, OpeningAClosedPortStartsTheCountersAgain) {

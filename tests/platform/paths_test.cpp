@@ -73,5 +73,32 @@ TEST(Paths, SystemConfigDirectoryFollowsTheEnvironment) {
   EXPECT_FALSE(ProgramDirectory().empty());
 }
 
+TEST(Paths, StoredPathsTakeThisMachinesForm) {
+  const std::pair<const char *, const char *> cases[] = {
+      {"bios\\coldload.bin", "bios/coldload.bin"},
+      {"docs\\ts\\9keyword.htm", "docs/ts/9keyword.htm"},
+      {"/opt/tsw/bin/..\\target\\LIB.DIR", "/opt/tsw/target/LIB.DIR"},
+      {"/opt/tsw/bin/./help/../help/index.html", "/opt/tsw/bin/help/index.html"},
+      {"../target/SIMBIOS.C", "../target/SIMBIOS.C"},
+      {"/plain/path.c", "/plain/path.c"},
+      {"", ""},
+  };
+  for (const auto &[stored, native] : cases)
+    EXPECT_EQ(NativePath(stored), native) << stored;
+}
+
+TEST(Paths, TheUsersCacheFollowsTheEnvironment) {
+  const char *old = std::getenv("XDG_CACHE_HOME");
+  const std::string kept = old ? old : "";
+  ::setenv("XDG_CACHE_HOME", "/tmp/cachetest", 1);
+  EXPECT_EQ(UserCacheDirectory(), "/tmp/cachetest/tsw");
+  ::setenv("XDG_CACHE_HOME", "", 1);
+  EXPECT_EQ(UserCacheDirectory(), JoinPath(std::getenv("HOME") ? std::getenv("HOME") : "/", ".cache/tsw"));
+  if (old)
+    ::setenv("XDG_CACHE_HOME", kept.c_str(), 1);
+  else
+    ::unsetenv("XDG_CACHE_HOME");
+}
+
 } // namespace
 } // namespace tsw::plat

@@ -5,7 +5,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <grp.h>
+#include <sys/stat.h>
+
 #include "platform/serialport.h"
+#include "support/tempdir.h"
 
 namespace tsw::plat {
 namespace {
@@ -24,17 +28,64 @@ public:
   std::string slave;
 };
 
-TEST(SerialDevicePathTest, SettingPatternsAndTheDefault) {
-  EXPECT_EQ(SerialDevicePath("", 2), "/dev/ttyS1");
-  EXPECT_EQ(SerialDevicePath("/dev/ttyUSB%d", 1), "/dev/ttyUSB0");
-  EXPECT_EQ(SerialDevicePath("/dev/pts/7", 4), "/dev/pts/7");
+// A /dev with built-in ports, two of them without a UART as /sys tells,
+// USB adapters numbered past ten, and names that are no serial devices.
+TEST(SerialDevicesTest, BuiltInPortsWithAUartThenTheUsbAdaptersEachByNumber) {
+  tsw::testing::TempDir dir;
+  for (const char *name :
+       {"ttyS0", "ttyS1", "ttyS2", "ttyS10", "ttyUSB10", "ttyUSB2", "ttyACM0", "tty0", "ttySx", "ttyUSB", "null"})
+    dir.Write("dev/" + std::string(name), "");
+  dir.Write("sys/ttyS0/type", "4\n");
+  dir.Write("sys/ttyS1/type", "0\n");
+  dir.Write("sys/ttyS2/type", "0\n");
+  // ttyS10 has no word from /sys: it is listed, and opening it tells.
+  const std::string dev = dir / "dev";
+  EXPECT_EQ(SerialDevices(dev, dir / "sys"),
+            (std::vector<std::string>{dev + "/ttyS0", dev + "/ttyS10", dev + "/ttyUSB2", dev + "/ttyUSB10",
+                                      dev + "/ttyACM0"}));
+  EXPECT_TRUE(SerialDevices(dir / "none", dir / "sys").empty());
+}
+
+TEST(SerialDevicePathTest, PortNumbersTakeTheEnumeratedDevicesAndASettingWins) {
+  const std::vector<std::string> devices = {"/dev/ttyS0", "/dev/ttyUSB0"};
+  EXPECT_EQ(SerialDevicePath("", 1, devices), "/dev/ttyS0");
+  EXPECT_EQ(SerialDevicePath("", 2, devices), "/dev/ttyUSB0");
+  EXPECT_EQ(SerialDevicePath("", 4, devices), "/dev/ttyS3") << "past the list: the port of that number";
+  EXPECT_EQ(SerialDevicePath("/dev/ttyUSB%d", 1, devices), "/dev/ttyUSB0");
+  EXPECT_EQ(SerialDevicePath("/dev/pts/7", 4, devices), "/dev/pts/7");
+}
+
+TEST(TermiosPortTest, AFailedOpenSaysWhy) {
+  tsw::testing::TempDir dir;
+  PortOpenFailure why;
+  EXPECT_FALSE(OpenTermiosPort(dir / "ttyUSB9", &why));
+  EXPECT_EQ(why.reason, PortFailure::kAbsent);
+
+  // A device the user may not open names the group that may (root opens
+  // anything, so the case needs an ordinary user).
+  if (::geteuid() != 0) {
+    const std::string locked = dir.Write("ttyLocked", "");
+    ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+    why = {};
+    EXPECT_FALSE(OpenTermiosPort(locked, &why));
+    EXPECT_EQ(why.reason, PortFailure::kPermission);
+    const group *owner = ::getgrgid(::getegid());
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(why.group, owner->gr_name);
+  }
+
+  // A regular file is no terminal.
+  why = {};
+  EXPECT_FALSE(OpenTermiosPort(dir.Write("plain", ""), &why));
+  EXPECT_EQ(why.reason, PortFailure::kOther);
+  EXPECT_FALSE(why.detail.empty());
 }
 
 TEST(TermiosPortTest, TheLineIsRawEightBitWithTheAskedRateStopBitsAndFlow) {
   Pty pty;
-  std::string why;
+  PortOpenFailure why;
   std::unique_ptr<SerialPort> port = OpenTermiosPort(pty.slave, &why);
-  ASSERT_TRUE(port) << why;
+  ASSERT_TRUE(port) << why.detail;
   SerialLineSettings s;
   s.baud = 57600;
   s.stopBits = 1;
@@ -64,9 +115,9 @@ TEST(TermiosPortTest, ASecondOpenOfTheDeviceFailsWhileTheFirstLasts) {
   Pty pty;
   std::unique_ptr<SerialPort> first = OpenTermiosPort(pty.slave, nullptr);
   ASSERT_TRUE(first);
-  std::string why;
+  PortOpenFailure why;
   EXPECT_FALSE(OpenTermiosPort(pty.slave, &why));
-  EXPECT_NE(why.find(pty.slave), std::string::npos);
+  EXPECT_EQ(why.reason, PortFailure::kBusy);
   first.reset();
   EXPECT_TRUE(OpenTermiosPort(pty.slave, nullptr));
 }

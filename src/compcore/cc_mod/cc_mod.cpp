@@ -147,7 +147,28 @@ ZLibEntry &NewLibrary(ZLibMaster &index, const std::string &name) {
   return *library;
 }
 
-std::string CachePath(const std::string &path, std::string_view ext) { return plat::ReplaceExtension(path, ext); }
+// A folder marked read-only takes no files, whoever runs the compile.
+bool FolderTakesFiles(const std::string &folder) {
+  namespace fs = std::filesystem;
+  constexpr auto kWritable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  std::error_code error;
+  const fs::file_status status = fs::status(folder, error);
+  return !error && (status.permissions() & kWritable) != fs::perms::none && plat::CanWrite(folder);
+}
+
+// A library's caches lie beside it; a library in a folder the user may not
+// write (one installed with the program) keeps them in the user's cache,
+// under a name made of its whole path.
+std::string CachePath(const std::string &path, std::string_view ext) {
+  const std::string beside = plat::ReplaceExtension(path, ext);
+  const std::string folder = plat::SplitPath(path).dir;
+  if (FolderTakesFiles(folder.empty() ? "." : folder))
+    return beside;
+  std::string name;
+  for (char c : beside)
+    name += c == '%' ? std::string("%25") : plat::IsSeparator(c) ? std::string("%2F") : std::string(1, c);
+  return plat::JoinPath(plat::JoinPath(plat::UserCacheDirectory(), "index"), name);
+}
 
 void LoadOrScanLibrary(const std::string &path, ZLibEntry &module, ZLibEntry &description) {
   ShowMessage<kMsgReadingLibrary>(false);
@@ -384,8 +405,12 @@ void ScanLibraryFile(const std::string &path, ZLibEntry &modules, ZLibEntry &des
 void SaveLibraryIndexCache(const ZLibEntry &entry, const std::string &path, std::string_view ext) {
   std::ostringstream out(std::ios::binary);
   // A cache that cannot be written only costs a scan next time.
-  if (entry.Write(out))
-    plat::WriteFileAtomically(CachePath(path, ext), out.str());
+  if (!entry.Write(out))
+    return;
+  const std::string cache = CachePath(path, ext);
+  std::error_code error;
+  std::filesystem::create_directories(plat::SplitPath(cache).dir, error);
+  plat::WriteFileAtomically(cache, out.str());
 }
 
 bool LoadLibraryIndexCache(ZLibEntry &entry, const std::string &path, std::string_view ext) {

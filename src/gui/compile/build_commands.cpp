@@ -5,6 +5,10 @@
 #include "foundation/xerr.h"
 #include "platform/paths.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 namespace tsw {
 namespace {
 
@@ -16,9 +20,16 @@ constexpr uint32_t kActivityCompilingBios = 3;
 constexpr uint32_t kActivityCompiling = 5;
 
 constexpr uint32_t kBiosLoadedNoticeMs = 1500;
-const std::string kBiosFolder = "BIOS/";
 
 // Runs `undo` on every way out of a scope.
+bool SameText(const std::string &a, const std::string &b) {
+  std::ifstream first(a, std::ios::binary), second(b, std::ios::binary);
+  if (!first || !second)
+    return false;
+  return std::equal(std::istreambuf_iterator<char>(first), std::istreambuf_iterator<char>(),
+                    std::istreambuf_iterator<char>(second), std::istreambuf_iterator<char>());
+}
+
 template <class F> class OnExit {
 public:
   explicit OnExit(F undo) : undo_(std::move(undo)) {}
@@ -32,11 +43,27 @@ private:
 
 // The settings name files with backslashes and without regard to case; the
 // file meant is the one on disk of that name.
-std::string OnDisk(std::string path) {
-  for (char &c : path)
-    if (c == '\\')
-      c = '/';
-  return plat::ResolvePath(path).value_or(path);
+std::string OnDisk(const std::string &path) {
+  const std::string native = plat::NativePath(path);
+  return plat::ResolvePath(native).value_or(native);
+}
+
+// The shipped BIOS's copy in `workDirectory`, made again whenever the
+// shipped text differs, so that its outputs land where the user may write
+// and an unchanged kernel keeps its time (and is not built again). The
+// shipped path when no copy can be made: the compile then says why.
+std::string WorkingCopy(const std::string &shipped, const std::string &workDirectory) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  if (workDirectory.empty() || !fs::is_regular_file(shipped, error))
+    return shipped;
+  const fs::path copy = fs::path(workDirectory) / fs::path(shipped).filename();
+  if (!SameText(shipped, copy.string())) {
+    fs::create_directories(workDirectory, error);
+    if (!fs::copy_file(shipped, copy, fs::copy_options::overwrite_existing, error))
+      return shipped;
+  }
+  return copy.string();
 }
 
 } // namespace
@@ -50,8 +77,10 @@ std::string Upper(std::string text) {
 
 std::string BiosSourcePath(const BuildPaths &paths, bool commandForm) {
   if (paths.userBiosEnabled && (commandForm || !paths.defaultUserBios.empty()))
-    return OnDisk(Upper(paths.defaultUserBios));
-  return OnDisk(plat::JoinPath(paths.programDirectory, kBiosFolder + Upper(paths.defaultBios)));
+    return OnDisk(paths.defaultUserBios);
+  const std::string shipped =
+      OnDisk(plat::JoinPath(paths.programDirectory, kShippedTargetFolder + Upper(paths.defaultBios)));
+  return WorkingCopy(shipped, paths.kernelWorkDirectory);
 }
 
 bool BuildCommands::Compile(CompileMode mode) {
@@ -127,8 +156,17 @@ std::optional<uint16_t> BuildCommands::RunCompileDriver(CompileMode mode, bool &
   }
 }
 
+std::string CompileReport(const CompileOutcome &outcome, bool failed) {
+  if (failed)
+    return FormatMessage<kMsgFailedReport>(outcome.errors, outcome.warnings);
+  return FormatMessage<kMsgCompiledReport>(outcome.errors, outcome.warnings, CodeBytes(outcome.statistics),
+                                           RootDataBytes(outcome.statistics));
+}
+
 bool BuildCommands::FinishCompile(CompileMode mode, uint16_t status, bool quietFailure) {
   const bool bios = state_.biosCompileActive;
+  if (!bios)
+    windows_.ShowCompileReport(CompileReport(target_.LastOutcome(), (status & kCompileFailedStatus) != 0));
   target_.SetOptionBFlag(true);
   target_.SetBiosWanted(false);
   windows_.ClosePleaseWait();
@@ -332,7 +370,9 @@ void BuildCommands::OfflineCompileCommand() {
   core_.RunGuarded([this] { Compile(CompileMode::Load); });
 }
 
-void BuildCommands::StartupLoadCommand() { core_.RunGuarded([this] { StartupLoadStep(); }); }
+void BuildCommands::StartupLoadCommand() {
+  core_.RunGuarded([this] { StartupLoadStep(); });
+}
 
 void BuildCommands::StartupLoadStep() {
   state_.startupLoadStep = true;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "gui/compile/option_values.h"
 #include "gui/shell/main_window_core.h"
 
 // The workers behind the build and load commands, apart from the windows:
@@ -47,14 +48,34 @@ struct BuildPaths {
   bool userBiosEnabled = false;
   // The "BIOSFileType" setting: not 0 when the BIOS goes out as an image.
   int biosFileType = 0;
+  // Where the default BIOS, which ships with the program and may lie where
+  // nobody writes, is copied to be compiled beside its outputs; empty
+  // compiles it where it lies.
+  std::string kernelWorkDirectory;
 };
+// Where the program finds what ships beside it: the target library, its
+// kernel and the help (folders beside the program's bin/).
+inline constexpr const char *kShippedTargetFolder = "../target/";
 // The settings name files in upper case: ASCII letters only, the rest as
 // it stands.
 std::string Upper(std::string text);
 
 // Where the BIOS source lies. `commandForm` is the compile command's:
 // the user's BIOS whenever it is enabled, even when its name is empty.
+// The default BIOS is the shipped one, compiled from its copy in the work
+// directory when there is one.
 std::string BiosSourcePath(const BuildPaths &paths, bool commandForm);
+
+// What a program compile ended with, as its report says it.
+struct CompileOutcome {
+  unsigned errors = 0, warnings = 0;
+  CompileStatistics statistics;
+};
+inline constexpr unsigned kMsgCompiledReport =
+    1005;                                          // "Compiled: %u errors, %u warnings. Code %u bytes, data %u bytes."
+inline constexpr unsigned kMsgFailedReport = 1006; // "The compile failed: %u errors, %u warnings."
+// The one line a program compile reports.
+std::string CompileReport(const CompileOutcome &outcome, bool failed);
 
 // The compile driver, the link and the board.
 class BuildTarget {
@@ -84,6 +105,7 @@ public:
   virtual void ClearCompileProducts() = 0;
   virtual bool RecordedErrorsOrWarnings() const = 0;
   virtual bool DiagnosticsRecorded() const = 0;
+  virtual CompileOutcome LastOutcome() const = 0;
   virtual bool LibrariesChanged() = 0;
   virtual bool CompileOptionsChanged() = 0;
   virtual void RememberCompileOptions() = 0;
@@ -142,6 +164,8 @@ public:
   virtual void ForgetMessageWindow() = 0;
   virtual void ClearAndHideMessageWindow() = 0;
   virtual void HideMessageWindow() = 0;
+  // The outcome of a program compile, where the user sees it last.
+  virtual void ShowCompileReport(const std::string &text) = 0;
 };
 
 class BuildCommands {

@@ -289,6 +289,9 @@ void DriverBuildTarget::ClearCompileProducts() {
 }
 bool DriverBuildTarget::RecordedErrorsOrWarnings() const { return driver::RecordedErrorsOrWarnings(); }
 bool DriverBuildTarget::DiagnosticsRecorded() const { return driver::DiagnosticsRecorded(); }
+CompileOutcome DriverBuildTarget::LastOutcome() const {
+  return {CompileErrorCount(), WarningCount(), driver::LastCompileStatistics()};
+}
 bool DriverBuildTarget::LibrariesChanged() { return tsw::LibrariesChanged(); }
 bool DriverBuildTarget::CompileOptionsChanged() { return tsw::CompileOptionsChanged() != 0; }
 void DriverBuildTarget::RememberCompileOptions() { tsw::RememberCompileOptions(); }
@@ -352,6 +355,7 @@ void SaveRti() { SaveRtiFile(); }
 void ApplyLinkSettings(const ShellLinkValues &v) {
   LinkSettings &link = CurrentLinkSettings;
   link.port = v.port;
+  link.portDevice = v.portDevice;
   link.baud = v.baud;
   link.currentBaud = v.baud;
   link.stopBits = v.stopBits;
@@ -414,9 +418,7 @@ ReservedMemoryOptionValues ReservedMemoryOptions() {
   tsw::GetReservedMemoryOptions(v.logrs, v.logxs);
   return v;
 }
-void SetReservedMemoryOptions(const ReservedMemoryOptionValues &v) {
-  tsw::SetReservedMemoryOptions(v.logrs, v.logxs);
-}
+void SetReservedMemoryOptions(const ReservedMemoryOptionValues &v) { tsw::SetReservedMemoryOptions(v.logrs, v.logxs); }
 CompileStatistics LastCompileStatistics() {
   const CompileInformation &info = LastCompileInformation();
   CompileStatistics s;

@@ -84,6 +84,7 @@ public:
   void ClearCompileProducts() override;
   bool RecordedErrorsOrWarnings() const override;
   bool DiagnosticsRecorded() const override;
+  CompileOutcome LastOutcome() const override;
   bool LibrariesChanged() override;
   bool CompileOptionsChanged() override;
   void RememberCompileOptions() override;
@@ -115,6 +116,7 @@ private:
 // The settings store's link values, as the link takes them.
 struct ShellLinkValues {
   uint16_t port = 2;
+  std::string portDevice;
   uint32_t baud = 115200;
   uint16_t stopBits = 0, rtsFlow = 0, fullDuplex = 1, safety = 0;
   bool useTcp = false;
@@ -126,7 +128,8 @@ struct ShellLinkValues {
 namespace driver {
 // Where the serial link finds its board: opens the port at the path; null
 // when there is none, with the reason. An empty opener is the system's.
-using BoardPortOpener = std::function<std::unique_ptr<plat::SerialPort>(const std::string &path, std::string *why)>;
+using BoardPortOpener =
+    std::function<std::unique_ptr<plat::SerialPort>(const std::string &path, plat::PortOpenFailure *why)>;
 void UseBoardPort(BoardPortOpener opener);
 // Reads the board and writes its run-time-information file where the
 // shell's dialog says.

@@ -42,4 +42,11 @@ struct CompileStatistics {
   uint32_t bytesWritten = 0, bytesSent = 0;
 };
 
+// The bytes of code (root and extended, each range's ends included) and of
+// root data a compile made.
+inline unsigned CodeBytes(const CompileStatistics &s) {
+  return (s.xmemCodeEnd - s.xmemCodeStart) + unsigned(s.rootCodeEnd - s.rootCodeStart) + 2;
+}
+inline unsigned RootDataBytes(const CompileStatistics &s) { return unsigned(s.rootDataEnd - s.rootDataStart + 1); }
+
 } // namespace tsw

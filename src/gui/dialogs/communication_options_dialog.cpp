@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialog>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -19,6 +20,7 @@
 #include "gui/shell/resource_builder.h"
 #include "gui/shell/settings.h"
 #include "platform/notify.h"
+#include "platform/serialport.h"
 #include "platform/socket.h"
 
 namespace tsw {
@@ -38,6 +40,7 @@ constexpr uint32_t kNetworkOnlyControls[] = {119, 108, 126, 112, 110, 115, 121, 
 constexpr int kAddressLength = 15;
 constexpr size_t kNameLength = 254;
 constexpr size_t kControlPortTextLength = 31;
+constexpr int kDevicePathColumns = 16;
 // What the address parser answers for a text it refuses.
 constexpr uint32_t kRefusedAddress = 0xFFFFFFFFu;
 
@@ -45,8 +48,6 @@ struct Choice {
   const char *text;
   uint32_t value;
 };
-constexpr Choice kPorts[] = {{"COM1:", 1}, {"COM2:", 2}, {"COM3:", 3}, {"COM4:", 4},
-                             {"COM5:", 5}, {"COM6:", 6}, {"COM7:", 7}, {"COM8:", 8}};
 constexpr Choice kBauds[] = {
     {"110", 110},     {"150", 150},     {"300", 300},       {"600", 600},       {"1200", 1200},     {"2400", 2400},
     {"4800", 4800},   {"9600", 9600},   {"12800", 12800},   {"14400", 14400},   {"19200", 19200},   {"28800", 28800},
@@ -69,29 +70,40 @@ template <size_t N> void FillChoices(QComboBox &box, const Choice (&choices)[N],
 
 uint32_t Chosen(const QComboBox &box) { return box.currentData().toUInt(); }
 
-void AddressError(const char *text) {
-  plat::Notifier().MessageBox("Address Error", text, plat::Buttons::Ok, plat::Icon::Error);
+// Port n is the n-th of the machine's serial devices, each shown by its
+// path; the stored port stays a choice when no device has its number. The
+// box takes a typed path as well (a pseudo-terminal, say).
+void FillPorts(QComboBox &box, const std::vector<std::string> &devices, const CommunicationSettings &comm) {
+  box.clear();
+  box.setEditable(true);
+  // Room for a device's whole path.
+  box.setMinimumContentsLength(kDevicePathColumns);
+  box.setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  box.setInsertPolicy(QComboBox::NoInsert);
+  const size_t listed = std::max<size_t>(devices.size(), comm.port);
+  for (size_t n = 1; n <= listed; ++n)
+    box.addItem(QString::fromStdString(plat::SerialDevicePath("", uint16_t(n), devices)), QVariant::fromValue(n));
+  if (!comm.portDevice.empty())
+    box.setEditText(QString::fromStdString(comm.portDevice));
+  else
+    box.setCurrentIndex(std::max(int(comm.port) - 1, 0));
 }
 
-// Closes the gaps the hidden controls leave: each control below one moves
-// up by the room it took, and the dialog loses that much height.
-void CloseHiddenGaps(QDialog &dialog) {
-  std::vector<QWidget *> children;
-  for (QObject *child : dialog.children())
-    if (auto *w = qobject_cast<QWidget *>(child); w && !w->isWindow())
-      children.push_back(w);
-  std::stable_sort(children.begin(), children.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
-  int shift = 0;
-  for (size_t i = 0; i < children.size(); ++i) {
-    QWidget *w = children[i];
-    if (w->isHidden()) {
-      const int next = i + 1 < children.size() ? children[i + 1]->y() : w->y() + w->height();
-      shift += next - w->y();
-      continue;
-    }
-    w->move(w->x(), w->y() - shift);
+// The chosen port: a listed device keeps its number, any other text is a
+// path of its own.
+void TakePort(const QComboBox &box, CommunicationSettings &comm) {
+  const QString text = box.currentText().trimmed();
+  const int listed = box.findText(text);
+  if (listed >= 0) {
+    comm.port = uint16_t(box.itemData(listed).toUInt());
+    comm.portDevice.clear();
+  } else if (!text.isEmpty()) {
+    comm.portDevice = text.toStdString();
   }
-  dialog.resize(dialog.width(), dialog.height() - shift);
+}
+
+void AddressError(const char *text) {
+  plat::Notifier().MessageBox("Address Error", text, plat::Buttons::Ok, plat::Icon::Error);
 }
 
 std::optional<DiscoveryRow> DiscoverOnNetwork(const LanguageModule &module, QWidget *parent) {
@@ -140,7 +152,7 @@ bool RunTargetOptionsDialog(const LanguageModule &module, QWidget *parent, Commu
     (comm.safety == 0 ? half : halfSafe)->setChecked(true);
   else
     full->setChecked(true);
-  FillChoices(*port, kPorts, comm.port);
+  FillPorts(*port, services.serialDevices ? services.serialDevices() : plat::SerialDevices(), comm);
   FillChoices(*baud, kBauds, comm.baudRate);
   FillChoices(*stopBits, kStopBits, comm.stopBits);
 
@@ -162,7 +174,10 @@ bool RunTargetOptionsDialog(const LanguageModule &module, QWidget *parent, Commu
     for (uint32_t id : kNetworkOnlyControls)
       if (QWidget *w = FindControl(d, id))
         w->hide();
-    CloseHiddenGaps(d);
+    // The dialog closes up over the room they took.
+    if (d.layout())
+      d.layout()->activate();
+    d.adjustSize();
   } else {
     (comm.useTcp ? tcp : serial)->setChecked(true);
   }
@@ -208,7 +223,7 @@ bool RunTargetOptionsDialog(const LanguageModule &module, QWidget *parent, Commu
   if (!accepted)
     return false;
 
-  comm.port = uint16_t(Chosen(*port));
+  TakePort(*port, comm);
   comm.baudRate = Chosen(*baud);
   comm.stopBits = uint16_t(Chosen(*stopBits));
   comm.fullDuplex = full->isChecked() ? 1 : 0;

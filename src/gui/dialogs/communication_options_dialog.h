@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "compcore/link/discoveryrow.h"
 
@@ -22,6 +24,8 @@ struct TargetOptionsServices {
   // Runs whenever the choice between the links is made: a link's program
   // is compiled for debugging again.
   std::function<void()> linkChosen;
+  // The machine's serial devices in port order; the system's while empty.
+  std::function<std::vector<std::string>()> serialDevices;
 };
 
 // Runs the dialog modally over the link settings; true when OK stored them.

@@ -15,11 +15,11 @@
 #include "foundation/msgcatalog.h"
 #include "foundation/msgnumbers.h"
 #include "foundation/restext.h"
-#include "gui/compile/build_commands.h"
 #include "gui/shell/executable_lock.h"
 #include "gui/shell/resource_builder.h"
 #include "gui/shell/settings.h"
 #include "platform/notify.h"
+#include "platform/paths.h"
 
 namespace tsw {
 namespace {
@@ -86,8 +86,8 @@ std::optional<std::string> SystemFileChoice(QWidget *parent, const FileChoice &c
 
 std::string CompilerLibraryDirectory(const Settings &settings, const std::string &programDirectory) {
   if (settings.main.userLibEnabled)
-    return Upper(settings.locations.userLibDir);
-  return programDirectory + Upper(settings.locations.defaultLibDir).substr(0, kLibDirAppendLimit);
+    return plat::NativePath(settings.locations.userLibDir);
+  return plat::NativePath(programDirectory + settings.locations.defaultLibDir.substr(0, kLibDirAppendLimit));
 }
 
 std::optional<std::string> RunDefinesDialog(const LanguageModule &module, QWidget *parent, const std::string &text) {

@@ -258,9 +258,8 @@ std::vector<std::pair<uint32_t, std::string>> CompileInformationTexts(const Comp
   AddRange(texts, kStackRowId, "%04X", s.stackStart, s.stackEnd);
   AddRange(texts, kFreeRowId, "%04X", s.freeStart, s.freeEnd);
   AddRange(texts, kRootDataRowId, "%04X", s.rootDataStart, s.rootDataEnd);
-  const unsigned codeSize = (s.xmemCodeEnd - s.xmemCodeStart) + unsigned(s.rootCodeEnd - s.rootCodeStart) + 2;
-  texts.emplace_back(kCodeSizeId, FormatMessage<kMsgCodeSize>(codeSize));
-  texts.emplace_back(kRootDataSizeId, FormatMessage<kMsgRootDataSize>(unsigned(s.rootDataEnd - s.rootDataStart + 1)));
+  texts.emplace_back(kCodeSizeId, FormatMessage<kMsgCodeSize>(CodeBytes(s)));
+  texts.emplace_back(kRootDataSizeId, FormatMessage<kMsgRootDataSize>(RootDataBytes(s)));
   texts.emplace_back(kLinesId, FormatMessage<kMsgLinesCompiled>(unsigned(s.lines)));
   const uint32_t ms = s.endMs - s.startMs;
   texts.emplace_back(kSecondsId, FormatMessage<kMsgCompileSeconds>(unsigned(ms / kMsPerSecond)));

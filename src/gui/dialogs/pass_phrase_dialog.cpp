@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -51,11 +52,16 @@ PassPhraseEntry RunPassPhraseDialog(const LanguageModule &module, QWidget *mainW
   return entry;
 }
 
-bool RunInformationDialog(const LanguageModule &module, const char *name, QWidget *owner) {
+bool RunInformationDialog(const LanguageModule &module, const char *name, QWidget *owner,
+                          const std::vector<std::pair<uint32_t, std::string>> &texts) {
   std::unique_ptr<QWidget> made = LoadDialogTemplate(module, name, owner, nullptr);
   auto *dialog = dynamic_cast<QDialog *>(made.get());
   if (!dialog)
     return false;
+  for (const auto &[id, text] : texts)
+    if (auto *label = Control<QLabel>(*dialog, id))
+      label->setText(QString::fromStdString(text));
+  dialog->adjustSize();
   CenterOver(*dialog, owner);
   ExecTemplateDialog(*dialog);
   return true;

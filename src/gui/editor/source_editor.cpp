@@ -142,9 +142,20 @@ cEditWidget::cEditWidget(cTextEdit &edit, gui::cEditCore &core, gui::PaneHost &h
     commands_.Add(cmd::kGotoLine, [this] { edit_.GotoLineCommand(); });
   }
   AddPrintCommands(commands_, *this);
-  if (const Settings *settings = edit_.environment_.settings)
+  if (const Settings *settings = edit_.environment_.settings) {
     commands_.Add(cmd::kHelpContents2,
                   [settings] { ShowHelpTopic(ShellHelpViewer(), MakeHelpFiles(*settings), kEditorHelpContext); });
+    // Help on a word of the dialect at the caret goes to where the help
+    // explains it; elsewhere it is the help's contents.
+    commands_.Add(cmd::kHelpContents, [this, settings] {
+      const HelpFiles files = MakeHelpFiles(*settings);
+      const std::optional<std::string> word = Model().WordAt(Model().GetCursor());
+      if (word && IsDialectHelpWord(*word))
+        ShowHelpKeyword(ShellHelpViewer(), files, *word);
+      else
+        ShowHelpTopic(ShellHelpViewer(), files, kHelpContents);
+    });
+  }
   if (FunctionHelpDialogs *help = edit_.environment_.functionHelp)
     commands_.Add(cmd::kFunctionHelp, [this, help] { PaneFunctionHelp(*help, this, Model(), !edit_.ReadOnly()); });
   if (BreakpointService *breakpoints = edit_.environment_.breakpoints) {

@@ -40,8 +40,9 @@ public:
 class cTextMessage : public cShellRingPane {
 public:
   static constexpr uint16_t kWidth = 180;
-  static constexpr uint32_t kCurrentFg = 0x0000FF00; // green
-  static constexpr uint32_t kCurrentBg = 0x000000FF; // red
+  // Dark text on light amber, until the settings give the colours.
+  static constexpr uint32_t kCurrentFg = 0x00000000;
+  static constexpr uint32_t kCurrentBg = 0x0096E1FF;
 
   // `showSource` puts the current message's file in front with its caret
   // on the message (line and column from 1).

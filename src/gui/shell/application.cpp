@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <filesystem>
+
 #include "compcore/link/tc/serial.h"
 #include "foundation/brstring.h"
 #include "foundation/restext.h"
@@ -36,7 +38,10 @@ namespace tsw {
 namespace {
 
 constexpr const char *kTipsFile = "tsw.tip";
+// The tips that ship beside the program's folder.
+constexpr const char *kShippedTips = "../help/tsw.tip";
 constexpr const char *kAboutTemplate = "DIALOG_ABOUT";
+constexpr uint32_t kAboutVersionId = 1002;
 
 std::string WithSeparator(std::string dir) {
   if (dir.empty() || !plat::IsSeparator(dir.back()))
@@ -50,6 +55,28 @@ struct NotifierScope {
   ~NotifierScope() { plat::SetNotifier(nullptr); }
 };
 
+// The tips file keeps what the user chose (show at start-up, the last tip):
+// the user's copy beside the settings, made from the shipped one.
+std::string UserTipsFile(const Settings &settings, const std::string &programDirectory) {
+  const std::string file = plat::JoinPath(plat::SplitPath(settings.FilePath()).dir, kTipsFile);
+  std::error_code error;
+  if (!std::filesystem::exists(file, error)) {
+    std::filesystem::create_directories(plat::SplitPath(file).dir, error);
+    std::filesystem::copy_file(plat::NativePath(programDirectory + kShippedTips), file, error);
+  }
+  return file;
+}
+
+// The stored size of the main window, but never smaller than room for an
+// editor beside the debugger's panes, within the screen.
+QSize UsefulMainWindowSize(QSize stored, const QWidget &window) {
+  constexpr QSize kUseful(1024, 720);
+  QSize size = stored.expandedTo(kUseful);
+  if (const QScreen *screen = window.screen())
+    size = size.boundedTo(screen->availableGeometry().size());
+  return size;
+}
+
 BuildPaths BuildPathsOf(const Settings &settings, const ShellPaths &paths) {
   BuildPaths build;
   build.programDirectory = paths.programDirectory;
@@ -58,6 +85,7 @@ BuildPaths BuildPathsOf(const Settings &settings, const ShellPaths &paths) {
   build.rtiFile = settings.locations.corvidRtiFile;
   build.userBiosEnabled = settings.main.userBiosEnabled;
   build.biosFileType = settings.main.biosFileType;
+  build.kernelWorkDirectory = plat::JoinPath(plat::UserCacheDirectory(), "kernel");
   return build;
 }
 
@@ -66,6 +94,7 @@ BuildPaths BuildPathsOf(const Settings &settings, const ShellPaths &paths) {
 void ApplyLinkSettings(const CommunicationSettings &comm) {
   ShellLinkValues values;
   values.port = comm.port;
+  values.portDevice = comm.portDevice;
   values.baud = comm.baudRate;
   values.stopBits = comm.stopBits;
   values.rtsFlow = comm.rtsFlow;
@@ -93,9 +122,8 @@ ShellPaths ShellPaths::Find() {
 tswApp::tswApp(CommandLine line, ShellPaths paths, ExitCleanup &cleanup, EditorFactory &editors)
     : line_(std::move(line)), paths_(std::move(paths)), cleanup_(cleanup), editors_(editors),
       settings_(std::make_unique<Settings>(line_.versionText, paths_.programDirectory)), engine_(*settings_),
-      linkHost_(*settings_, paths_.programDirectory), passPhrase_([this] {
-        return module_ ? RunPassPhraseDialog(*module_, frame_) : PassPhraseEntry{};
-      }) {
+      linkHost_(*settings_, paths_.programDirectory),
+      passPhrase_([this] { return module_ ? RunPassPhraseDialog(*module_, frame_) : PassPhraseEntry{}; }) {
   linkHost_.passPhrase = &passPhrase_;
   // The module's name as start-up read it, so that it is saved back.
   settings_->main.resourceModule = kEnglishModuleName;
@@ -147,17 +175,17 @@ void tswApp::RegisterCommands() {
       },
       [this] { return client_ && !settings_->comm.useTcp; }, [this] { return client_ && client_->Build().optionA; });
   commands_.Add(
-      cmd::kOptionB, [this] { client_->Build().optionB = !client_->Build().optionB; }, [this] { return client_ != nullptr; },
-      [this] { return client_ && client_->Build().optionB; });
+      cmd::kOptionB, [this] { client_->Build().optionB = !client_->Build().optionB; },
+      [this] { return client_ != nullptr; }, [this] { return client_ && client_->Build().optionB; });
   commands_.Add(cmd::kTips, [this] {
     if (!module_ || !frame_)
       return;
-    TipFile tips(paths_.programDirectory + kTipsFile);
+    TipFile tips(UserTipsFile(*settings_, paths_.programDirectory));
     RunTipDialog(*module_, frame_, tips);
   });
   commands_.Add(cmd::kAbout, [this] {
     if (module_ && frame_)
-      RunInformationDialog(*module_, kAboutTemplate, frame_);
+      RunInformationDialog(*module_, kAboutTemplate, frame_, {{kAboutVersionId, "Version " + line_.versionText}});
   });
   commands_.Add(
       cmd::kOfflineCompile, [this] { client_->Builds()->OfflineCompileCommand(); },
@@ -190,8 +218,10 @@ bool tswApp::InitInstance() {
   frame_->show();
 
   const MainSettings &main = settings_->main;
-  if (main.left < main.right && main.top < main.bottom)
+  if (main.left < main.right && main.top < main.bottom) {
     frame_->move(main.left, main.top);
+    frame_->resize(UsefulMainWindowSize(QSize(main.right - main.left, main.bottom - main.top), *frame_));
+  }
   RebuildRecentMenu();
   if (main.zoomed)
     frame_->showMaximized();
@@ -207,7 +237,7 @@ bool tswApp::InitInstance() {
   }
   ApplyViewToggles();
   if (module_) {
-    TipFile tips(paths_.programDirectory + kTipsFile);
+    TipFile tips(UserTipsFile(*settings_, paths_.programDirectory));
     if (tips.ShowAtStartup())
       RunTipDialog(*module_, frame_, tips);
   }
@@ -372,7 +402,6 @@ int RunTsw(int argc, char **argv, const RunOptions &options) {
     sourceEditors.SetFunctionHelp(&functionHelp);
     cleanup.Add([] { driver::ClearBiosSymbols(); });
     cleanup.Add([] { SetMessageTexts(nullptr); });
-    std::string tipsFile = paths.programDirectory + kTipsFile;
     bool ready = false;
     try {
       ready = app.InitInstance();

@@ -11,6 +11,7 @@
 #include "gui/shell/child_frames.h"
 #include "gui/shell/main_window.h"
 #include "gui/shell/shell_state.h"
+#include "gui/shell/status_bar.h"
 #include "platform/notify.h"
 #include "platform/pleasewait.h"
 
@@ -115,6 +116,11 @@ void ShellBuildWindows::ClearAndHideMessageWindow() {
 void ShellBuildWindows::HideMessageWindow() {
   if (QMdiSubWindow *frame = window_.MessageFrame())
     frame->hide();
+}
+
+void ShellBuildWindows::ShowCompileReport(const std::string &text) {
+  if (Shell().statusBar)
+    Shell().statusBar->ShowMessage(text);
 }
 
 } // namespace tsw

@@ -32,6 +32,7 @@ public:
   void ForgetMessageWindow() override;
   void ClearAndHideMessageWindow() override;
   void HideMessageWindow() override;
+  void ShowCompileReport(const std::string &text) override;
 
 private:
   cTextMessage *Messages();

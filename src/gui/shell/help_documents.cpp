@@ -20,25 +20,122 @@ namespace {
 constexpr const char *kHelpModule = "gui\\tswhelp";
 constexpr const char *kPersonalitySection = "Tessel C Personality";
 
-// The desktop has no help engine that knows topics or keywords: each shows
-// the file as a whole.
+struct HelpTopic {
+  uint32_t context;
+  const char *page;
+};
+constexpr HelpTopic kHelpTopics[] = {
+    {kHelpContents, "index.html"},
+    {kHelpTopicIndex, "index.html#index"},
+    {kEditorHelpContext, "ide.html#editor"},
+    {kFunctionHelpContext, "library.html#functions"},
+    {0x2000400, "ide.html#stdio"},
+    {0x2000500, "ide.html#dump"},
+    {0x2000600, "ide.html#registers"},
+    {0x2000700, "ide.html#stack"},
+    {0x1000600, "ide.html#assembly"},
+    {0x1000700, "ide.html#options"},
+    {0x1000800, "ide.html#options-compiler"},
+    {0x1000900, "ide.html#options"},
+    {0x1000A00, "ide.html#options-memory"},
+    {0x1000B00, "ide.html#options-memory"},
+    {0x1000C00, "ide.html#options-memory"},
+    {0x1000D00, "ide.html#options-communications"},
+    {0x1000E00, "ide.html#compile-information"},
+    {0x1000F00, "ide.html#options"},
+    {0x207, "ide.html#options-compiler"},
+};
+
+struct HelpWord {
+  const char *word;
+  const char *page;
+};
+// The dialect's words and directives (without their '#') and where the
+// help explains them.
+constexpr HelpWord kHelpWords[] = {
+    {"abort", "dialect.html#kw-abort"},
+    {"always_on", "dialect.html#kw-always_on"},
+    {"anymem", "dialect.html#kw-anymem"},
+    {"costate", "dialect.html#costate"},
+    {"debug", "dialect.html#kw-debug"},
+    {"nodebug", "dialect.html#kw-debug"},
+    {"firsttime", "dialect.html#kw-firsttime"},
+    {"init_on", "dialect.html#kw-init_on"},
+    {"interrupt", "dialect.html#kw-interrupt"},
+    {"norst", "dialect.html#kw-norst"},
+    {"protected", "dialect.html#kw-protected"},
+    {"ret", "dialect.html#kw-ret"},
+    {"root", "dialect.html#kw-root"},
+    {"xmem", "dialect.html#kw-root"},
+    {"xmemok", "dialect.html#kw-root"},
+    {"segchain", "dialect.html#chains"},
+    {"shared", "dialect.html#kw-shared"},
+    {"size", "dialect.html#kw-size"},
+    {"speed", "dialect.html#kw-size"},
+    {"useix", "dialect.html#kw-useix"},
+    {"nouseix", "dialect.html#kw-useix"},
+    {"waitfor", "dialect.html#kw-waitfor"},
+    {"waitfordone", "dialect.html#cofunc"},
+    {"wfd", "dialect.html#cofunc"},
+    {"cofunc", "dialect.html#cofunc"},
+    {"scofunc", "dialect.html#cofunc"},
+    {"slice", "dialect.html#slice"},
+    {"xdata", "dialect.html#kw-xdata"},
+    {"xstring", "dialect.html#kw-xdata"},
+    {"yield", "dialect.html#kw-yield"},
+    {"asm", "assembler.html"},
+    {"endasm", "assembler.html"},
+    {"char", "dialect.html#char-arithmetic"},
+    {"static", "dialect.html#initialisers"},
+    {"const", "dialect.html#initialisers"},
+    {"auto", "dialect.html#locals"},
+    {"use", "dialect.html#use"},
+    {"GLOBAL_INIT", "dialect.html#global-init"},
+    {"makechain", "dialect.html#chains"},
+    {"funcchain", "dialect.html#chains"},
+    {"memmap", "dialect.html#directives"},
+    {"class", "dialect.html#directives"},
+    {"precompile", "dialect.html#directives"},
+    {"ximport", "dialect.html#directives"},
+};
+
+const HelpWord *FindHelpWord(const std::string &word) {
+  for (const HelpWord &entry : kHelpWords)
+    if (word == entry.word)
+      return &entry;
+  return nullptr;
+}
+
+// A local page with its "#anchor", or a web address.
+QUrl PageUrl(const std::string &page) {
+  const size_t hash = page.find('#');
+  const std::string file = page.substr(0, hash);
+  if (std::optional<std::string> local = plat::ResolvePath(file)) {
+    QUrl url = QUrl::fromLocalFile(QString::fromStdString(*local));
+    if (hash != std::string::npos)
+      url.setFragment(QString::fromStdString(page.substr(hash + 1)));
+    return url;
+  }
+  if (page.find("://") == std::string::npos)
+    return {};
+  return QUrl(QString::fromStdString(page), QUrl::StrictMode);
+}
+
+// The help is a folder of pages: a topic or a keyword is a page of the
+// folder the help file lies in, shown by the desktop's browser.
 class DesktopViewer : public HelpViewer {
 public:
   void Close() override {}
-  bool ShowContents(const std::string &file) override { return OpenFile(file); }
-  bool ShowContext(const std::string &file, uint32_t) override { return OpenFile(file); }
-  bool ShowKeyword(const std::string &file, const std::string &) override { return OpenFile(file); }
-  bool OpenPage(const std::string &page) override {
-    std::optional<std::string> local = plat::ResolvePath(page);
-    const QUrl url = local ? QUrl::fromLocalFile(QString::fromStdString(*local))
-                           : QUrl(QString::fromStdString(page), QUrl::StrictMode);
-    return url.isValid() && QDesktopServices::openUrl(url);
+  bool ShowContents(const std::string &file) override { return OpenPage(file); }
+  bool ShowContext(const std::string &file, uint32_t context) override {
+    return OpenPage(plat::JoinPath(plat::SplitPath(file).dir, HelpTopicPage(context)));
   }
-
-private:
-  static bool OpenFile(const std::string &file) {
-    std::optional<std::string> found = plat::ResolvePath(file);
-    return found && QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(*found)));
+  bool ShowKeyword(const std::string &file, const std::string &keyword) override {
+    return OpenPage(plat::JoinPath(plat::SplitPath(file).dir, HelpKeywordPage(keyword)));
+  }
+  bool OpenPage(const std::string &page) override {
+    const QUrl url = PageUrl(page);
+    return url.isValid() && QDesktopServices::openUrl(url);
   }
 };
 
@@ -62,10 +159,27 @@ HelpViewer &ShellHelpViewer() {
   return ViewerInUse() ? *ViewerInUse() : desktop;
 }
 
+std::string HelpTopicPage(uint32_t context) {
+  for (const HelpTopic &topic : kHelpTopics)
+    if (topic.context == context)
+      return topic.page;
+  return "index.html";
+}
+
+std::string HelpKeywordPage(const std::string &keyword) {
+  if (keyword == kAsmHelpKeyword)
+    return "assembler.html#instructions";
+  if (const HelpWord *word = FindHelpWord(keyword))
+    return word->page;
+  return "library.html#fn-" + keyword;
+}
+
+bool IsDialectHelpWord(const std::string &word) { return FindHelpWord(word) != nullptr; }
+
 HelpFiles MakeHelpFiles(const Settings &settings) {
   const std::string &directory = settings.main.executableDirectory;
-  return {plat::JoinPath(directory, settings.personality.helpFile),
-          plat::JoinPath(directory, settings.personality.helpIRFile)};
+  return {plat::NativePath(plat::JoinPath(directory, settings.personality.helpFile)),
+          plat::NativePath(plat::JoinPath(directory, settings.personality.helpIRFile))};
 }
 
 void ShowHelpTopic(HelpViewer &viewer, const HelpFiles &files, uint32_t topic) {
@@ -73,8 +187,7 @@ void ShowHelpTopic(HelpViewer &viewer, const HelpFiles &files, uint32_t topic) {
     viewer.Close();
     return;
   }
-  const bool shown =
-      topic == kHelpContents ? viewer.ShowContents(files.help) : viewer.ShowContext(files.help, topic);
+  const bool shown = topic == kHelpContents ? viewer.ShowContents(files.help) : viewer.ShowContext(files.help, topic);
   if (!shown)
     CannotShow(files.help, __LINE__);
 }
@@ -84,11 +197,18 @@ void ShowAsmHelp(HelpViewer &viewer, const HelpFiles &files) {
     CannotShow(files.assemblerHelp, __LINE__);
 }
 
+void ShowHelpKeyword(HelpViewer &viewer, const HelpFiles &files, const std::string &keyword) {
+  if (!viewer.ShowKeyword(files.help, keyword))
+    CannotShow(files.help, __LINE__);
+}
+
 void ShowOnlineDocument(HelpViewer &viewer, const Settings &settings, const std::string &valueName,
                         const std::string &defaultPage) {
   // Read where the user may have changed it since the program started.
   const plat::ProfileDocument document(settings.FilePath());
-  const std::string page = document.Get(kPersonalitySection, valueName).value_or(defaultPage);
+  std::string page = document.Get(kPersonalitySection, valueName).value_or(defaultPage);
+  if (page.find("://") == std::string::npos)
+    page = plat::NativePath(page);
   if (page.empty() || !viewer.OpenPage(page))
     plat::Notifier().MessageBox(kOnlineDocumentsTitle, GetResourceString(kMsgCannotStartViewer), plat::Buttons::Ok,
                                 plat::Icon::Error);
@@ -96,7 +216,9 @@ void ShowOnlineDocument(HelpViewer &viewer, const Settings &settings, const std:
 
 void AddHelpCommands(CommandHandlers &commands, const Settings &settings) {
   const HelpFiles files = MakeHelpFiles(settings);
-  auto topic = [files](uint32_t number) { return [files, number] { ShowHelpTopic(ShellHelpViewer(), files, number); }; };
+  auto topic = [files](uint32_t number) {
+    return [files, number] { ShowHelpTopic(ShellHelpViewer(), files, number); };
+  };
   commands.Add(cmd::kHelpContents, topic(kHelpContents));
   commands.Add(cmd::kHelpContents2, topic(kHelpContents));
   commands.Add(cmd::kHelpTopic, topic(kHelpTopicIndex));

@@ -19,6 +19,16 @@ inline constexpr const char *kOnlineDocumentsTitle = "Online Documents";
 inline constexpr const char *kTechSupportValue = "TechSupportURL";
 inline constexpr const char *kTechSupportPage = "https://support.tessel-c.example/";
 
+// The page of the help, relative to its folder, that a context number
+// opens; the contents for a number the help does not know.
+std::string HelpTopicPage(uint32_t context);
+// The page a keyword leads to: the assembler's instructions for its
+// keyword, a word of the dialect or a directive to where the dialect's help
+// explains it, any other word to the library's function of that name.
+std::string HelpKeywordPage(const std::string &keyword);
+// Whether the help explains `word` as a word of the dialect.
+bool IsDialectHelpWord(const std::string &word);
+
 // Where the help files lie: the settings' names in the program directory.
 struct HelpFiles {
   std::string help;
@@ -48,6 +58,8 @@ HelpViewer &ShellHelpViewer();
 // A file that cannot be shown is said in a box (5023).
 void ShowHelpTopic(HelpViewer &viewer, const HelpFiles &files, uint32_t topic);
 void ShowAsmHelp(HelpViewer &viewer, const HelpFiles &files);
+// The help at what it says of `keyword`.
+void ShowHelpKeyword(HelpViewer &viewer, const HelpFiles &files, const std::string &keyword);
 // The page the settings name under `valueName` (`defaultPage` when they
 // name none); an empty one, or one the browser does not take, is box 4004.
 void ShowOnlineDocument(HelpViewer &viewer, const Settings &settings, const std::string &valueName,

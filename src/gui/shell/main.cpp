@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QApplication>
 #include <QMdiSubWindow>
 
@@ -12,10 +13,14 @@
 namespace {
 
 // For scripts/screenshot.sh: with TSW_SCREENSHOT naming a PNG file, the
-// started program (TSW_SCREENSHOT_SIZE "WIDTHxHEIGHT" at that size) writes
-// a picture of its main frame there and quits.
+// started program (TSW_SCREENSHOT_SIZE "WIDTHxHEIGHT" at that size) runs
+// the command TSW_SCREENSHOT_COMMAND numbers, if any, writes a picture of
+// its main frame there and quits.
 void TakeScreenshot(tsw::tswApp &app, const char *out) {
   tsw::cMainFrame *frame = app.MainFrame();
+  if (const char *command = std::getenv("TSW_SCREENSHOT_COMMAND"))
+    if (QAction *action = frame->Action(uint16_t(std::atoi(command))))
+      action->trigger();
   if (const char *size = std::getenv("TSW_SCREENSHOT_SIZE")) {
     int width = 0, height = 0;
     if (std::sscanf(size, "%dx%d", &width, &height) == 2 && width > 0 && height > 0) {
@@ -40,9 +45,10 @@ int main(int argc, char **argv) {
     // Nobody is there to answer a box, and no board is wanted: boxes go to
     // standard error, and the start-up load finds no port.
     options.notifier = &tsw::plat::Notifier();
-    options.boardPort = [](const std::string &, std::string *why) -> std::unique_ptr<tsw::plat::SerialPort> {
+    options.boardPort = [](const std::string &,
+                           tsw::plat::PortOpenFailure *why) -> std::unique_ptr<tsw::plat::SerialPort> {
       if (why)
-        *why = "no board for a screenshot";
+        why->reason = tsw::plat::PortFailure::kAbsent;
       return nullptr;
     };
   }

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeySequence>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 
 #include "foundation/msgnumbers.h"
 #include "foundation/rescatalog.h"
@@ -189,13 +191,28 @@ void cMainFrame::BuildMenus(const LanguageModule &module) {
   for (QAction *popup : menuBar()->actions())
     if (QMenu *menu = popup->menu())
       AdoptActions(*menu, own, update);
-  if (std::optional<AcceleratorTable> keys = LoadAcceleratorTable(module, kEditAcceleratorsName, &error))
+  if (std::optional<AcceleratorTable> keys = LoadAcceleratorTable(module, kEditAcceleratorsName, &error)) {
     InstallAccelerators(*keys, *this, [this](uint32_t id) {
       router_.Dispatch(uint16_t(id));
       UpdateCommandStates();
     });
+    ShowKeysInMenus(*keys);
+  }
   if (!error.empty())
     std::fprintf(stderr, "tsw: %s\n", error.c_str());
+}
+
+// A menu item shows the first key of its command after a tab, where the
+// menu draws keys; the keys themselves stay the accelerators'.
+void cMainFrame::ShowKeysInMenus(const AcceleratorTable &keys) {
+  std::set<uint32_t> shown;
+  for (const Accelerator &key : keys.keys) {
+    QAction *action = Action(uint16_t(key.id));
+    if (!action || action->text().isEmpty() || !shown.insert(key.id).second)
+      continue;
+    const QKeySequence sequence = QKeySequence::fromString(QString::fromStdString(key.key), QKeySequence::PortableText);
+    action->setText(action->text() + '\t' + sequence.toString(QKeySequence::NativeText));
+  }
 }
 
 void cMainFrame::BuildToolBar() {

@@ -18,6 +18,7 @@ namespace tsw {
 class cMainWindow;
 class cStatBar;
 class LanguageModule;
+struct AcceleratorTable;
 
 // The tool bar's buttons, left to right; 0 is a separator.
 inline constexpr uint16_t kToolBarLayout[] = {
@@ -64,6 +65,7 @@ private:
   CommandRouter::Chain Chain() const;
   void BuildActions();
   void BuildToolBar();
+  void ShowKeysInMenus(const AcceleratorTable &keys);
 
   cMainWindow *client_;
   const CommandHandlers *appCommands_;

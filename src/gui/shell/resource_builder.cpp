@@ -2,6 +2,7 @@
 
 #include "foundation/langmodule.h"
 #include "foundation/rescatalog.h"
+#include "gui/shell/dialog_layout.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -14,6 +15,7 @@
 #include <QUiLoader>
 
 #include <algorithm>
+#include <string_view>
 
 namespace tsw {
 namespace {
@@ -34,6 +36,14 @@ std::optional<MenuResources> ParseResource(const LanguageModule &module, const c
 
 bool IsCheckable(uint32_t id) {
   return std::find(std::begin(kCheckableCommands), std::end(kCheckableCommands), id) != std::end(kCheckableCommands);
+}
+
+// The templates whose dialogs move some of their controls themselves.
+constexpr std::string_view kTemplatesPlacedByCode[] = {"DIALOG_FNCINS", "DIALOG_DISCOVERY"};
+
+bool PlacesItsOwnControls(std::string_view name) {
+  return std::find(std::begin(kTemplatesPlacedByCode), std::end(kTemplatesPlacedByCode), name) !=
+         std::end(kTemplatesPlacedByCode);
 }
 
 void AddNodes(const std::vector<MenuNode> &nodes, QMenu &menu) {
@@ -128,10 +138,18 @@ std::unique_ptr<QWidget> LoadDialogTemplate(const LanguageModule &module, const 
   std::unique_ptr<QWidget> dialog(loader.load(&buffer, parent));
   if (!dialog && error)
     *error = std::string(name) + ": " + loader.errorString().toStdString();
+  auto *box = qobject_cast<QDialog *>(dialog.get());
+  if (!box)
+    return dialog;
   // The loader makes the form a child of its parent; a dialog is a window
   // of its own over the parent, not a part painted inside it.
-  if (auto *box = qobject_cast<QDialog *>(dialog.get()); box && parent)
+  if (parent)
     box->setWindowFlags(box->windowFlags() | Qt::Dialog);
+  ConnectMnemonics(*box);
+  if (PlacesItsOwnControls(name))
+    FitTemplateToControls(*box);
+  else
+    LayOutTemplateControls(*box);
   return dialog;
 }
 

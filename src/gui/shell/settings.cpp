@@ -31,8 +31,14 @@ constexpr uint32_t kLongTextBuffer = 514;
 constexpr uint32_t kColorBuffer = 80;
 constexpr uint16_t kMinMessageRows = 2;
 constexpr int32_t kPointsPerInch = 72;
+constexpr uint32_t kMarkText = Rgb(0, 0, 0);
+constexpr uint32_t kExecutionMark = Rgb(170, 230, 170);
+constexpr uint32_t kBreakpointMark = Rgb(250, 180, 180);
+constexpr uint32_t kMessageMark = Rgb(255, 225, 150);
 
 constexpr const char *kSettingsBase = "Brindle/TSW/Corvid";
+// The help that ships beside the program's folder.
+constexpr const char *kShippedHelp = "../help/";
 // Longest file-name component we make; longer version texts go on in
 // further directory levels.
 constexpr size_t kMaxComponent = 200;
@@ -77,8 +83,8 @@ const Key kKeys[] = {
     {kMain, "Bottom", FIELD(main.bottom), 480, nullptr, 0, RO},
 
     {kPersonality, "DefaultH", FIELD(personality.defaultH), 0, "default.h", kLongTextBuffer},
-    {kPersonality, "HelpFile", FIELD(personality.helpFile), 0, "tsw.hlp", kLongTextBuffer},
-    {kPersonality, "HelpIRFile", FIELD(personality.helpIRFile), 0, "ts_asm.hlp", kLongTextBuffer},
+    {kPersonality, "HelpFile", FIELD(personality.helpFile), 0, "../help/index.html", kLongTextBuffer},
+    {kPersonality, "HelpIRFile", FIELD(personality.helpIRFile), 0, "../help/assembler.html", kLongTextBuffer},
     {kPersonality, "Distribution", FIELD(personality.distribution), 0, nullptr, 64},
     {kPersonality, "DefaultURL", FIELD(personality.defaultURL), 0, nullptr, kLongTextBuffer},
     {kPersonality, "DefaultKeywordURL", FIELD(personality.defaultKeywordURL), 0, nullptr, kLongTextBuffer},
@@ -86,6 +92,7 @@ const Key kKeys[] = {
     {kPersonality, "DefaultOperatorURL", FIELD(personality.defaultOperatorURL), 0, nullptr, kLongTextBuffer},
 
     {kComm, "Port", FIELD(comm.port), 2},
+    {kComm, "Port Device", FIELD(comm.portDevice), 0, ""},
     {kComm, "Baud Rate", FIELD(comm.baudRate), 115200},
     {kComm, "Stop Bits", FIELD(comm.stopBits), 0},
     {kComm, "Full Duplex", FIELD(comm.fullDuplex), 1},
@@ -124,8 +131,9 @@ const Key kKeys[] = {
 
     {kLocations, "Coldloader", FIELD(locations.coldloader), 0, "bios\\coldload.bin"},
     {kLocations, "PilotBIOS", FIELD(locations.pilotBios), 0, "bios\\pilot.bin"},
-    {kLocations, "DefaultLibDir", FIELD(locations.defaultLibDir), 0, "Lib.dir"},
-    {kLocations, "DefaultBIOS", FIELD(locations.defaultBios), 0, "CorvidBios.c"},
+    // The library and kernel that ship beside the program's folder.
+    {kLocations, "DefaultLibDir", FIELD(locations.defaultLibDir), 0, "../target/LIB.DIR"},
+    {kLocations, "DefaultBIOS", FIELD(locations.defaultBios), 0, "SIMBIOS.C"},
     {kLocations, "CorvidRTIFile", FIELD(locations.corvidRtiFile), 0, "bios\\corvbios.rti"},
     {kLocations, "Precompile", FIELD(locations.precompile), 0, "precomp.c"},
     {kLocations, "DefaultUSERBIOS", FIELD(locations.defaultUserBios), 0, ""},
@@ -304,6 +312,34 @@ std::string SafeFileName(std::string_view text) {
   return safe;
 }
 
+// The settings that name files: stored (and defaulted) as the IDE's users
+// write them, with backslashes, kept in this machine's form.
+std::string *(*const kPathFields[])(Settings &) = {
+    +[](Settings &s) { return &s.personality.defaultH; },
+    +[](Settings &s) { return &s.personality.helpFile; },
+    +[](Settings &s) { return &s.personality.helpIRFile; },
+    +[](Settings &s) { return &s.personality.defaultURL; },
+    +[](Settings &s) { return &s.personality.defaultKeywordURL; },
+    +[](Settings &s) { return &s.personality.defaultFunctionURL; },
+    +[](Settings &s) { return &s.personality.defaultOperatorURL; },
+    +[](Settings &s) { return &s.stdio.inputPath; },
+    +[](Settings &s) { return &s.stdio.outputPath; },
+    +[](Settings &s) { return &s.locations.coldloader; },
+    +[](Settings &s) { return &s.locations.pilotBios; },
+    +[](Settings &s) { return &s.locations.defaultLibDir; },
+    +[](Settings &s) { return &s.locations.defaultBios; },
+    +[](Settings &s) { return &s.locations.corvidRtiFile; },
+    +[](Settings &s) { return &s.locations.precompile; },
+    +[](Settings &s) { return &s.locations.defaultUserBios; },
+    +[](Settings &s) { return &s.locations.userLibDir; },
+};
+
+void MakePathsNative(Settings &s) {
+  for (auto field : kPathFields)
+    if (std::string *path = field(s); path->find("://") == std::string::npos)
+      *path = plat::NativePath(*path);
+}
+
 std::string ConfigHome() {
   if (const char *xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
     return xdg;
@@ -348,10 +384,10 @@ void Settings::Reset() {
   comm.currentBaud = comm.baudRate;
   const std::string &exe = main.executableDirectory;
   personality.distribution = "Tessel C Dist. " + versionText_;
-  personality.defaultURL = exe + "docs\\default.htm";
-  personality.defaultKeywordURL = exe + "docs\\ts\\9keyword.htm";
-  personality.defaultFunctionURL = exe + "docs\\ts\\11functn.htm";
-  personality.defaultOperatorURL = exe + "docs\\ts\\10operat.htm";
+  personality.defaultURL = plat::NativePath(exe + kShippedHelp + "index.html");
+  personality.defaultKeywordURL = plat::NativePath(exe + kShippedHelp + "dialect.html#keywords");
+  personality.defaultFunctionURL = plat::NativePath(exe + kShippedHelp + "library.html");
+  personality.defaultOperatorURL = plat::NativePath(exe + kShippedHelp + "dialect.html#operators");
   download = {};
   environment.startLocation.clear();
   environment.customColors.fill(kWhite);
@@ -363,15 +399,17 @@ void Settings::Reset() {
     pane.colors.fill(ColorSetting{});
     pane.placement.Init(false);
   }
+  // Marked lines stay readable: dark text on light colours.
   PaneSettings &debug = Pane(PaneKind::kDebugEditor);
-  debug.Color(ColorRole::kExecutionCursorFg) = {0, Rgb(255, 0, 0)};
-  debug.Color(ColorRole::kExecutionCursorBg) = {0, Rgb(0, 255, 0)};
-  debug.Color(ColorRole::kBreakpointFg) = {0, Rgb(0, 0, 255)};
-  debug.Color(ColorRole::kBreakpointBg) = {0, Rgb(255, 0, 0)};
+  debug.Color(ColorRole::kExecutionCursorFg) = {0, kMarkText};
+  debug.Color(ColorRole::kExecutionCursorBg) = {0, kExecutionMark};
+  debug.Color(ColorRole::kBreakpointFg) = {0, kMarkText};
+  debug.Color(ColorRole::kBreakpointBg) = {0, kBreakpointMark};
   PaneSettings &messages = Pane(PaneKind::kMessage);
-  messages.Color(ColorRole::kCurrentMessageFg) = {0, Rgb(0, 255, 0)};
-  messages.Color(ColorRole::kCurrentMessageBg) = {0, Rgb(255, 0, 0)};
+  messages.Color(ColorRole::kCurrentMessageFg) = {0, kMarkText};
+  messages.Color(ColorRole::kCurrentMessageBg) = {0, kMessageMark};
   recentFiles.Reset();
+  MakePathsNative(*this);
 }
 
 void Settings::Load() {
@@ -444,6 +482,7 @@ void Settings::ReadAll(const plat::ProfileDocument &doc) {
     int64_t count = std::clamp<int64_t>(ReadNumber(doc, kEnvironment, history.count, 0), 0, list.Capacity());
     list.SetFromCommaText(doc.Get(kEnvironment, history.text).value_or(""), static_cast<int32_t>(count));
   }
+  MakePathsNative(*this);
 }
 
 void Settings::WriteDocumentPages(plat::ProfileDocument &doc) const {

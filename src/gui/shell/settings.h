@@ -132,6 +132,9 @@ struct EditorSettings {
 
 struct CommunicationSettings {
   uint16_t port;
+  // A device path the user typed in place of a numbered port (a
+  // pseudo-terminal, say); empty when the port number chooses.
+  std::string portDevice;
   uint32_t baudRate;
   uint32_t currentBaud; // not stored: the user's rate at load
   uint16_t stopBits, fullDuplex, safety;

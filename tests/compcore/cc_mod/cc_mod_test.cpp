@@ -124,6 +124,39 @@ TEST_F(LibraryIndexTest, LibraryWithAHeaderErrorIsScannedAgainByTheNextBuild) {
   SetDiagnosticSink(nullptr);
 }
 
+// A library installed where nobody writes: its caches go to the user's
+// cache folder, named by the library's whole path, and are read from there.
+TEST_F(LibraryIndexTest, ALibraryInAReadOnlyFolderKeepsItsCachesInTheUsersCache) {
+  namespace fs = std::filesystem;
+  constexpr auto kWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  TempDir cacheHome;
+  ::setenv("XDG_CACHE_HOME", cacheHome.path().c_str(), 1);
+  fs::permissions(dir / "LIB", kWrite, fs::perm_options::remove);
+  ASSERT_EQ(BuildLibraryIndex(libDir), 0);
+  ZLibEntry reread;
+  reread.name = ModuleIndex().Libraries()[0]->name;
+  const bool readBack = LoadLibraryIndexCache(reread, libA, "MD1");
+  fs::permissions(dir / "LIB", fs::perms::owner_write, fs::perm_options::add);
+  ::unsetenv("XDG_CACHE_HOME");
+
+  EXPECT_TRUE(readBack);
+  EXPECT_EQ(ListElements(reread.modules).size(), 2u);
+  EXPECT_FALSE(fs::exists(dir / "LIB/LIBA.MD1"));
+  std::vector<std::string> cached;
+  for (const auto &entry : fs::recursive_directory_iterator(cacheHome.path()))
+    if (entry.is_regular_file())
+      cached.push_back(entry.path().filename().string());
+  std::sort(cached.begin(), cached.end());
+  auto escaped = [&](const std::string &name) {
+    std::string text;
+    for (char c : dir / ("LIB/" + name))
+      text += c == '/' ? std::string("%2F") : std::string(1, c);
+    return text;
+  };
+  EXPECT_EQ(cached, (std::vector<std::string>{escaped("LIBA.HX1"), escaped("LIBA.MD1"), escaped("LIBB.HX1"),
+                                              escaped("LIBB.MD1")}));
+}
+
 TEST_F(LibraryIndexTest, CachesAreWrittenAndReadBackEqual) {
   ASSERT_EQ(BuildLibraryIndex(libDir), 0);
   ASSERT_EQ(ModuleIndex().libraries.Count(), 2u);

@@ -1,6 +1,8 @@
 #include "gui/compile/build_commands.h"
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -13,6 +15,7 @@
 #include "gui/shell/commands.h"
 #include "gui/shell_fakes.h"
 #include "platform/notify.h"
+#include "support/tempdir.h"
 
 namespace tsw {
 namespace {
@@ -92,6 +95,7 @@ public:
   void ClearCompileProducts() override {}
   bool RecordedErrorsOrWarnings() const override { return recorded; }
   bool DiagnosticsRecorded() const override { return recorded; }
+  CompileOutcome LastOutcome() const override { return outcome; }
   bool LibrariesChanged() override { return librariesChanged; }
   bool CompileOptionsChanged() override { return optionsChanged; }
   void RememberCompileOptions() override {}
@@ -145,6 +149,7 @@ public:
   void ForgetMessageWindow() override { messageWindow = false; }
   void ClearAndHideMessageWindow() override {}
   void HideMessageWindow() override {}
+  void ShowCompileReport(const std::string &text) override { reports.push_back(text); }
 
   void Log(std::string s) { log.push_back(std::move(s)); }
   bool Logged(const std::string &s) const { return std::find(log.begin(), log.end(), s) != log.end(); }
@@ -163,6 +168,8 @@ public:
   std::vector<std::string> log;
   bool optionBFlag = true;
   std::vector<bool> optionBAtCompile, boundsResetForBios;
+  CompileOutcome outcome;
+  std::vector<std::string> reports;
 };
 
 class BuildCommandsTest : public ::testing::Test {
@@ -170,7 +177,7 @@ protected:
   void SetUp() override {
     plat::SetNotifier(&notifier);
     builds.SetPaths([this] { return paths; });
-    paths.programDirectory = "/tsw/";
+    paths.programDirectory = "/tsw/bin/";
     paths.defaultBios = "bios.c";
     paths.rtiFile = "bios/corvbios.rti";
   }
@@ -189,7 +196,7 @@ protected:
   BuildState state;
   BuildCommands builds{core, state, world, world};
   BuildPaths paths;
-  const std::string biosPath = "/tsw/BIOS/BIOS.C";
+  const std::string biosPath = "/tsw/target/BIOS.C";
 };
 
 TEST_F(BuildCommandsTest, TheCompileCommandLoadsTheBiosOnlyWhenSomethingItIsBuiltFromChanged) {
@@ -233,8 +240,10 @@ TEST_F(BuildCommandsTest, AFailedLoadStepKeepsTheProgramFromCompiling) {
   const Case cases[] = {
       {"the board does not take the cold loader", [](World &w) { w.coldLoadWorks = false; }, {}, false},
       {"the BIOS does not compile", [](World &w) { w.biosStatus = kFailed; }, {}, false},
-      {"the kernel does not answer after the load", [](World &w) { w.connectFails = true; },
-       {"report " + std::to_string(kMsgKernelNoSync)}, true},
+      {"the kernel does not answer after the load",
+       [](World &w) { w.connectFails = true; },
+       {"report " + std::to_string(kMsgKernelNoSync)},
+       true},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -275,12 +284,21 @@ TEST_F(BuildCommandsTest, FailuresInsideTheCompileEndItWithoutLeavingTheDialogOr
   const std::string noSync = std::to_string(kMsgKernelNoSync);
   const Case cases[] = {
       {"cancelled: no report", true, [] { throw xUserCancel("test", 1); }, false, {"close output", "disconnect"}},
-      {"an error with messages recorded", false, [] { throw xTCErr(kMsgKernelNoSync, "test", 1); }, true,
+      {"an error with messages recorded",
+       false,
+       [] { throw xTCErr(kMsgKernelNoSync, "test", 1); },
+       true,
        {"report " + noSync, "reset target flags", "show messages", "focus messages"}},
       // Nothing recorded: no empty message window for it.
-      {"an error before any message", false, [] { throw xTCErr(kMsgKernelNoSync, "test", 1); }, false,
+      {"an error before any message",
+       false,
+       [] { throw xTCErr(kMsgKernelNoSync, "test", 1); },
+       false,
        {"report " + noSync, "reset target flags"}},
-      {"failed with messages on TCP/IP", true, [this] { world.programStatus = kFailed | kMessages; }, true,
+      {"failed with messages on TCP/IP",
+       true,
+       [this] { world.programStatus = kFailed | kMessages; },
+       true,
        {"show messages", "focus messages", "disconnect"}},
   };
   for (const Case &c : cases) {
@@ -319,8 +337,8 @@ TEST_F(BuildCommandsTest, WithDebuggingOffTheProgramIsLoadedToRunOnItsOwn) {
     EXPECT_EQ(state.downloadState, 2u);
     EXPECT_FALSE(core.Debugging());
     EXPECT_FALSE(world.Logged("reset program"));
-    EXPECT_FALSE(MainWindowEnabled(cmd::kRun, {.editorOpen = true, .downloadState = state.downloadState,
-                                               .optionA = state.optionA})
+    EXPECT_FALSE(MainWindowEnabled(cmd::kRun,
+                                   {.editorOpen = true, .downloadState = state.downloadState, .optionA = state.optionA})
                      .value());
   }
   // Run from the menu says why it will not run under the debugger.
@@ -337,8 +355,8 @@ TEST_F(BuildCommandsTest, ACompileWithoutABoardNeverTouchesTheBoard) {
     world.programStatus = status;
     world.biosStatus = status;
     builds.OfflineCompileCommand();
-    for (const char *traffic : {"open port", "close port", "cold load", "sync kernel", "connect kernel",
-                                "hand over baud", "reset program"})
+    for (const char *traffic :
+         {"open port", "close port", "cold load", "sync kernel", "connect kernel", "hand over baud", "reset program"})
       EXPECT_FALSE(world.Logged(traffic)) << traffic;
     EXPECT_TRUE(world.Logged("compile bios " + biosPath + " mode 0"));
     EXPECT_FALSE(state.offlineCompile);
@@ -349,7 +367,7 @@ TEST_F(BuildCommandsTest, ACompileWithoutABoardNeverTouchesTheBoard) {
 TEST_F(BuildCommandsTest, TheStartupLoadStepLoadsTheBiosAndConnects) {
   state.startupLoadStep = false;
   builds.StartupLoadCommand();
-  EXPECT_EQ(world.log, (std::vector<std::string>{"close port", "cold load", "open info /tsw/bios/corvbios.rti",
+  EXPECT_EQ(world.log, (std::vector<std::string>{"close port", "cold load", "open info /tsw/bin/bios/corvbios.rti",
                                                  "open port", "compile bios " + biosPath + " mode 0", "close info",
                                                  "hand over baud", "connect kernel"}));
   EXPECT_TRUE(state.programLoaded);
@@ -358,7 +376,7 @@ TEST_F(BuildCommandsTest, TheStartupLoadStepLoadsTheBiosAndConnects) {
   EXPECT_FALSE(world.busy);
 }
 
-TEST(BiosSourcePathTest, TheUsersBiosOrTheDefaultOneInTheProgramsBiosFolder) {
+TEST(BiosSourcePathTest, TheUsersBiosOrTheDefaultOneShippedBesideTheProgram) {
   struct Case {
     bool userEnabled;
     const char *user;
@@ -366,25 +384,68 @@ TEST(BiosSourcePathTest, TheUsersBiosOrTheDefaultOneInTheProgramsBiosFolder) {
     const char *path;
   };
   const Case cases[] = {
-      {false, "/my/mine.c", false, "/tsw/BIOS/CORVBIOS.C"},
-      {true, "/my/mine.c", false, "/MY/MINE.C"},
-      {true, "", false, "/tsw/BIOS/CORVBIOS.C"},
+      {false, "/my/mine.c", false, "/tsw/target/CORVBIOS.C"},
+      {true, "/my/mine.c", false, "/my/mine.c"},
+      {true, "\\my\\sub\\mine.c", false, "/my/sub/mine.c"},
+      {true, "", false, "/tsw/target/CORVBIOS.C"},
       // The compile command takes the user's name whenever it is enabled.
       {true, "", true, ""},
   };
   for (const Case &c : cases) {
-    BuildPaths paths{"/tsw/", "corvbios.c", c.user, "", c.userEnabled, 0};
+    BuildPaths paths{"/tsw/bin/", "corvbios.c", c.user, "", c.userEnabled, 0, ""};
     EXPECT_EQ(BiosSourcePath(paths, c.commandForm), c.path) << c.user << " " << c.commandForm;
   }
+}
+
+// The shipped kernel may lie where nobody writes: it is compiled from its
+// copy in the work folder, made again only when the shipped text changed.
+TEST(BiosSourcePathTest, TheShippedBiosIsCompiledFromItsCopyInTheWorkFolder) {
+  testing::TempDir dir;
+  const std::string shipped = dir.Write("target/SIMBIOS.C", "kernel 1\n");
+  BuildPaths paths{dir / "bin/", "simbios.c", "", "", false, 0, dir / "cache/kernel"};
+  const std::string copy = BiosSourcePath(paths, false);
+  EXPECT_EQ(copy, dir / "cache/kernel/SIMBIOS.C");
+  EXPECT_EQ(dir.Read("cache/kernel/SIMBIOS.C"), "kernel 1\n");
+  const auto madeAt = std::filesystem::last_write_time(copy) - std::chrono::seconds(10);
+  std::filesystem::last_write_time(copy, madeAt);
+  EXPECT_EQ(BiosSourcePath(paths, false), copy);
+  EXPECT_EQ(std::filesystem::last_write_time(copy), madeAt) << "an unchanged kernel keeps its time";
+  dir.Write("target/SIMBIOS.C", "kernel 2\n");
+  EXPECT_EQ(BiosSourcePath(paths, false), copy);
+  EXPECT_EQ(dir.Read("cache/kernel/SIMBIOS.C"), "kernel 2\n");
+  paths.kernelWorkDirectory.clear();
+  EXPECT_EQ(BiosSourcePath(paths, false), shipped) << "without a work folder, where it lies";
+}
+
+TEST_F(BuildCommandsTest, AProgramCompileReportsItsCountsAndSizesTheBiosCompileNothing) {
+  testing::InstalledTexts reports{
+      {{kMsgCompiledReport, "ok %u/%u code %u data %u"}, {kMsgFailedReport, "failed %u/%u"}}};
+  world.outcome.warnings = 2;
+  world.outcome.statistics.rootCodeStart = 0x100;
+  world.outcome.statistics.rootCodeEnd = 0x1FF;
+  // No extended code: its end is one below its start.
+  world.outcome.statistics.xmemCodeStart = 0x10000;
+  world.outcome.statistics.xmemCodeEnd = 0xFFFF;
+  world.outcome.statistics.rootDataStart = 0xBF00;
+  world.outcome.statistics.rootDataEnd = 0xBFFF;
+  builds.CompileProgramCommand();
+  EXPECT_EQ(world.reports, std::vector<std::string>{"ok 0/2 code 256 data 256"}) << "one report, the program's";
+
+  world = World();
+  Loaded();
+  world.programStatus = kFailed;
+  world.outcome.errors = 3;
+  builds.CompileProgramCommand();
+  EXPECT_EQ(world.reports, std::vector<std::string>{"failed 3/0"});
 }
 
 TEST_F(BuildCommandsTest, OptionBReachesOnlyTheCompileAndLoadsProgramAndBoardCompilesStartFromResetBounds) {
   struct Case {
     const char *name;
     bool optionB;
-    bool loaded; // the BIOS on the board is up to date
-    std::function<void()> fault; // raised by the program compile
-    bool compileAndLoad;          // else the compile command
+    bool loaded;                          // the BIOS on the board is up to date
+    std::function<void()> fault;          // raised by the program compile
+    bool compileAndLoad;                  // else the compile command
     std::vector<bool> optionBAtCompile;   // the BIOS's (when compiled), then the program's
     std::vector<bool> boundsResetForBios; // one per compile to the board
   };

@@ -74,7 +74,7 @@ protected:
     window.SetPaneMaker([this](PaneFrameKind kind) { return panes.Make(kind); });
     window.SetBuildTarget(target, windows, [this] {
       BuildPaths paths;
-      paths.programDirectory = dir.path();
+      paths.programDirectory = dir / "bin/";
       paths.defaultBios = "BIOS.C";
       return paths;
     });
@@ -135,7 +135,7 @@ protected:
 };
 
 TEST_F(ShellBuild, TheCompileCommandCompilesTheActiveEditorsFileAndListsItsErrors) {
-  const std::string bios = dir.Write("BIOS/BIOS.C", "#rvarorg rootdata 0 0xbfff 0x1000 apply\nint biosword;\n");
+  const std::string bios = dir.Write("target/BIOS.C", "#rvarorg rootdata 0 0xbfff 0x1000 apply\nint biosword;\n");
   window.Build().biosFileTime = target.FileTime(bios);
   const std::string program = dir.Write("prog.c", "int a;\nint a;\nint b\n");
   window.OpenFile(program);
@@ -193,7 +193,7 @@ TEST_F(ShellBuild, TheCompileCommandCompilesTheActiveEditorsFileAndListsItsError
 }
 
 TEST_F(ShellBuild, AProgramCompileStopsTheRunningProgramAndLoadsOnlyOnceItStopped) {
-  const std::string bios = dir.Write("BIOS/BIOS.C", "#rvarorg rootdata 0 0xbfff 0x1000 apply\nint biosword;\n");
+  const std::string bios = dir.Write("target/BIOS.C", "#rvarorg rootdata 0 0xbfff 0x1000 apply\nint biosword;\n");
   window.Build().biosFileTime = target.FileTime(bios);
   const std::string program = dir.Write("prog.c", "int a;\n");
   window.OpenFile(program);
@@ -230,7 +230,7 @@ TEST_F(ShellBuild, AProgramCompileStopsTheRunningProgramAndLoadsOnlyOnceItStoppe
 }
 
 TEST_F(ShellBuild, TheCompileStampsTheProgramOnlyWhileTheSettingAsksForIt) {
-  const std::string bios = dir.Write("BIOS/BIOS.C", "#rvarorg rootdata 0 0xbfff 0x1000 apply\nint biosword;\n");
+  const std::string bios = dir.Write("target/BIOS.C", "#rvarorg rootdata 0 0xbfff 0x1000 apply\nint biosword;\n");
   window.Build().biosFileTime = target.FileTime(bios);
   window.OpenFile(dir.Write("prog.c", "int a;\n"));
   for (bool stamped : {false, true}) {
@@ -282,7 +282,7 @@ TEST_F(ShellBuild, TheInformationCommandShowsTheLastCompilesFigures) {
   window.SetLanguageModule(module.get());
   numbered.Set(kMsgLinesCompiled, "lines %u");
   numbered.Set(kMsgRootDataSize, "root data %u");
-  const std::string bios = dir.Write("BIOS/BIOS.C", "#rvarorg rootdata 0 0xbfff 0x1000 apply\nint biosword;\n");
+  const std::string bios = dir.Write("target/BIOS.C", "#rvarorg rootdata 0 0xbfff 0x1000 apply\nint biosword;\n");
   window.Build().biosFileTime = target.FileTime(bios);
   window.OpenFile(dir.Write("prog.c", "int a;\nlong b;\n\n"));
   AfterAnEarlierLoad();

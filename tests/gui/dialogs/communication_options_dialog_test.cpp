@@ -41,6 +41,7 @@ protected:
     c.tcpPort = 4244;
     services.linkChosen = [this] { ++linkChoices; };
     services.discover = [this](QWidget *) { return found; };
+    services.serialDevices = [] { return std::vector<std::string>{"/dev/ttyS0", "/dev/ttyUSB0", "/dev/ttyACM0"}; };
   }
   bool Run(const std::function<void(QDialog &)> &user) {
     WhenTheDialogIsUp(user);
@@ -64,14 +65,14 @@ protected:
 
 TEST_F(TargetOptionsDialog, TheControlsShowTheSerialLinkAndOkStoresTheUsersLine) {
   auto change = [](QDialog &d) {
-    EXPECT_EQ(Get<QComboBox>(d, 101)->currentText(), "COM2:");
+    EXPECT_EQ(Get<QComboBox>(d, 101)->currentText(), "/dev/ttyUSB0") << "port 2 is the second device";
     EXPECT_EQ(Get<QComboBox>(d, 102)->currentText(), "57600");
     EXPECT_EQ(Get<QComboBox>(d, 103)->currentText(), "1");
     EXPECT_TRUE(Get<QRadioButton>(d, 105)->isChecked()) << "half duplex with safety";
     EXPECT_TRUE(Get<QRadioButton>(d, 109)->isChecked());
     EXPECT_FALSE(FindControl(d, 110)->isEnabled()) << "the network controls wait for the network link";
     EXPECT_TRUE(FindControl(d, 101)->isEnabled());
-    Get<QComboBox>(d, 101)->setCurrentText("COM4:");
+    Get<QComboBox>(d, 101)->setCurrentText("/dev/ttyACM0");
     Get<QComboBox>(d, 102)->setCurrentText("115200");
     Get<QComboBox>(d, 103)->setCurrentText("2");
     Get<QRadioButton>(d, 104)->setChecked(true);
@@ -88,7 +89,8 @@ TEST_F(TargetOptionsDialog, TheControlsShowTheSerialLinkAndOkStoresTheUsersLine)
     Ok(d);
   }));
   const CommunicationSettings &c = settings.comm;
-  EXPECT_EQ(c.port, 4);
+  EXPECT_EQ(c.port, 3);
+  EXPECT_EQ(c.portDevice, "");
   EXPECT_EQ(c.baudRate, 115200u);
   EXPECT_EQ(c.stopBits, 2);
   EXPECT_EQ(c.fullDuplex, 1);
@@ -99,13 +101,34 @@ TEST_F(TargetOptionsDialog, TheControlsShowTheSerialLinkAndOkStoresTheUsersLine)
   EXPECT_GE(linkChoices, 1) << "the link's choice is told on opening";
 }
 
+TEST_F(TargetOptionsDialog, APortPastTheDevicesStaysAndATypedPathIsThePort) {
+  settings.comm.port = 5;
+  std::vector<std::string> listed;
+  EXPECT_TRUE(Run([&](QDialog &d) {
+    auto *ports = Get<QComboBox>(d, 101);
+    for (int i = 0; i < ports->count(); ++i)
+      listed.push_back(ports->itemText(i).toStdString());
+    ports->setEditText("/dev/pts/7");
+    Ok(d);
+  }));
+  EXPECT_EQ(listed,
+            (std::vector<std::string>{"/dev/ttyS0", "/dev/ttyUSB0", "/dev/ttyACM0", "/dev/ttyS3", "/dev/ttyS4"}));
+  EXPECT_EQ(settings.comm.portDevice, "/dev/pts/7");
+  EXPECT_EQ(settings.comm.port, 5) << "the number is kept for when the path goes";
+  EXPECT_TRUE(Run([&](QDialog &d) {
+    EXPECT_EQ(Get<QComboBox>(d, 101)->currentText(), "/dev/pts/7");
+    Get<QComboBox>(d, 101)->setCurrentIndex(0);
+    Ok(d);
+  }));
+  EXPECT_EQ(settings.comm.portDevice, "");
+  EXPECT_EQ(settings.comm.port, 1);
+}
+
 TEST_F(TargetOptionsDialog, ValuesOutsideTheListsOpenOnTheFirstEntry) {
-  settings.comm.port = 9;
   settings.comm.baudRate = 1000;
   settings.comm.fullDuplex = 0;
   settings.comm.safety = 0;
   Run([](QDialog &d) {
-    EXPECT_EQ(Get<QComboBox>(d, 101)->currentText(), "COM1:");
     EXPECT_EQ(Get<QComboBox>(d, 102)->currentText(), "110");
     EXPECT_TRUE(Get<QRadioButton>(d, 106)->isChecked());
     Cancel(d);

@@ -26,9 +26,11 @@ TEST(CompilerLibraryDirectory, TheUsersFileWhenEnabledElseTheProgramDirectorysDe
   settings.locations.userLibDir = "/home/me/mylib.dir";
   settings.locations.defaultLibDir = "lib.dir";
   settings.main.userLibEnabled = true;
-  EXPECT_EQ(CompilerLibraryDirectory(settings, "/prog/"), "/HOME/ME/MYLIB.DIR");
+  EXPECT_EQ(CompilerLibraryDirectory(settings, "/prog/"), "/home/me/mylib.dir");
   settings.main.userLibEnabled = false;
-  EXPECT_EQ(CompilerLibraryDirectory(settings, "/prog/"), "/prog/LIB.DIR");
+  EXPECT_EQ(CompilerLibraryDirectory(settings, "/prog/"), "/prog/lib.dir");
+  settings.locations.defaultLibDir = "..\\target\\LIB.DIR";
+  EXPECT_EQ(CompilerLibraryDirectory(settings, "/prog/bin/"), "/prog/target/LIB.DIR") << "in this machine's form";
 }
 
 class CompilerOptionsDialog : public EnglishDialogSuite {

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 
 #include "foundation/langmodule.h"
@@ -65,6 +68,30 @@ TEST_F(TipFileTest, TipsStepOnWrappingAtBothEndsAndThePlaceIsKept) {
   EXPECT_FALSE(TipFile(dir / "none.tip").Next()) << "no tips, nothing to show";
 }
 
+// The tips that ship: every number up to Max holds a tip with a heading,
+// none is shown at start-up (no dialog stands in the way of a first start),
+// and stepping on from the last comes round to the first.
+TEST(ShippedTips, EveryTipUpToMaxHasAHeadingAndText) {
+  testing::TempDir dir;
+  std::ifstream shipped(std::string(TSW_SOURCE_DIR) + "/help/tsw.tip");
+  ASSERT_TRUE(shipped);
+  const std::string path =
+      dir.Write("tsw.tip", std::string(std::istreambuf_iterator<char>(shipped), std::istreambuf_iterator<char>()));
+  TipFile tips(path);
+  EXPECT_FALSE(tips.ShowAtStartup());
+  const int max = std::stoi(plat::GetProfileString("TipOfTheDay", "Max", "", path));
+  std::set<std::string> headings;
+  for (int n = 1; n <= max + 1; ++n) {
+    std::optional<Tip> tip = tips.Next();
+    ASSERT_TRUE(tip) << n;
+    EXPECT_FALSE(tip->heading.empty()) << n;
+    EXPECT_GT(tip->text.size(), tip->heading.size()) << n;
+    headings.insert(tip->heading);
+  }
+  EXPECT_EQ(int(headings.size()), max + 1) << "each tip its own";
+  EXPECT_EQ(plat::GetProfileString("TipOfTheDay", "Pos", "", path), "0") << "round to the first";
+}
+
 class TipDialogTest : public testing::EnglishDialogSuite {
 protected:
   testing::TempDir dir;
@@ -78,7 +105,9 @@ TEST_F(TipDialogTest, TheDialogShowsTheNextTipAndStepsWithItsButtons) {
     auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
     ASSERT_NE(dialog, nullptr);
     auto heading = [&] { return dynamic_cast<QLabel *>(FindControl(*dialog, 11003))->text().toStdString(); };
-    auto text = [&] { return dynamic_cast<QPlainTextEdit *>(FindControl(*dialog, 11004))->toPlainText().toStdString(); };
+    auto text = [&] {
+      return dynamic_cast<QPlainTextEdit *>(FindControl(*dialog, 11004))->toPlainText().toStdString();
+    };
     seen.push_back(heading() + "|" + text());
     dynamic_cast<QPushButton *>(FindControl(*dialog, 11012))->click();
     seen.push_back(heading() + "|" + text());

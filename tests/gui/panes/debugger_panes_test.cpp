@@ -176,11 +176,11 @@ TEST_F(DebugPanes, TheStatementWhereTheProgramStandsIsMarkedInItsEditor) {
   auto marked = [](cTextEdit &edit, gui::TextPos at) {
     const gui::cRangeData *data = nullptr;
     return edit.EditWidget()->ColorRanges() && edit.EditWidget()->ColorRanges()->Lookup(at, nullptr, &data) &&
-           data->IsEqual(gui::cColorPair(0x0000FF00, 0x000000FF));
+           data->IsEqual(gui::cColorPair(0x00AAE6AA, 0x00000000));
   };
   ASSERT_EQ(cTextEdit::Editors().size(), 1u) << "the stop opened the program's file";
   cTextEdit &edit = *cTextEdit::Editors().front();
-  EXPECT_TRUE(marked(edit, gui::MakePos(0, 0))) << "red on green at the first statement";
+  EXPECT_TRUE(marked(edit, gui::MakePos(0, 0))) << "dark on light green at the first statement";
   Command(cmd::kStepOver);
   window.Core().PollTick();
   const TextPosition at = ExecutionMarkerInUse().position;

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "compcore/cc_mod/cc_mod.h"
 #include "compcore/link/linksettings.h"
 #include "gui/compile/driver_link.h"
 #include "gui/settings_fixture.h"
@@ -32,13 +34,16 @@
 #include "gui/shell_fakes.h"
 #include "platform/notify.h"
 #include "platform/paths.h"
+#include "platform/serialport.h"
 #include "support/tempdir.h"
 
 namespace tsw {
 namespace {
 
 // What the start-up load step reports when no board is attached.
-const std::string kNoBoardReport = "While compiling: Cannot set up the serial port.";
+std::string NoBoardReport() {
+  return "While compiling: Cannot open the serial port " + plat::SerialDevicePath("", 2) + ": there is no such device.";
+}
 
 // The IDE offscreen over an empty settings directory, its boxes recorded,
 // no board on its serial port.
@@ -68,6 +73,7 @@ protected:
   }
 
   testing::ConfigHome home;
+  testing::CacheHome cache;
   testing::TempDir sources;
   plat::RecordingNotifier notifier;
   testing::NoBoardAttached board;
@@ -87,7 +93,41 @@ TEST_F(Ide, TheStartUpLoadLooksForTheBoardReportsItsAbsenceAndStartUpGoesOn) {
   EXPECT_TRUE(held) << "the running IDE holds its executable";
   EXPECT_FALSE(ExecutableLocked()) << "let go of at the end";
   ASSERT_FALSE(board.opened.empty()) << "the load step went to the serial port";
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{kNoBoardReport}) << "reported once, as a link failure";
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{NoBoardReport()}) << "reported once, naming the device and why";
+}
+
+// A new user's first compile: empty settings and caches, no path typed.
+// The library and kernel that ship beside the program build the program by
+// the menu command, and the status bar says what the compile did.
+TEST_F(Ide, AFreshHomeCompilesWithTheShippedLibraryByTheMenuCommand) {
+  const std::string program = sources.Write("hello.c", "int total;\n"
+                                                       "main()\n"
+                                                       "{\n"
+                                                       "  int i;\n"
+                                                       "  for (i = 0; i < 10; i++)\n"
+                                                       "    total = total + i * 2;\n"
+                                                       "}\n");
+  std::string report;
+  bool described = false;
+  Run({program}, [&](tswApp &app) {
+    notifier.boxes.clear();
+    app.MainFrame()->Action(cmd::kOfflineCompile)->trigger();
+    const StatusBarModel &bar = Shell().statusBar->Model();
+    report = bar.OverlayText().empty() ? bar.Text(StatusField::Message) : bar.OverlayText();
+    // Function Help finds the shipped library's functions.
+    ZModEntry *entry = nullptr;
+    described = FindLibraryFunction("ESET", &entry, false) == 1;
+  });
+  EXPECT_TRUE(described);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{}) << "nothing to set up, nothing to report";
+  EXPECT_TRUE(report.starts_with("Compiled: 0 errors, 0 warnings. Code ")) << report;
+  EXPECT_EQ(report.find("Code 0 bytes"), std::string::npos) << report;
+  for (const char *image : {"hello.bin", "hello.brk"})
+    EXPECT_TRUE(std::filesystem::exists(sources / image)) << image;
+  // The kernel's outputs are the user's, not the program's folder's.
+  EXPECT_TRUE(std::filesystem::exists(cache.dir() / "tsw/kernel/SIMBIOS.C"));
+  EXPECT_TRUE(std::filesystem::exists(cache.dir() / "tsw/kernel/SIMBIOS.brk"));
+  EXPECT_FALSE(std::filesystem::exists(plat::ProgramDirectory() + "/BIOS"));
 }
 
 TEST_F(Ide, StartsWithTitledMainFrameAndEndsStartUpWithTheStatusBar) {
@@ -152,15 +192,15 @@ TEST_F(Ide, TheOptionDialogsStoreWhereTheCompilerAndTheLinkReadThem) {
     EXPECT_TRUE(app.MainFrame()->Router().Dispatch(cmd::kCompilerOptions));
     EXPECT_EQ(driver::CompilerOptions().index, before.index ? 0 : 1) << "the compiler's own value";
     EXPECT_EQ(app.AppSettings().compiler.maxErrors, 20);
-    EXPECT_EQ(app.LibraryDirectoryPath(), "/LIBS/MY.DIR") << "the next compile reads the user's library";
+    EXPECT_EQ(app.LibraryDirectoryPath(), "/libs/my.dir") << "the next compile reads the user's library";
 
     ConfirmNextDialog([](QDialog &d) {
-      dynamic_cast<QComboBox *>(FindControl(d, 101))->setCurrentIndex(3);
+      dynamic_cast<QComboBox *>(FindControl(d, 101))->setCurrentIndex(0);
       dynamic_cast<QComboBox *>(FindControl(d, 102))->setCurrentText("9600");
     });
     EXPECT_TRUE(app.MainFrame()->Router().Dispatch(cmd::kTargetOptions));
-    EXPECT_EQ(app.AppSettings().comm.port, 4);
-    EXPECT_EQ(CurrentLinkSettings.port, 4) << "the link works with the new port";
+    EXPECT_EQ(app.AppSettings().comm.port, 1);
+    EXPECT_EQ(CurrentLinkSettings.port, 1) << "the link works with the new port";
     EXPECT_EQ(CurrentLinkSettings.baud, 9600u);
   });
 }
@@ -206,7 +246,7 @@ TEST_F(Ide, TheCommandLineFileOpensInAnEditor) {
   });
   EXPECT_EQ(frames, 1);
   EXPECT_EQ(caption, file);
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{kNoBoardReport});
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{NoBoardReport()});
 }
 
 TEST_F(Ide, AFileThatCannotBeOpenedIsReportedAndStartUpGoesOn) {
@@ -241,10 +281,26 @@ TEST_F(Ide, TheMenusHoldEachCommandsOneActionAndTheRecentFiles) {
     EXPECT_TRUE(recent->text().endsWith(QString::fromStdString(file)));
     ASSERT_NE(app.MainFrame()->WindowMenu(), nullptr);
     EXPECT_TRUE(app.MainFrame()->WindowMenu()->actions().contains(app.MainFrame()->Action(cmd::kCascade)));
+    // A command's key shows beside it; Cut shows the first of its two.
+    EXPECT_EQ(app.MainFrame()->Action(cmd::kCompile)->text(), "&Compile\tF5");
+    EXPECT_EQ(app.MainFrame()->Action(cmd::kCut)->text(), "Cu&t\tCtrl+X");
+    EXPECT_EQ(app.MainFrame()->Action(cmd::kOpen)->text(), "&Open...\tCtrl+O");
     // The recent entry opens its file again.
     recent->trigger();
     EXPECT_EQ(app.MainClient()->subWindowList().size(), 1);
   });
+}
+
+TEST_F(Ide, AboutShowsTheVersion) {
+  std::string shown;
+  Run({}, [&](tswApp &app) {
+    ConfirmNextDialog([&](QDialog &d) {
+      if (auto *version = dynamic_cast<QLabel *>(FindControl(d, 1002)))
+        shown = version->text().toStdString();
+    });
+    app.MainFrame()->Action(cmd::kAbout)->trigger();
+  });
+  EXPECT_EQ(shown, "Version 7.06P");
 }
 
 TEST_F(Ide, TheExtraVersionTextKeepsSettingsOfItsOwn) {

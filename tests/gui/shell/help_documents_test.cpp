@@ -18,6 +18,8 @@
 #include "support/tempdir.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace tsw {
 namespace {
@@ -161,6 +163,52 @@ TEST_F(HelpCommandsTest, TheEditorsHelpOpensTheEditorsTopic) {
   entry->worker();
   EXPECT_EQ(viewer.calls, std::vector<std::string>{"context " + std::to_string(kEditorHelpContext) + " " +
                                                    MakeHelpFiles(settings).help});
+}
+
+TEST_F(HelpCommandsTest, F1InTheEditorOnAWordOfTheDialectOpensWhereTheHelpExplainsIt) {
+  EditorEnvironment environment;
+  environment.settings = &settings;
+  cTextEdit edit(std::nullopt, environment);
+  edit.Core().InsertText(0, "costate { yield; } total = 1;");
+  const CommandHandlers::Entry *entry = edit.EditWidget()->OwnCommands().Find(cmd::kHelpContents);
+  ASSERT_NE(entry, nullptr);
+  const std::string help = MakeHelpFiles(settings).help;
+  const std::pair<uint32_t, std::string> cases[] = {
+      {2, "keyword costate " + help},
+      {11, "keyword yield " + help},
+      {20, "contents " + help},
+  };
+  for (const auto &[column, call] : cases) {
+    viewer.calls.clear();
+    edit.SetCaret(0, uint16_t(column));
+    entry->worker();
+    EXPECT_EQ(viewer.calls, std::vector<std::string>{call}) << column;
+  }
+}
+
+// Every topic and keyword the help commands open is a page of the shipped
+// help with the place they name on it.
+TEST(ShippedHelp, EveryTopicAndKeywordLeadsToAPlaceOnAShippedPage) {
+  std::vector<std::string> pages;
+  for (uint32_t context :
+       {kHelpContents, kHelpTopicIndex, kEditorHelpContext, kFunctionHelpContext, 0x2000400u, 0x2000500u, 0x2000600u,
+        0x2000700u, 0x1000600u, 0x1000800u, 0x1000D00u, 0x1000E00u, 0x1000A00u, 0x207u, 0x1234u})
+    pages.push_back(HelpTopicPage(context));
+  for (const char *word :
+       {kAsmHelpKeyword, "costate", "cofunc", "slice", "waitfor", "yield", "abort", "shared", "protected", "xmem",
+        "nodebug", "char", "use", "GLOBAL_INIT", "segchain", "asm", "BIT", "ESET"})
+    pages.push_back(HelpKeywordPage(word));
+  for (const std::string &page : pages) {
+    SCOPED_TRACE(page);
+    const size_t hash = page.find('#');
+    std::ifstream in(std::string(TSW_SOURCE_DIR) + "/help/" + page.substr(0, hash));
+    ASSERT_TRUE(in);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (hash != std::string::npos) {
+      EXPECT_NE(text.find("id=\"" + page.substr(hash + 1) + "\""), std::string::npos);
+    }
+  }
+  EXPECT_EQ(HelpKeywordPage("strlen"), "library.html#fn-strlen") << "any other word: the library's function";
 }
 
 } // namespace

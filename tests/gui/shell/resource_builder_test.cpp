@@ -114,6 +114,45 @@ TEST_F(EnglishResources, EveryTemplateLoadsWithItsControls) {
   EXPECT_NE(error.find("DIALOG_NONE"), std::string::npos);
 }
 
+// Every template as the user sees it: each label's '&' is the mnemonic of
+// a control, no control lies over another or outside the dialog, the dialog
+// fits a small screen, and nothing of it stays behind once it is gone.
+TEST_F(EnglishResources, EveryTemplateShowsMnemonicsAndItsControlsApartAndLeavesNothingBehind) {
+  constexpr int kSmallScreenHeight = 720;
+  QWidget owner;
+  owner.resize(640, 480);
+  owner.show();
+  const QWidgetList windowsBefore = QApplication::topLevelWidgets();
+  for (const TemplateSignature &signature : kTemplateSignatures) {
+    SCOPED_TRACE(signature.name);
+    std::unique_ptr<QWidget> made = LoadDialogTemplate(Module(), signature.name, &owner, nullptr);
+    ASSERT_NE(made, nullptr);
+    made->show();
+    QApplication::processEvents();
+    std::vector<QWidget *> shown;
+    for (QWidget *w : made->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+      if (w->isVisible())
+        shown.push_back(w);
+    for (QWidget *w : shown) {
+      EXPECT_TRUE(made->rect().contains(w->geometry())) << w->objectName().toStdString();
+      if (auto *label = qobject_cast<QLabel *>(w)) {
+        const QString text = label->text();
+        const bool marked = text.contains('&') && !text.contains("&&");
+        EXPECT_TRUE(!marked || label->buddy()) << "a literal '&' in " << text.toStdString();
+      }
+    }
+    for (size_t i = 0; i < shown.size(); ++i)
+      for (size_t j = i + 1; j < shown.size(); ++j)
+        EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
+            << shown[i]->objectName().toStdString() << " over " << shown[j]->objectName().toStdString();
+    EXPECT_LE(made->height(), kSmallScreenHeight);
+    made.reset();
+    QApplication::processEvents();
+    EXPECT_TRUE(owner.findChildren<QWidget *>().isEmpty()) << "a child of the owner stayed";
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore.size()) << "a window stayed";
+  }
+}
+
 TEST_F(EnglishResources, MenusOfferEveryCatalogueCommandAndNoOther) {
   std::set<uint32_t> catalogue(std::begin(kMenuCommands), std::end(kMenuCommands));
   std::multiset<uint32_t> offered;

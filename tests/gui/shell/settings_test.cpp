@@ -1,6 +1,7 @@
 #include "gui/shell/settings.h"
 
 #include "gui/settings_fixture.h"
+#include "platform/paths.h"
 #include "platform/profile.h"
 
 #include <gtest/gtest.h>
@@ -51,8 +52,9 @@ TEST(Settings, FirstStartGivesEveryDefaultAndWritesOnlyTheDocumentPages) {
   EXPECT_EQ(s.environment.customColors[15], kWhite);
   EXPECT_EQ(s.personality.distribution, "Tessel C Dist. 7.06P");
   EXPECT_EQ(s.personality.defaultH, "default.h");
-  EXPECT_EQ(s.locations.coldloader, "bios\\coldload.bin");
-  EXPECT_EQ(s.locations.defaultLibDir, "Lib.dir");
+  EXPECT_EQ(s.locations.coldloader, "bios/coldload.bin");
+  EXPECT_EQ(s.locations.defaultLibDir, "../target/LIB.DIR");
+  EXPECT_EQ(s.locations.defaultBios, "SIMBIOS.C");
   EXPECT_EQ(s.locations.userLibDir, "lib.dir");
   const PaneSettings &editor = s.Pane(PaneKind::kEditor);
   EXPECT_EQ(editor.font.height, -14);
@@ -64,14 +66,14 @@ TEST(Settings, FirstStartGivesEveryDefaultAndWritesOnlyTheDocumentPages) {
   // Absent colours mean "default" but keep the colour the ranges use.
   const ColorSetting &cursor = s.Pane(PaneKind::kDebugEditor).Color(ColorRole::kExecutionCursorFg);
   EXPECT_EQ(cursor.useDefault, 1u);
-  EXPECT_EQ(cursor.color, Rgb(255, 0, 0));
+  EXPECT_EQ(cursor.color, Rgb(0, 0, 0));
   EXPECT_EQ(s.Pane(PaneKind::kStack).placement.state, WindowPlacement::kNone);
 
   std::string file = s.FilePath();
   EXPECT_EQ(file, home.Base() + "/7.06P.ini");
-  EXPECT_EQ(GetProfileString("Tessel C Personality", "DefaultURL", "", file), "/opt/tsw/docs\\default.htm");
+  EXPECT_EQ(GetProfileString("Tessel C Personality", "DefaultURL", "", file), "/opt/help/index.html");
   EXPECT_EQ(GetProfileString("Tessel C Personality", "DefaultOperatorURL", "", file),
-            "/opt/tsw/docs\\ts\\10operat.htm");
+            "/opt/help/dialect.html#operators");
   EXPECT_EQ(GetProfileString("Tessel C", "ToolBarOn", "absent", file), "absent");
 
   ASSERT_TRUE(s.Save());
@@ -98,6 +100,37 @@ TEST(Settings, FirstStartGivesEveryDefaultAndWritesOnlyTheDocumentPages) {
                               "File I"})
     EXPECT_NE(text.find("[" + std::string(section) + "]\n"), std::string::npos) << section;
   EXPECT_EQ(GetProfileString("File J", "Path", "absent", file), "absent"); // beyond the limit
+}
+
+// Stored paths are written as the IDE's users write them; every one is
+// read in this machine's form, and the defaults name what ships beside the
+// program, where the build puts it too.
+TEST(Settings, StoredAndDefaultPathsAreInThisMachinesFormAndNameWhatShips) {
+  ConfigHome home;
+  Settings stored(kVersion, kExe);
+  fs::create_directories(fs::path(stored.FilePath()).parent_path());
+  WritePrivateProfileString("Corvid Specific File Locations", "Coldloader", "bios\\cold.bin", stored.FilePath());
+  WritePrivateProfileString("Corvid Specific File Locations", "UserLibDir", "\\libs\\.\\my\\..\\LIB.DIR",
+                            stored.FilePath());
+  WritePrivateProfileString("Tessel C Personality", "HelpFile", "help\\tsw.html", stored.FilePath());
+  stored.Load();
+  EXPECT_EQ(stored.locations.coldloader, "bios/cold.bin");
+  EXPECT_EQ(stored.locations.userLibDir, "/libs/LIB.DIR");
+  EXPECT_EQ(stored.personality.helpFile, "help/tsw.html");
+
+  Settings fresh(kVersion, plat::ProgramDirectory() + "/");
+  for (const std::string *path :
+       {&fresh.locations.coldloader, &fresh.locations.pilotBios, &fresh.locations.corvidRtiFile,
+        &fresh.locations.defaultLibDir, &fresh.personality.helpFile, &fresh.personality.defaultURL,
+        &fresh.personality.defaultKeywordURL, &fresh.personality.defaultFunctionURL,
+        &fresh.personality.defaultOperatorURL})
+    EXPECT_EQ(path->find('\\'), std::string::npos) << *path;
+  const std::string program = plat::ProgramDirectory() + "/";
+  for (const std::string &shipped :
+       {program + fresh.locations.defaultLibDir, program + "../target/" + fresh.locations.defaultBios,
+        program + fresh.personality.helpFile, program + fresh.personality.helpIRFile,
+        fresh.personality.defaultKeywordURL.substr(0, fresh.personality.defaultKeywordURL.find('#'))})
+    EXPECT_TRUE(fs::exists(shipped)) << shipped;
 }
 
 TEST(Settings, EachVersionTextNamesItsOwnFileInsideTheSettingsDirectory) {

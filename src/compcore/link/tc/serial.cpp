@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "compcore/link/linkhost.h"
@@ -9,7 +11,9 @@
 #include "compcore/link/linksettings.h"
 #include "compcore/link/linktimeouts.h"
 #include "compcore/link/linkwait.h"
+#include "foundation/restext.h"
 #include "foundation/xerr.h"
+#include "platform/format.h"
 #include "platform/ticks.h"
 
 namespace tsw {
@@ -43,6 +47,38 @@ SerialState S;
 SerialPortOpener &Opener() {
   static SerialPortOpener opener = plat::OpenTermiosPort;
   return opener;
+}
+
+// A serial device that did not open (5043), its text naming the device and
+// why, and for a device the user may not open, the group that may.
+class xTCPortDevice : public xTCInit {
+public:
+  xTCPortDevice(uint32_t reasonMessage, std::string device, std::string reason, uint32_t line)
+      : xTCInit(kMsgLinkPort, kModuleTcs, line), reasonMessage_(reasonMessage), device_(std::move(device)),
+        reason_(std::move(reason)) {}
+  void GetText(char *buf, unsigned size) const override {
+    // The group may be named twice; a text with fewer conversions ignores
+    // the rest.
+    plat::CopyCut(buf, size, plat::FormatText(GetResourceString(reasonMessage_), device_, reason_, reason_));
+  }
+
+private:
+  uint32_t reasonMessage_;
+  std::string device_;
+  std::string reason_;
+};
+
+xTCPortDevice PortDeviceError(const std::string &device, const plat::PortOpenFailure &why) {
+  switch (why.reason) {
+  case plat::PortFailure::kAbsent: return {kMsgPortAbsent, device, "", __LINE__};
+  case plat::PortFailure::kPermission:
+    if (!why.group.empty())
+      return {kMsgPortPermission, device, why.group, __LINE__};
+    return {kMsgPortFailed, device, std::strerror(EACCES), __LINE__};
+  case plat::PortFailure::kBusy: return {kMsgPortBusy, device, "", __LINE__};
+  case plat::PortFailure::kOther: break;
+  }
+  return {kMsgPortFailed, device, why.detail, __LINE__};
 }
 
 plat::SerialPort &Port() {
@@ -248,10 +284,11 @@ void OpenSerialPort() {
     return;
   if (!S.port) {
     S.bytesWritten = S.bytesSent = S.bytesSentOutside = 0;
-    std::string why;
-    S.port = Opener()(plat::SerialDevicePath(ls.portDevice, ls.port), &why);
+    const std::string device = plat::SerialDevicePath(ls.portDevice, ls.port);
+    plat::PortOpenFailure why;
+    S.port = Opener()(device, &why);
     if (!S.port)
-      throw xTCInit(kMsgLinkPort, kModuleTcs, __LINE__);
+      throw PortDeviceError(device, why);
     S.ahead.clear();
     S.aheadAt = 0;
   }

@@ -28,7 +28,8 @@ inline constexpr uint32_t kMaxReadFrame = 255;
 inline constexpr uint32_t kOutputQueueLimit = 10000;
 
 // Opens the device of a port; the termios port unless a test put its own.
-using SerialPortOpener = std::function<std::unique_ptr<plat::SerialPort>(const std::string &path, std::string *why)>;
+using SerialPortOpener =
+    std::function<std::unique_ptr<plat::SerialPort>(const std::string &path, plat::PortOpenFailure *why)>;
 void SetSerialPortOpener(SerialPortOpener opener);
 
 void OpenSerialPort();
