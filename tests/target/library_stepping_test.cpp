@@ -13,6 +13,8 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -190,6 +192,104 @@ TEST_P(LibrarySteppingTest, FrameRoutinesBuildAndDropTheFrameAroundTheBody) {
         EXPECT_EQ(outcome.copies[i].count, expected[i].count) << "copy " << i;
       }
     }
+}
+
+// The register pairs a contract's text names, for the outputs only each
+// clause's leading words ("HL = ...", "BC:DE with ...", "HL, DE past the
+// blocks"), for the changes every word; "alternate" names the alternate
+// set. Single registers stand for their pairs.
+std::set<std::string> NamedPairs(std::string_view text, bool leadingOnly) {
+  static const std::map<std::string, std::string> pairOf = {
+      {"A", "AF"}, {"F", "AF"}, {"B", "BC"}, {"C", "BC"}, {"D", "DE"}, {"E", "DE"}, {"H", "HL"}, {"L", "HL"},
+      {"AF", "AF"}, {"BC", "BC"}, {"DE", "DE"}, {"HL", "HL"}, {"IX", "IX"}, {"IY", "IY"}};
+  std::set<std::string> named;
+  std::string clause;
+  auto endClause = [&] {
+    std::istringstream words(clause);
+    for (std::string word; words >> word;) {
+      if (word.find("alternate") != std::string::npos) {
+        named.insert({"AF'", "BC'", "DE'", "HL'"});
+        continue;
+      }
+      bool any = false;
+      std::istringstream parts(word);
+      for (std::string part; std::getline(parts, part, ':');) {
+        const bool prime = part.ends_with("'");
+        if (prime)
+          part.pop_back();
+        if (auto found = pairOf.find(part); found != pairOf.end()) {
+          named.insert(found->second + (prime ? "'" : ""));
+          any = true;
+        }
+      }
+      if (!any && leadingOnly)
+        break;
+    }
+    clause.clear();
+  };
+  for (char c : text) {
+    if (c == ',' || c == ';')
+      endClause();
+    else
+      clause += c;
+  }
+  endClause();
+  return named;
+}
+
+// Routines the frame test above steps with the frame's own registers.
+bool IsFrameRoutine(std::string_view name) { return name.starts_with("sspix") || name.starts_with("rspix"); }
+
+// Routines the model cannot hold to a row of the contract table, and what
+// holds them instead: the float arithmetic runs carry and normalisation
+// loops over its frame whose count is data, which the model would follow
+// to counts no operand gives; the interrupt entry leaves its saves for the
+// intr routines; the cofunction and slice routines keep a protocol of
+// their own with the code around each call. All of them run on the Z180
+// simulator (runtime_routines_test.cpp, the cofunction, slice and
+// interrupt run tests), from the same source as the Corvid's.
+const std::set<std::string_view> kNotStepped = {"F.add",       "F.sub",       "F.mul",          "F.div",
+                                               "entint.",     "cofepilog_",  "scofepilog_",    "__slice_yield",
+                                               "__scofabandon"};
+
+// Every routine generated code calls and comes back from, from a caller
+// that pushed the routine's stack arguments: each path returns to the
+// caller with SP moved by what the routine takes off or leaves, the
+// caller's stack above the arguments as it was, and every register pair
+// that the contract neither names as an output nor as changed as it was.
+TEST_P(LibrarySteppingTest, EveryRoutineKeepsItsContract) {
+  const TargetCpu cpu = GetParam();
+  const LibraryBuild &library = Library(cpu);
+  ASSERT_EQ(library.problem, "");
+  constexpr int32_t kCallerWords = 8;
+  for (const RoutineContract &contract : RoutineContracts()) {
+    if (!contract.returnsAfterCall || IsFrameRoutine(contract.name) || kNotStepped.contains(contract.name))
+      continue;
+    SCOPED_TRACE(std::string(contract.name));
+    auto label = library.labels.find(RoutineLabelName(contract.name));
+    if (label == library.labels.end()) {
+      ADD_FAILURE() << "no label in the map";
+      continue;
+    }
+    StackModel model(cpu, library.image);
+    StepOutcome outcome = model.Run(StackModel::StartState(label->second));
+    EXPECT_TRUE(outcome.problems.empty()) << Listing(outcome);
+    EXPECT_FALSE(outcome.exits.empty()) << "no path returns";
+    std::set<std::string> changed = NamedPairs(contract.outputs, true);
+    changed.merge(NamedPairs(contract.changes, false));
+    const int32_t callerStack = 2 + contract.stackIn;
+    for (const MachineState &out : outcome.exits) {
+      EXPECT_EQ(out.sp, callerStack - contract.stackOut) << "SP after the return from " << fmt::format("{:04X}", out.pc);
+      for (const char *pair : {"BC", "DE", "HL", "IX", "IY", "BC'", "DE'", "HL'"}) {
+        const Word held = StackModel::Pair(out, StackModel::Lower(pair));
+        if (!changed.contains(pair)) {
+          EXPECT_TRUE(Same(held, pair)) << pair << " kept: it holds " << held.Text();
+        }
+      }
+      for (int32_t at = callerStack; at < callerStack + 2 * kCallerWords; at += 2)
+        EXPECT_EQ(StackModel::ReadStackWord(out, at), Word::Named(StackWordName(at))) << "the caller's stack at +" << at;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Processors, LibrarySteppingTest, ::testing::Values(TargetCpu::Z180, TargetCpu::Corvid),

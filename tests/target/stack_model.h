@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -63,6 +64,10 @@ inline std::string StackWordName(int32_t offset) { return fmt::format("S{:+}", o
 struct MachineState {
   uint16_t pc = 0;
   int32_t sp = 0;
+  // The zero flag, when an inc or dec of a known byte set it: a counted
+  // loop (ld b,n ... djnz; ld a,n ... dec a; jr nz) runs its count, not
+  // every count.
+  std::optional<bool> zero;
   std::map<std::string, Byte> registers;
   std::map<int32_t, Byte> stack; // the bytes written, by offset from SP at the start
   bool operator==(const MachineState &) const = default;
@@ -221,10 +226,10 @@ private:
     return address.value + displacement;
   }
 
+  // A sum of two constants is not followed: a loop counting in a pair
+  // would give a new state each time round.
   static Word Add(const Word &a, const Word &b) {
     using K = Word::Kind;
-    if (a.kind == K::kConstant && b.kind == K::kConstant)
-      return Word::Constant(a.value + b.value);
     if (a.kind == K::kStackAddress && b.kind == K::kConstant)
       return Word::StackAt(a.value + int16_t(b.value));
     if (a.kind == K::kConstant && b.kind == K::kStackAddress)
@@ -234,6 +239,22 @@ private:
 
   void Fail(StepOutcome &outcome, const MachineState &s, const std::string &text, const std::string &why) {
     outcome.problems.push_back(fmt::format("{:04X} {}: {}", s.pc, text, why));
+  }
+
+  // djnz's count: B after the decrement, when B is known.
+  static std::optional<uint8_t> CountDown(MachineState &s, const std::string &reg) {
+    const Byte b = ByteOf(s, reg);
+    if (b.word.kind != Word::Kind::kConstant)
+      return std::nullopt;
+    const uint8_t value = uint8_t(ConstantByte(b) - 1);
+    s.registers[reg] = {Word::Constant(value), false};
+    return value;
+  }
+  // Whether a z or nz condition holds, when the zero flag is known.
+  static std::optional<bool> KnownCondition(const MachineState &s, const std::vector<std::string> &ops) {
+    if (ops.size() != 2 || !s.zero || (ops[0] != "z" && ops[0] != "nz"))
+      return std::nullopt;
+    return ops[0] == "z" ? *s.zero : !*s.zero;
   }
 
   // The registers an instruction not stepped exactly may change: its
@@ -247,6 +268,7 @@ private:
         {"cpi", {"b", "c", "h", "l"}}, {"cpd", {"b", "c", "h", "l"}}, {"cpir", {"b", "c", "h", "l"}},
         {"cpdr", {"b", "c", "h", "l"}}, {"rld", {"a"}}, {"rrd", {"a"}}};
     s.registers["f"] = {};
+    s.zero.reset();
     if (auto found = implicit.find(mnemonic); found != implicit.end())
       for (const std::string &reg : found->second)
         s.registers[reg] = {};
@@ -325,27 +347,67 @@ private:
     }
 
     if (mnemonic == "jp" || mnemonic == "jr" || mnemonic == "djnz") {
+      // A jump through a register goes where a return would when the
+      // register holds a return address (a routine that popped its own).
       if (ops.back().front() == '(') {
-        Fail(outcome, s, text, "a jump through a register is not followed");
+        const Word to = Pair(s, ops.back().substr(1, ops.back().size() - 2));
+        if (to.kind == Word::Kind::kNamed && to.name.starts_with("ret:")) {
+          go(s, uint16_t(Hex(to.name.substr(4))));
+        } else if (to == Word::Named(StackWordName(0))) {
+          s.pc = next;
+          outcome.exits.push_back(s);
+        } else {
+          Fail(outcome, s, text, "jumps to " + to.Text());
+        }
         return;
       }
       const uint16_t target = mnemonic == "jp" ? absolute : relative;
-      if (mnemonic == "djnz")
+      if (mnemonic == "djnz") {
+        if (std::optional<uint8_t> b = CountDown(s, "b")) {
+          go(s, *b ? target : next);
+          return;
+        }
         s.registers["b"] = {};
+      }
+      if (std::optional<bool> taken = KnownCondition(s, ops); conditional && taken) {
+        go(s, *taken ? target : next);
+        return;
+      }
       if (conditional)
         go(s, next);
       go(s, target);
       return;
     }
+    if ((mnemonic == "dec" || mnemonic == "inc") && IsByteRegister(ops[0]) &&
+        ByteOf(s, ops[0]).word.kind == Word::Kind::kConstant) {
+      const int32_t value = (ConstantByte(ByteOf(s, ops[0])) + (mnemonic == "inc" ? 1 : -1)) & 0xFF;
+      s.registers[ops[0]] = {Word::Constant(value), false};
+      s.registers["f"] = {};
+      s.zero = value == 0;
+      go(s, next);
+      return;
+    }
+    const std::optional<bool> known = conditional ? KnownCondition(s, ops) : std::nullopt;
     if (mnemonic == "call") {
-      if (conditional)
+      if (known && !*known) {
+        go(s, next);
+        return;
+      }
+      if (conditional && !known)
         go(s, next);
       push(s, Word::Named(fmt::format("ret:{:04X}", next)));
       go(s, absolute);
       return;
     }
     if (mnemonic == "ret") {
-      if (conditional)
+      const std::optional<bool> knownReturn = ops.size() == 1 && s.zero && (ops[0] == "z" || ops[0] == "nz")
+                                                  ? std::optional<bool>(ops[0] == "z" ? *s.zero : !*s.zero)
+                                                  : std::nullopt;
+      if (knownReturn && !*knownReturn) {
+        go(s, next);
+        return;
+      }
+      if (conditional && !knownReturn)
         go(s, next);
       const Word to = pop(s);
       if (to.kind == Word::Kind::kNamed && to.name.starts_with("ret:")) {
@@ -369,6 +431,8 @@ private:
       const Word w = pop(s);
       if (ops[0] != "ip")
         SetPair(s, ops[0], w);
+      if (ops[0] == "af")
+        s.zero.reset();
       go(s, next);
       return;
     }
@@ -389,6 +453,8 @@ private:
         WriteStackWord(s, s.sp, Pair(s, ops[1]));
         SetPair(s, ops[1], top);
       } else {
+        if (ops[0] == "af")
+          s.zero.reset();
         const Word a = Pair(s, ops[0]), b = Pair(s, ops[1]);
         SetPair(s, ops[0], b);
         SetPair(s, ops[1], a);
@@ -454,6 +520,11 @@ private:
       } else {
         ForgetWritten(s, mnemonic, ops);
       }
+      go(s, next);
+      return;
+    }
+    // The debugger's statement hook keeps every register.
+    if (mnemonic == "rst" && ops[0] == "28h") {
       go(s, next);
       return;
     }

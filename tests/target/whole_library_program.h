@@ -15,13 +15,15 @@ namespace tsw::target::testing {
 
 // The bit intrinsics' routines are C functions (BIT, RES and SET are also
 // mnemonics, which no #asm operand can name): the program calls three of
-// them, whose module holds them all.
+// them, whose module holds them all, with a bit number known only at run
+// time (a constant one is done inline).
 inline const std::set<std::string> kCFunctionRoutines = {"BIT", "RES", "SET", "IBIT", "IRES", "ISET", "EBIT", "ERES", "ESET"};
 
 // main calls the C routines; an #asm table names every other routine by
 // its label, a few to a line.
 inline std::string ProgramNeedingEveryRoutine() {
-  std::string source = "char flags;\nvoid main(void) {\n  BIT(&flags, 1);\n  RES(&flags, 2);\n  SET(&flags, 3);\n}\n";
+  std::string source =
+      "char flags;\nint bit;\nvoid main(void) {\n  BIT(&flags, bit);\n  RES(&flags, bit);\n  SET(&flags, bit);\n}\n";
   source += "#asm\nevery_routine::\n";
   int onLine = 0;
   for (const RoutineContract &contract : RoutineContracts()) {
