@@ -96,29 +96,45 @@ inline std::optional<std::string> UndecodedCode(const MapFunction &function, con
 
 } // namespace corvid_check
 
-// What keeps the program's Corvid build from standing: diagnostics, a
-// missing image or map, bytes that do not decode.
-inline std::vector<std::string> CheckCorvidBuild(const std::string &source, const tsw::testing::TempDir &dir) {
+// A program compiled for the Corvid on the kernel: the compile's outcome,
+// its image and its map's text.
+struct CorvidCompile {
+  ProcessOutcome compile;
+  std::optional<ImageBytes> image;
+  std::string map;
+};
+
+inline CorvidCompile CompileForCorvid(const std::string &source, const tsw::testing::TempDir &dir) {
   using namespace corvid_check;
   TswccBuildRequest request = OurBuildRequest();
   const fs::path kernel = fs::path(dir.path()) / "kernel" / fs::path(request.kernel).filename();
   fs::create_directories(kernel.parent_path());
   fs::copy_file(request.kernel, kernel);
-  ProcessOutcome compile = RunProcess(
+  CorvidCompile result;
+  result.compile = RunProcess(
       {request.tswcc, "-cpu", "corvid", "-lib", request.libDir, "-bios", kernel.string(), "-o", dir.path(), source},
       std::chrono::seconds(60));
+  const fs::path program = fs::path(dir.path()) / fs::path(source).filename();
+  result.image = ReadIntelHex(ReadText(fs::path(program).replace_extension("hex")));
+  result.map = ReadText(fs::path(program).replace_extension("map"));
+  return result;
+}
+
+// What keeps the program's Corvid build from standing: diagnostics, a
+// missing image or map, bytes that do not decode.
+inline std::vector<std::string> CheckCorvidBuild(const std::string &source, const tsw::testing::TempDir &dir) {
+  using namespace corvid_check;
+  const CorvidCompile built = CompileForCorvid(source, dir);
+  const ProcessOutcome &compile = built.compile;
   if (compile.exitCode != 0 || !OnlyWarningsOnReadOnlyData(compile.output))
     return {fmt::format("the Corvid compile (exit {}) says:\n{}", compile.exitCode, compile.output)};
-
-  const fs::path program = fs::path(dir.path()) / fs::path(source).filename();
-  std::optional<ImageBytes> image = ReadIntelHex(ReadText(fs::path(program).replace_extension("hex")));
-  std::vector<MapFunction> functions = ReadMapFunctions(ReadText(fs::path(program).replace_extension("map")));
+  const std::optional<ImageBytes> &image = built.image;
+  std::vector<MapFunction> functions = ReadMapFunctions(built.map);
   if (!image)
     return {"no Intel HEX image"};
   std::vector<std::string> problems;
   bool anyCode = false;
-  const std::string mapText = ReadText(fs::path(program).replace_extension("map"));
-  const std::vector<MapFunction> data = ReadMapDataObjects(mapText);
+  const std::vector<MapFunction> data = ReadMapDataObjects(built.map);
   std::optional<uint32_t> switchRoutine;
   for (const MapFunction &label : functions)
     if (label.name == "_switch")

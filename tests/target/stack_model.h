@@ -161,6 +161,12 @@ public:
       return low.word;
     return {};
   }
+  // A call of `address` is not stepped into: `effect` stands for it (what
+  // it takes off the stack, what it leaves in the registers).
+  void Summarise(uint16_t address, std::function<void(MachineState &)> effect) {
+    summaries_[address] = std::move(effect);
+  }
+
   // Runs from `start` until every path has returned past it.
   StepOutcome Run(const MachineState &start, const std::function<void(const MachineState &)> &onStep = {}) {
     StepOutcome outcome;
@@ -395,6 +401,11 @@ private:
       }
       if (conditional && !known)
         go(s, next);
+      if (auto summary = summaries_.find(absolute); summary != summaries_.end()) {
+        summary->second(s);
+        go(s, next);
+        return;
+      }
       push(s, Word::Named(fmt::format("ret:{:04X}", next)));
       go(s, absolute);
       return;
@@ -539,6 +550,7 @@ private:
 
   TargetCpu cpu_;
   const ImageBytes &code_;
+  std::map<uint16_t, std::function<void(MachineState &)>> summaries_;
 };
 
 } // namespace tsw::target::testing
