@@ -14,14 +14,19 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "compcore/cc_gen/routine_calls.h"
+#include "compcore/cc_gen/routine_contracts.h"
 #include "compcore/decode_check.h"
 #include "runner/intel_hex.h"
 #include "runner/process.h"
 #include "runner/symbols.h"
+#include "stack_model.h"
 #include "target_fixture.h"
 
 namespace tsw::target::testing {
@@ -205,6 +210,76 @@ inline std::vector<std::string> FrameAndCallProblems(const std::string &name, co
   return problems;
 }
 
+// Routines whose stack effect is a protocol of their own with the code
+// around each call (the cofunction and slice routines, the interrupt
+// entry), which no row of the contract table states: a path that calls
+// one is not followed further.
+inline bool KeepsAProtocolOfItsOwn(std::string_view name) {
+  static const std::set<std::string_view> protocols = {"cofepilog_", "scofepilog_", "__slice_yield",
+                                                       "__scofabandon", "entint_"};
+  return protocols.contains(name);
+}
+
+// Each path through the function, stepped with the stack model, returns
+// to its caller with SP where the call left it and IX as the caller had
+// it. The frame routines are stepped; the other library routines stand for
+// themselves by their contract rows (what they take off or leave on the
+// stack; a routine that does not come back ends the path), compiled
+// functions and the kernel's routines leave SP as it was (their callers
+// pop the arguments); the registers they return are not known.
+inline std::vector<std::string> StackBalanceProblems(const MapFunction &function, const ImageBytes &image,
+                                                     const std::vector<MapFunction> &functions,
+                                                     uint32_t programStart) {
+  StackModel model(TargetCpu::Corvid, image);
+  model.EndPathsNotFollowed();
+  auto forgetRegisters = [](MachineState &s) {
+    for (const char *pair : {"af", "bc", "de", "hl", "af'", "bc'", "de'", "hl'"})
+      StackModel::SetPair(s, pair, {});
+    s.zero.reset();
+  };
+  std::map<std::string, const RoutineContract *> contracts;
+  for (const RoutineContract &contract : RoutineContracts())
+    contracts[RoutineLabelName(contract.name)] = &contract;
+  auto callsCompiledCode = [forgetRegisters](MachineState &s) {
+    forgetRegisters(s);
+    return true;
+  };
+  model.SummariseBelow(uint16_t(programStart), callsCompiledCode);
+  for (const MapFunction &f : functions) {
+    if (f.size != 0) {
+      model.Summarise(uint16_t(f.address), callsCompiledCode);
+      continue;
+    }
+    auto contract = contracts.find(f.name);
+    if (f.name.starts_with("sspix") || f.name.starts_with("rspix"))
+      continue;
+    if (KeepsAProtocolOfItsOwn(f.name) || contract == contracts.end()) {
+      if (KeepsAProtocolOfItsOwn(f.name))
+        model.Summarise(uint16_t(f.address), [](MachineState &) { return false; });
+      continue;
+    }
+    const RoutineContract &row = *contract->second;
+    model.Summarise(uint16_t(f.address), [&row, forgetRegisters](MachineState &s) {
+      s.sp += int32_t(row.stackIn) - int32_t(row.stackOut);
+      forgetRegisters(s);
+      return row.returnsAfterCall;
+    });
+  }
+  const StepOutcome outcome = model.Run(StackModel::StartState(uint16_t(function.address)));
+  std::vector<std::string> problems;
+  for (const std::string &problem : outcome.problems)
+    problems.push_back(fmt::format("{}: {}", function.name, problem));
+  for (const MachineState &out : outcome.exits) {
+    if (out.sp != 2)
+      problems.push_back(fmt::format("{}: the return before {:04X} leaves SP {:+} from where the call left it",
+                                     function.name, out.pc, out.sp - 2));
+    if (StackModel::Pair(out, "ix") != Word::Named("IX"))
+      problems.push_back(fmt::format("{}: the return before {:04X} leaves IX {}", function.name, out.pc,
+                                     StackModel::Pair(out, "ix").Text()));
+  }
+  return problems;
+}
+
 } // namespace corvid_check
 
 // A program compiled for the Corvid on the kernel: the compile's outcome,
@@ -271,6 +346,8 @@ inline std::vector<std::string> CheckCorvidBuild(const std::string &source, cons
       continue;
     }
     for (std::string &problem : FrameAndCallProblems(function.name, decoded, labels, functions, programStart))
+      problems.push_back(problem + "\n" + decoded.listing);
+    for (std::string &problem : StackBalanceProblems(function, *image, functions, programStart))
       problems.push_back(problem + "\n" + decoded.listing);
   }
   if (!anyCode)

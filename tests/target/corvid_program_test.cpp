@@ -133,6 +133,7 @@ TEST(CorvidProgramTest, ALongLeftOperandSurvivesTheScaledIndex) {
       StackModel::SetPair(s, "bc", Word::Named(std::string(routine) + " high"));
       StackModel::SetPair(s, "de", Word::Named(std::string(routine) + " low"));
       StackModel::SetPair(s, "hl", {});
+      return true;
     });
   std::vector<MachineState> atAdd;
   const testing::StepOutcome outcome =

@@ -162,9 +162,22 @@ public:
     return {};
   }
   // A call of `address` is not stepped into: `effect` stands for it (what
-  // it takes off the stack, what it leaves in the registers).
-  void Summarise(uint16_t address, std::function<void(MachineState &)> effect) {
+  // it takes off the stack, what it leaves in the registers); an effect
+  // that answers false ends the path there (control does not come back
+  // after the call).
+  void Summarise(uint16_t address, std::function<bool(MachineState &)> effect) {
     summaries_[address] = std::move(effect);
+  }
+  // Paths that meet what the model does not follow (a jump through a
+  // register to an address it does not know, a restart, a long call) end
+  // there instead of being problems: for code whose every path need not
+  // be followed to check the ones that are.
+  void EndPathsNotFollowed() { endNotFollowed_ = true; }
+  // Calls of addresses below `address` (a kernel's) are not stepped into:
+  // `effect` stands for them.
+  void SummariseBelow(uint16_t address, std::function<bool(MachineState &)> effect) {
+    below_ = address;
+    belowEffect_ = std::move(effect);
   }
 
   // Runs from `start` until every path has returned past it.
@@ -362,7 +375,7 @@ private:
         } else if (to == Word::Named(StackWordName(0))) {
           s.pc = next;
           outcome.exits.push_back(s);
-        } else {
+        } else if (!endNotFollowed_) {
           Fail(outcome, s, text, "jumps to " + to.Text());
         }
         return;
@@ -402,8 +415,13 @@ private:
       if (conditional && !known)
         go(s, next);
       if (auto summary = summaries_.find(absolute); summary != summaries_.end()) {
-        summary->second(s);
-        go(s, next);
+        if (summary->second(s))
+          go(s, next);
+        return;
+      }
+      if (absolute < below_ && belowEffect_) {
+        if (belowEffect_(s))
+          go(s, next);
         return;
       }
       push(s, Word::Named(fmt::format("ret:{:04X}", next)));
@@ -478,6 +496,14 @@ private:
       go(s, next);
       return;
     }
+    // The Corvid's add sp,d moves SP by a signed byte.
+    if (mnemonic == "add" && ops.size() == 2 && ops[0] == "sp" && !IsPair(ops[1])) {
+      s.sp += int8_t(Hex(ops[1]));
+      s.registers["f"] = {};
+      s.zero.reset();
+      go(s, next);
+      return;
+    }
     if (mnemonic == "add" && ops.size() == 2 && IsPair(ops[0]) && IsPair(ops[1])) {
       SetPair(s, ops[0], Add(Pair(s, ops[0]), Pair(s, ops[1])));
       s.registers["f"] = {};
@@ -541,7 +567,8 @@ private:
     }
     static const std::set<std::string> notFollowed = {"rst", "lcall", "ljp", "lret", "reti", "retn", "halt"};
     if (notFollowed.contains(mnemonic)) {
-      Fail(outcome, s, text, "is not followed");
+      if (!endNotFollowed_)
+        Fail(outcome, s, text, "is not followed");
       return;
     }
     ForgetWritten(s, mnemonic, ops);
@@ -550,7 +577,10 @@ private:
 
   TargetCpu cpu_;
   const ImageBytes &code_;
-  std::map<uint16_t, std::function<void(MachineState &)>> summaries_;
+  std::map<uint16_t, std::function<bool(MachineState &)>> summaries_;
+  bool endNotFollowed_ = false;
+  uint16_t below_ = 0;
+  std::function<bool(MachineState &)> belowEffect_;
 };
 
 } // namespace tsw::target::testing
