@@ -182,6 +182,7 @@ public:
 
   // Runs from `start` until every path has returned past it.
   StepOutcome Run(const MachineState &start, const std::function<void(const MachineState &)> &onStep = {}) {
+    tsw::testing::DecodeEnvironment environment(cpu_);
     StepOutcome outcome;
     std::vector<MachineState> work{start};
     std::set<MachineState> seen;
@@ -319,10 +320,7 @@ private:
       bytes[i] = CodeByte(s.pc + i);
     std::string text;
     uint16_t length = 0;
-    {
-      tsw::testing::DecodeEnvironment environment(cpu_);
-      DisassembleOne(MakeAddr24(0, s.pc), bytes, sizeof bytes, &length, &text);
-    }
+    DisassembleOne(MakeAddr24(0, s.pc), bytes, sizeof bytes, &length, &text);
     while (!text.empty() && text.back() == ' ')
       text.pop_back();
     if (length == 0 || text.starts_with("???")) {
