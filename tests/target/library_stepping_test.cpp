@@ -252,13 +252,15 @@ const std::set<std::string_view> kNotStepped = {"F.add",       "F.sub",       "F
                                                "entint.",     "cofepilog_",  "scofepilog_",    "__slice_yield",
                                                "__scofabandon"};
 
-// Every routine generated code calls and comes back from, from a caller
-// that pushed the routine's stack arguments: each path returns to the
-// caller with SP moved by what the routine takes off or leaves, the
-// caller's stack above the arguments as it was, and every register pair
-// that the contract neither names as an output nor as changed as it was.
-TEST_P(LibrarySteppingTest, EveryRoutineKeepsItsContract) {
-  const TargetCpu cpu = GetParam();
+// Every routine generated code calls and comes back from, as the Corvid's
+// build has it (the Z180's run on the simulator against the same rows),
+// from a caller that pushed the routine's stack arguments: each path
+// returns to the caller with SP moved by what the routine takes off or
+// leaves, the caller's stack above the arguments as it was, and every
+// register pair that the contract neither names as an output nor as
+// changed as it was.
+TEST(CorvidLibrarySteppingTest, EveryRoutineKeepsItsContract) {
+  const TargetCpu cpu = TargetCpu::Corvid;
   const LibraryBuild &library = Library(cpu);
   ASSERT_EQ(library.problem, "");
   constexpr int32_t kCallerWords = 8;
