@@ -11,12 +11,13 @@
    run on the simulator, and the Corvid loops at _exit_loop. */
 
 /* The Corvid places code and data by origins, which the compile of a
-   program on this kernel keeps: root code from the reset address, root
-   constants above it, extended-memory code in its window and root
-   variables growing down below the stack. */
+   program on this kernel keeps: root code from the reset address,
+   extended-memory code in its window and root variables growing down
+   below the stack. Root constants go with the root code: the Corvid keeps
+   them apart only when told to, and an #rconorg here would name the root
+   code's cache and move it. */
 #if TARGETCPU == CRV
 #rcodorg rootcode 0 0x0000 0x6000 apply
-#rconorg rootconst 0 0x6000 0x2000 apply
 #xcodorg xmemcode 0x10 0xE000 0x1000 apply
 #rvarorg rootdata 0 0xCFFF 0x1000 apply
 #endif

@@ -443,6 +443,14 @@ bool ScalePointerOperand(BinaryOperands &pair, ArithOp op) {
   if (const MultiplySequence *sequence = FindMultiplySequence(size)) {
     EmitMultiplySequence(*sequence, false);
   } else {
+    // The Corvid's multiply takes BC as well as DE: a value waiting in
+    // either (a long left operand in BC:DE) is pushed before they change.
+    if (Corvid()) {
+      PrimaryRegister multiplied;
+      multiplied.Add(Reg::BC);
+      multiplied.Add(Reg::DE);
+      FlushPrimaryRegisterColliding(multiplied);
+    }
     LoadConstantIntoPair(Reg::DE, int16_t(size));
     if (Corvid())
       EmitCodeSequence(kCorvidMultiplyT);

@@ -12,6 +12,7 @@ using C = StackCleanup;
 constexpr std::string_view kLong = "BC:DE";
 constexpr std::string_view kAll = "AF BC DE HL";
 constexpr std::string_view kStackConversionChanges = "AF, the alternate set";
+constexpr std::string_view kBitRoutineChanges = "AF HL, the alternate set";
 constexpr std::string_view kZeroIsFalse = "Z set iff HL = 0";
 constexpr std::string_view kEntryFrame = "alternate set; SP lowered by the frame size";
 constexpr std::string_view kEntryFrameIx = "alternate set; SP lowered by the frame size; IX the frame";
@@ -60,16 +61,17 @@ constexpr RoutineContract kContracts[] = {
     {"lddr_func", "HL, DE, BC", "HL, DE before the blocks, BC = 0", "AF", "undefined"},
     // A bit of memory (BIT, RES, SET), internal I/O (I...) or external I/O
     // (E...) whose number is known only at run time: the address and the
-    // bit number are pushed, and the caller removes them.
-    {"BIT", "stack: address, bit number", "", "AF HL", "Z set iff the bit is 0", 4, 4, C::kCallerPops},
-    {"IBIT", "stack: port, bit number", "", "AF HL", "Z set iff the bit is 0", 4, 4, C::kCallerPops},
-    {"EBIT", "stack: port, bit number", "", "AF HL", "Z set iff the bit is 0", 4, 4, C::kCallerPops},
-    {"RES", "stack: address, bit number", "", "AF HL", "undefined", 4, 4, C::kCallerPops},
-    {"IRES", "stack: port, bit number", "", "AF HL", "undefined", 4, 4, C::kCallerPops},
-    {"ERES", "stack: port, bit number", "", "AF HL", "undefined", 4, 4, C::kCallerPops},
-    {"SET", "stack: address, bit number", "", "AF HL", "undefined", 4, 4, C::kCallerPops},
-    {"ISET", "stack: port, bit number", "", "AF HL", "undefined", 4, 4, C::kCallerPops},
-    {"ESET", "stack: port, bit number", "", "AF HL", "undefined", 4, 4, C::kCallerPops},
+    // bit number are pushed, and the caller removes them. They are C
+    // functions: their frames take the alternate set.
+    {"BIT", "stack: address, bit number", "", kBitRoutineChanges, "Z set iff the bit is 0", 4, 4, C::kCallerPops},
+    {"IBIT", "stack: port, bit number", "", kBitRoutineChanges, "Z set iff the bit is 0", 4, 4, C::kCallerPops},
+    {"EBIT", "stack: port, bit number", "", kBitRoutineChanges, "Z set iff the bit is 0", 4, 4, C::kCallerPops},
+    {"RES", "stack: address, bit number", "", kBitRoutineChanges, "undefined", 4, 4, C::kCallerPops},
+    {"IRES", "stack: port, bit number", "", kBitRoutineChanges, "undefined", 4, 4, C::kCallerPops},
+    {"ERES", "stack: port, bit number", "", kBitRoutineChanges, "undefined", 4, 4, C::kCallerPops},
+    {"SET", "stack: address, bit number", "", kBitRoutineChanges, "undefined", 4, 4, C::kCallerPops},
+    {"ISET", "stack: port, bit number", "", kBitRoutineChanges, "undefined", 4, 4, C::kCallerPops},
+    {"ESET", "stack: port, bit number", "", kBitRoutineChanges, "undefined", 4, 4, C::kCallerPops},
     // Run-time checks that failed: a store refused by the page check, an
     // index past its array's bound. They report and do not come back.
     {"bound.e", "", "", kAll, "undefined", 0, 0, C::kNothingPushed, false},

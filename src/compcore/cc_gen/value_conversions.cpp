@@ -49,12 +49,14 @@ int16_t PushedSize(uint8_t type) { return type == kTypeChar ? 2 : int16_t(TypeCo
 
 Template CorvidStackForm(uint8_t from, uint8_t to) {
   switch (Key(from, to)) {
+  // An int widens by its sign to either long, as the library's routines
+  // widen it: -1 is 0xFFFFFFFF as an unsigned long too.
   case Key(kTypeInt, kTypeLong):
+  case Key(kTypeInt, kTypeUnsignedLong):
     return CompiledForSize() ? nullptr : kStackSignExtendT;
   case Key(kTypeChar, kTypeLong):
   case Key(kTypeUnsigned, kTypeLong):
   case Key(kTypeChar, kTypeUnsignedLong):
-  case Key(kTypeInt, kTypeUnsignedLong):
   case Key(kTypeUnsigned, kTypeUnsignedLong):
     return CompiledForSize() ? nullptr : kStackZeroExtendT;
   case Key(kTypeLong, kTypeChar):
@@ -80,9 +82,9 @@ Template CorvidRegisterForm(uint8_t from, uint8_t to, uint8_t registers) {
   if (form == kConvertWordToLong) {
     if (from == kTypeChar && IsLong(to))
       return kCharToLongT;
-    if (from == kTypeInt && to == kTypeLong)
+    if (from == kTypeInt && IsLong(to))
       return CompiledForSize() ? nullptr : kIntToLongT;
-    if ((from == kTypeUnsigned && to == kTypeLong) || (IsWord(from) && to == kTypeUnsignedLong))
+    if (from == kTypeUnsigned && IsLong(to))
       return kWordToLongT;
   }
   return nullptr;

@@ -1,6 +1,8 @@
 #include "compcore/cc_go/cc_memory_map_env.h"
 
+#include "compcore/cc_gen/emit_cache.h"
 #include "compcore/cc_gen/startup_stub.h"
+#include "compcore/cc_gen/target_modes.h"
 #include "compcore/cc_go/cc_cfg.h"
 #include "compcore/cc_stab/cc_bios.h"
 
@@ -43,6 +45,18 @@ uint16_t CompilerMemoryMapEnvironment::MeasureStartupCode() {
   StartupLayout layout;
   layout.heapSize = ConfigValue("heap");
   return MeasureStartupStub(layout);
+}
+
+// The Corvid places its start-up code at the root code origin, after the
+// BIOS, and takes its data top from the root-variable origin its BIOS
+// declared; the BIOS's own compile lays out its memory before it declares
+// one, and keeps the data top it had.
+bool CompilerMemoryMapEnvironment::IsCorvidTarget() { return CurrentCpu() == TargetCpu::Corvid; }
+
+uint16_t CompilerMemoryMapEnvironment::ActiveDataTop() {
+  if (!Caches().rootVariable || !Caches().rootVariable->AttachedOrigin())
+    return MemoryMap().DataTopDefault;
+  return ActiveMemoryConfiguration().DataAreaEnd().logical;
 }
 
 } // namespace tsw

@@ -1,5 +1,7 @@
 #include "compcore/cc_go/map_reports.h"
 
+#include "compcore/cc_go/compile_driver.h"
+
 #include "compcore/cc_gen/asm/asm_statement.h"
 #include "compcore/cc_gen/emit_cache.h"
 #include "compcore/cc_gen/origins.h"
@@ -8,6 +10,9 @@
 #include "compcore/cc_in/cc_macro.h"
 #include "compcore/cc_rom/map_file.h"
 #include "compcore/cc_stab/cc_stab.h"
+
+#include <optional>
+#include <utility>
 
 namespace tsw {
 namespace {
@@ -38,18 +43,33 @@ MapAsmHost &AsmReporter() {
 
 void ReportMacro(std::string_view name) { MapFileAddMacro(name, SourceHere()); }
 
-// The area a cache filled, from its lowest byte to one past its highest. A
-// cache that fills downwards stands on the byte it takes next, below its
-// lowest one, and began on its first; an empty one shows its origin.
-MapArea AreaOf(const EmitCache *cache) {
+bool InOrigin(const OriginDirective &origin, ADDR24 address) {
+  return !Addr24Less(address, OriginLowEnd(origin)) && !Addr24Less(OriginHighEnd(origin), address);
+}
+
+// The area a cache filled, from its lowest byte to one past its highest,
+// starting where the compile began placing into it: its origin's start, or,
+// for the root variables that a program compile placed outside the origin
+// its BIOS declared, where the compile put them (`placedFrom`). A cache that
+// fills downwards stands on the byte it takes next, below its lowest one; an
+// empty one shows where it begins. The ends are put in order, so that no
+// size comes out negative.
+MapArea AreaOf(const EmitCache *cache, std::optional<ADDR24> placedFrom = std::nullopt) {
   if (cache == nullptr)
     return {};
   const OriginDirective *origin = cache->AttachedOrigin();
-  const ADDR24 start = origin ? origin->start : cache->Current();
   const ADDR24 now = cache->Current();
+  ADDR24 start = now;
+  if (origin && (!placedFrom || InOrigin(*origin, now)))
+    start = origin->start;
+  else if (placedFrom)
+    start = *placedFrom;
+  MapArea area{start, now};
   if (cache->Direction() < 0 && !Addr24Equal(now, start))
-    return {Addr24Add(now, 1), Addr24Add(start, 1)};
-  return {start, now};
+    area = {Addr24Add(now, 1), Addr24Add(start, 1)};
+  if (Addr24Less(area.end, area.start))
+    std::swap(area.start, area.end);
+  return area;
 }
 
 MapSymbol SymbolRow(std::string_view name, std::string_view file, SymbolRecord &symbol) {
@@ -100,7 +120,8 @@ void BeginMapFile(const std::string &programPath) { MakeMapFileName(programPath)
 
 void FinishMapFile() {
   CloseCurrentMapEntry(CodeAddressNow());
-  SetMapAreas({AreaOf(Caches().rootCode), AreaOf(Caches().rootVariable), AreaOf(Caches().xmemCode)});
+  SetMapAreas({AreaOf(Caches().rootCode), AreaOf(Caches().rootVariable, LastCompileInformation().rootVariableStart),
+               AreaOf(Caches().xmemCode)});
   WriteMapFile();
 }
 

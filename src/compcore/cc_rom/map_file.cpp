@@ -81,10 +81,12 @@ void WriteMemoryLayout(std::ostream &out, const MapAreas &areas) {
   auto area = [&out](std::string_view name, const MapArea &area, uint32_t size) {
     out << fmt::format("{:<20}{:02x}:{:04x}    {:06x}\n", name, area.start.segment, area.start.logical, size);
   };
-  // Root areas are measured in their 24-bit form, xmem code physically:
-  // its segments change along the way.
-  area("Root Code", areas.rootCode, Addr24ToLong(areas.rootCode.end) - Addr24ToLong(areas.rootCode.start));
-  area("Root Data", areas.rootData, Addr24ToLong(areas.rootData.end) - Addr24ToLong(areas.rootData.start));
+  // Root areas are measured by their logical addresses, whatever segment a
+  // data address carries; xmem code physically: its segments change along
+  // the way.
+  auto rootSize = [](const MapArea &root) { return uint32_t(uint16_t(root.end.logical - root.start.logical)); };
+  area("Root Code", areas.rootCode, rootSize(areas.rootCode));
+  area("Root Data", areas.rootData, rootSize(areas.rootData));
   area("Xmem Code", areas.xmemCode, Addr24Difference(areas.xmemCode.end, areas.xmemCode.start));
 }
 

@@ -56,6 +56,12 @@ TEST_F(ConversionTest, PushedAndHeldValuesConvertByRoutineOrInline) {
        {"exx", "pop   de", "bool  hl", "rr    hl", "push  hl", "push  de", "exx"}, {}, -2},
       {"stack int to long, corvid", c, s, i, l,
        {"exx", "pop   de", "ld    a,d", "rla", "sbc   hl,hl", "push  hl", "push  de", "exx"}, {}, -2},
+      // An int widens by its sign to an unsigned long as well (-1 gives
+      // 0xFFFFFFFF, as the library's I..G gives it); an unsigned by zeros.
+      {"stack int to unsigned long, corvid", c, s, i, ul,
+       {"exx", "pop   de", "ld    a,d", "rla", "sbc   hl,hl", "push  hl", "push  de", "exx"}, {}, -2},
+      {"stack unsigned to unsigned long, corvid", c, s, u, ul,
+       {"exx", "pop   de", "bool  hl", "rr    hl", "push  hl", "push  de", "exx"}, {}, -2},
       {"stack int to long, corvid for size", c, s, i, l, {"call  0000", "nop"}, {"I..L"}, -2, {}, kConvertDefaultOptions,
        true},
       {"stack unsigned to unsigned long", z, s, u, ul, {"call  0000"}, {"U..G"}, -2},
@@ -83,6 +89,9 @@ TEST_F(ConversionTest, PushedAndHeldValuesConvertByRoutineOrInline) {
       {"int to long, corvid", c, r, i, l, {"ex    de,hl", "ld    a,d", "rla", "sbc   hl,hl", "ld    b,h", "ld    c,l"}},
       {"int to long, corvid for size", c, r, i, l, {"call  0000", "nop"}, {"Hi.Bl"}, 0, {}, kConvertDefaultOptions, true},
       {"unsigned to unsigned long, corvid", c, r, u, ul, {"ex    de,hl", "ld    bc,0000"}},
+      {"int to unsigned long, corvid", c, r, i, ul,
+       {"ex    de,hl", "ld    a,d", "rla", "sbc   hl,hl", "ld    b,h", "ld    c,l"}},
+      {"unsigned to long, corvid", c, r, u, l, {"ex    de,hl", "ld    bc,0000"}},
       {"char to long, corvid", c, r, ch, l, {"ld    h,00", "ld    b,h", "ld    c,h", "ex    de,hl"}},
       {"global char to long", z, g, ch, l, {"ld    a,(2000)", "ld    l,a", "ld    h,00", "call  0000"}, {"Hc.Bl"}},
       {"global char to int", z, g, ch, i, {"ld    a,(2000)", "ld    l,a", "ld    h,00"}},

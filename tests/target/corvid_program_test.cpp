@@ -1,0 +1,153 @@
+// Programs compiled for the Corvid on the simulator kernel, held by what
+// their images, maps and decoded code say: the kernel starts at the reset
+// address and the program follows it, the map's sizes are what was placed,
+// and a long left operand survives the scaling of the right operand's
+// index.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "corvid_build_check.h"
+#include "stack_model.h"
+
+namespace tsw::target {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::CompileForCorvid;
+using testing::CorvidCompile;
+using testing::MachineState;
+using testing::StackModel;
+using testing::Word;
+using tsw::testing::TempDir;
+
+constexpr uint8_t kJump = 0xC3;
+constexpr uint8_t kCall = 0xCD;
+
+std::map<std::string, uint32_t> Labels(const std::string &map) {
+  std::map<std::string, uint32_t> labels;
+  for (const MapFunction &f : ReadMapFunctions(map))
+    labels[f.name] = f.address;
+  return labels;
+}
+
+uint16_t WordAt(const ImageBytes &image, uint32_t at) {
+  auto byte = [&](uint32_t a) { return image.contains(a) ? image.at(a) : uint8_t(0); };
+  return uint16_t(byte(at) | byte(at + 1) << 8);
+}
+
+// The size the map's memory layout gives an area.
+std::optional<uint32_t> AreaSize(const std::string &map, const std::string &area) {
+  std::istringstream lines(map);
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with(area)) {
+      std::istringstream fields(line.substr(area.size()));
+      std::string origin, size;
+      fields >> origin >> size;
+      return uint32_t(std::stoul(size, nullptr, 16));
+    }
+  return std::nullopt;
+}
+
+// The kernel compiled alone starts with its reset jump at address 0 and
+// ends with the jump to the page after its code, where a program compiled
+// on it puts its start-up code; the program's code, its library's included,
+// lies above that, so kernel and program share no byte.
+TEST(CorvidProgramTest, TheProgramFollowsTheKernelFromItsResetJump) {
+  TempDir dir;
+  const TswccBuildRequest request = testing::OurBuildRequest();
+  const fs::path kernelDir = fs::path(dir.path()) / "alone";
+  fs::create_directories(kernelDir);
+  fs::copy_file(request.kernel, kernelDir / "SIMBIOS.C");
+  const ProcessOutcome kernelCompile =
+      RunProcess({request.tswcc, "-cpu", "corvid", "-kernel", "-lib", request.libDir, "-o", kernelDir.string(),
+                  (kernelDir / "SIMBIOS.C").string()},
+                 std::chrono::seconds(60));
+  ASSERT_EQ(kernelCompile.exitCode, 0) << kernelCompile.output;
+  const std::optional<ImageBytes> kernel =
+      ReadIntelHex(testing::corvid_check::ReadText(kernelDir / "SIMBIOS.hex"));
+  ASSERT_TRUE(kernel && !kernel->empty());
+  ASSERT_EQ(kernel->begin()->first, 0u) << "the kernel's image starts at the reset address";
+  EXPECT_EQ(kernel->at(0), kJump) << "the reset jump";
+  EXPECT_LT(WordAt(*kernel, 1), kernel->rbegin()->first) << "to the kernel's start inside it";
+  const uint32_t kernelEnd = kernel->rbegin()->first + 1;
+  ASSERT_EQ(kernel->at(kernelEnd - 3), kJump) << "the kernel's last jump";
+  const uint16_t startup = WordAt(*kernel, kernelEnd - 2);
+
+  const std::string source = dir.Write("follow.c", "int counter;\nlong total;\n"
+                                                   "int twice(int n) { int k; k = n + n; return k; }\n"
+                                                   "void main(void) { counter = twice(21); total = counter; }\n");
+  const CorvidCompile program = CompileForCorvid(source, dir);
+  ASSERT_EQ(program.compile.exitCode, 0) << program.compile.output;
+  ASSERT_TRUE(program.image && !program.image->empty());
+  // The program's image holds every address from 0: below its start-up
+  // code, where the kernel is, it placed nothing.
+  for (const auto &[address, byte] : *program.image)
+    if (address < startup && byte != 0) {
+      ADD_FAILURE() << fmt::format("the program placed {:02X} at {:04X}, inside the kernel", byte, address);
+      break;
+    }
+  EXPECT_EQ(program.image->at(startup), kCall) << "the Corvid's start-up code begins with the call of _startup";
+  EXPECT_LT(WordAt(*program.image, startup + 1), kernelEnd) << "which is the kernel's";
+  uint32_t codeEnd = 0;
+  for (const MapFunction &f : ReadMapFunctions(program.map)) {
+    EXPECT_GE(f.address, startup) << f.name << " lies inside the kernel";
+    codeEnd = std::max(codeEnd, f.address + f.size);
+  }
+  // The root code runs from the kernel's origin at 0 to the program's end;
+  // the root data holds the program's two globals.
+  const std::optional<uint32_t> rootCode = AreaSize(program.map, "Root Code");
+  ASSERT_TRUE(rootCode.has_value()) << program.map;
+  EXPECT_GE(*rootCode, codeEnd);
+  EXPECT_LT(*rootCode, 0x10000u);
+  EXPECT_EQ(AreaSize(program.map, "Root Data"), 6u);
+}
+
+// A long product waits in BC:DE while the right operand's element address
+// is worked out: the Corvid scales the index with mul, which takes BC and
+// DE, so the product must be pushed first. The function is stepped with the
+// long routines standing for themselves: at L.add the left operand on the
+// stack must be G_mul's result.
+TEST(CorvidProgramTest, ALongLeftOperandSurvivesTheScaledIndex) {
+  TempDir dir;
+  const std::string source = dir.Write("scaled.c", "long lr[2];\n"
+                                                   "struct s { char pad[15]; long v; } a[2];\n"
+                                                   "long f(int k, int i) { return a[i].v / 1000 * k + a[i].v; }\n"
+                                                   "void main(void) { a[1].v = 6050L; lr[0] = f(15, 1); }\n");
+  const CorvidCompile program = CompileForCorvid(source, dir);
+  ASSERT_EQ(program.compile.exitCode, 0) << program.compile.output;
+  ASSERT_TRUE(program.image.has_value());
+  std::map<std::string, uint32_t> labels = Labels(program.map);
+  for (const char *name : {"f", "L_div", "G_mul", "L_add"})
+    ASSERT_TRUE(labels.contains(name)) << name;
+  StackModel model(TargetCpu::Corvid, *program.image);
+  // Each takes its pushed left operand off and leaves its result in BC:DE.
+  for (const char *routine : {"L_div", "G_mul"})
+    model.Summarise(uint16_t(labels[routine]), [routine](MachineState &s) {
+      s.sp += 4;
+      StackModel::SetPair(s, "bc", Word::Named(std::string(routine) + " high"));
+      StackModel::SetPair(s, "de", Word::Named(std::string(routine) + " low"));
+      StackModel::SetPair(s, "hl", {});
+      return true;
+    });
+  std::vector<MachineState> atAdd;
+  const testing::StepOutcome outcome =
+      model.Run(StackModel::StartState(uint16_t(labels["f"])), [&](const MachineState &s) {
+        if (s.pc == labels["L_add"])
+          atAdd.push_back(s);
+      });
+  ASSERT_FALSE(atAdd.empty()) << "f does not reach L.add";
+  for (const MachineState &s : atAdd) {
+    // Above L.add's return: the left operand, low word first.
+    EXPECT_EQ(StackModel::ReadStackWord(s, s.sp + 2).Text(), "G_mul low");
+    EXPECT_EQ(StackModel::ReadStackWord(s, s.sp + 4).Text(), "G_mul high");
+  }
+}
+
+} // namespace
+} // namespace tsw::target

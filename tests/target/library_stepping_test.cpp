@@ -1,0 +1,303 @@
+// The target library's routines as the compiler builds them for each
+// processor, stepped over their decoded instructions by the stack model:
+// the Corvid's cannot run anywhere here, so what each does to SP, to its
+// return and to the registers it promises to keep is followed path by path.
+// The library is built once per processor for all of them.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string_view>
+#include <string>
+#include <vector>
+
+#include "compcore/cc_gen/routine_calls.h"
+#include "compcore/cc_gen/routine_contracts.h"
+#include "runner/intel_hex.h"
+#include "runner/symbols.h"
+#include "stack_model.h"
+#include "whole_library_program.h"
+
+namespace tsw::target {
+namespace {
+
+using testing::BlockCopy;
+using testing::MachineState;
+using testing::StackModel;
+using testing::StackWordName;
+using testing::StepOutcome;
+using testing::Word;
+using tsw::testing::TempDir;
+
+std::string ReadText(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The library as one processor's build of the program that needs all of
+// it: its bytes and its labels.
+struct LibraryBuild {
+  std::string problem;
+  ImageBytes image;
+  std::map<std::string, uint16_t> labels;
+};
+
+const LibraryBuild &Library(TargetCpu cpu) {
+  static std::map<TargetCpu, std::unique_ptr<LibraryBuild>> builds;
+  std::unique_ptr<LibraryBuild> &build = builds[cpu];
+  if (build)
+    return *build;
+  build = std::make_unique<LibraryBuild>();
+  TempDir dir;
+  const testing::WholeLibraryBuild compiled =
+      testing::BuildWholeLibrary(cpu == TargetCpu::Corvid ? "corvid" : "z180", dir);
+  std::optional<ImageBytes> image = ReadIntelHex(ReadText(compiled.program + ".hex"));
+  if (compiled.compile.exitCode != 0 || !image) {
+    build->problem = "the library does not build: " + compiled.compile.output;
+    return *build;
+  }
+  build->image = std::move(*image);
+  for (const MapFunction &label : ReadMapFunctions(ReadText(compiled.program + ".map")))
+    build->labels[label.name] = uint16_t(label.address);
+  return *build;
+}
+
+// Code of a caller or a function laid beside the library, above it.
+constexpr uint16_t kCodeAt = 0xF000;
+constexpr uint16_t kArea = 0x9000;
+
+void Lay(ImageBytes &image, uint16_t at, const std::vector<uint8_t> &bytes) {
+  for (size_t i = 0; i < bytes.size(); ++i)
+    image[at + i] = bytes[i];
+}
+
+std::vector<uint8_t> Word16(uint8_t opcode, uint16_t value) { return {opcode, uint8_t(value), uint8_t(value >> 8)}; }
+
+std::string Listing(const StepOutcome &outcome) {
+  std::string text;
+  for (const std::string &problem : outcome.problems)
+    text += "\n  " + problem;
+  return text;
+}
+
+bool Same(const Word &word, const char *name) { return word == Word::Named(name); }
+
+// A function compiled for size with the frame routines of a row, from its
+// entry (exx; ld hl,-size; the area in DE and BC for the r forms; call
+// entry) to its exit (exx; ld hl,size; the area again; then the exit
+// routine as the compiler reaches it: jumped to on the Z180, called and
+// followed by ret where it is called).
+struct FrameRow {
+  const char *entry;
+  const char *exit;
+  bool ixFrame;
+  bool saveArea;
+  bool exitCalledOnZ180;
+};
+constexpr FrameRow kFrameRows[] = {
+    {"sspixffn_", "rspixffn_", false, false, false}, {"sspixfn_", "rspixfn_", false, false, true},
+    {"sspixff_", "rspixff_", true, false, false},    {"sspixf_", "rspixf_", true, false, true},
+    {"sspixrffw_", "rspixrff_", true, true, false},  {"sspixrff_", "rspixrff_", true, true, false},
+    {"sspixrf_", "rspixrf_", true, true, true},
+};
+constexpr uint16_t kAreaSize = 6;
+
+struct Function {
+  std::vector<uint8_t> bytes;
+  uint16_t body = 0;
+};
+
+Function FrameFunction(TargetCpu cpu, const FrameRow &row, const LibraryBuild &library, uint16_t size) {
+  constexpr uint8_t kExx = 0xD9, kLoadHl = 0x21, kLoadDe = 0x11, kLoadBc = 0x01, kCall = 0xCD, kJump = 0xC3,
+                    kReturn = 0xC9, kNop = 0x00;
+  Function f;
+  auto add = [&f](const std::vector<uint8_t> &bytes) { f.bytes.insert(f.bytes.end(), bytes.begin(), bytes.end()); };
+  auto area = [&] {
+    if (row.saveArea) {
+      add(Word16(kLoadDe, kArea));
+      add(Word16(kLoadBc, kAreaSize));
+    }
+  };
+  add({kExx});
+  add(Word16(kLoadHl, uint16_t(-size)));
+  area();
+  add(Word16(kCall, library.labels.at(row.entry)));
+  f.body = uint16_t(kCodeAt + f.bytes.size());
+  add({kNop, kExx});
+  add(Word16(kLoadHl, size));
+  area();
+  if (cpu == TargetCpu::Z180 && !row.exitCalledOnZ180) {
+    add(Word16(kJump, library.labels.at(row.exit)));
+  } else {
+    add(Word16(kCall, library.labels.at(row.exit)));
+    add({kReturn});
+  }
+  return f;
+}
+
+class LibrarySteppingTest : public ::testing::TestWithParam<TargetCpu> {};
+
+// From the body the function sees its own registers and its frame below
+// its return (under its caller's IX for the IX forms, the register area
+// copied into the frame's bottom for the r forms); its caller gets back
+// its stack, its IX and the function's registers, through the return
+// after the call on the Corvid, and the register area copied back.
+TEST_P(LibrarySteppingTest, FrameRoutinesBuildAndDropTheFrameAroundTheBody) {
+  const TargetCpu cpu = GetParam();
+  const LibraryBuild &library = Library(cpu);
+  ASSERT_EQ(library.problem, "");
+  for (const FrameRow &row : kFrameRows)
+    for (uint16_t locals : {0, 2, 10}) {
+      const uint16_t size = uint16_t(locals + (row.saveArea ? kAreaSize : 0));
+      SCOPED_TRACE(fmt::format("{} and {} with a frame of {} bytes", row.entry, row.exit, size));
+      const Function f = FrameFunction(cpu, row, library, size);
+      ImageBytes code = library.image;
+      Lay(code, kCodeAt, f.bytes);
+      StackModel model(cpu, code);
+      std::optional<MachineState> atBody;
+      StepOutcome outcome = model.Run(StackModel::StartState(kCodeAt), [&](const MachineState &s) {
+        if (s.pc == f.body)
+          atBody = s;
+      });
+      ASSERT_TRUE(outcome.problems.empty()) << Listing(outcome);
+      ASSERT_TRUE(atBody.has_value()) << "the entry routine does not return into the body";
+      const int32_t bottom = -int32_t(size) - (row.ixFrame ? 2 : 0);
+      EXPECT_EQ(atBody->sp, bottom) << "SP in the body";
+      for (const char *pair : {"BC", "DE", "HL"})
+        EXPECT_TRUE(Same(StackModel::Pair(*atBody, StackModel::Lower(pair)), pair)) << pair << " in the body";
+      if (row.ixFrame) {
+        EXPECT_EQ(StackModel::Pair(*atBody, "ix"), Word::StackAt(-2)) << "IX the frame base";
+        EXPECT_TRUE(Same(StackModel::ReadStackWord(*atBody, -2), "IX")) << "the caller's IX at the frame base";
+      }
+      ASSERT_EQ(outcome.exits.size(), 1u);
+      const MachineState &out = outcome.exits.front();
+      EXPECT_EQ(out.sp, 2) << "SP after the return";
+      for (const char *pair : {"BC", "DE", "HL", "IX"})
+        EXPECT_TRUE(Same(StackModel::Pair(out, StackModel::Lower(pair)), pair)) << pair << " after the return";
+      std::vector<BlockCopy> expected;
+      if (row.saveArea)
+        expected = {{Word::Constant(kArea), Word::StackAt(bottom), Word::Constant(kAreaSize)},
+                    {Word::StackAt(bottom), Word::Constant(kArea), Word::Constant(kAreaSize)}};
+      ASSERT_EQ(outcome.copies.size(), expected.size());
+      for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(outcome.copies[i].from, expected[i].from) << "copy " << i << " from " << outcome.copies[i].from.Text();
+        EXPECT_EQ(outcome.copies[i].to, expected[i].to) << "copy " << i << " to " << outcome.copies[i].to.Text();
+        EXPECT_EQ(outcome.copies[i].count, expected[i].count) << "copy " << i;
+      }
+    }
+}
+
+// The register pairs a contract's text names, for the outputs only each
+// clause's leading words ("HL = ...", "BC:DE with ...", "HL, DE past the
+// blocks"), for the changes every word; "alternate" names the alternate
+// set. Single registers stand for their pairs.
+std::set<std::string> NamedPairs(std::string_view text, bool leadingOnly) {
+  static const std::map<std::string, std::string> pairOf = {
+      {"A", "AF"}, {"F", "AF"}, {"B", "BC"}, {"C", "BC"}, {"D", "DE"}, {"E", "DE"}, {"H", "HL"}, {"L", "HL"},
+      {"AF", "AF"}, {"BC", "BC"}, {"DE", "DE"}, {"HL", "HL"}, {"IX", "IX"}, {"IY", "IY"}};
+  std::set<std::string> named;
+  std::string clause;
+  auto endClause = [&] {
+    std::istringstream words(clause);
+    for (std::string word; words >> word;) {
+      if (word.find("alternate") != std::string::npos) {
+        named.insert({"AF'", "BC'", "DE'", "HL'"});
+        continue;
+      }
+      bool any = false;
+      std::istringstream parts(word);
+      for (std::string part; std::getline(parts, part, ':');) {
+        const bool prime = part.ends_with("'");
+        if (prime)
+          part.pop_back();
+        if (auto found = pairOf.find(part); found != pairOf.end()) {
+          named.insert(found->second + (prime ? "'" : ""));
+          any = true;
+        }
+      }
+      if (!any && leadingOnly)
+        break;
+    }
+    clause.clear();
+  };
+  for (char c : text) {
+    if (c == ',' || c == ';')
+      endClause();
+    else
+      clause += c;
+  }
+  endClause();
+  return named;
+}
+
+// Routines the frame test above steps with the frame's own registers.
+bool IsFrameRoutine(std::string_view name) { return name.starts_with("sspix") || name.starts_with("rspix"); }
+
+// Routines the model cannot hold to a row of the contract table, and what
+// holds them instead: the float arithmetic runs carry and normalisation
+// loops over its frame whose count is data, which the model would follow
+// to counts no operand gives; the interrupt entry leaves its saves for the
+// intr routines; the cofunction and slice routines keep a protocol of
+// their own with the code around each call. All of them run on the Z180
+// simulator (runtime_routines_test.cpp, the cofunction, slice and
+// interrupt run tests), from the same source as the Corvid's.
+const std::set<std::string_view> kNotStepped = {"F.add",       "F.sub",       "F.mul",          "F.div",
+                                               "entint.",     "cofepilog_",  "scofepilog_",    "__slice_yield",
+                                               "__scofabandon"};
+
+// Every routine generated code calls and comes back from, as the Corvid's
+// build has it (the Z180's run on the simulator against the same rows),
+// from a caller that pushed the routine's stack arguments: each path
+// returns to the caller with SP moved by what the routine takes off or
+// leaves, the caller's stack above the arguments as it was, and every
+// register pair that the contract neither names as an output nor as
+// changed as it was.
+TEST(CorvidLibrarySteppingTest, EveryRoutineKeepsItsContract) {
+  const TargetCpu cpu = TargetCpu::Corvid;
+  const LibraryBuild &library = Library(cpu);
+  ASSERT_EQ(library.problem, "");
+  constexpr int32_t kCallerWords = 8;
+  for (const RoutineContract &contract : RoutineContracts()) {
+    if (!contract.returnsAfterCall || IsFrameRoutine(contract.name) || kNotStepped.contains(contract.name))
+      continue;
+    SCOPED_TRACE(std::string(contract.name));
+    auto label = library.labels.find(RoutineLabelName(contract.name));
+    if (label == library.labels.end()) {
+      ADD_FAILURE() << "no label in the map";
+      continue;
+    }
+    StackModel model(cpu, library.image);
+    StepOutcome outcome = model.Run(StackModel::StartState(label->second));
+    EXPECT_TRUE(outcome.problems.empty()) << Listing(outcome);
+    EXPECT_FALSE(outcome.exits.empty()) << "no path returns";
+    std::set<std::string> changed = NamedPairs(contract.outputs, true);
+    changed.merge(NamedPairs(contract.changes, false));
+    const int32_t callerStack = 2 + contract.stackIn;
+    for (const MachineState &out : outcome.exits) {
+      EXPECT_EQ(out.sp, callerStack - contract.stackOut) << "SP after the return from " << fmt::format("{:04X}", out.pc);
+      for (const char *pair : {"BC", "DE", "HL", "IX", "IY", "BC'", "DE'", "HL'"}) {
+        const Word held = StackModel::Pair(out, StackModel::Lower(pair));
+        if (!changed.contains(pair)) {
+          EXPECT_TRUE(Same(held, pair)) << pair << " kept: it holds " << held.Text();
+        }
+      }
+      for (int32_t at = callerStack; at < callerStack + 2 * kCallerWords; at += 2)
+        EXPECT_EQ(StackModel::ReadStackWord(out, at), Word::Named(StackWordName(at))) << "the caller's stack at +" << at;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Processors, LibrarySteppingTest, ::testing::Values(TargetCpu::Z180, TargetCpu::Corvid),
+                         [](const ::testing::TestParamInfo<TargetCpu> &info) {
+                           return std::string(info.param == TargetCpu::Corvid ? "Corvid" : "Z180");
+                         });
+
+} // namespace
+} // namespace tsw::target
