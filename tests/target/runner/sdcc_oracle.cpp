@@ -102,10 +102,11 @@ std::pair<CachedBuild, bool> Build(const SdccBuildRequest &request) {
 
 SdccBuild BuildWithSdcc(const SdccBuildRequest &request) {
   BuildCache cache(CacheDir());
+  // The file's name too: SDCC names the module after it.
   const std::string key =
       BuildCache::Key({kCacheFormat, SdccVersion(), fmt::format("{}", fmt::join(CompileOptions(), " ")),
                        fmt::format("{}", fmt::join(LinkOptions(), " ")), ReadText(request.startupObject),
-                       ReadText(request.source)});
+                       fs::path(request.source).stem().string(), ReadText(request.source)});
   CachedBuild built = cache.Get(key, [&] { return Build(request); });
 
   SdccBuild build;
