@@ -3,15 +3,20 @@
 # address and undefined-behaviour sanitizers. At its end it prints the time
 # of each step, so that the cost of the suite shows in every log.
 #
-# The sanitized half runs what the sanitizers add: every test of our code,
-# but not the tests whose work is SDCC's, the simulator's or our Z180
-# library's (no code of ours runs there beyond the test runner, which the
-# optimised half runs too); see the sanitize test preset. The shuffled
-# second pass, which proves that no test leans on what an earlier one left
-# behind, runs on the optimised build only: the order a test is run in does
-# not depend on how it was compiled.
+# The optimised half runs each test in a process of its own (ctest), then
+# each test executable once more as a whole, its tests in random order: no
+# test may lean on what an earlier one left behind. The sanitized half runs
+# each executable as a whole in random order only, as starting a sanitized
+# process per test costs more than the tests; and it leaves out the tests
+# whose work is SDCC's, the simulator's or our Z180 library's on it, where
+# no code of ours runs but the test runner, which the optimised half runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# The gtest filter of what the sanitized half leaves out.
+readonly sanitized_leave_out='Seeds/GeneratedProgramTest.AgreesOnTheOracle/*:Programs/DifferentialTableTest.AgreesWithStatedValuesOnTheOracle/*:Z180RuntimeTest.*:Z180KernelTest.*'
+# Tests an executable gives each shard of its whole run.
+readonly tests_per_shard=50
 
 timings=()
 # Runs a step, noting its wall-clock time and the processor time of it and
@@ -38,24 +43,30 @@ report() {
 }
 trap report EXIT
 
-# Every test executable of a preset once more as a whole, its tests in
-# random order, side by side; test_target, by far the longest, in shards.
-shuffled_pass() {
-  local dir="$PWD/build/$1" jobs
-  jobs=$(nproc)
+# Every test executable of a preset as a whole, its tests in random order,
+# side by side, the long ones in shards; the arguments go to each
+# executable.
+whole_executables() {
+  local dir="$PWD/build/$1"
+  shift
   local logs
   logs=$(mktemp -d)
   local pids=() names=()
   for exe in "$dir/bin"/test_*; do
-    local shards=1
-    [ "$(basename "$exe")" = test_target ] && shards=$jobs
+    local count shards
+    count=$("$exe" --gtest_list_tests "$@" | grep -c '^  ' || true)
+    shards=$(((count + tests_per_shard - 1) / tests_per_shard))
+    ((shards > $(nproc))) && shards=$(nproc)
+    ((shards < 1)) && shards=1
     for ((shard = 0; shard < shards; shard++)); do
       local name
       name="$(basename "$exe")-$shard"
       (cd "$dir" &&
         QT_QPA_PLATFORM=offscreen TSW_BUILD_BIN="$dir/bin" \
         GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard \
-        "$exe" --gtest_shuffle --gtest_brief=1) >"$logs/$name.log" 2>&1 &
+        ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        LSAN_OPTIONS="suppressions=$dir/../../cmake/lsan.supp:print_suppressions=0" \
+        "$exe" --gtest_shuffle --gtest_brief=1 "$@") >"$logs/$name.log" 2>&1 &
       pids+=($!)
       names+=("$name")
     done
@@ -76,8 +87,10 @@ step "setup and checks" bash -c 'scripts/setup.sh && scripts/check_include_arrow
 for preset in default sanitize; do
   echo "== $preset"
   step "$preset: build" bash -c "cmake --preset $preset >/dev/null && cmake --build --preset $preset -j $(nproc)"
-  step "$preset: ctest" ctest --preset "$preset" --schedule-random
   if [ "$preset" = default ]; then
-    step "$preset: shuffled pass" shuffled_pass "$preset"
+    step "default: ctest" ctest --preset default --schedule-random
+    step "default: shuffled whole" whole_executables default
+  else
+    step "sanitize: shuffled whole" whole_executables sanitize --gtest_filter="-$sanitized_leave_out"
   fi
 done
