@@ -18,6 +18,9 @@ cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j "$jobs" --target tsw_expr_soak
 soak="build/$preset/bin/tsw_expr_soak"
 
+# Each program is built once and shrunk programs are many: SDCC's builds are
+# not kept.
+export TSW_SDCC_CACHE=
 share=$(( (count + jobs - 1) / jobs ))
 status=0
 pids=()

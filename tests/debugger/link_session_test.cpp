@@ -86,12 +86,17 @@ TEST_F(SerialLinkSession, TheProgramsOutputAtAStopReachesThePane) {
 // thread, on the real clock.
 class PtyLinkSession : public ::testing::Test {
 protected:
+  static constexpr uint32_t kPatientByteWaitMs = 2000;
+
   void SetUp() override {
     ResetFoundation();
     ResetLinkModules();
     ToolHelpTimer = 1;
     CurrentLinkSettings.portDevice = pty.SlavePath();
-    CurrentLinkTimeouts.receiveByte = 60;
+    // No reply of the session is meant to be missed, so the wait for a byte
+    // is only a bound: wide enough for a kernel thread that a loaded
+    // machine leaves unscheduled for a while.
+    CurrentLinkTimeouts.receiveByte = kPatientByteWaitMs;
     SetMessageTexts(&texts);
     ResetDebugEngine();
     SetDebugSeams(&link, &products, &ui);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -207,18 +208,33 @@ TEST_F(ContainersTest, ForEachWalksBucketsInIndexOrderAndKeysInOrder) {
     names.emplace_back(n);
     table.InsertKey(names.back());
   }
-  int lastBucket = -1;
-  const BRString *last = nullptr;
+  struct Visit {
+    int bucket;
+    std::string key;
+  };
+  std::vector<Visit> visits;
   table.ForEach([&](TaPAssoc<BRString, Rec> *entry) {
-    int bucket = table.BucketIndex(entry->key);
-    EXPECT_GE(bucket, lastBucket);
-    if (bucket == lastBucket) {
-      EXPECT_LT(CollateText(last->View(), entry->key.View()), 0);
-    }
-    lastBucket = bucket;
-    last = &entry->key;
+    visits.push_back({table.BucketIndex(entry->key), std::string(entry->key.View())});
   });
-  EXPECT_EQ(table.Count(), names.size());
+  // Every key once: the checks of order below hold for any walk that
+  // leaves keys out, so the walk is first held to the whole table.
+  std::vector<std::string> walked, inserted;
+  for (const Visit &visit : visits)
+    walked.push_back(visit.key);
+  for (const BRString &name : names)
+    inserted.emplace_back(name.View());
+  std::sort(walked.begin(), walked.end());
+  std::sort(inserted.begin(), inserted.end());
+  ASSERT_EQ(walked, inserted);
+  bool bucketShared = false;
+  for (size_t i = 1; i < visits.size(); ++i) {
+    EXPECT_GE(visits[i].bucket, visits[i - 1].bucket) << visits[i].key;
+    if (visits[i].bucket == visits[i - 1].bucket) {
+      bucketShared = true;
+      EXPECT_LT(CollateText(visits[i - 1].key, visits[i].key), 0) << visits[i - 1].key << " before " << visits[i].key;
+    }
+  }
+  EXPECT_TRUE(bucketShared) << "the names no longer share a bucket: the order within one goes untested";
 }
 
 TEST_F(ContainersTest, SortedBucketOfOwnedTextsUsesByteOrder) {

@@ -1,9 +1,12 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
+#include <string_view>
 
 #include "runner/exprgen.h"
 #include "runner/program_check.h"
@@ -239,6 +242,82 @@ const SdccFault *FindSdccFault(uint64_t seed) {
   return nullptr;
 }
 
+// What a generated program exercises: each operator with its operands'
+// types and its own, each cast from and to, each leaf's kind and type.
+void AddFeatures(const ExprNode &node, std::set<std::string> &features) {
+  std::string feature = fmt::format("{}{} {}", int(node.kind), node.op, int(node.value.type));
+  for (const auto &operand : node.operands) {
+    feature += fmt::format(" {}", int(operand->value.type));
+    AddFeatures(*operand, features);
+  }
+  features.insert(feature);
+}
+
+std::set<std::string> FeaturesOf(uint64_t seed) {
+  std::set<std::string> features;
+  for (const auto &result : GenerateExprProgram(seed).results)
+    AddFeatures(*result, features);
+  return features;
+}
+
+constexpr uint64_t kFirstSeed = 1, kSeedsPastLast = 401;
+
+// The seeds CI runs: a sample that shows every feature the whole range
+// shows, chosen greedily (the seed that adds the most features first) after
+// the first seed of each kind of SDCC fault, whose expressions mix types the
+// way compilers get wrong. scripts/soak-generated.sh runs the whole range.
+constexpr uint64_t kCiSeeds[] = {3, 17, 18, 20, 24, 32, 38, 40, 41, 47, 50, 55, 59, 79, 83, 84, 110, 112, 125, 138, 149, 156, 185, 187, 233, 260, 277, 294, 309, 332, 357, 386};
+
+std::vector<uint64_t> GeneratedSeeds() {
+  const char *choice = std::getenv("TSW_GENERATED_SEEDS");
+  if (!choice || std::string_view(choice) != "all")
+    return {std::begin(kCiSeeds), std::end(kCiSeeds)};
+  std::vector<uint64_t> seeds;
+  for (uint64_t seed = kFirstSeed; seed < kSeedsPastLast; ++seed)
+    seeds.push_back(seed);
+  return seeds;
+}
+
+// The sample keeps what the whole range proves; when the generator learns
+// something new, the failure names the seeds to add.
+TEST(ExprGeneratorTest, TheCiSampleShowsEveryFeatureOfTheWholeRange) {
+  std::map<uint64_t, std::set<std::string>> featuresOf;
+  for (uint64_t seed = kFirstSeed; seed < kSeedsPastLast; ++seed)
+    featuresOf[seed] = FeaturesOf(seed);
+  std::set<std::string> covered;
+  for (uint64_t seed : kCiSeeds)
+    covered.merge(FeaturesOf(seed));
+  std::vector<uint64_t> wanted;
+  for (;;) {
+    uint64_t best = 0;
+    size_t mostFresh = 0;
+    for (const auto &[seed, features] : featuresOf) {
+      size_t fresh = std::count_if(features.begin(), features.end(),
+                                   [&](const std::string &feature) { return !covered.contains(feature); });
+      if (fresh > mostFresh) {
+        best = seed;
+        mostFresh = fresh;
+      }
+    }
+    if (mostFresh == 0)
+      break;
+    wanted.push_back(best);
+    covered.insert(featuresOf[best].begin(), featuresOf[best].end());
+  }
+  EXPECT_TRUE(wanted.empty()) << "features of the range the sample misses; add the seeds "
+                              << ::testing::PrintToString(wanted);
+}
+
+TEST(ExprGeneratorTest, TheCiSampleHoldsASeedOfEachKindOfSdccFault) {
+  std::set<std::string> reasons, sampled;
+  for (const SdccFault &fault : kSdccFaults) {
+    reasons.insert(fault.reason);
+    if (std::find(std::begin(kCiSeeds), std::end(kCiSeeds), fault.seed) != std::end(kCiSeeds))
+      sampled.insert(fault.reason);
+  }
+  EXPECT_EQ(sampled, reasons);
+}
+
 // Generated programs run on the oracle must give the values worked out by the
 // generator: this proves the generator's arithmetic and SDCC's against each
 // other. Where SDCC is known wrong, it must still be wrong in those results
@@ -274,7 +353,7 @@ TEST_P(GeneratedProgramTest, OurCompilerGivesTheGeneratorsValues) {
     ADD_FAILURE() << problem << "\n" << dir.Read("expr.c");
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, GeneratedProgramTest, ::testing::Range<uint64_t>(1, 401));
+INSTANTIATE_TEST_SUITE_P(Seeds, GeneratedProgramTest, ::testing::ValuesIn(GeneratedSeeds()));
 
 } // namespace
 } // namespace tsw::target

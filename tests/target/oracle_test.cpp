@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "runner/build_cache.h"
 #include "runner/program_check.h"
 #include "runner/results.h"
+#include "runner/sdcc_oracle.h"
 #include "target_fixture.h"
 
 namespace tsw::target {
@@ -114,6 +120,64 @@ TEST_F(SdccOracleTest, ReportsFailuresToBuildOrToHalt) {
     ASSERT_FALSE(problems.empty()) << c.source;
     EXPECT_NE(problems[0].find(c.problem), std::string::npos) << problems[0];
   }
+}
+
+// SDCC's builds are kept by program text: a program built once is not
+// built again, and SDCC is needed only for a text it has not built.
+class SdccBuildCacheTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ::setenv("TSW_SDCC_CACHE", (dir_ / "cache").c_str(), 1);
+    path_ = ::getenv("PATH");
+  }
+  void TearDown() override {
+    ::unsetenv("TSW_SDCC_CACHE");
+    ::setenv("PATH", path_.c_str(), 1);
+  }
+  SdccBuild Build(const std::string &name, const std::string &source) {
+    std::filesystem::create_directories(dir_ / name);
+    return BuildWithSdcc({dir_.Write(name + "/prog.c", source), kSdccStartup, dir_ / name});
+  }
+  static void HideTools() { ::setenv("PATH", "/nonexistent", 1); }
+  void ShowTools() { ::setenv("PATH", path_.c_str(), 1); }
+
+  TempDir dir_;
+  std::string path_;
+};
+
+TEST_F(SdccBuildCacheTest, BuildsEachProgramTextOnce) {
+  const std::string program = "int r_x;\nvoid main(void) { r_x = 3; }\n";
+  SdccBuild first = Build("first", program);
+  ASSERT_TRUE(first.ok) << first.log;
+  HideTools();
+  SdccBuild again = Build("again", program);
+  ASSERT_TRUE(again.ok) << again.log;
+  EXPECT_EQ(again.hexImage, dir_ / "again/prog.ihx") << "the image is the caller's, in its directory";
+  EXPECT_EQ(dir_.Read("again/prog.ihx"), dir_.Read("first/prog.ihx"));
+  EXPECT_EQ(again.symbols, first.symbols);
+  EXPECT_FALSE(Build("changed", program + "int r_y;\n").ok) << "another text is built anew";
+}
+
+TEST_F(SdccBuildCacheTest, KeepsAFailedCompileButNotAToolThatDidNotRun) {
+  const std::string broken = "int r_x;\nvoid main(void) { r_x = ; }\n";
+  SdccBuild failed = Build("failed", broken);
+  ASSERT_FALSE(failed.ok);
+  HideTools();
+  SdccBuild kept = Build("kept", broken);
+  EXPECT_FALSE(kept.ok);
+  EXPECT_EQ(kept.log, failed.log);
+
+  const std::string program = "int r_x;\nvoid main(void) { r_x = 4; }\n";
+  EXPECT_FALSE(Build("unrun", program).ok);
+  ShowTools();
+  SdccBuild built = Build("built", program);
+  EXPECT_TRUE(built.ok) << built.log;
+}
+
+TEST(BuildCacheKeyTest, InputsDoNotRunTogether) {
+  EXPECT_NE(BuildCache::Key({"ab", "c"}), BuildCache::Key({"a", "bc"}));
+  EXPECT_NE(BuildCache::Key({"a", ""}), BuildCache::Key({"a"}));
+  EXPECT_EQ(BuildCache::Key({"a", "b"}), BuildCache::Key({"a", "b"}));
 }
 
 } // namespace

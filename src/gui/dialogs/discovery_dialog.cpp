@@ -75,7 +75,7 @@ cDiscovery::cDiscovery(const LanguageModule &module, QWidget *parent, DiscoveryS
   if (auto *cancel = dynamic_cast<QPushButton *>(FindControl(*dialog_, kCancelButtonId)))
     QObject::connect(cancel, &QPushButton::clicked, dialog_, &QDialog::reject);
   timer_ = new QTimer(dialog_);
-  timer_->setInterval(kDiscoveryTickMs);
+  timer_->setInterval(search_.tickMs);
   QObject::connect(timer_, &QTimer::timeout, dialog_, [this] { Tick(); });
 }
 

@@ -38,9 +38,12 @@ private:
   std::vector<DiscoveryRow> rows_;
 };
 
-// The search as the dialog drives it; the link's broadcast by default.
+// The search as the dialog drives it; the link's broadcast by default. The
+// dialog polls once a tick; tests shorten the tick to nothing, so that a
+// whole search takes no real time.
 struct DiscoverySearch {
   std::function<void()> start, poll, stop;
+  int tickMs = kDiscoveryTickMs;
 };
 DiscoverySearch LinkDiscovery();
 

@@ -39,7 +39,8 @@ TEST(DiscoveryRowsTest, ABoardIsListedOncePerAddress) {
 }
 
 // The dialog over a scripted search: each poll may deliver replies the way
-// the link does, through the shell's link host.
+// the link does, through the shell's link host. Its ticks come as fast as
+// the event loop turns, so the search's polls, not its seconds, are counted.
 class DiscoveryDialogTest : public testing::EnglishDialogSuite {
 protected:
   DiscoverySearch Search() {
@@ -49,9 +50,11 @@ protected:
               if (replies)
                 replies(polls);
             },
-            [this] { log.push_back("stop"); }};
+            [this] { log.push_back("stop"); },
+            kNoWait};
   }
 
+  static constexpr int kNoWait = 0;
   Settings settings{"7.06P", "/nowhere/"};
   ShellLinkHost host{settings, "/progs/"};
   std::vector<std::string> log;

@@ -325,17 +325,35 @@ TEST(PaneBytes, EveryByteShowsAsItsLatin1CharacterOrAVisibleMark) {
 namespace tsw::gui {
 namespace {
 
-TEST_F(PaneTest, CaretBlinksWhileFocused) {
+// A pane made while the caret's flash period is short, so that its blink
+// is seen in a few milliseconds of the event loop.
+class BlinkingPaneTest : public PaneTest {
+protected:
+  static constexpr int kFlashMs = 40;
+  // Generous, for a loaded machine, yet below the half of the usual flash
+  // period a pane that ignored the setting would wait.
+  static constexpr int kWaitBoundMs = 10 * kFlashMs;
+
+  void SetUp() override {
+    usualFlashMs_ = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(kFlashMs);
+    PaneTest::SetUp();
+  }
+  void TearDown() override {
+    PaneTest::TearDown();
+    QApplication::setCursorFlashTime(usualFlashMs_);
+  }
+
+private:
+  int usualFlashMs_ = 0;
+};
+
+TEST_F(BlinkingPaneTest, CaretBlinksWhileFocused) {
   SetText("abc");
   FocusPane();
-  ASSERT_GT(QApplication::cursorFlashTime(), 0);
   EXPECT_TRUE(pane->CaretDrawn());
-  bool hidden = false;
-  for (int waited = 0; waited < 3 * QApplication::cursorFlashTime() && !hidden; waited += 20) {
-    QTest::qWait(20);
-    hidden = !pane->CaretDrawn();
-  }
-  EXPECT_TRUE(hidden) << "the caret goes off within a flash period";
+  EXPECT_TRUE(QTest::qWaitFor([this] { return !pane->CaretDrawn(); }, kWaitBoundMs))
+      << "the caret goes off within a flash period";
   view.SetCursor(MakePos(0, 1));
   EXPECT_TRUE(pane->CaretDrawn()) << "a moved caret is shown at once";
 }

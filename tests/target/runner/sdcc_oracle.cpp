@@ -1,54 +1,129 @@
 #include "runner/sdcc_oracle.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "runner/build_cache.h"
 #include "runner/process.h"
 
 namespace tsw::target {
 namespace {
 
-constexpr std::chrono::milliseconds kToolTimeLimit{30'000};
+namespace fs = std::filesystem;
 
-bool RunTool(const std::vector<std::string> &argv, SdccBuild &build) {
+constexpr std::chrono::milliseconds kToolTimeLimit{30'000};
+// Changed whenever what an entry of SDCC's builds holds changes.
+constexpr const char *kCacheFormat = "sdcc build 1";
+constexpr const char *kImageFile = "ihx", *kSymbolFile = "noi";
+
+enum class ToolOutcome { Succeeded, Failed, Unfinished };
+
+ToolOutcome RunTool(const std::vector<std::string> &argv, std::string &log) {
   ProcessOutcome outcome = RunProcess(argv, kToolTimeLimit);
-  build.log += outcome.output;
+  log += outcome.output;
   if (!outcome.started)
-    build.log += fmt::format("could not run {}\n", argv[0]);
+    log += fmt::format("could not run {}\n", argv[0]);
   else if (outcome.timedOut)
-    build.log += fmt::format("{} did not finish in time\n", argv[0]);
-  return outcome.started && !outcome.timedOut && outcome.exitCode == 0;
+    log += fmt::format("{} did not finish in time\n", argv[0]);
+  if (!outcome.started || outcome.timedOut)
+    return ToolOutcome::Unfinished;
+  return outcome.exitCode == 0 ? ToolOutcome::Succeeded : ToolOutcome::Failed;
+}
+
+const std::vector<std::string> &CompileOptions() {
+  static const std::vector<std::string> options = {"-mz180", "--std-c99", "-c"};
+  return options;
+}
+
+// SDCC takes the locations only with the value as a separate argument.
+const std::vector<std::string> &LinkOptions() {
+  static const std::vector<std::string> options = {
+      "-mz180", "--no-std-crt0", "--code-loc", fmt::format("{:#x}", kSdccCodeStart),
+      "--data-loc", fmt::format("{:#x}", kSdccDataStart)};
+  return options;
+}
+
+std::vector<std::string> Command(const std::vector<std::string> &options, std::vector<std::string> files) {
+  std::vector<std::string> argv = {"sdcc"};
+  argv.insert(argv.end(), options.begin(), options.end());
+  argv.insert(argv.end(), files.begin(), files.end());
+  return argv;
+}
+
+const std::string &SdccVersion() {
+  static const std::string version = RunProcess({"sdcc", "--version"}, kToolTimeLimit).output;
+  return version;
+}
+
+std::string ReadText(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// SDCC's builds depend on SDCC and the program alone, so they are kept in
+// the build tree across runs and presets; TSW_SDCC_CACHE names another
+// directory, or none when set empty (soak runs, whose programs are used
+// once).
+fs::path CacheDir() {
+  if (const char *dir = std::getenv("TSW_SDCC_CACHE"))
+    return dir;
+  return TSW_SDCC_CACHE;
+}
+
+// Compiled apart from the link so that the start-up comes first in the link
+// and its areas fix the memory order. Whether the outcome may be kept: a
+// build cut short by the time limit is tried again the next time.
+std::pair<CachedBuild, bool> Build(const SdccBuildRequest &request) {
+  const std::string stem = fs::path(request.source).stem().string();
+  const fs::path dir = request.outputDir;
+  const std::string object = (dir / (stem + ".rel")).string();
+  CachedBuild build;
+  ToolOutcome outcome = RunTool(Command(CompileOptions(), {request.source, "-o", object}), build.log);
+  if (outcome == ToolOutcome::Succeeded)
+    outcome = RunTool(
+        Command(LinkOptions(), {request.startupObject, object, "-o", (dir / (stem + ".ihx")).string()}), build.log);
+  if (outcome == ToolOutcome::Succeeded) {
+    const fs::path symbols = dir / (stem + ".noi");
+    if (!fs::is_regular_file(symbols)) {
+      build.log += "the linker wrote no symbol file\n";
+      return {build, true};
+    }
+    build.ok = true;
+    build.files = {{kImageFile, dir / (stem + ".ihx")}, {kSymbolFile, symbols}};
+  }
+  return {build, outcome != ToolOutcome::Unfinished};
 }
 
 } // namespace
 
 SdccBuild BuildWithSdcc(const SdccBuildRequest &request) {
-  namespace fs = std::filesystem;
+  BuildCache cache(CacheDir());
+  // The file's name too: SDCC names the module after it.
+  const std::string key =
+      BuildCache::Key({kCacheFormat, SdccVersion(), fmt::format("{}", fmt::join(CompileOptions(), " ")),
+                       fmt::format("{}", fmt::join(LinkOptions(), " ")), ReadText(request.startupObject),
+                       fs::path(request.source).stem().string(), ReadText(request.source)});
+  CachedBuild built = cache.Get(key, [&] { return Build(request); });
+
   SdccBuild build;
-  std::string stem = fs::path(request.source).stem().string();
-  std::string object = (fs::path(request.outputDir) / (stem + ".rel")).string();
-  std::string image = (fs::path(request.outputDir) / (stem + ".ihx")).string();
-  std::string symbolFile = (fs::path(request.outputDir) / (stem + ".noi")).string();
-
-  // Compiled apart from the link so that the start-up comes first in the
-  // link and its areas fix the memory order.
-  if (!RunTool({"sdcc", "-mz180", "--std-c99", "-c", request.source, "-o", object}, build))
+  build.log = built.log;
+  if (!built.ok)
     return build;
-  // SDCC takes the locations only with the value as a separate argument.
-  if (!RunTool({"sdcc", "-mz180", "--no-std-crt0", "--code-loc", fmt::format("{:#x}", kSdccCodeStart), "--data-loc",
-                fmt::format("{:#x}", kSdccDataStart), request.startupObject, object, "-o", image},
-               build))
-    return build;
-
-  std::ifstream in(symbolFile);
-  if (!in) {
-    build.log += "the linker wrote no symbol file\n";
+  // The image is the caller's to keep, beside the program's other outputs.
+  const fs::path image = fs::path(request.outputDir) / (fs::path(request.source).stem().string() + ".ihx");
+  std::error_code error;
+  if (built.files[kImageFile] != image)
+    fs::copy_file(built.files[kImageFile], image, fs::copy_options::overwrite_existing, error);
+  if (error) {
+    build.log += fmt::format("could not copy the image: {}\n", error.message());
     return build;
   }
-  build.symbols = ReadSdccSymbols(std::string(std::istreambuf_iterator<char>(in), {}));
-  build.hexImage = image;
+  build.symbols = ReadSdccSymbols(ReadText(built.files[kSymbolFile].string()));
+  build.hexImage = image.string();
   build.ok = true;
   return build;
 }
