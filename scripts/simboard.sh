@@ -1,0 +1,21 @@
+#!/bin/sh
+# Starts the simulated board: a board without hardware whose programs run on
+# the Z180 simulator (sz80, installed by scripts/setup.sh). It prints the
+# address and port to enter in Options > Communications (TCP/IP) and the pass
+# phrase, and ends one minute after the IDE disconnects.
+#
+#   scripts/simboard.sh [PASS_PHRASE] [PORT]
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+pass=${1:-tessel}
+port=${2:-4244}
+tool="$root/build/default/bin/tsw_simboard"
+if [ ! -x "$tool" ]; then
+  cmake --preset default >/dev/null
+  cmake --build --preset default -j4 --target tsw_simboard_tool
+fi
+command -v sz80 >/dev/null || { echo "sz80 is missing: run scripts/setup.sh" >&2; exit 1; }
+"$tool" --pass "$pass" --port "$port" | while read -r address listening; do
+  echo "Options > Communications: TCP/IP, Net Address $address, TCP Port $listening, pass phrase \"$pass\"."
+  echo "BIOS: $root/target/SIMBIOS.C, library: $root/target/LIB.DIR"
+done

@@ -1,0 +1,43 @@
+// tsw_simboard: a board without hardware for trying the IDE and for its
+// tests. The program downloaded to it runs on the Z180 simulator; the IDE
+// reaches it over TCP/IP on 127.0.0.1 as it reaches a board.
+//
+//   tsw_simboard [--pass PHRASE] [--port N] [--idle SECONDS]
+//
+// Prints "127.0.0.1 PORT" once it listens, and ends when no IDE has been
+// connected for the idle time (60 s unless given).
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+#include "simboard/tcp_board.h"
+
+int main(int argc, char **argv) {
+  tsw::simboard::BoardOptions options;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string flag = argv[i];
+    if (flag == "--pass")
+      options.passPhrase = argv[i + 1];
+    else if (flag == "--port")
+      options.port = uint16_t(std::atoi(argv[i + 1]));
+    else if (flag == "--idle")
+      options.idleLimit = std::chrono::seconds(std::atoi(argv[i + 1]));
+    else {
+      std::fprintf(stderr, "usage: tsw_simboard [--pass PHRASE] [--port N] [--idle SECONDS]\n");
+      return 2;
+    }
+  }
+  try {
+    tsw::simboard::Sz80Console cpu;
+    tsw::simboard::SimKernel kernel(cpu);
+    tsw::simboard::TcpBoard board(kernel, options);
+    std::printf("127.0.0.1 %u\n", unsigned(board.Port()));
+    std::fflush(stdout);
+    board.Serve();
+  } catch (const std::exception &failure) {
+    std::fprintf(stderr, "tsw_simboard: %s\n", failure.what());
+    return 1;
+  }
+  return 0;
+}

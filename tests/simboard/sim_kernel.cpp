@@ -1,0 +1,388 @@
+#include "simboard/sim_kernel.h"
+
+#include <algorithm>
+
+namespace tsw::simboard {
+namespace {
+
+constexpr uint16_t kDirectoryPointer = 3;
+// Offsets in the kernel's directory (D) and variable table (E).
+constexpr uint16_t kDirPatchAddress = 31;
+constexpr uint16_t kDirStartupValue = 33;
+constexpr uint16_t kDirSavedPatchByte = 34;
+constexpr uint16_t kDirVariables = 41;
+enum : uint16_t {
+  kVarStdioBuffer = 0,
+  kVarSaveArea = 2,
+  kVarStdioFlag = 4,
+  kVarDoneFlag = 5,
+  kVarWatchWork1 = 7,
+  kVarWatchValue = 9,
+  kVarWatchWork2 = 11,
+  kVarInputRequest = 13,
+  kVarStdinByte = 14,
+  kVarStopRequest = 15,
+  kVarSyncFlag = 16,
+  kVarPulse = 17,
+  // Not read by the host: where the kernel's watch code area begins.
+  kVarWatchArea = 21,
+};
+
+// The restart vectors: the two breakpoint traps and the statement hook.
+constexpr uint16_t kTrapRst18 = 0x18;
+constexpr uint16_t kTrapRst20 = 0x20;
+constexpr uint16_t kStatementHook = 0x28;
+constexpr uint8_t kHookOpcode = 0xEF;
+// A watch fragment returns here; nothing else jumps to the reset address
+// while the program runs.
+constexpr uint16_t kWatchReturn = 0x0000;
+
+constexpr uint32_t kSliceInstructions = 20'000;
+// A reset that finds no statement within this many instructions reports
+// where it is.
+constexpr uint32_t kResetBudget = 2'000'000;
+constexpr uint32_t kWatchBudget = 200'000;
+// A program waiting for a character is asked about again every so many
+// slices, as the host may have had none to give.
+constexpr unsigned kInputRepeatSlices = 20;
+
+constexpr unsigned kFrameSize = 26;
+constexpr unsigned kCodeBlock = 255;
+constexpr unsigned kStackBytes = 16;
+constexpr uint16_t kStdioTextOffset = 4;
+constexpr unsigned kStdioTextMax = 254;
+constexpr unsigned kWatchRecordSize = 10;
+constexpr unsigned kWatchTextSize = 16;
+constexpr unsigned kMaxWatches = 40;
+
+constexpr uint8_t kStatusStdio = 0x01;
+constexpr uint8_t kStatusStopped = 0x02;
+constexpr uint8_t kStatusWantsInput = 0x08;
+
+// The frame's registers in the order of the save area.
+struct FrameRegister {
+  const char *name;
+  uint16_t offset;
+};
+constexpr FrameRegister kFrameRegisters[] = {
+    {"AF", 0},  {"BC", 2},  {"DE", 4},      {"HL", 6},      {"SP", 8},      {"PC", 10},
+    {"IX", 14}, {"IY", 16}, {"ALT_AF", 18}, {"ALT_BC", 20}, {"ALT_DE", 22}, {"ALT_HL", 24},
+};
+
+} // namespace
+
+SimKernel::SimKernel(Sz80Console &cpu) : cpu_(cpu) {
+  cpu_.SetBreakpoint(kTrapRst18);
+  cpu_.SetBreakpoint(kTrapRst20);
+  cpu_.SetBreakpoint(kWatchReturn);
+}
+
+uint16_t SimKernel::Word(uint16_t address) {
+  std::vector<uint8_t> b = cpu_.Read(address, 2);
+  return uint16_t(b[0] | b[1] << 8);
+}
+
+void SimKernel::PutWord(uint16_t address, uint16_t value) {
+  cpu_.Write(address, {uint8_t(value), uint8_t(value >> 8)});
+}
+
+void SimKernel::Load(const std::vector<uint8_t> &image) {
+  std::vector<uint8_t> root(image.begin(), image.begin() + long(std::min<size_t>(image.size(), 0x10000)));
+  cpu_.Write(0, root);
+  traps_.clear();
+  fragments_.clear();
+  mode_ = Mode::Stopped;
+  vars_ = Variables();
+  loaded_ = true;
+}
+
+KernelVariables SimKernel::Variables() {
+  KernelVariables v;
+  const uint16_t d = Word(kDirectoryPointer);
+  const uint16_t e = Word(uint16_t(d + kDirVariables));
+  v.directory = d;
+  v.stdioBuffer = Word(uint16_t(e + kVarStdioBuffer));
+  v.registerSaveArea = Word(uint16_t(e + kVarSaveArea));
+  v.stdioFlag = uint16_t(e + kVarStdioFlag);
+  v.doneFlag = uint16_t(e + kVarDoneFlag);
+  v.watchWork1 = uint16_t(e + kVarWatchWork1);
+  v.watchValue = Word(uint16_t(e + kVarWatchValue));
+  v.watchWork2 = uint16_t(e + kVarWatchWork2);
+  v.inputRequestFlag = uint16_t(e + kVarInputRequest);
+  v.stdinByte = uint16_t(e + kVarStdinByte);
+  v.stopRequest = uint16_t(e + kVarStopRequest);
+  v.syncFlag = uint16_t(e + kVarSyncFlag);
+  v.pulseVariable = uint16_t(e + kVarPulse);
+  v.patchAddress = Word(uint16_t(d + kDirPatchAddress));
+  std::vector<uint8_t> bytes = cpu_.Read(uint16_t(d + kDirStartupValue), 2);
+  v.startupValue = bytes[0];
+  v.savedPatchByte = bytes[kDirSavedPatchByte - kDirStartupValue];
+  v.savedFlagsWord = uint16_t(v.registerSaveArea + kSaveAreaFlagsOffset);
+  v.runRequest = uint16_t(v.registerSaveArea + kSaveAreaRunRequestOffset);
+  watchArea_ = Word(uint16_t(e + kVarWatchArea));
+  return v;
+}
+
+std::vector<uint8_t> SimKernel::ReadMemory(uint16_t address, uint16_t count) { return cpu_.Read(address, count); }
+
+void SimKernel::WriteMemory(uint16_t address, const std::vector<uint8_t> &bytes) { cpu_.Write(address, bytes); }
+
+uint8_t SimKernel::SetBreakpoint(uint16_t address, uint8_t opcode) {
+  uint8_t replaced = cpu_.Read(address, 1)[0];
+  auto known = traps_.find(address);
+  traps_[address] = known == traps_.end() ? replaced : known->second;
+  cpu_.Write(address, {opcode});
+  return replaced;
+}
+
+void SimKernel::ClearBreakpoint(uint16_t address, uint8_t saved) {
+  traps_.erase(address);
+  cpu_.Write(address, {saved});
+}
+
+std::vector<uint8_t> SimKernel::Frame() {
+  return cpu_.Read(vars_.registerSaveArea, kFrameSize);
+}
+
+void SimKernel::SaveCpu() {
+  std::vector<uint8_t> frame(kFrameSize, 0);
+  for (const FrameRegister &r : kFrameRegisters) {
+    uint16_t value = cpu_.Register(r.name);
+    frame[r.offset] = uint8_t(value);
+    frame[r.offset + 1u] = uint8_t(value >> 8);
+  }
+  cpu_.Write(vars_.registerSaveArea, frame);
+  cpu_.Write(vars_.doneFlag, {1});
+}
+
+void SimKernel::LoadCpu() {
+  std::vector<uint8_t> frame = Frame();
+  for (const FrameRegister &r : kFrameRegisters)
+    cpu_.SetRegister(r.name, uint16_t(frame[r.offset] | frame[r.offset + 1u] << 8));
+  cpu_.Write(vars_.doneFlag, {0});
+}
+
+uint16_t SimKernel::Pop() {
+  uint16_t sp = cpu_.Register("SP");
+  uint16_t value = Word(sp);
+  cpu_.SetRegister("SP", uint16_t(sp + 2));
+  return value;
+}
+
+void SimKernel::StepOffTrap() {
+  uint16_t pc = cpu_.Register("PC");
+  auto trap = traps_.find(pc);
+  if (trap == traps_.end())
+    return;
+  uint8_t planted = cpu_.Read(pc, 1)[0];
+  cpu_.Write(pc, {trap->second});
+  cpu_.Run(1);
+  cpu_.Write(pc, {planted});
+}
+
+void SimKernel::Enter(Mode mode) {
+  LoadCpu();
+  stopRequested_ = false;
+  stopPending_ = false;
+  inputSlices_ = 0;
+  stepSp_ = cpu_.Register("SP");
+  mode_ = mode;
+  if (mode == Mode::StepInto || mode == Mode::StepOver)
+    cpu_.SetBreakpoint(kStatementHook);
+  StepOffTrap();
+}
+
+bool SimKernel::Stopped(const SliceResult &slice) {
+  if (slice.stop == CpuStop::SliceDone)
+    return false;
+  if (slice.stop != CpuStop::Breakpoint)
+    return true;
+  if (slice.pc == kTrapRst18 || slice.pc == kTrapRst20) {
+    // The trap's return address is one past the planted byte.
+    cpu_.SetRegister("PC", uint16_t(Pop() - 1));
+    return true;
+  }
+  if (slice.pc == kStatementHook) {
+    const uint16_t sp = uint16_t(cpu_.Register("SP") + 2);
+    if (mode_ == Mode::StepInto || (mode_ == Mode::StepOver && sp >= stepSp_)) {
+      // The statement's position is the address after its hook.
+      cpu_.SetRegister("PC", Pop());
+      return true;
+    }
+    return false;
+  }
+  return true;
+}
+
+void SimKernel::RunToStop(uint32_t budget) {
+  for (uint32_t done = 0; done < budget; done += kSliceInstructions)
+    if (Stopped(cpu_.Run(kSliceInstructions)))
+      break;
+  cpu_.ClearBreakpoint(kStatementHook);
+  mode_ = Mode::Stopped;
+  SaveCpu();
+}
+
+std::vector<uint8_t> SimKernel::Reset(uint16_t codeStart) {
+  cpu_.Write(vars_.stdioFlag, {0});
+  cpu_.Write(vars_.inputRequestFlag, {0});
+  PutWord(vars_.stdioBuffer, 0);
+  cpu_.SetRegister("PC", codeStart);
+  cpu_.SetRegister("SP", 0);
+  SaveCpu();
+  Enter(Mode::StepInto);
+  RunToStop(kResetBudget);
+  return Frame();
+}
+
+std::vector<uint8_t> SimKernel::StartRun() {
+  std::vector<uint8_t> frame = Frame();
+  Enter(Mode::Free);
+  return frame;
+}
+
+void SimKernel::StartStatementStep(bool stepOver) { Enter(stepOver ? Mode::StepOver : Mode::StepInto); }
+
+std::vector<uint8_t> SimKernel::StepInstruction(bool stepOver) {
+  LoadCpu();
+  const uint16_t pc = cpu_.Register("PC");
+  const std::vector<uint8_t> code = cpu_.Read(pc, 1);
+  const uint8_t opcode = traps_.contains(pc) ? traps_[pc] : code[0];
+  if (opcode == kHookOpcode) {
+    // The hook does nothing for the program: stepping it is passing it.
+    cpu_.SetRegister("PC", uint16_t(pc + 1));
+  } else if (stepOver && (opcode == 0xCD || (opcode & 0xC7) == 0xC4)) {
+    // A call runs to its return: the stop is the instruction after it.
+    const uint16_t after = uint16_t(pc + 3);
+    cpu_.SetBreakpoint(after);
+    mode_ = Mode::Free;
+    StepOffTrap();
+    for (uint32_t done = 0; done < kResetBudget && cpu_.Register("PC") != after; done += kSliceInstructions)
+      if (Stopped(cpu_.Run(kSliceInstructions)))
+        break;
+    cpu_.ClearBreakpoint(after);
+  } else if (traps_.contains(pc)) {
+    StepOffTrap();
+  } else {
+    cpu_.Run(1);
+  }
+  mode_ = Mode::Stopped;
+  SaveCpu();
+  return Frame();
+}
+
+void SimKernel::SendKey(uint8_t key) {
+  cpu_.Write(vars_.stdinByte, {key});
+  cpu_.Write(vars_.inputRequestFlag, {0});
+  inputSlices_ = 0;
+}
+
+std::optional<BoardEvent> SimKernel::OutputEvent() {
+  if (cpu_.Read(vars_.stdioFlag, 1)[0] == 0)
+    return std::nullopt;
+  const uint16_t count = std::min<uint16_t>(Word(vars_.stdioBuffer), kStdioTextMax);
+  std::vector<uint8_t> text = cpu_.Read(uint16_t(vars_.stdioBuffer + kStdioTextOffset), count);
+  PutWord(vars_.stdioBuffer, 0);
+  cpu_.Write(vars_.stdioFlag, {0});
+  BoardEvent event;
+  event.flags = kStatusStdio;
+  event.frame = Frame();
+  event.text.assign(text.begin(), text.end());
+  return event;
+}
+
+std::optional<BoardEvent> SimKernel::InputEvent() {
+  if (cpu_.Read(vars_.inputRequestFlag, 1)[0] == 0) {
+    inputSlices_ = 0;
+    return std::nullopt;
+  }
+  if (inputSlices_++ % kInputRepeatSlices != 0)
+    return std::nullopt;
+  BoardEvent event;
+  event.flags = kStatusWantsInput;
+  event.frame = Frame();
+  return event;
+}
+
+BoardEvent SimKernel::StopEvent() {
+  BoardEvent event;
+  event.flags = kStatusStopped;
+  event.frame = Frame();
+  const uint16_t pc = uint16_t(event.frame[10] | event.frame[11] << 8);
+  const uint16_t sp = uint16_t(event.frame[8] | event.frame[9] << 8);
+  event.code = cpu_.Read(pc, kCodeBlock);
+  event.stack = cpu_.Read(sp, kStackBytes);
+  return event;
+}
+
+std::optional<BoardEvent> SimKernel::PendingOutput() { return loaded_ ? OutputEvent() : std::nullopt; }
+
+std::vector<BoardEvent> SimKernel::Slice() {
+  std::vector<BoardEvent> events;
+  if (mode_ == Mode::Stopped)
+    return events;
+  bool stopped = stopRequested_;
+  if (!stopped) {
+    const Mode mode = mode_;
+    stopped = Stopped(cpu_.Run(kSliceInstructions));
+    mode_ = mode;
+  }
+  if (std::optional<BoardEvent> output = OutputEvent())
+    events.push_back(*output);
+  if (stopped) {
+    cpu_.ClearBreakpoint(kStatementHook);
+    mode_ = Mode::Stopped;
+    SaveCpu();
+    events.push_back(StopEvent());
+    return events;
+  }
+  if (std::optional<BoardEvent> input = InputEvent())
+    events.push_back(*input);
+  return events;
+}
+
+void SimKernel::NoteProgramBytes(uint16_t address, uint16_t count) {
+  if (watchArea_ == 0 || address < watchArea_)
+    return;
+  const uint16_t end = uint16_t(address + count);
+  for (size_t i = 0; i < fragments_.size(); ++i)
+    if (address <= fragments_[i].start) {
+      fragments_.resize(i);
+      break;
+    }
+  if (!fragments_.empty() && fragments_.back().end == address)
+    fragments_.back().end = end;
+  else
+    fragments_.push_back({address, end});
+}
+
+std::vector<uint8_t> SimKernel::WatchValues() {
+  std::vector<uint8_t> reply{uint8_t(std::min<size_t>(fragments_.size(), kMaxWatches))};
+  const std::vector<uint8_t> frame = Frame();
+  for (size_t i = 0; i < reply[0]; ++i) {
+    // Each fragment runs with the stopped program's registers and returns
+    // to the kernel, which takes the record it stored.
+    LoadCpu();
+    const uint16_t sp = uint16_t(cpu_.Register("SP") - 2);
+    PutWord(sp, kWatchReturn);
+    cpu_.SetRegister("SP", sp);
+    cpu_.SetRegister("PC", fragments_[i].start);
+    for (uint32_t done = 0; done < kWatchBudget; done += kSliceInstructions) {
+      SliceResult slice = cpu_.Run(kSliceInstructions);
+      if (slice.stop != CpuStop::SliceDone && !(slice.stop == CpuStop::Breakpoint && slice.pc == kStatementHook))
+        break;
+    }
+    std::vector<uint8_t> record = cpu_.Read(vars_.watchValue, kWatchRecordSize);
+    // The text a character pointer points at, which the host shows
+    // beside the pointer: the bytes at the value's low word.
+    std::vector<uint8_t> text = cpu_.Read(uint16_t(record[6] | record[7] << 8), kWatchTextSize);
+    reply.insert(reply.end(), record.begin(), record.end());
+    reply.insert(reply.end(), text.begin(), text.end());
+    cpu_.Write(vars_.registerSaveArea, frame);
+  }
+  LoadCpu();
+  cpu_.Write(vars_.doneFlag, {1});
+  return reply;
+}
+
+} // namespace tsw::simboard

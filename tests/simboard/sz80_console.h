@@ -1,0 +1,57 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tsw::simboard {
+
+// Why the simulated CPU stopped after a slice of instructions.
+enum class CpuStop : uint8_t {
+  SliceDone,  // the instruction budget ran out, the program goes on
+  Breakpoint, // a fetch breakpoint of the console
+  Halted,     // the program executed HALT
+  Fault,      // anything else the simulator reported
+};
+
+struct SliceResult {
+  CpuStop stop = CpuStop::Fault;
+  uint16_t pc = 0;
+};
+
+// The Z180 instruction-set simulator (`sz80 -t Z180`) as a child process,
+// driven line by line through its command console on a pipe. Every command
+// waits for the console's prompt (a NUL byte) for at most `replyLimit`, so a
+// simulator that hangs or died ends in an exception, never in a wait without
+// end.
+class Sz80Console {
+public:
+  explicit Sz80Console(std::chrono::milliseconds replyLimit = std::chrono::milliseconds(10'000));
+  ~Sz80Console();
+  Sz80Console(const Sz80Console &) = delete;
+  Sz80Console &operator=(const Sz80Console &) = delete;
+
+  // The console's answer to one command line, without the echo of the line.
+  std::string Command(const std::string &line);
+
+  std::vector<uint8_t> Read(uint16_t address, uint16_t count);
+  void Write(uint16_t address, const std::vector<uint8_t> &bytes);
+  uint16_t Register(const char *name);
+  void SetRegister(const char *name, uint16_t value);
+  void SetBreakpoint(uint16_t address);
+  void ClearBreakpoint(uint16_t address);
+  // Runs at most `instructions` instructions from the current PC.
+  SliceResult Run(uint32_t instructions);
+
+private:
+  void ReadUntilPrompt(std::string &out);
+
+  int pid_ = -1;
+  int toSim_ = -1;
+  int fromSim_ = -1;
+  std::chrono::milliseconds replyLimit_;
+};
+
+} // namespace tsw::simboard
