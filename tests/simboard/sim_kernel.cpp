@@ -140,9 +140,7 @@ void SimKernel::ClearBreakpoint(uint16_t address, uint8_t saved) {
   cpu_.Write(address, {saved});
 }
 
-std::vector<uint8_t> SimKernel::Frame() {
-  return cpu_.Read(vars_.registerSaveArea, kFrameSize);
-}
+std::vector<uint8_t> SimKernel::Frame() { return cpu_.Read(vars_.registerSaveArea, kFrameSize); }
 
 void SimKernel::SaveCpu() {
   std::vector<uint8_t> frame(kFrameSize, 0);

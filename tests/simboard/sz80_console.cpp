@@ -137,7 +137,8 @@ std::vector<uint8_t> Sz80Console::Read(uint16_t address, uint16_t count) {
   for (std::string line; std::getline(lines, line) && bytes.size() < end - address;) {
     std::istringstream fields(line);
     std::string at;
-    if (!(fields >> at) || !at.starts_with("0x") || Number(std::string_view(at).substr(2), 16) != address + bytes.size())
+    if (!(fields >> at) || !at.starts_with("0x") ||
+        Number(std::string_view(at).substr(2), 16) != address + bytes.size())
       continue;
     for (std::string byte; bytes.size() < end - address && fields >> byte;) {
       if (byte.size() != 2 || byte[0] == '>')
@@ -173,7 +174,9 @@ uint16_t Sz80Console::Register(const char *name) {
   return uint16_t(*value);
 }
 
-void Sz80Console::SetRegister(const char *name, uint16_t value) { Command(fmt::format("expression {}={}", name, value)); }
+void Sz80Console::SetRegister(const char *name, uint16_t value) {
+  Command(fmt::format("expression {}={}", name, value));
+}
 
 void Sz80Console::SetBreakpoint(uint16_t address) { Command(fmt::format("break {:#x}", address)); }
 
