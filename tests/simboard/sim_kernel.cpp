@@ -37,7 +37,7 @@ constexpr uint8_t kHookOpcode = 0xEF;
 // while the program runs.
 constexpr uint16_t kWatchReturn = 0x0000;
 
-constexpr uint32_t kSliceInstructions = 20'000;
+constexpr uint32_t kSliceInstructions = 100'000;
 // A reset that finds no statement within this many instructions reports
 // where it is.
 constexpr uint32_t kResetBudget = 2'000'000;
@@ -143,11 +143,14 @@ void SimKernel::ClearBreakpoint(uint16_t address, uint8_t saved) {
 std::vector<uint8_t> SimKernel::Frame() { return cpu_.Read(vars_.registerSaveArea, kFrameSize); }
 
 void SimKernel::SaveCpu() {
+  std::vector<const char *> names;
+  for (const FrameRegister &r : kFrameRegisters)
+    names.push_back(r.name);
+  const std::vector<uint16_t> values = cpu_.Registers(names);
   std::vector<uint8_t> frame(kFrameSize, 0);
-  for (const FrameRegister &r : kFrameRegisters) {
-    uint16_t value = cpu_.Register(r.name);
-    frame[r.offset] = uint8_t(value);
-    frame[r.offset + 1u] = uint8_t(value >> 8);
+  for (size_t i = 0; i < values.size(); ++i) {
+    frame[kFrameRegisters[i].offset] = uint8_t(values[i]);
+    frame[kFrameRegisters[i].offset + 1u] = uint8_t(values[i] >> 8);
   }
   cpu_.Write(vars_.registerSaveArea, frame);
   cpu_.Write(vars_.doneFlag, {1});
@@ -155,8 +158,10 @@ void SimKernel::SaveCpu() {
 
 void SimKernel::LoadCpu() {
   std::vector<uint8_t> frame = Frame();
+  std::vector<std::pair<const char *, uint16_t>> values;
   for (const FrameRegister &r : kFrameRegisters)
-    cpu_.SetRegister(r.name, uint16_t(frame[r.offset] | frame[r.offset + 1u] << 8));
+    values.emplace_back(r.name, uint16_t(frame[r.offset] | frame[r.offset + 1u] << 8));
+  cpu_.SetRegisters(values);
   cpu_.Write(vars_.doneFlag, {0});
 }
 
@@ -320,13 +325,14 @@ std::vector<BoardEvent> SimKernel::Slice() {
   if (mode_ == Mode::Stopped)
     return events;
   bool stopped = stopRequested_;
+  SliceResult slice;
   if (!stopped) {
-    const Mode mode = mode_;
-    stopped = Stopped(cpu_.Run(kSliceInstructions));
-    mode_ = mode;
+    slice = cpu_.Run(kSliceInstructions, {vars_.stdioFlag, vars_.inputRequestFlag});
+    stopped = Stopped(slice);
   }
-  if (std::optional<BoardEvent> output = OutputEvent())
-    events.push_back(*output);
+  if (slice.peeked.empty() || slice.peeked[0] != 0)
+    if (std::optional<BoardEvent> output = OutputEvent())
+      events.push_back(*output);
   if (stopped) {
     cpu_.ClearBreakpoint(kStatementHook);
     mode_ = Mode::Stopped;
@@ -334,7 +340,9 @@ std::vector<BoardEvent> SimKernel::Slice() {
     events.push_back(StopEvent());
     return events;
   }
-  if (std::optional<BoardEvent> input = InputEvent())
+  if (slice.peeked.size() > 1 && slice.peeked[1] == 0)
+    inputSlices_ = 0;
+  else if (std::optional<BoardEvent> input = InputEvent())
     events.push_back(*input);
   return events;
 }

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <csignal>
@@ -20,10 +21,10 @@ namespace {
 constexpr char kPrompt = '\0';
 constexpr unsigned kBytesPerDumpLine = 16;
 constexpr unsigned kBytesPerWriteCommand = 64;
-// "Stop at 0x000028: (108) ..." and the simulator's reason numbers.
+// "Stop at 0x000028: (104) Breakpoint" and the simulator's reason numbers;
+// a breakpoint's stop says so in words.
 constexpr std::string_view kStopLine = "Stop at 0x";
 constexpr int kReasonHalted = 101;
-constexpr int kReasonBreakpoint = 108;
 constexpr int kReasonStepped = 109;
 
 std::optional<unsigned long> Number(std::string_view text, int base) {
@@ -87,9 +88,14 @@ Sz80Console::~Sz80Console() {
 }
 
 void Sz80Console::ReadUntilPrompt(std::string &out) {
-  out.clear();
   auto deadline = std::chrono::steady_clock::now() + replyLimit_;
   for (;;) {
+    size_t prompt = pending_.find(kPrompt);
+    if (prompt != std::string::npos) {
+      out = pending_.substr(0, prompt);
+      pending_.erase(0, prompt + 1);
+      return;
+    }
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0)
       throw std::runtime_error("the simulator did not answer in time");
@@ -100,17 +106,14 @@ void Sz80Console::ReadUntilPrompt(std::string &out) {
     ssize_t n = ::read(fromSim_, buffer, sizeof buffer);
     if (n <= 0)
       throw std::runtime_error("the simulator ended");
-    std::string_view got(buffer, size_t(n));
-    size_t prompt = got.find(kPrompt);
-    out.append(got.substr(0, prompt));
-    // One command is in flight at a time: nothing follows its prompt.
-    if (prompt != std::string_view::npos)
-      return;
+    pending_.append(buffer, size_t(n));
   }
 }
 
-std::string Sz80Console::Command(const std::string &line) {
-  std::string text = line + "\n";
+std::vector<std::string> Sz80Console::Batch(const std::vector<std::string> &lines) {
+  std::string text;
+  for (const std::string &line : lines)
+    text += line + "\n";
   for (size_t done = 0; done < text.size();) {
     ssize_t n = ::write(toSim_, text.data() + done, text.size() - done);
     if (n <= 0) {
@@ -120,13 +123,23 @@ std::string Sz80Console::Command(const std::string &line) {
     }
     done += size_t(n);
   }
-  std::string answer;
-  ReadUntilPrompt(answer);
-  // The console echoes the line it read.
-  if (answer.starts_with(line))
-    answer.erase(0, std::min(answer.size(), line.size() + 1));
-  return answer;
+  // The console echoes each line as it reads it, which may be before the
+  // answers to the lines ahead of it: echoes are dropped wherever they are.
+  std::vector<std::string> answers;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string raw;
+    ReadUntilPrompt(raw);
+    std::istringstream in(raw);
+    std::string answer;
+    for (std::string line; std::getline(in, line);)
+      if (std::find(lines.begin(), lines.end(), line) == lines.end())
+        answer += line + "\n";
+    answers.push_back(std::move(answer));
+  }
+  return answers;
 }
+
+std::string Sz80Console::Command(const std::string &line) { return Batch({line})[0]; }
 
 std::vector<uint8_t> Sz80Console::Read(uint16_t address, uint16_t count) {
   std::vector<uint8_t> bytes;
@@ -157,35 +170,62 @@ std::vector<uint8_t> Sz80Console::Read(uint16_t address, uint16_t count) {
 }
 
 void Sz80Console::Write(uint16_t address, const std::vector<uint8_t> &bytes) {
+  std::vector<std::string> lines;
   for (size_t at = 0; at < bytes.size() && address + at < 0x10000; at += kBytesPerWriteCommand) {
     std::string line = fmt::format("set mem rom {:#x}", address + at);
     for (size_t i = at; i < std::min(bytes.size(), at + kBytesPerWriteCommand) && address + i < 0x10000; ++i)
       line += fmt::format(" {:#04x}", bytes[i]);
-    Command(line);
+    lines.push_back(std::move(line));
   }
+  if (!lines.empty())
+    Batch(lines);
 }
 
-uint16_t Sz80Console::Register(const char *name) {
-  std::string answer = Command(fmt::format("expression {}", name));
-  size_t digits = answer.find_first_of("0123456789");
-  auto value = digits == std::string::npos ? std::nullopt : Number(std::string_view(answer).substr(digits), 10);
-  if (!value)
-    throw std::runtime_error(fmt::format("no value for register {}: {}", name, answer));
-  return uint16_t(*value);
+std::vector<uint16_t> Sz80Console::Registers(const std::vector<const char *> &names) {
+  std::vector<std::string> lines;
+  for (const char *name : names)
+    lines.push_back(fmt::format("expression {}", name));
+  std::vector<std::string> answers = Batch(lines);
+  std::vector<uint16_t> values;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string &answer = answers[i];
+    size_t digits = answer.find_first_of("0123456789");
+    auto value = digits == std::string::npos ? std::nullopt : Number(std::string_view(answer).substr(digits), 10);
+    if (!value)
+      throw std::runtime_error(fmt::format("no value for {}: {}", names[i], answer));
+    values.push_back(uint16_t(*value));
+  }
+  return values;
 }
 
-void Sz80Console::SetRegister(const char *name, uint16_t value) {
-  Command(fmt::format("expression {}={}", name, value));
+uint16_t Sz80Console::Register(const char *name) { return Registers({name})[0]; }
+
+void Sz80Console::SetRegisters(const std::vector<std::pair<const char *, uint16_t>> &values) {
+  std::vector<std::string> lines;
+  for (const auto &[name, value] : values)
+    lines.push_back(fmt::format("expression {}={}", name, value));
+  Batch(lines);
 }
+
+void Sz80Console::SetRegister(const char *name, uint16_t value) { SetRegisters({{name, value}}); }
 
 void Sz80Console::SetBreakpoint(uint16_t address) { Command(fmt::format("break {:#x}", address)); }
 
 void Sz80Console::ClearBreakpoint(uint16_t address) { Command(fmt::format("clear {:#x}", address)); }
 
-SliceResult Sz80Console::Run(uint32_t instructions) {
-  std::istringstream lines(Command(fmt::format("step {}", instructions)));
+SliceResult Sz80Console::Run(uint32_t instructions, const std::vector<uint16_t> &peek) {
+  std::vector<std::string> lines{fmt::format("step {}", instructions)};
+  for (uint16_t address : peek)
+    lines.push_back(fmt::format("expression rom[{:#x}]", address));
+  std::vector<std::string> answers = Batch(lines);
   SliceResult result;
-  for (std::string line; std::getline(lines, line);) {
+  for (size_t i = 0; i < peek.size(); ++i) {
+    size_t digits = answers[i + 1].find_first_of("0123456789");
+    result.peeked.push_back(uint8_t(
+        digits == std::string::npos ? 0 : Number(std::string_view(answers[i + 1]).substr(digits), 10).value_or(0)));
+  }
+  std::istringstream text(answers[0]);
+  for (std::string line; std::getline(text, line);) {
     size_t at = line.find(kStopLine);
     if (at == std::string::npos)
       continue;
@@ -193,10 +233,10 @@ SliceResult Sz80Console::Run(uint32_t instructions) {
     result.pc = uint16_t(Number(rest.substr(0, rest.find(':')), 16).value_or(0));
     size_t open = rest.find('(');
     int reason = open == std::string_view::npos ? 0 : int(Number(rest.substr(open + 1), 10).value_or(0));
-    result.stop = reason == kReasonStepped      ? CpuStop::SliceDone
-                  : reason == kReasonBreakpoint ? CpuStop::Breakpoint
-                  : reason == kReasonHalted     ? CpuStop::Halted
-                                                : CpuStop::Fault;
+    result.stop = reason == kReasonStepped                            ? CpuStop::SliceDone
+                  : rest.find("Breakpoint") != std::string_view::npos ? CpuStop::Breakpoint
+                  : reason == kReasonHalted                           ? CpuStop::Halted
+                                                                      : CpuStop::Fault;
     return result;
   }
   result.pc = Register("PC");

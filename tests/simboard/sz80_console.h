@@ -19,6 +19,7 @@ enum class CpuStop : uint8_t {
 struct SliceResult {
   CpuStop stop = CpuStop::Fault;
   uint16_t pc = 0;
+  std::vector<uint8_t> peeked; // the bytes asked for, read after the slice
 };
 
 // The Z180 instruction-set simulator (`sz80 -t Z180`) as a child process,
@@ -35,18 +36,25 @@ public:
 
   // The console's answer to one command line, without the echo of the line.
   std::string Command(const std::string &line);
+  // The answers to several lines sent at once: the console takes its time
+  // over each round trip, not over each line.
+  std::vector<std::string> Batch(const std::vector<std::string> &lines);
 
   std::vector<uint8_t> Read(uint16_t address, uint16_t count);
   void Write(uint16_t address, const std::vector<uint8_t> &bytes);
   uint16_t Register(const char *name);
+  std::vector<uint16_t> Registers(const std::vector<const char *> &names);
   void SetRegister(const char *name, uint16_t value);
+  void SetRegisters(const std::vector<std::pair<const char *, uint16_t>> &values);
   void SetBreakpoint(uint16_t address);
   void ClearBreakpoint(uint16_t address);
-  // Runs at most `instructions` instructions from the current PC.
-  SliceResult Run(uint32_t instructions);
+  // Runs at most `instructions` instructions from the current PC, then
+  // reads the bytes at `peek`.
+  SliceResult Run(uint32_t instructions, const std::vector<uint16_t> &peek = {});
 
 private:
   void ReadUntilPrompt(std::string &out);
+  std::string pending_; // read past the last prompt taken
 
   int pid_ = -1;
   int toSim_ = -1;
