@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 namespace tsw::simboard {
 namespace {
 
@@ -93,33 +95,35 @@ void SimKernel::Load(const std::vector<uint8_t> &image) {
   fragments_.clear();
   mode_ = Mode::Stopped;
   vars_ = Variables();
-  loaded_ = true;
 }
 
 KernelVariables SimKernel::Variables() {
   KernelVariables v;
   const uint16_t d = Word(kDirectoryPointer);
-  const uint16_t e = Word(uint16_t(d + kDirVariables));
+  const std::vector<uint8_t> dir = cpu_.Read(d, kDirVariables + 2);
+  auto dirWord = [&](uint16_t at) { return uint16_t(dir[at] | dir[at + 1u] << 8); };
+  const uint16_t e = dirWord(kDirVariables);
+  const std::vector<uint8_t> table = cpu_.Read(e, kVarWatchArea + 2);
+  auto word = [&](uint16_t at) { return uint16_t(table[at] | table[at + 1u] << 8); };
   v.directory = d;
-  v.stdioBuffer = Word(uint16_t(e + kVarStdioBuffer));
-  v.registerSaveArea = Word(uint16_t(e + kVarSaveArea));
+  v.stdioBuffer = word(kVarStdioBuffer);
+  v.registerSaveArea = word(kVarSaveArea);
   v.stdioFlag = uint16_t(e + kVarStdioFlag);
   v.doneFlag = uint16_t(e + kVarDoneFlag);
   v.watchWork1 = uint16_t(e + kVarWatchWork1);
-  v.watchValue = Word(uint16_t(e + kVarWatchValue));
+  v.watchValue = word(kVarWatchValue);
   v.watchWork2 = uint16_t(e + kVarWatchWork2);
   v.inputRequestFlag = uint16_t(e + kVarInputRequest);
   v.stdinByte = uint16_t(e + kVarStdinByte);
   v.stopRequest = uint16_t(e + kVarStopRequest);
   v.syncFlag = uint16_t(e + kVarSyncFlag);
   v.pulseVariable = uint16_t(e + kVarPulse);
-  v.patchAddress = Word(uint16_t(d + kDirPatchAddress));
-  std::vector<uint8_t> bytes = cpu_.Read(uint16_t(d + kDirStartupValue), 2);
-  v.startupValue = bytes[0];
-  v.savedPatchByte = bytes[kDirSavedPatchByte - kDirStartupValue];
+  v.patchAddress = dirWord(kDirPatchAddress);
+  v.startupValue = dir[kDirStartupValue];
+  v.savedPatchByte = dir[kDirSavedPatchByte];
   v.savedFlagsWord = uint16_t(v.registerSaveArea + kSaveAreaFlagsOffset);
   v.runRequest = uint16_t(v.registerSaveArea + kSaveAreaRunRequestOffset);
-  watchArea_ = Word(uint16_t(e + kVarWatchArea));
+  watchArea_ = word(kVarWatchArea);
   return v;
 }
 
@@ -142,7 +146,7 @@ void SimKernel::ClearBreakpoint(uint16_t address, uint8_t saved) {
 
 std::vector<uint8_t> SimKernel::Frame() { return cpu_.Read(vars_.registerSaveArea, kFrameSize); }
 
-void SimKernel::SaveCpu() {
+std::vector<uint8_t> SimKernel::SaveCpu() {
   std::vector<const char *> names;
   for (const FrameRegister &r : kFrameRegisters)
     names.push_back(r.name);
@@ -152,8 +156,12 @@ void SimKernel::SaveCpu() {
     frame[kFrameRegisters[i].offset] = uint8_t(values[i]);
     frame[kFrameRegisters[i].offset + 1u] = uint8_t(values[i] >> 8);
   }
-  cpu_.Write(vars_.registerSaveArea, frame);
-  cpu_.Write(vars_.doneFlag, {1});
+  // The frame, the done flag and no stop at the statement hook, in one go.
+  std::string saveArea = fmt::format("set mem rom {:#x}", vars_.registerSaveArea);
+  for (uint8_t b : frame)
+    saveArea += fmt::format(" {:#04x}", b);
+  cpu_.Batch({saveArea, fmt::format("set mem rom {:#x} 1", vars_.doneFlag), fmt::format("clear {:#x}", kStatementHook)});
+  return frame;
 }
 
 void SimKernel::LoadCpu() {
@@ -165,9 +173,10 @@ void SimKernel::LoadCpu() {
   cpu_.Write(vars_.doneFlag, {0});
 }
 
-uint16_t SimKernel::Pop() {
-  uint16_t sp = cpu_.Register("SP");
-  uint16_t value = Word(sp);
+uint16_t SimKernel::Pop() { return PopFrom(cpu_.Register("SP")); }
+
+uint16_t SimKernel::PopFrom(uint16_t sp) {
+  const uint16_t value = Word(sp);
   cpu_.SetRegister("SP", uint16_t(sp + 2));
   return value;
 }
@@ -206,10 +215,10 @@ bool SimKernel::Stopped(const SliceResult &slice) {
     return true;
   }
   if (slice.pc == kStatementHook) {
-    const uint16_t sp = uint16_t(cpu_.Register("SP") + 2);
-    if (mode_ == Mode::StepInto || (mode_ == Mode::StepOver && sp >= stepSp_)) {
+    const uint16_t sp = cpu_.Register("SP");
+    if (mode_ == Mode::StepInto || (mode_ == Mode::StepOver && uint16_t(sp + 2) >= stepSp_)) {
       // The statement's position is the address after its hook.
-      cpu_.SetRegister("PC", Pop());
+      cpu_.SetRegister("PC", PopFrom(sp));
       return true;
     }
     return false;
@@ -217,25 +226,23 @@ bool SimKernel::Stopped(const SliceResult &slice) {
   return true;
 }
 
-void SimKernel::RunToStop(uint32_t budget) {
+std::vector<uint8_t> SimKernel::RunToStop(uint32_t budget) {
   for (uint32_t done = 0; done < budget; done += kSliceInstructions)
     if (Stopped(cpu_.Run(kSliceInstructions)))
       break;
-  cpu_.ClearBreakpoint(kStatementHook);
   mode_ = Mode::Stopped;
-  SaveCpu();
+  return SaveCpu();
 }
 
 std::vector<uint8_t> SimKernel::Reset(uint16_t codeStart) {
-  cpu_.Write(vars_.stdioFlag, {0});
-  cpu_.Write(vars_.inputRequestFlag, {0});
-  PutWord(vars_.stdioBuffer, 0);
-  cpu_.SetRegister("PC", codeStart);
-  cpu_.SetRegister("SP", 0);
-  SaveCpu();
-  Enter(Mode::StepInto);
-  RunToStop(kResetBudget);
-  return Frame();
+  cpu_.Batch({fmt::format("set mem rom {:#x} 0", vars_.stdioFlag), fmt::format("set mem rom {:#x} 0", vars_.inputRequestFlag),
+              fmt::format("set mem rom {:#x} 0 0", vars_.stdioBuffer), fmt::format("break {:#x}", kStatementHook)});
+  // The program starts from its entry with the registers of a reset.
+  cpu_.SetRegisters({{"PC", codeStart}, {"SP", 0}});
+  stopRequested_ = false;
+  stepSp_ = 0;
+  mode_ = Mode::StepInto;
+  return RunToStop(kResetBudget);
 }
 
 std::vector<uint8_t> SimKernel::StartRun() {
@@ -270,8 +277,7 @@ std::vector<uint8_t> SimKernel::StepInstruction(bool stepOver) {
     cpu_.Run(1);
   }
   mode_ = Mode::Stopped;
-  SaveCpu();
-  return Frame();
+  return SaveCpu();
 }
 
 void SimKernel::SendKey(uint8_t key) {
@@ -318,8 +324,6 @@ BoardEvent SimKernel::StopEvent() {
   return event;
 }
 
-std::optional<BoardEvent> SimKernel::PendingOutput() { return loaded_ ? OutputEvent() : std::nullopt; }
-
 std::vector<BoardEvent> SimKernel::Slice() {
   std::vector<BoardEvent> events;
   if (mode_ == Mode::Stopped)
@@ -334,7 +338,6 @@ std::vector<BoardEvent> SimKernel::Slice() {
     if (std::optional<BoardEvent> output = OutputEvent())
       events.push_back(*output);
   if (stopped) {
-    cpu_.ClearBreakpoint(kStatementHook);
     mode_ = Mode::Stopped;
     SaveCpu();
     events.push_back(StopEvent());

@@ -38,6 +38,7 @@ public:
   void Load(const std::vector<uint8_t> &image);
   // The kernel's variables, as its directory in the loaded image gives them.
   KernelVariables Variables();
+  const KernelVariables &LoadedVariables() const { return vars_; }
 
   std::vector<uint8_t> ReadMemory(uint16_t address, uint16_t count);
   void WriteMemory(uint16_t address, const std::vector<uint8_t> &bytes);
@@ -58,8 +59,6 @@ public:
   // Runs one bounded slice of a running program; the events it produced:
   // output, a request for a character, the stop.
   std::vector<BoardEvent> Slice();
-  // Output waiting while the program is stopped.
-  std::optional<BoardEvent> PendingOutput();
 
   // Watch fragments: every write of program bytes at the kernel's watch
   // area starts or extends one; the list is evaluated at each request.
@@ -71,7 +70,8 @@ private:
   enum class Mode : uint8_t { Stopped, Free, StepInto, StepOver };
 
   std::vector<uint8_t> Frame();
-  void SaveCpu();
+  // The CPU's registers into the save area; the frame.
+  std::vector<uint8_t> SaveCpu();
   void LoadCpu();
   // Steps off a planted trap at PC by running the byte it replaced.
   void StepOffTrap();
@@ -84,14 +84,14 @@ private:
   uint16_t Word(uint16_t address);
   void PutWord(uint16_t address, uint16_t value);
   uint16_t Pop();
-  void RunToStop(uint32_t budget);
+  uint16_t PopFrom(uint16_t sp);
+  std::vector<uint8_t> RunToStop(uint32_t budget);
 
   Sz80Console &cpu_;
   KernelVariables vars_;
   std::map<uint16_t, uint8_t> traps_; // planted address -> the byte it replaced
   Mode mode_ = Mode::Stopped;
   uint16_t stepSp_ = 0;
-  bool loaded_ = false;
   bool stopRequested_ = false;
   bool stopPending_ = false;
   unsigned inputSlices_ = 0;

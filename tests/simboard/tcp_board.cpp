@@ -156,7 +156,7 @@ void TcpBoard::SendEvent(const BoardEvent &event) {
 
 std::vector<uint8_t> TcpBoard::KernelVariableMessage() {
   uint8_t message[kKernelVariableMessageSize];
-  KernelVariablesToMessage(kernel_.Variables(), message);
+  KernelVariablesToMessage(kernel_.LoadedVariables(), message);
   return std::vector<uint8_t>(message, message + sizeof message);
 }
 
@@ -303,9 +303,6 @@ void TcpBoard::Serve() {
     if (client_ >= 0 && loggedIn_) {
       for (const BoardEvent &event : kernel_.Slice())
         SendEvent(event);
-      if (!kernel_.Running())
-        if (std::optional<BoardEvent> output = kernel_.PendingOutput())
-          SendEvent(*output);
     }
     if (client_ < 0)
       idleSince = std::chrono::steady_clock::now();
