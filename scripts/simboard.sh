@@ -9,13 +9,18 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 pass=${1:-tessel}
 port=${2:-4244}
-tool="$root/build/default/bin/tsw_simboard"
-if [ ! -x "$tool" ]; then
+bin="$root/build/default/bin"
+if [ ! -x "$bin/tsw_simboard" ] || [ ! -x "$bin/tswcc" ]; then
   cmake --preset default >/dev/null
-  cmake --build --preset default -j4 --target tsw_simboard_tool
+  cmake --build --preset default -j4 --target tsw_simboard_tool tswcc
 fi
 command -v sz80 >/dev/null || { echo "sz80 is missing: run scripts/setup.sh" >&2; exit 1; }
-"$tool" --pass "$pass" --port "$port" | while read -r address listening; do
+# The board starts with its kernel, as a board on the network keeps its own.
+kernel=$(mktemp -d)
+trap 'rm -rf "$kernel"' EXIT
+cp "$root/target/SIMBIOS.C" "$kernel/"
+"$bin/tswcc" -lib "$root/target/LIB.DIR" -kernel "$kernel/SIMBIOS.C" >&2
+"$bin/tsw_simboard" --pass "$pass" --port "$port" --kernel "$kernel/SIMBIOS.bin" | while read -r address listening; do
   echo "Options > Communications: TCP/IP, Net Address $address, TCP Port $listening, pass phrase \"$pass\"."
   echo "BIOS: $root/target/SIMBIOS.C, library: $root/target/LIB.DIR"
 done

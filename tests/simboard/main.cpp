@@ -2,19 +2,25 @@
 // tests. The program downloaded to it runs on the Z180 simulator; the IDE
 // reaches it over TCP/IP on 127.0.0.1 as it reaches a board.
 //
-//   tsw_simboard [--pass PHRASE] [--port N] [--idle SECONDS]
+//   tsw_simboard [--pass PHRASE] [--port N] [--idle SECONDS] [--kernel FILE]
 //
-// Prints "127.0.0.1 PORT" once it listens, and ends when no IDE has been
-// connected for the idle time (60 s unless given).
+// FILE is the kernel's image from address 0 (`tswcc -kernel SIMBIOS.C`):
+// a board on the network keeps its kernel, and a download brings only the
+// program. Prints "127.0.0.1 PORT" once it listens, and ends when no IDE
+// has been connected for the idle time (60 s unless given).
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "simboard/tcp_board.h"
 
 int main(int argc, char **argv) {
   tsw::simboard::BoardOptions options;
+  std::string kernelImage;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string flag = argv[i];
     if (flag == "--pass")
@@ -23,14 +29,24 @@ int main(int argc, char **argv) {
       options.port = uint16_t(std::atoi(argv[i + 1]));
     else if (flag == "--idle")
       options.idleLimit = std::chrono::seconds(std::atoi(argv[i + 1]));
+    else if (flag == "--kernel")
+      kernelImage = argv[i + 1];
     else {
-      std::fprintf(stderr, "usage: tsw_simboard [--pass PHRASE] [--port N] [--idle SECONDS]\n");
+      std::fprintf(stderr, "usage: tsw_simboard [--pass PHRASE] [--port N] [--idle SECONDS] [--kernel FILE]\n");
       return 2;
     }
   }
   try {
     tsw::simboard::Sz80Console cpu;
     tsw::simboard::SimKernel kernel(cpu);
+    if (!kernelImage.empty()) {
+      std::ifstream file(kernelImage, std::ios::binary);
+      if (!file) {
+        std::fprintf(stderr, "tsw_simboard: cannot read %s\n", kernelImage.c_str());
+        return 1;
+      }
+      kernel.Load(std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {}));
+    }
     tsw::simboard::TcpBoard board(kernel, options);
     std::printf("127.0.0.1 %u\n", unsigned(board.Port()));
     std::fflush(stdout);

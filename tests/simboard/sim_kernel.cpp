@@ -39,6 +39,7 @@ constexpr uint8_t kHookOpcode = 0xEF;
 // while the program runs.
 constexpr uint16_t kWatchReturn = 0x0000;
 
+constexpr size_t kLoadBlock = 64;
 constexpr uint32_t kSliceInstructions = 100'000;
 // A reset that finds no statement within this many instructions reports
 // where it is.
@@ -89,8 +90,20 @@ void SimKernel::PutWord(uint16_t address, uint16_t value) {
 }
 
 void SimKernel::Load(const std::vector<uint8_t> &image) {
-  std::vector<uint8_t> root(image.begin(), image.begin() + long(std::min<size_t>(image.size(), 0x10000)));
-  cpu_.Write(0, root);
+  // The image is padded with zeros where the compile wrote nothing; there
+  // the board keeps what it has, the kernel that the BIOS compile wrote
+  // with memory requests among it.
+  const size_t end = std::min<size_t>(image.size(), 0x10000);
+  std::vector<std::string> lines;
+  for (size_t block = 0; block < end; block += kLoadBlock) {
+    auto from = image.begin() + long(block), to = image.begin() + long(std::min(end, block + kLoadBlock));
+    if (std::any_of(from, to, [](uint8_t b) { return b != 0; })) {
+      std::vector<std::string> more = Sz80Console::WriteLines(uint16_t(block), std::vector<uint8_t>(from, to));
+      lines.insert(lines.end(), more.begin(), more.end());
+    }
+  }
+  if (!lines.empty())
+    cpu_.Batch(lines);
   traps_.clear();
   fragments_.clear();
   mode_ = Mode::Stopped;
@@ -160,7 +173,8 @@ std::vector<uint8_t> SimKernel::SaveCpu() {
   std::string saveArea = fmt::format("set mem rom {:#x}", vars_.registerSaveArea);
   for (uint8_t b : frame)
     saveArea += fmt::format(" {:#04x}", b);
-  cpu_.Batch({saveArea, fmt::format("set mem rom {:#x} 1", vars_.doneFlag), fmt::format("clear {:#x}", kStatementHook)});
+  cpu_.Batch(
+      {saveArea, fmt::format("set mem rom {:#x} 1", vars_.doneFlag), fmt::format("clear {:#x}", kStatementHook)});
   return frame;
 }
 
@@ -235,7 +249,8 @@ std::vector<uint8_t> SimKernel::RunToStop(uint32_t budget) {
 }
 
 std::vector<uint8_t> SimKernel::Reset(uint16_t codeStart) {
-  cpu_.Batch({fmt::format("set mem rom {:#x} 0", vars_.stdioFlag), fmt::format("set mem rom {:#x} 0", vars_.inputRequestFlag),
+  cpu_.Batch({fmt::format("set mem rom {:#x} 0", vars_.stdioFlag),
+              fmt::format("set mem rom {:#x} 0", vars_.inputRequestFlag),
               fmt::format("set mem rom {:#x} 0 0", vars_.stdioBuffer), fmt::format("break {:#x}", kStatementHook)});
   // The program starts from its entry with the registers of a reset.
   cpu_.SetRegisters({{"PC", codeStart}, {"SP", 0}});

@@ -169,7 +169,7 @@ std::vector<uint8_t> Sz80Console::Read(uint16_t address, uint16_t count) {
   return bytes;
 }
 
-void Sz80Console::Write(uint16_t address, const std::vector<uint8_t> &bytes) {
+std::vector<std::string> Sz80Console::WriteLines(uint16_t address, const std::vector<uint8_t> &bytes) {
   std::vector<std::string> lines;
   for (size_t at = 0; at < bytes.size() && address + at < 0x10000; at += kBytesPerWriteCommand) {
     std::string line = fmt::format("set mem rom {:#x}", address + at);
@@ -177,6 +177,11 @@ void Sz80Console::Write(uint16_t address, const std::vector<uint8_t> &bytes) {
       line += fmt::format(" {:#04x}", bytes[i]);
     lines.push_back(std::move(line));
   }
+  return lines;
+}
+
+void Sz80Console::Write(uint16_t address, const std::vector<uint8_t> &bytes) {
+  std::vector<std::string> lines = WriteLines(address, bytes);
   if (!lines.empty())
     Batch(lines);
 }

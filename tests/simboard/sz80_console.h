@@ -42,6 +42,8 @@ public:
 
   std::vector<uint8_t> Read(uint16_t address, uint16_t count);
   void Write(uint16_t address, const std::vector<uint8_t> &bytes);
+  // The command lines that write the bytes, for a batch.
+  static std::vector<std::string> WriteLines(uint16_t address, const std::vector<uint8_t> &bytes);
   uint16_t Register(const char *name);
   std::vector<uint16_t> Registers(const std::vector<const char *> &names);
   void SetRegister(const char *name, uint16_t value);

@@ -273,7 +273,10 @@ bool BuildCommands::CompileBiosAndLoad() {
       return false;
     }
   }
-  target_.SetAssumeCorvidCpu();
+  // Only the serial cold load tells a Corvid board by its answer; over
+  // TCP/IP and without a board the user's setting chooses the processor.
+  if (OnBoard())
+    target_.SetAssumeCorvidCpu();
   biosPath_ = BiosSourcePath(Paths(), false);
   CurrentActivity = kActivityLoaderRunning;
   if (!state_.offlineCompile && target_.LinkIsTcp())
@@ -332,7 +335,9 @@ void BuildCommands::OfflineCompileCommand() {
   core_.RunGuarded([this] { Compile(CompileMode::Load); });
 }
 
-void BuildCommands::StartupLoadCommand() { core_.RunGuarded([this] { StartupLoadStep(); }); }
+void BuildCommands::StartupLoadCommand() {
+  core_.RunGuarded([this] { StartupLoadStep(); });
+}
 
 void BuildCommands::StartupLoadStep() {
   state_.startupLoadStep = true;

@@ -93,9 +93,8 @@ ShellPaths ShellPaths::Find() {
 tswApp::tswApp(CommandLine line, ShellPaths paths, ExitCleanup &cleanup, EditorFactory &editors)
     : line_(std::move(line)), paths_(std::move(paths)), cleanup_(cleanup), editors_(editors),
       settings_(std::make_unique<Settings>(line_.versionText, paths_.programDirectory)), engine_(*settings_),
-      linkHost_(*settings_, paths_.programDirectory), passPhrase_([this] {
-        return module_ ? RunPassPhraseDialog(*module_, frame_) : PassPhraseEntry{};
-      }) {
+      linkHost_(*settings_, paths_.programDirectory),
+      passPhrase_([this] { return module_ ? RunPassPhraseDialog(*module_, frame_) : PassPhraseEntry{}; }) {
   linkHost_.passPhrase = &passPhrase_;
   // The module's name as start-up read it, so that it is saved back.
   settings_->main.resourceModule = kEnglishModuleName;
@@ -147,8 +146,8 @@ void tswApp::RegisterCommands() {
       },
       [this] { return client_ && !settings_->comm.useTcp; }, [this] { return client_ && client_->Build().optionA; });
   commands_.Add(
-      cmd::kOptionB, [this] { client_->Build().optionB = !client_->Build().optionB; }, [this] { return client_ != nullptr; },
-      [this] { return client_ && client_->Build().optionB; });
+      cmd::kOptionB, [this] { client_->Build().optionB = !client_->Build().optionB; },
+      [this] { return client_ != nullptr; }, [this] { return client_ && client_->Build().optionB; });
   commands_.Add(cmd::kTips, [this] {
     if (!module_ || !frame_)
       return;
@@ -221,6 +220,11 @@ void tswApp::InitMainWindow() {
   client_->SetLanguageModule(module_);
   debugUi_ = std::make_unique<ShellDebugUi>(*client_);
   InstallDebugger(debugUi_.get());
+  // A TCP/IP board's output arrives with its events, through the link.
+  linkHost_.stdioSink = [this](const uint8_t *bytes, unsigned count) {
+    if (debugUi_)
+      debugUi_->WriteStdioBlock(bytes, count);
+  };
   panes_ = std::make_unique<ShellPanes>(*client_, *settings_);
   client_->SetPaneMaker([this](PaneFrameKind kind) { return panes_->Make(kind); });
   client_->paneOpened = [this](DebugPane pane, TextPane &shown) { debugUi_->FillOpenedPane(pane, shown); };
