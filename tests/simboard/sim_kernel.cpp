@@ -1,6 +1,7 @@
 #include "simboard/sim_kernel.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -40,6 +41,7 @@ constexpr uint8_t kHookOpcode = 0xEF;
 constexpr uint16_t kWatchReturn = 0x0000;
 
 constexpr size_t kLoadBlock = 64;
+constexpr uint16_t kLongestWrite = 255;
 constexpr uint32_t kSliceInstructions = 100'000;
 // A reset that finds no statement within this many instructions reports
 // where it is.
@@ -50,6 +52,7 @@ constexpr uint32_t kWatchBudget = 200'000;
 constexpr unsigned kInputRepeatSlices = 20;
 
 constexpr unsigned kFrameSize = 26;
+constexpr uint16_t kFrameSpOffset = 8;
 constexpr unsigned kCodeBlock = 255;
 constexpr unsigned kStackBytes = 16;
 constexpr uint16_t kStdioTextOffset = 4;
@@ -365,8 +368,8 @@ std::vector<BoardEvent> SimKernel::Slice() {
   return events;
 }
 
-void SimKernel::NoteProgramBytes(uint16_t address, uint16_t count) {
-  if (watchArea_ == 0 || address < watchArea_)
+void SimKernel::NoteWrite(uint32_t physical, uint16_t address, uint16_t count) {
+  if (watchArea_ == 0 || physical < watchArea_)
     return;
   const uint16_t end = uint16_t(address + count);
   for (size_t i = 0; i < fragments_.size(); ++i)
@@ -374,7 +377,9 @@ void SimKernel::NoteProgramBytes(uint16_t address, uint16_t count) {
       fragments_.resize(i);
       break;
     }
-  if (!fragments_.empty() && fragments_.back().end == address)
+  // A fragment comes in one write unless it is longer than a request
+  // carries.
+  if (!fragments_.empty() && fragments_.back().end == address && count == kLongestWrite)
     fragments_.back().end = end;
   else
     fragments_.push_back({address, end});
@@ -382,27 +387,33 @@ void SimKernel::NoteProgramBytes(uint16_t address, uint16_t count) {
 
 std::vector<uint8_t> SimKernel::WatchValues() {
   std::vector<uint8_t> reply{uint8_t(std::min<size_t>(fragments_.size(), kMaxWatches))};
+  if (reply[0] == 0)
+    return reply;
   const std::vector<uint8_t> frame = Frame();
+  auto word = [&](uint16_t at) { return uint16_t(frame[at] | frame[at + 1u] << 8); };
+  // Each fragment runs with the stopped program's registers and returns to
+  // the kernel, here the reset address, below the program's stack.
+  const uint16_t sp = uint16_t(word(kFrameSpOffset) - 2);
+  std::vector<std::pair<const char *, uint16_t>> registers;
+  for (const FrameRegister &r : kFrameRegisters)
+    registers.emplace_back(r.name, r.offset == kFrameSpOffset ? sp : word(r.offset));
   for (size_t i = 0; i < reply[0]; ++i) {
-    // Each fragment runs with the stopped program's registers and returns
-    // to the kernel, which takes the record it stored.
-    LoadCpu();
-    const uint16_t sp = uint16_t(cpu_.Register("SP") - 2);
-    PutWord(sp, kWatchReturn);
-    cpu_.SetRegister("SP", sp);
-    cpu_.SetRegister("PC", fragments_[i].start);
+    for (auto &[name, value] : registers)
+      if (std::string_view(name) == "PC")
+        value = fragments_[i].start;
+    cpu_.Write(sp, {uint8_t(kWatchReturn), uint8_t(kWatchReturn >> 8)});
+    cpu_.SetRegisters(registers);
     for (uint32_t done = 0; done < kWatchBudget; done += kSliceInstructions) {
       SliceResult slice = cpu_.Run(kSliceInstructions);
       if (slice.stop != CpuStop::SliceDone && !(slice.stop == CpuStop::Breakpoint && slice.pc == kStatementHook))
         break;
     }
     std::vector<uint8_t> record = cpu_.Read(vars_.watchValue, kWatchRecordSize);
-    // The text a character pointer points at, which the host shows
-    // beside the pointer: the bytes at the value's low word.
+    // The text a character pointer points at, which the host shows beside
+    // the pointer: the bytes at the value's low word.
     std::vector<uint8_t> text = cpu_.Read(uint16_t(record[6] | record[7] << 8), kWatchTextSize);
     reply.insert(reply.end(), record.begin(), record.end());
     reply.insert(reply.end(), text.begin(), text.end());
-    cpu_.Write(vars_.registerSaveArea, frame);
   }
   LoadCpu();
   cpu_.Write(vars_.doneFlag, {1});

@@ -60,9 +60,10 @@ public:
   // output, a request for a character, the stop.
   std::vector<BoardEvent> Slice();
 
-  // Watch fragments: every write of program bytes at the kernel's watch
-  // area starts or extends one; the list is evaluated at each request.
-  void NoteProgramBytes(uint16_t address, uint16_t count);
+  // Watch fragments: every write at or above the kernel's watch area (a
+  // physical address) starts or extends one, at its logical address; the
+  // list is evaluated at each request.
+  void NoteWrite(uint32_t physical, uint16_t address, uint16_t count);
   void ForgetWatches() { fragments_.clear(); }
   std::vector<uint8_t> WatchValues();
 

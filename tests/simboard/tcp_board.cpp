@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "compcore/link/kernelvars.h"
+#include "foundation/addr24.h"
 
 namespace tsw::simboard {
 namespace {
@@ -68,6 +69,7 @@ void PutLittle32(std::vector<uint8_t> &v, uint32_t x) {
 // A payload address: segment, then the logical address low byte first. The
 // simulator maps every logical address to itself.
 uint16_t LogicalOf(const uint8_t *p) { return uint16_t(p[1] | p[2] << 8); }
+uint32_t PhysicalOf(const uint8_t *p) { return Addr24ToPhysical(MakeAddr24(p[0], LogicalOf(p))); }
 
 std::array<uint8_t, 16> Md5(const uint8_t *a, size_t na, const uint8_t *b, size_t nb) {
   std::array<uint8_t, 16> out;
@@ -213,8 +215,7 @@ void TcpBoard::Handle(const Message &m) {
     if (n >= 4) {
       const uint16_t count = uint16_t(std::min<size_t>(p[3], n - 4));
       kernel_.WriteMemory(LogicalOf(p), std::vector<uint8_t>(p + 4, p + 4 + count));
-      if (m.type == kWriteProgram)
-        kernel_.NoteProgramBytes(LogicalOf(p), count);
+      kernel_.NoteWrite(PhysicalOf(p), LogicalOf(p), count);
     }
     Send(reply, {});
     return;

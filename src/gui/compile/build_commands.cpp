@@ -165,6 +165,10 @@ bool BuildCommands::FinishCompile(CompileMode mode, uint16_t status, bool quietF
   if (windows_.MessageWindowOpen())
     windows_.FocusMessageWindow();
   if (debugNow) {
+    // A TCP/IP board sent its kernel's variables with the download; the
+    // debugger takes them as a connect would.
+    if (target_.LinkIsTcp())
+      target_.TargetConnect();
     target_.ResetTargetProgram();
     target_.RefreshPanesAfterReset();
   }

@@ -35,11 +35,13 @@ namespace tsw {
 namespace {
 
 constexpr char kPassPhrase[] = "sim";
+constexpr uint32_t kAddWatchButton = 103;
 // 127.0.0.1 as the settings keep it, in network byte order.
 constexpr unsigned kLoopbackSetting = 0x0100007F;
 
 // On disk the program prints "sum="; the editor makes it "total=" and is
-// not saved.
+// not saved. The watches' library routine is linked in by the program's
+// naming it.
 constexpr char kProgram[] = "int total;\n"
                             "int square(int n)\n"
                             "{\n"
@@ -51,7 +53,7 @@ constexpr char kProgram[] = "int total;\n"
                             "{\n"
                             "  int i;\n"
                             "  int c;\n"
-                            "  total = 0;\n"
+                            "  total = 100;\n"
                             "  for (i = 1; i <= 4; i++) {\n"
                             "    total = total + square(i);\n"
                             "  }\n"
@@ -61,6 +63,7 @@ constexpr char kProgram[] = "int total;\n"
                             "  for (;;) {\n"
                             "    total++;\n"
                             "  }\n"
+                            "  ReturnWatchValue((void *)0, total);\n"
                             "}\n";
 constexpr int32_t kLoopLine = 13;   // 0-based: total = total + square(i);
 constexpr int32_t kSquareLine = 4;  // r = n * n;
@@ -98,12 +101,15 @@ protected:
     options.notifier = &notifier;
     options.started = [&](tswApp &app) {
       QTimer answer;
-      QObject::connect(&answer, &QTimer::timeout, [] {
+      QObject::connect(&answer, &QTimer::timeout, [this] {
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
         if (!dialog)
           return;
-        if (auto *phrase = dialog->findChild<QLineEdit *>())
-          phrase->setText(kPassPhrase);
+        if (auto *text = dialog->findChild<QLineEdit *>())
+          text->setText(QString::fromStdString(watchText.empty() ? kPassPhrase : watchText));
+        // The watch dialog: the expression goes on the list.
+        if (auto *add = dynamic_cast<QPushButton *>(FindControl(*dialog, kAddWatchButton)); add && !watchText.empty())
+          add->click();
         if (auto *ok = dynamic_cast<QPushButton *>(FindControl(*dialog, 1)))
           ok->click();
         else
@@ -148,6 +154,14 @@ protected:
         text += std::string(pane->Ring().GetLine(i)) + "\n";
     return text;
   }
+  static std::string WatchText(tswApp &app) {
+    std::string text;
+    if (auto *frame = dynamic_cast<cFrame *>(app.MainClient()->PaneFrame(DebugPane::Watch)))
+      if (auto *pane = dynamic_cast<cWatchPane *>(frame->Pane()))
+        for (const std::string &line : pane->Lines())
+          text += line + "\n";
+    return text;
+  }
   static int32_t MarkedLine() {
     const ExecutionMarker &m = ExecutionMarkerInUse();
     return m.marked ? int32_t(m.position >> 16) : -1;
@@ -159,6 +173,8 @@ protected:
     return texts;
   }
 
+  // What the next watch dialog is given; the pass phrase when empty.
+  std::string watchText;
   testing::TempDir kernel;
   std::optional<testing::SimulatedBoardProcess> board;
   testing::ConfigHome home;
@@ -196,12 +212,24 @@ TEST_F(SimulatedBoardSession, CompileBreakStepPrintReadStopResetAndRunAgain) {
     ASSERT_TRUE(PollUntil(app, [&] { return app.MainClient()->Core().State() == RunState::Stopped; }));
     EXPECT_EQ(MarkedLine(), kSquareLine + 1) << "over to the next statement";
 
+    // A local and a global, compiled as watches and run on the board.
+    for (const char *watch : {"n * 7", "total"}) {
+      watchText = watch;
+      Command(app, cmd::kAddWatch);
+    }
+    watchText.clear();
+    Command(app, cmd::kUpdateWatches);
+    const std::string watches = WatchText(app);
+    EXPECT_NE(watches.find("7"), std::string::npos) << watches;
+    EXPECT_NE(watches.find("100"), std::string::npos) << watches;
+
     // Without the breakpoint the program runs to its output and waits for
     // a character.
     app.MainClient()->setActiveSubWindow(frame);
     ToggleBreakpoint(*editor, kLoopLine);
     Command(app, cmd::kRun);
-    ASSERT_TRUE(PollUntil(app, [&] { return StdioText(app).find("total=30") != std::string::npos; })) << StdioText(app);
+    ASSERT_TRUE(PollUntil(app, [&] { return StdioText(app).find("total=130") != std::string::npos; }))
+        << StdioText(app);
     cStdioPane *stdio = Stdio(app);
     ASSERT_NE(stdio, nullptr);
     QTest::keyClick(stdio, Qt::Key_X);
