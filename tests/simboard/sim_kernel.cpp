@@ -53,6 +53,7 @@ constexpr unsigned kInputRepeatSlices = 20;
 
 constexpr unsigned kFrameSize = 26;
 constexpr uint16_t kFrameSpOffset = 8;
+constexpr uint16_t kFramePcOffset = 10;
 constexpr unsigned kCodeBlock = 255;
 constexpr unsigned kStackBytes = 16;
 constexpr uint16_t kStdioTextOffset = 4;
@@ -166,11 +167,25 @@ std::vector<uint8_t> SimKernel::SaveCpu() {
   std::vector<const char *> names;
   for (const FrameRegister &r : kFrameRegisters)
     names.push_back(r.name);
+  names.push_back("rom[SP]");
+  names.push_back("rom[SP+1]");
   const std::vector<uint16_t> values = cpu_.Registers(names);
   std::vector<uint8_t> frame(kFrameSize, 0);
-  for (size_t i = 0; i < values.size(); ++i) {
+  for (size_t i = 0; i < std::size(kFrameRegisters); ++i) {
     frame[kFrameRegisters[i].offset] = uint8_t(values[i]);
     frame[kFrameRegisters[i].offset + 1u] = uint8_t(values[i] >> 8);
+  }
+  // A stop in a restart takes its return address off the stack: the
+  // program stands where the trap or the hook was.
+  if (returnOnStack_ != ReturnOnStack::None) {
+    const uint16_t back = uint16_t(values[std::size(kFrameRegisters)] | values[std::size(kFrameRegisters) + 1] << 8);
+    const uint16_t pc = returnOnStack_ == ReturnOnStack::Trap ? uint16_t(back - 1) : back;
+    const uint16_t sp = uint16_t((frame[kFrameSpOffset] | frame[kFrameSpOffset + 1u] << 8) + 2);
+    frame[kFramePcOffset] = uint8_t(pc);
+    frame[kFramePcOffset + 1u] = uint8_t(pc >> 8);
+    frame[kFrameSpOffset] = uint8_t(sp);
+    frame[kFrameSpOffset + 1u] = uint8_t(sp >> 8);
+    returnOnStack_ = ReturnOnStack::None;
   }
   // The frame, the done flag and no stop at the statement hook, in one go.
   std::string saveArea = fmt::format("set mem rom {:#x}", vars_.registerSaveArea);
@@ -188,14 +203,6 @@ void SimKernel::LoadCpu() {
     values.emplace_back(r.name, uint16_t(frame[r.offset] | frame[r.offset + 1u] << 8));
   cpu_.SetRegisters(values);
   cpu_.Write(vars_.doneFlag, {0});
-}
-
-uint16_t SimKernel::Pop() { return PopFrom(cpu_.Register("SP")); }
-
-uint16_t SimKernel::PopFrom(uint16_t sp) {
-  const uint16_t value = Word(sp);
-  cpu_.SetRegister("SP", uint16_t(sp + 2));
-  return value;
 }
 
 void SimKernel::StepOffTrap() {
@@ -228,17 +235,17 @@ bool SimKernel::Stopped(const SliceResult &slice) {
     return true;
   if (slice.pc == kTrapRst18 || slice.pc == kTrapRst20) {
     // The trap's return address is one past the planted byte.
-    cpu_.SetRegister("PC", uint16_t(Pop() - 1));
+    returnOnStack_ = ReturnOnStack::Trap;
     return true;
   }
   if (slice.pc == kStatementHook) {
-    const uint16_t sp = cpu_.Register("SP");
-    if (mode_ == Mode::StepInto || (mode_ == Mode::StepOver && uint16_t(sp + 2) >= stepSp_)) {
-      // The statement's position is the address after its hook.
-      cpu_.SetRegister("PC", PopFrom(sp));
-      return true;
-    }
-    return false;
+    if (mode_ == Mode::StepOver && uint16_t(cpu_.Register("SP") + 2) < stepSp_)
+      return false;
+    if (mode_ != Mode::StepInto && mode_ != Mode::StepOver)
+      return false;
+    // The statement's position is the address after its hook.
+    returnOnStack_ = ReturnOnStack::Hook;
+    return true;
   }
   return true;
 }
@@ -331,10 +338,10 @@ std::optional<BoardEvent> SimKernel::InputEvent() {
   return event;
 }
 
-BoardEvent SimKernel::StopEvent() {
+BoardEvent SimKernel::StopEvent(const std::vector<uint8_t> &frame) {
   BoardEvent event;
   event.flags = kStatusStopped;
-  event.frame = Frame();
+  event.frame = frame;
   const uint16_t pc = uint16_t(event.frame[10] | event.frame[11] << 8);
   const uint16_t sp = uint16_t(event.frame[8] | event.frame[9] << 8);
   event.code = cpu_.Read(pc, kCodeBlock);
@@ -357,8 +364,7 @@ std::vector<BoardEvent> SimKernel::Slice() {
       events.push_back(*output);
   if (stopped) {
     mode_ = Mode::Stopped;
-    SaveCpu();
-    events.push_back(StopEvent());
+    events.push_back(StopEvent(SaveCpu()));
     return events;
   }
   if (slice.peeked.size() > 1 && slice.peeked[1] == 0)

@@ -79,13 +79,11 @@ private:
   void Enter(Mode mode);
   // True when the stop at `pc` ends the run.
   bool Stopped(const SliceResult &slice);
-  BoardEvent StopEvent();
+  BoardEvent StopEvent(const std::vector<uint8_t> &frame);
   std::optional<BoardEvent> OutputEvent();
   std::optional<BoardEvent> InputEvent();
   uint16_t Word(uint16_t address);
   void PutWord(uint16_t address, uint16_t value);
-  uint16_t Pop();
-  uint16_t PopFrom(uint16_t sp);
   std::vector<uint8_t> RunToStop(uint32_t budget);
 
   Sz80Console &cpu_;
@@ -93,6 +91,9 @@ private:
   std::map<uint16_t, uint8_t> traps_; // planted address -> the byte it replaced
   Mode mode_ = Mode::Stopped;
   uint16_t stepSp_ = 0;
+  // What the restart that stopped the program left on its stack.
+  enum class ReturnOnStack : uint8_t { None, Trap, Hook };
+  ReturnOnStack returnOnStack_ = ReturnOnStack::None;
   bool stopRequested_ = false;
   bool stopPending_ = false;
   unsigned inputSlices_ = 0;

@@ -219,10 +219,16 @@ void Sz80Console::SetBreakpoint(uint16_t address) { Command(fmt::format("break {
 void Sz80Console::ClearBreakpoint(uint16_t address) { Command(fmt::format("clear {:#x}", address)); }
 
 SliceResult Sz80Console::Run(uint32_t instructions, const std::vector<uint16_t> &peek) {
-  std::vector<std::string> lines{fmt::format("step {}", instructions)};
+  // A line that arrives while the simulator runs stops it and is lost: the
+  // step goes alone, the reads after it.
+  std::vector<std::string> answers = Batch({fmt::format("step {}", instructions)});
+  std::vector<std::string> lines;
   for (uint16_t address : peek)
     lines.push_back(fmt::format("expression rom[{:#x}]", address));
-  std::vector<std::string> answers = Batch(lines);
+  if (!lines.empty()) {
+    std::vector<std::string> peeked = Batch(lines);
+    answers.insert(answers.end(), peeked.begin(), peeked.end());
+  }
   SliceResult result;
   for (size_t i = 0; i < peek.size(); ++i) {
     size_t digits = answers[i + 1].find_first_of("0123456789");

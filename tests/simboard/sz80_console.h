@@ -37,7 +37,8 @@ public:
   // The console's answer to one command line, without the echo of the line.
   std::string Command(const std::string &line);
   // The answers to several lines sent at once: the console takes its time
-  // over each round trip, not over each line.
+  // over each round trip, not over each line. None of them may run the
+  // program: input that comes while it runs stops it and is lost.
   std::vector<std::string> Batch(const std::vector<std::string> &lines);
 
   std::vector<uint8_t> Read(uint16_t address, uint16_t count);
