@@ -70,10 +70,13 @@ kernel_variables::
 	db 0                        ; +14 stdin byte
 	db 0,0,0                    ; +15 stop request, sync flag, pulse
 	db 0,0,0
-	dw Watch                    ; +21 where watch code goes
+	dw kernel_watch_area        ; +21 where watch code goes
 	db 0,0,0,0,0,0
 kernel_patch_byte::
 	db 0
+; The compiler places a watch's code at this fixed place of the kernel's
+; area while the program stands, its variables above it.
+kernel_watch_area:: equ 0F980h
 kernel_watch_record::
 	db 0,0,0,0,0,0,0,0,0,0
 ; The register frame of the stopped program, its interrupt state and the
