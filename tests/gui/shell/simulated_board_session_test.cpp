@@ -16,6 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "compcore/cc_rom/brk_table.h"
 #include "debugger/debugengine.h"
 #include "gui/editor/source_editor.h"
 #include "gui/panes/debugger_panes.h"
@@ -154,10 +157,10 @@ protected:
         text += std::string(pane->Ring().GetLine(i)) + "\n";
     return text;
   }
-  static std::string WatchText(tswApp &app) {
+  static std::string PaneText(tswApp &app, DebugPane which) {
     std::string text;
-    if (auto *frame = dynamic_cast<cFrame *>(app.MainClient()->PaneFrame(DebugPane::Watch)))
-      if (auto *pane = dynamic_cast<cWatchPane *>(frame->Pane()))
+    if (auto *frame = dynamic_cast<cFrame *>(app.MainClient()->PaneFrame(which)))
+      if (auto *pane = dynamic_cast<cLinePane *>(frame->Pane()))
         for (const std::string &line : pane->Lines())
           text += line + "\n";
     return text;
@@ -200,6 +203,13 @@ TEST_F(SimulatedBoardSession, CompileBreakStepPrintReadStopResetAndRunAgain) {
     Command(app, cmd::kRun);
     ASSERT_TRUE(PollUntil(app, [&] { return app.MainClient()->Core().State() == RunState::Stopped; }));
     EXPECT_EQ(MarkedLine(), kLoopLine) << "stopped on the breakpoint's line";
+    // The register pane shows the simulated CPU stopped at the address the
+    // compile recorded for that statement.
+    Command(app, cmd::kToggleRegisters);
+    const ADDR24 statement = FindAddressForSource(program, kLoopLine + 1, 5);
+    const std::string registers = PaneText(app, DebugPane::Register);
+    EXPECT_NE(registers.find(fmt::format("PC  {:04X}", Addr24Logical(statement))), std::string::npos) << registers;
+    Command(app, cmd::kToggleRegisters);
 
     // The call is a stop of its own on the statement's line; the next step
     // goes into the function.
@@ -219,7 +229,7 @@ TEST_F(SimulatedBoardSession, CompileBreakStepPrintReadStopResetAndRunAgain) {
     }
     watchText.clear();
     Command(app, cmd::kUpdateWatches);
-    const std::string watches = WatchText(app);
+    const std::string watches = PaneText(app, DebugPane::Watch);
     EXPECT_NE(watches.find("7"), std::string::npos) << watches;
     EXPECT_NE(watches.find("100"), std::string::npos) << watches;
 
