@@ -150,6 +150,19 @@ TEST_F(SimulatedBoardLink, DownloadResetBreakpointRunAndMemoryOnTheSimulator) {
   DisconnectTcp();
 }
 
+TEST_F(SimulatedBoardLink, ADownloadCutHalfWayFailsAndTheNextConnectionLoads) {
+  SimulatedBoardProcess cutting("sim", {"--cut-download", "512"});
+  CurrentLinkSettings.tcpPort = cutting.Port();
+  ConnectTcp();
+  EXPECT_EQ(LinkFailure([&] { Download(); }), 5099u);
+  // The board goes on; a new connection loads the program and runs it.
+  ASSERT_EQ(LinkFailure([] { ConnectTcp(); }), 0u);
+  ASSERT_EQ(LinkFailure([&] { Download(); }), 0u);
+  ASSERT_EQ(LinkFailure([] { RunTargetTcp(0); }), 0u);
+  EXPECT_EQ(Pc(), 0x0104);
+  DisconnectTcp();
+}
+
 TEST_F(SimulatedBoardLink, AWrongPassPhraseIsRefusedAndTheRightOneGetsIn) {
   host.passPhrase = "wrong";
   EXPECT_EQ(LinkFailure([] { ConnectTcp(); }), 5138u);

@@ -3,7 +3,10 @@
 // reaches it over TCP/IP on 127.0.0.1 as it reaches a board.
 //
 //   tsw_simboard [--pass PHRASE] [--port N] [--idle SECONDS] [--kernel FILE]
+//                [--cut-download BYTES]
 //
+// --cut-download is a fault for the tests: the first download breaks off
+// once that many bytes came.
 // FILE is the kernel's image from address 0 (`tswcc -kernel SIMBIOS.C`):
 // a board on the network keeps its kernel, and a download brings only the
 // program. Prints "127.0.0.1 PORT" once it listens, and ends when no IDE
@@ -31,8 +34,12 @@ int main(int argc, char **argv) {
       options.idleLimit = std::chrono::seconds(std::atoi(argv[i + 1]));
     else if (flag == "--kernel")
       kernelImage = argv[i + 1];
+    else if (flag == "--cut-download")
+      options.cutDownloadAfter = uint32_t(std::atoi(argv[i + 1]));
     else {
-      std::fprintf(stderr, "usage: tsw_simboard [--pass PHRASE] [--port N] [--idle SECONDS] [--kernel FILE]\n");
+      std::fprintf(
+          stderr,
+          "usage: tsw_simboard [--pass PHRASE] [--port N] [--idle SECONDS] [--kernel FILE] [--cut-download BYTES]\n");
       return 2;
     }
   }

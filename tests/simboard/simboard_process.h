@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,21 +16,23 @@ namespace tsw::testing {
 // port of 127.0.0.1, with a pass phrase.
 class SimulatedBoardProcess {
 public:
-  // `kernel`: the kernel's image the board starts with, none when empty.
-  explicit SimulatedBoardProcess(const std::string &passPhrase, const std::string &kernel = {}) {
+  // `options`: more of the tool's options (--kernel FILE, --cut-download N).
+  explicit SimulatedBoardProcess(const std::string &passPhrase, std::vector<std::string> options = {}) {
     int out[2];
     if (::pipe(out) != 0)
       return;
     const std::string tool = BuildBin() + "/tsw_simboard";
+    std::vector<std::string> args = {tool, "--pass", passPhrase, "--idle", "20"};
+    args.insert(args.end(), options.begin(), options.end());
+    std::vector<char *> argv;
+    for (std::string &arg : args)
+      argv.push_back(arg.data());
+    argv.push_back(nullptr);
     pid_ = ::fork();
     if (pid_ == 0) {
       ::dup2(out[1], 1);
       ::close(out[0]);
-      if (kernel.empty())
-        ::execl(tool.c_str(), tool.c_str(), "--pass", passPhrase.c_str(), "--idle", "20", static_cast<char *>(nullptr));
-      else
-        ::execl(tool.c_str(), tool.c_str(), "--pass", passPhrase.c_str(), "--idle", "20", "--kernel", kernel.c_str(),
-                static_cast<char *>(nullptr));
+      ::execv(tool.c_str(), argv.data());
       ::_exit(127);
     }
     ::close(out[1]);

@@ -170,6 +170,13 @@ void TcpBoard::Download(const std::vector<uint8_t> &p) {
   image_.insert(image_.end(), p.begin() + 6, p.begin() + 6 + n);
   sinceStatus_ += n;
   const uint32_t total = uint32_t(image_.size());
+  if (options_.cutDownloadAfter != 0 && total >= options_.cutDownloadAfter) {
+    options_.cutDownloadAfter = 0;
+    image_.clear();
+    sinceStatus_ = 0;
+    Drop();
+    return;
+  }
   if (sinceStatus_ < kStatusEvery && total < size)
     return;
   sinceStatus_ = 0;

@@ -16,6 +16,9 @@ struct BoardOptions {
   // The board ends when no host has been connected for this long.
   std::chrono::milliseconds idleLimit{60'000};
   std::string name = "simulated board";
+  // A fault for the tests: the first download breaks off once this many
+  // bytes came (0: never).
+  uint32_t cutDownloadAfter = 0;
 };
 
 // The board's side of the TCP/IP link on 127.0.0.1: the MD5 login, memory,

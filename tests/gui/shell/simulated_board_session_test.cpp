@@ -84,7 +84,7 @@ protected:
     const std::string compile =
         testing::BuildBin() + "/tswcc -lib " + target + "LIB.DIR -kernel " + (kernel / "SIMBIOS.C") + " >/dev/null";
     ASSERT_EQ(std::system(compile.c_str()), 0);
-    board.emplace(kPassPhrase, kernel / "SIMBIOS.bin");
+    board.emplace(kPassPhrase, std::vector<std::string>{"--kernel", kernel / "SIMBIOS.bin"});
     ASSERT_NE(board->Port(), 0) << "the simulated board did not start";
     std::filesystem::create_directories(home.Base());
     std::ofstream ini(home.Base() + "/7.06P.ini");
