@@ -16,11 +16,13 @@
 #include "compcore/link/regframe.h"
 #include "compcore/link/targetevent.h"
 #include "compcore/link/tc/binimage.h"
+#include "compcore/link/tcs/discovery.h"
 #include "compcore/link/tcs/download.h"
 #include "compcore/link/tcs/tcplink.h"
 #include "fakes/fake_host.h"
 #include "foundation/reset.h"
 #include "link/link_failure.h"
+#include "link/udp_port.h"
 #include "simboard/simboard_process.h"
 #include "support/tempdir.h"
 
@@ -161,6 +163,29 @@ TEST_F(SimulatedBoardLink, ADownloadCutHalfWayFailsAndTheNextConnectionLoads) {
   ASSERT_EQ(LinkFailure([] { RunTargetTcp(0); }), 0u);
   EXPECT_EQ(Pc(), 0x0104);
   DisconnectTcp();
+}
+
+TEST_F(SimulatedBoardLink, DiscoveryOnLoopbackListsTheBoardWithItsControlPort) {
+  UdpPort request, reply;
+  request.Release();
+  reply.Release();
+  SimulatedBoardProcess found("sim",
+                              {"--discovery-ports", std::to_string(request.port) + "," + std::to_string(reply.port)});
+  CurrentDiscoveryConfig.broadcastAddress = "127.0.0.1";
+  CurrentDiscoveryConfig.requestPort = request.port;
+  CurrentDiscoveryConfig.replyPort = reply.port;
+  DiscoverTargets();
+  for (int i = 0; i < 300 && host.rows.empty(); ++i) {
+    PollDiscoveryReplies();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  StopDiscovery();
+  ASSERT_FALSE(host.rows.empty());
+  for (const DiscoveryRow &row : host.rows) {
+    EXPECT_EQ(row.address, "127.0.0.1");
+    EXPECT_EQ(row.port, std::to_string(found.Port()));
+    EXPECT_EQ(row.status, "Waiting") << "nothing loaded yet";
+  }
 }
 
 TEST_F(SimulatedBoardLink, AWrongPassPhraseIsRefusedAndTheRightOneGetsIn) {

@@ -3,8 +3,10 @@
 // reaches it over TCP/IP on 127.0.0.1 as it reaches a board.
 //
 //   tsw_simboard [--pass PHRASE] [--port N] [--idle SECONDS] [--kernel FILE]
-//                [--cut-download BYTES]
+//                [--cut-download BYTES] [--discovery-ports REQUEST,REPLY]
 //
+// Discovery requests are answered on 127.0.0.1 (ports 4242 and 4243 unless
+// given; 0 for none).
 // --cut-download is a fault for the tests: the first download breaks off
 // once that many bytes came.
 // FILE is the kernel's image from address 0 (`tswcc -kernel SIMBIOS.C`):
@@ -13,6 +15,7 @@
 // has been connected for the idle time (60 s unless given).
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <iterator>
@@ -34,12 +37,17 @@ int main(int argc, char **argv) {
       options.idleLimit = std::chrono::seconds(std::atoi(argv[i + 1]));
     else if (flag == "--kernel")
       kernelImage = argv[i + 1];
-    else if (flag == "--cut-download")
+    else if (flag == "--discovery-ports") {
+      options.discoveryPort = uint16_t(std::atoi(argv[i + 1]));
+      const char *reply = std::strchr(argv[i + 1], ',');
+      options.discoveryReplyPort = reply ? uint16_t(std::atoi(reply + 1)) : options.discoveryReplyPort;
+    } else if (flag == "--cut-download")
       options.cutDownloadAfter = uint32_t(std::atoi(argv[i + 1]));
     else {
       std::fprintf(
           stderr,
-          "usage: tsw_simboard [--pass PHRASE] [--port N] [--idle SECONDS] [--kernel FILE] [--cut-download BYTES]\n");
+          "usage: tsw_simboard [--pass PHRASE] [--port N] [--idle SECONDS] [--kernel FILE] [--cut-download BYTES]\n"
+          "       [--discovery-ports REQUEST,REPLY]\n");
       return 2;
     }
   }

@@ -16,13 +16,16 @@ namespace tsw::testing {
 // port of 127.0.0.1, with a pass phrase.
 class SimulatedBoardProcess {
 public:
-  // `options`: more of the tool's options (--kernel FILE, --cut-download N).
+  // `options`: more of the tool's options (--kernel FILE, --cut-download N,
+  // --discovery-ports REQUEST,REPLY).
   explicit SimulatedBoardProcess(const std::string &passPhrase, std::vector<std::string> options = {}) {
     int out[2];
     if (::pipe(out) != 0)
       return;
     const std::string tool = BuildBin() + "/tsw_simboard";
-    std::vector<std::string> args = {tool, "--pass", passPhrase, "--idle", "20"};
+    // No discovery unless asked: boards of tests running side by side would
+    // compete for its port.
+    std::vector<std::string> args = {tool, "--pass", passPhrase, "--idle", "20", "--discovery-ports", "0"};
     args.insert(args.end(), options.begin(), options.end());
     std::vector<char *> argv;
     for (std::string &arg : args)

@@ -56,6 +56,12 @@ constexpr unsigned kEventTextMax = 254;
 constexpr unsigned kChallengeHashed = 6;
 constexpr unsigned kDigestAt = 6;
 constexpr int kIdlePollMs = 20;
+constexpr unsigned kDiscoveryRequestSize = 88;
+constexpr unsigned kDiscoveryReplySize = 86;
+constexpr unsigned kDiscoveryNameSize = 40;
+constexpr uint16_t kDiscoveryRunning = 0, kDiscoveryProgrammed = 1, kDiscoveryWaiting = 2;
+// A locally administered Ethernet address: the board has no hardware.
+constexpr uint8_t kDiscoveryMac[6] = {0x02, 0x00, 0x00, 0x00, 0x00, 0x01};
 
 uint32_t Big32(const uint8_t *p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 void PutBig32(std::vector<uint8_t> &v, uint32_t x) {
@@ -96,11 +102,25 @@ TcpBoard::TcpBoard(SimKernel &kernel, BoardOptions options) : kernel_(kernel), o
   socklen_t length = sizeof a;
   ::getsockname(listen_, reinterpret_cast<sockaddr *>(&a), &length);
   port_ = ntohs(a.sin_port);
+  // Discovery on loopback, when the request port is free.
+  if (options_.discoveryPort != 0) {
+    discovery_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in d{};
+    d.sin_family = AF_INET;
+    d.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    d.sin_port = htons(options_.discoveryPort);
+    if (::bind(discovery_, reinterpret_cast<sockaddr *>(&d), sizeof d) != 0) {
+      ::close(discovery_);
+      discovery_ = -1;
+    }
+  }
 }
 
 TcpBoard::~TcpBoard() {
   Drop();
   ::close(listen_);
+  if (discovery_ >= 0)
+    ::close(discovery_);
 }
 
 void TcpBoard::Drop() {
@@ -181,8 +201,10 @@ void TcpBoard::Download(const std::vector<uint8_t> &p) {
     return;
   sinceStatus_ = 0;
   const bool complete = total >= size;
-  if (complete)
+  if (complete) {
     kernel_.Load(image_);
+    loaded_ = true;
+  }
   std::vector<uint8_t> status;
   PutLittle32(status, complete ? size : uint32_t(0));
   PutLittle32(status, total);
@@ -293,25 +315,49 @@ bool TcpBoard::ReadMessages() {
   return got > 0;
 }
 
+void TcpBoard::AnswerDiscovery() {
+  uint8_t request[kDiscoveryRequestSize];
+  sockaddr_in from{};
+  socklen_t length = sizeof from;
+  const ssize_t got =
+      ::recvfrom(discovery_, request, sizeof request, MSG_DONTWAIT, reinterpret_cast<sockaddr *>(&from), &length);
+  if (got != ssize_t(kDiscoveryRequestSize) || request[0] != 1)
+    return;
+  std::vector<uint8_t> reply(kDiscoveryReplySize, 0);
+  const uint16_t status = kernel_.Running() ? kDiscoveryRunning : loaded_ ? kDiscoveryProgrammed : kDiscoveryWaiting;
+  reply[2] = uint8_t(status);
+  reply[3] = uint8_t(status >> 8);
+  std::memcpy(reply.data() + 4, options_.name.data(), std::min<size_t>(options_.name.size(), kDiscoveryNameSize - 1));
+  const uint32_t address = INADDR_LOOPBACK;
+  for (int i = 0; i < 4; ++i)
+    reply[44 + i] = uint8_t(address >> (24 - 8 * i));
+  std::copy(std::begin(kDiscoveryMac), std::end(kDiscoveryMac), reply.begin() + 48);
+  reply[54] = uint8_t(port_);
+  reply[55] = uint8_t(port_ >> 8);
+  from.sin_port = htons(options_.discoveryReplyPort);
+  ::sendto(discovery_, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr *>(&from), sizeof from);
+}
+
 void TcpBoard::Serve() {
   auto idleSince = std::chrono::steady_clock::now();
   for (;;) {
-    if (client_ < 0) {
-      if (std::chrono::steady_clock::now() - idleSince > options_.idleLimit)
-        return;
-      pollfd p{listen_, POLLIN, 0};
-      if (::poll(&p, 1, kIdlePollMs) > 0)
-        Accept();
-      continue;
+    if (client_ < 0 && std::chrono::steady_clock::now() - idleSince > options_.idleLimit)
+      return;
+    const bool running = client_ >= 0 && kernel_.Running();
+    pollfd p[2] = {{client_ >= 0 ? client_ : listen_, POLLIN, 0}, {discovery_, POLLIN, 0}};
+    if (::poll(p, discovery_ >= 0 ? 2 : 1, running ? 0 : kIdlePollMs) > 0) {
+      if (discovery_ >= 0 && (p[1].revents & POLLIN))
+        AnswerDiscovery();
+      if (p[0].revents & POLLIN) {
+        if (client_ < 0)
+          Accept();
+        else
+          ReadMessages();
+      }
     }
-    const bool running = kernel_.Running();
-    pollfd p{client_, POLLIN, 0};
-    if (::poll(&p, 1, running ? 0 : kIdlePollMs) > 0)
-      ReadMessages();
-    if (client_ >= 0 && loggedIn_) {
+    if (client_ >= 0 && loggedIn_)
       for (const BoardEvent &event : kernel_.Slice())
         SendEvent(event);
-    }
     if (client_ < 0)
       idleSince = std::chrono::steady_clock::now();
   }

@@ -16,6 +16,10 @@ struct BoardOptions {
   // The board ends when no host has been connected for this long.
   std::chrono::milliseconds idleLimit{60'000};
   std::string name = "simulated board";
+  // Discovery requests are answered on 127.0.0.1 at this port (0: not at
+  // all), the replies sent to the asker's address at the reply port.
+  uint16_t discoveryPort = 4242;
+  uint16_t discoveryReplyPort = 4243;
   // A fault for the tests: the first download breaks off once this many
   // bytes came (0: never).
   uint32_t cutDownloadAfter = 0;
@@ -41,6 +45,7 @@ private:
     std::vector<uint8_t> payload;
   };
   void Accept();
+  void AnswerDiscovery();
   void Drop();
   bool ReadMessages();
   void Handle(const Message &m);
@@ -53,6 +58,8 @@ private:
   BoardOptions options_;
   int listen_ = -1;
   int client_ = -1;
+  int discovery_ = -1;
+  bool loaded_ = false;
   uint16_t port_ = 0;
   uint16_t sequence_ = 0;
   bool loggedIn_ = false;
