@@ -22,5 +22,6 @@ cp "$root/target/SIMBIOS.C" "$kernel/"
 "$bin/tswcc" -lib "$root/target/LIB.DIR" -kernel "$kernel/SIMBIOS.C" >&2
 "$bin/tsw_simboard" --pass "$pass" --port "$port" --kernel "$kernel/SIMBIOS.bin" | while read -r address listening; do
   echo "Options > Communications: TCP/IP, Net Address $address, TCP Port $listening, pass phrase \"$pass\"."
-  echo "BIOS: $root/target/SIMBIOS.C, library: $root/target/LIB.DIR"
+  echo "Options > Compiler: user BIOS $root/target/SIMBIOS.C, user library $root/target/LIB.DIR;"
+  echo "Options > Assume Corvid CPU off (the simulated board has a Z180)."
 done
