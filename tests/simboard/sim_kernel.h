@@ -64,7 +64,6 @@ public:
   // physical address) starts or extends one, at its logical address; the
   // list is evaluated at each request.
   void NoteWrite(uint32_t physical, uint16_t address, uint16_t count);
-  void ForgetWatches() { fragments_.clear(); }
   std::vector<uint8_t> WatchValues();
 
 private:
