@@ -6,4 +6,5 @@
 #use "LONGMATH.LIB"
 #use "RUNTIME.LIB"
 #use "FLOAT.LIB"
+#use "STDIO.LIB"
 /*** endheader */

@@ -42,11 +42,54 @@ vrst30::
 	nop
 
 ; The directory: the kernel's signature, then the fields the IDE reads of
-; a board's kernel (layout words, vectors, memory size codes), all 0 here:
-; no link reads them from the simulator.
+; a board's kernel. Layout words, vectors and memory size codes are 0 here;
+; the simulated board's link finds the kernel's variables through it.
 kernel_directory::
 	db "TesselC"
-	dw 0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0
+	dw 0,0,0,0,0,0,0,0,0,0,0,0
+	dw kernel_patch_byte        ; +31: the byte a stop request restores
+	db 0,0                      ; +33: start-up value, saved patch byte
+	dw 0,0,0
+	dw kernel_variables         ; +41
+	dw 0,0,0,0,0
+
+; The kernel's variables, where the host reads and writes them. The stdio
+; buffer is a count word, a pad word and the text; its flag is 1 while
+; the text is the link's to take, 0 while the program may add to it. A
+; program that wants a character sets the request byte and waits until the
+; link clears it, with the character in the stdin byte.
+kernel_variables::
+	dw kernel_stdio             ; +0
+	dw kernel_registers         ; +2
+	db 0                        ; +4 stdio flag
+	db 1                        ; +5 done flag
+	db 0
+	dw 0                        ; +7 watch work
+	dw kernel_watch_record      ; +9
+	db 0,0                      ; +11 watch work
+	db 0                        ; +13 input request
+	db 0                        ; +14 stdin byte
+	db 0,0,0                    ; +15 stop request, sync flag, pulse
+	db 0,0,0
+	dw kernel_watch_area        ; +21 where watch code goes
+	db 0,0,0,0,0,0
+kernel_patch_byte::
+	db 0
+; The compiler places a watch's code at this fixed place of the kernel's
+; area while the program stands, its variables above it.
+kernel_watch_area:: equ 0F980h
+kernel_watch_record::
+	db 0,0,0,0,0,0,0,0,0,0
+; The register frame of the stopped program, its interrupt state and the
+; run request.
+kernel_registers::
+	dw 0,0,0,0,0,0,0,0,0,0,0,0,0,0,0
+kernel_stdio::
+	dw 0,0
+	dw 0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0
+	dw 0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0
+	dw 0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0
+	dw 0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0
 
 ; Where root data begins: programs place code below it, up to the margin
 ; the compiler keeps, and their data above.

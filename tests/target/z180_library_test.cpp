@@ -20,6 +20,7 @@
 #include "compcore/cc_mod/cc_mod.h"
 #include "compcore/product_shell.h"
 #include "runner/asm_convert.h"
+#include "runner/z180_library.h"
 #include "support/tempdir.h"
 
 namespace tsw::target {
@@ -81,10 +82,13 @@ TEST_F(Z180LibraryIndexTest, EachModuleHeaderNamesExactlyTheRoutinesItsBodyDefin
     // The index keeps upper-cased paths; the copies are named the same.
     std::string text = Text((fs::path(dir.path()) / name).string());
     ASSERT_FALSE(text.empty()) << path;
+    if (IsCLibrary(name))
+      continue;
     for (ZModEntry *module : ListElements(library->modules)) {
       std::vector<std::string> names = ModuleNames(*module);
       std::set<std::string> listed(names.begin(), names.end());
-      std::set<std::string> defined = DefinedLabels(text.substr(module->bodyStart, module->bodyEnd - module->bodyStart));
+      std::set<std::string> defined =
+          DefinedLabels(text.substr(module->bodyStart, module->bodyEnd - module->bodyStart));
       EXPECT_EQ(listed, defined) << name << " module at line " << module->headerLine + 1;
       for (const std::string &label : defined) {
         EXPECT_FALSE(definedIn.contains(label)) << label << " in " << name << " and " << definedIn[label];
@@ -94,7 +98,8 @@ TEST_F(Z180LibraryIndexTest, EachModuleHeaderNamesExactlyTheRoutinesItsBodyDefin
       }
     }
   }
-  EXPECT_EQ(libraries, (std::set<std::string>{"DEFAULT.H", "INTMATH.LIB", "LONGMATH.LIB", "RUNTIME.LIB", "FLOAT.LIB"}));
+  EXPECT_EQ(libraries, (std::set<std::string>{"DEFAULT.H", "INTMATH.LIB", "LONGMATH.LIB", "RUNTIME.LIB", "FLOAT.LIB",
+                                              "STDIO.LIB"}));
   // Every routine whose contract the code generator relies on, as its
   // label.
   ASSERT_FALSE(RoutineContracts().empty());
@@ -113,7 +118,7 @@ TEST(Z180LibrarySourceTest, UsesOnlyTheZ180AssemblersMnemonicsAndConditions) {
   using assembler::AsmCpu;
   for (const auto &entry : fs::directory_iterator(TSW_Z180_LIBRARY)) {
     std::string name = entry.path().filename().string();
-    if (entry.path().extension() != ".LIB" && name != "SIMBIOS.C")
+    if ((entry.path().extension() != ".LIB" && name != "SIMBIOS.C") || IsCLibrary(entry.path()))
       continue;
     std::ifstream in(entry.path(), std::ios::binary);
     std::string source(std::istreambuf_iterator<char>(in), {});
@@ -137,9 +142,8 @@ TEST(Z180LibrarySourceTest, UsesOnlyTheZ180AssemblersMnemonicsAndConditions) {
         continue;
       EXPECT_NE(assembler::FindMnemonic(AsmCpu::kZ180, mnemonic), nullptr) << name << ": " << line;
       bool conditional = mnemonic == "jp" || mnemonic == "jr" || mnemonic == "call" || mnemonic == "ret";
-      std::string first = operands.substr(operands.find_first_not_of(' ') == std::string::npos
-                                              ? operands.size()
-                                              : operands.find_first_not_of(' '));
+      std::string first = operands.substr(
+          operands.find_first_not_of(' ') == std::string::npos ? operands.size() : operands.find_first_not_of(' '));
       first = first.substr(0, first.find(','));
       if (conditional && (operands.find(',') != std::string::npos || mnemonic == "ret") && !first.empty()) {
         EXPECT_GE(assembler::FindCondition(AsmCpu::kZ180, first), 0) << name << ": " << line;
@@ -154,7 +158,7 @@ TEST(Z180LibrarySourceTest, UsesOnlyTheZ180AssemblersMnemonicsAndConditions) {
 TEST(Z180LibrarySourceTest, LocalLabelsAreUsedOnlyInTheirOwnBlock) {
   for (const auto &entry : fs::directory_iterator(TSW_Z180_LIBRARY)) {
     std::string name = entry.path().filename().string();
-    if (entry.path().extension() != ".LIB" && name != "SIMBIOS.C")
+    if ((entry.path().extension() != ".LIB" && name != "SIMBIOS.C") || IsCLibrary(entry.path()))
       continue;
     std::ifstream in(entry.path(), std::ios::binary);
     std::string source(std::istreambuf_iterator<char>(in), {});

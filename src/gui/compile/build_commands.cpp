@@ -203,6 +203,10 @@ bool BuildCommands::FinishCompile(CompileMode mode, uint16_t status, bool quietF
   if (windows_.MessageWindowOpen())
     windows_.FocusMessageWindow();
   if (debugNow) {
+    // A TCP/IP board sent its kernel's variables with the download; the
+    // debugger takes them as a connect would.
+    if (target_.LinkIsTcp())
+      target_.TargetConnect();
     target_.ResetTargetProgram();
     target_.RefreshPanesAfterReset();
   }
@@ -311,7 +315,10 @@ bool BuildCommands::CompileBiosAndLoad() {
       return false;
     }
   }
-  target_.SetAssumeCorvidCpu();
+  // Only the serial cold load tells a Corvid board by its answer; over
+  // TCP/IP and without a board the user's setting chooses the processor.
+  if (OnBoard())
+    target_.SetAssumeCorvidCpu();
   biosPath_ = BiosSourcePath(Paths(), false);
   CurrentActivity = kActivityLoaderRunning;
   if (!state_.offlineCompile && target_.LinkIsTcp())

@@ -12,6 +12,7 @@ class OpenEditors : public EditorView {
 public:
   std::optional<uint32_t> ActiveEditorCursor() override { return ActiveEditorCaret(); }
   bool OpenAndModified(std::string_view path) override { return FileOpenAndModified(path); }
+  std::optional<std::string> ModifiedText(std::string_view path) override { return ModifiedFileText(path); }
 };
 
 } // namespace

@@ -251,6 +251,11 @@ void tswApp::InitMainWindow() {
   client_->SetLanguageModule(module_);
   debugUi_ = std::make_unique<ShellDebugUi>(*client_);
   InstallDebugger(debugUi_.get());
+  // A TCP/IP board's output arrives with its events, through the link.
+  linkHost_.stdioSink = [this](const uint8_t *bytes, unsigned count) {
+    if (debugUi_)
+      debugUi_->WriteStdioBlock(bytes, count);
+  };
   panes_ = std::make_unique<ShellPanes>(*client_, *settings_);
   client_->SetPaneMaker([this](PaneFrameKind kind) { return panes_->Make(kind); });
   client_->paneOpened = [this](DebugPane pane, TextPane &shown) { debugUi_->FillOpenedPane(pane, shown); };

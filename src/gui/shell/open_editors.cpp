@@ -1,5 +1,6 @@
 #include "gui/shell/open_editors.h"
 
+#include <sstream>
 #include <string>
 
 #include "gui/document/file_document.h"
@@ -18,6 +19,14 @@ std::optional<uint32_t> ActiveEditorCaret() {
 bool FileOpenAndModified(std::string_view path) {
   gui::cBufFile *doc = path.empty() ? nullptr : gui::cBufFile::FindByName(std::string(path));
   return doc && doc->IsModified();
+}
+
+std::optional<std::string> ModifiedFileText(std::string_view path) {
+  if (!FileOpenAndModified(path))
+    return std::nullopt;
+  std::ostringstream text;
+  gui::cBufFile::FindByName(std::string(path))->WriteToStream(text);
+  return text.str();
 }
 
 } // namespace tsw

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 // What the open editors tell the rest of the program, without their
@@ -14,5 +15,8 @@ namespace tsw {
 std::optional<uint32_t> ActiveEditorCaret();
 // `path` names the file of an open document with unsaved edits.
 bool FileOpenAndModified(std::string_view path);
+// The text of that document as a compile reads it, every line ended by a
+// new line; none when `path` is not open with unsaved edits.
+std::optional<std::string> ModifiedFileText(std::string_view path);
 
 } // namespace tsw

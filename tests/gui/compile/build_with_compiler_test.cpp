@@ -192,6 +192,23 @@ TEST_F(ShellBuild, TheCompileCommandCompilesTheActiveEditorsFileAndListsItsError
   EXPECT_EQ(notifier.boxes[0].text, "[4001]");
 }
 
+TEST_F(ShellBuild, TheCompileReadsTheUnsavedTextOfTheProgramsEditor) {
+  const std::string bios = dir.Write("BIOS/BIOS.C", "#rvarorg rootdata 0 0xbfff 0x1000 apply\nint biosword;\n");
+  window.Build().biosFileTime = target.FileTime(bios);
+  // On disk the error is on line 2; the editor mends it and leaves a
+  // declaration without its semicolon on line 3.
+  const std::string program = dir.Write("prog.c", "int a;\nint a;\n");
+  window.OpenFile(program);
+  AfterAnEarlierLoad();
+  auto *editor = dynamic_cast<cTextEdit *>(dynamic_cast<cEditFrame *>(Shell().editorFrames.Head())->View());
+  ASSERT_NE(editor, nullptr);
+  editor->Core().DeleteRange(gui::MakePos(1, 4), gui::MakePos(1, 6));
+  editor->Core().InsertText(gui::MakePos(1, 4), "b;\nint c");
+  Command(cmd::kCompile);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"line 5: prog.c: ERROR: [492]"})) << "the editor's text, not the file's";
+  EXPECT_TRUE(editor->File().IsModified()) << "nothing saved";
+}
+
 TEST_F(ShellBuild, AProgramCompileStopsTheRunningProgramAndLoadsOnlyOnceItStopped) {
   const std::string bios = dir.Write("target/BIOS.C", "#rvarorg rootdata 0 0xbfff 0x1000 apply\nint biosword;\n");
   window.Build().biosFileTime = target.FileTime(bios);

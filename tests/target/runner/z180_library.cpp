@@ -13,7 +13,7 @@ std::string Z180LibraryForSimulator(const std::string &libraryDir, std::vector<s
   // In name order, so that every run lays the routines out alike.
   std::vector<fs::path> files;
   for (const auto &entry : fs::directory_iterator(libraryDir))
-    if (entry.path().extension() == ".LIB")
+    if (entry.path().extension() == ".LIB" && !IsCLibrary(entry.path()))
       files.push_back(entry.path());
   std::ranges::sort(files);
   std::string all;

@@ -1,11 +1,18 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace tsw::target {
 
-// Every library file (*.LIB) of the Z180 target library directory,
+// The library file written in C (the stdio of programs on the simulated
+// board): only the product's compiler builds it; SDCC's tools have no
+// assembly of it to take.
+inline bool IsCLibrary(const std::filesystem::path &file) { return file.filename() == "STDIO.LIB"; }
+
+// Every library file (*.LIB) of the Z180 target library directory but the
+// C one,
 // converted for sdasz80 (asm_convert.h), with stand-ins for the few labels
 // a routine reaches outside the library: the program's main and
 // _GLOBAL_INIT (premain calls them) and the kernel's exit (the failed run-

@@ -1,0 +1,27 @@
+#!/bin/sh
+# Starts the simulated board: a board without hardware whose programs run on
+# the Z180 simulator (sz80, installed by scripts/setup.sh). It prints the
+# address and port to enter in Options > Communications (TCP/IP) and the pass
+# phrase, and ends one minute after the IDE disconnects.
+#
+#   scripts/simboard.sh [PASS_PHRASE] [PORT]
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+pass=${1:-tessel}
+port=${2:-4244}
+bin="$root/build/default/bin"
+if [ ! -x "$bin/tsw_simboard" ] || [ ! -x "$bin/tswcc" ]; then
+  cmake --preset default >/dev/null
+  cmake --build --preset default -j4 --target tsw_simboard_tool tswcc
+fi
+command -v sz80 >/dev/null || { echo "sz80 is missing: run scripts/setup.sh" >&2; exit 1; }
+# The board starts with its kernel, as a board on the network keeps its own.
+kernel=$(mktemp -d)
+trap 'rm -rf "$kernel"' EXIT
+cp "$root/target/SIMBIOS.C" "$kernel/"
+"$bin/tswcc" -lib "$root/target/LIB.DIR" -kernel "$kernel/SIMBIOS.C" >&2
+"$bin/tsw_simboard" --pass "$pass" --port "$port" --kernel "$kernel/SIMBIOS.bin" | while read -r address listening; do
+  echo "Options > Communications: TCP/IP, Net Address $address, TCP Port $listening, pass phrase \"$pass\"."
+  echo "Options > Compiler: user BIOS $root/target/SIMBIOS.C, user library $root/target/LIB.DIR;"
+  echo "Options > Assume Corvid CPU off (the simulated board has a Z180)."
+done

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+
+#include "compcore/link/kernelvars.h"
+#include "compcore/link/linkreset.h"
+#include "compcore/link/linksettings.h"
+#include "compcore/link/linktimeouts.h"
+#include "compcore/link/regframe.h"
+#include "compcore/link/targetevent.h"
+#include "compcore/link/tc/binimage.h"
+#include "compcore/link/tcs/discovery.h"
+#include "compcore/link/tcs/download.h"
+#include "compcore/link/tcs/tcplink.h"
+#include "fakes/fake_host.h"
+#include "foundation/reset.h"
+#include "link/link_failure.h"
+#include "link/udp_port.h"
+#include "simboard/simboard_process.h"
+#include "support/tempdir.h"
+
+namespace tsw::testing {
+namespace {
+
+constexpr uint16_t kCodeStart = 0x0100;
+constexpr uint16_t kDirectory = 0x0040;
+constexpr uint16_t kVariables = 0x0080;
+constexpr uint16_t kSaveArea = 0x0180;
+constexpr uint16_t kStdioBuffer = 0x0200;
+constexpr uint8_t kTrap = 0xE7;
+
+// A kernel and a program in one image, as small as shows the road: the
+// directory at address 3, the hook at 28h that returns, and a loop of three
+// statements, each behind its rst 28h.
+std::vector<uint8_t> SmallImage() {
+  std::vector<uint8_t> m(0x300, 0);
+  const uint8_t reset[] = {0xC3, uint8_t(kCodeStart), uint8_t(kCodeStart >> 8), uint8_t(kDirectory), 0};
+  std::memcpy(m.data(), reset, sizeof reset);
+  m[0x28] = 0xC9;
+  std::memcpy(m.data() + kDirectory, "TesselC", 7);
+  m[kDirectory + 41] = uint8_t(kVariables);
+  m[kVariables + 0] = uint8_t(kStdioBuffer);
+  m[kVariables + 1] = uint8_t(kStdioBuffer >> 8);
+  m[kVariables + 2] = uint8_t(kSaveArea);
+  m[kVariables + 3] = uint8_t(kSaveArea >> 8);
+  const uint8_t program[] = {
+      0x31, 0x00, 0xD0, // ld sp,0D000h
+      0xEF, 0x3E, 0x01, // statement: ld a,1      (0103h)
+      0xEF, 0x3E, 0x02, // statement: ld a,2      (0106h)
+      0xEF, 0x18, 0xF7, // statement: jr to 0103h (0109h)
+  };
+  std::memcpy(m.data() + kCodeStart, program, sizeof program);
+  return m;
+}
+
+class SimulatedBoardLink : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_NE(board.Port(), 0) << "the simulated board did not start";
+    ResetFoundation();
+    ResetLinkModules();
+    LinkSettings &s = CurrentLinkSettings;
+    s.useTcp = 1;
+    s.netAddress = htonl(INADDR_LOOPBACK);
+    std::strcpy(s.netAddressText, "127.0.0.1");
+    s.tcpPort = board.Port();
+    // The simulator answers within these; a board that does not is the
+    // fault under test.
+    LinkTimeouts &t = CurrentLinkTimeouts;
+    t.tcpConnect = 2000;
+    t.tcpReply = 5000;
+    t.downloadStage = 5000;
+    t.pollStage = 5000;
+    host.passPhrase = "sim";
+    host.codeStart = kCodeStart;
+    host.includeBios = false;
+  }
+  void TearDown() override {
+    ResetLinkModules();
+    ResetFoundation();
+  }
+  void Download() {
+    ASSERT_TRUE(CreateBinImageFile((dir / "prog.c").c_str()));
+    const std::vector<uint8_t> image = SmallImage();
+    WriteBinImageAt(uint32_t(image.size()), 0, image.data());
+    DownloadProgramTcp();
+  }
+  uint16_t Pc() const { return ProgramRegisterFrame.Word(FrameReg::PC); }
+  // The board's events arrive in their own time: polled as the IDE's timer
+  // would, bounded.
+  uint8_t PollForStop() {
+    for (int i = 0; i < 400; ++i) {
+      if (uint8_t flags = PollTargetTcp(0xFF); flags & kStatusStopped)
+        return flags;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return 0;
+  }
+
+  SimulatedBoardProcess board{"sim"};
+  TempDir dir;
+  RecordingHost host;
+};
+
+TEST_F(SimulatedBoardLink, DownloadResetBreakpointRunAndMemoryOnTheSimulator) {
+  ASSERT_EQ(LinkFailure([] { ConnectTcp(); }), 0u);
+  ASSERT_EQ(LinkFailure([&] { Download(); }), 0u);
+  EXPECT_EQ(CurrentKernelVariables.registerSaveArea, kSaveArea) << "the kernel's directory, read on the board";
+  EXPECT_EQ(CurrentKernelVariables.stdioBuffer, kStdioBuffer);
+
+  // A reset runs to the first statement: the position after its hook.
+  ASSERT_EQ(LinkFailure([] { RunTargetTcp(0); }), 0u);
+  EXPECT_EQ(Pc(), 0x0104);
+  EXPECT_EQ(ProgramRegisterFrame.Word(FrameReg::SP), 0xD000) << "the program's own stack set-up ran";
+
+  // A breakpoint on the third statement stops the run there, with what the
+  // statements before it computed.
+  const uint8_t trap = kTrap;
+  EXPECT_EQ(SetBreakpointTcp(MakeAddr24(0, 0x010A), &trap), 0x18) << "the byte the trap replaced";
+  RunTargetTcp(1);
+  ASSERT_TRUE(PollForStop() & kStatusStopped);
+  const RegisterFrame &stop = LastTargetEvent.frame;
+  EXPECT_EQ(stop.Word(FrameReg::PC), 0x010A);
+  EXPECT_EQ(stop.Word(FrameReg::AF) >> 8, 2) << "A as the second statement left it";
+
+  // The register save area is the stopped frame; memory reads what was
+  // written.
+  uint8_t saved[RegisterFrame::kSize];
+  ReadTargetMemoryTcp(sizeof saved, MakeAddr24(0, kSaveArea), saved);
+  EXPECT_EQ(0, std::memcmp(saved, stop.bytes.data(), sizeof saved));
+  const uint8_t written[] = {0x12, 0x34, 0x56};
+  WriteTargetMemoryTcp(sizeof written, MakeAddr24(0, 0x0280), written);
+  uint8_t read[sizeof written] = {};
+  ReadTargetMemoryTcp(sizeof read, MakeAddr24(0, 0x0280), read);
+  EXPECT_EQ(0, std::memcmp(read, written, sizeof read));
+  uint8_t planted = 0;
+  ReadTargetMemoryTcp(1, MakeAddr24(0, 0x010A), &planted);
+  EXPECT_EQ(planted, kTrap) << "memory shows the planted trap";
+
+  // Run again from the breakpoint: the jump it replaced runs, and the loop
+  // comes round to it.
+  RunTargetTcp(1);
+  ASSERT_TRUE(PollForStop() & kStatusStopped);
+  EXPECT_EQ(LastTargetEvent.frame.Word(FrameReg::PC), 0x010A);
+  DisconnectTcp();
+}
+
+TEST_F(SimulatedBoardLink, ADownloadCutHalfWayFailsAndTheNextConnectionLoads) {
+  SimulatedBoardProcess cutting("sim", {"--cut-download", "512"});
+  CurrentLinkSettings.tcpPort = cutting.Port();
+  ConnectTcp();
+  EXPECT_EQ(LinkFailure([&] { Download(); }), 5099u);
+  // The board goes on; a new connection loads the program and runs it.
+  ASSERT_EQ(LinkFailure([] { ConnectTcp(); }), 0u);
+  ASSERT_EQ(LinkFailure([&] { Download(); }), 0u);
+  ASSERT_EQ(LinkFailure([] { RunTargetTcp(0); }), 0u);
+  EXPECT_EQ(Pc(), 0x0104);
+  DisconnectTcp();
+}
+
+TEST_F(SimulatedBoardLink, DiscoveryOnLoopbackListsTheBoardWithItsControlPort) {
+  UdpPort request, reply;
+  request.Release();
+  reply.Release();
+  SimulatedBoardProcess found("sim",
+                              {"--discovery-ports", std::to_string(request.port) + "," + std::to_string(reply.port)});
+  CurrentDiscoveryConfig.broadcastAddress = "127.0.0.1";
+  CurrentDiscoveryConfig.requestPort = request.port;
+  CurrentDiscoveryConfig.replyPort = reply.port;
+  DiscoverTargets();
+  for (int i = 0; i < 300 && host.rows.empty(); ++i) {
+    PollDiscoveryReplies();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  StopDiscovery();
+  ASSERT_FALSE(host.rows.empty());
+  for (const DiscoveryRow &row : host.rows) {
+    EXPECT_EQ(row.address, "127.0.0.1");
+    EXPECT_EQ(row.port, std::to_string(found.Port()));
+    EXPECT_EQ(row.status, "Waiting") << "nothing loaded yet";
+  }
+}
+
+TEST_F(SimulatedBoardLink, AWrongPassPhraseIsRefusedAndTheRightOneGetsIn) {
+  host.passPhrase = "wrong";
+  EXPECT_EQ(LinkFailure([] { ConnectTcp(); }), 5138u);
+  host.passPhrase = "sim";
+  EXPECT_EQ(LinkFailure([] { ConnectTcp(); }), 0u);
+  DisconnectTcp();
+}
+
+TEST_F(SimulatedBoardLink, ABoardKilledMidRunEndsThePollInAnErrorAndANewBoardConnects) {
+  ConnectTcp();
+  Download();
+  RunTargetTcp(0);
+  RunTargetTcp(1);
+  board.Kill();
+  uint32_t failure = 0;
+  for (int i = 0; i < 400 && failure == 0; ++i) {
+    failure = LinkFailure([] { PollTargetTcp(0xFF); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(failure, 5081u) << "the stream closed";
+
+  SimulatedBoardProcess again("sim");
+  CurrentLinkSettings.tcpPort = again.Port();
+  EXPECT_EQ(LinkFailure([] { ConnectTcp(); }), 0u);
+  DisconnectTcp();
+}
+
+} // namespace
+} // namespace tsw::testing

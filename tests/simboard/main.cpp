@@ -1,0 +1,74 @@
+// tsw_simboard: a board without hardware for trying the IDE and for its
+// tests. The program downloaded to it runs on the Z180 simulator; the IDE
+// reaches it over TCP/IP on 127.0.0.1 as it reaches a board.
+//
+//   tsw_simboard [--pass PHRASE] [--port N] [--idle SECONDS] [--kernel FILE]
+//                [--cut-download BYTES] [--discovery-ports REQUEST,REPLY]
+//
+// Discovery requests are answered on 127.0.0.1 (ports 4242 and 4243 unless
+// given; 0 for none).
+// --cut-download is a fault for the tests: the first download breaks off
+// once that many bytes came.
+// FILE is the kernel's image from address 0 (`tswcc -kernel SIMBIOS.C`):
+// a board on the network keeps its kernel, and a download brings only the
+// program. Prints "127.0.0.1 PORT" once it listens, and ends when no IDE
+// has been connected for the idle time (60 s unless given).
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "simboard/tcp_board.h"
+
+int main(int argc, char **argv) {
+  tsw::simboard::BoardOptions options;
+  std::string kernelImage;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string flag = argv[i];
+    if (flag == "--pass")
+      options.passPhrase = argv[i + 1];
+    else if (flag == "--port")
+      options.port = uint16_t(std::atoi(argv[i + 1]));
+    else if (flag == "--idle")
+      options.idleLimit = std::chrono::seconds(std::atoi(argv[i + 1]));
+    else if (flag == "--kernel")
+      kernelImage = argv[i + 1];
+    else if (flag == "--discovery-ports") {
+      options.discoveryPort = uint16_t(std::atoi(argv[i + 1]));
+      const char *reply = std::strchr(argv[i + 1], ',');
+      options.discoveryReplyPort = reply ? uint16_t(std::atoi(reply + 1)) : options.discoveryReplyPort;
+    } else if (flag == "--cut-download")
+      options.cutDownloadAfter = uint32_t(std::atoi(argv[i + 1]));
+    else {
+      std::fprintf(
+          stderr,
+          "usage: tsw_simboard [--pass PHRASE] [--port N] [--idle SECONDS] [--kernel FILE] [--cut-download BYTES]\n"
+          "       [--discovery-ports REQUEST,REPLY]\n");
+      return 2;
+    }
+  }
+  try {
+    tsw::simboard::Sz80Console cpu;
+    tsw::simboard::SimKernel kernel(cpu);
+    if (!kernelImage.empty()) {
+      std::ifstream file(kernelImage, std::ios::binary);
+      if (!file) {
+        std::fprintf(stderr, "tsw_simboard: cannot read %s\n", kernelImage.c_str());
+        return 1;
+      }
+      kernel.Load(std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {}));
+    }
+    tsw::simboard::TcpBoard board(kernel, options);
+    std::printf("127.0.0.1 %u\n", unsigned(board.Port()));
+    std::fflush(stdout);
+    board.Serve();
+  } catch (const std::exception &failure) {
+    std::fprintf(stderr, "tsw_simboard: %s\n", failure.what());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,429 @@
+#include "simboard/sim_kernel.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include <fmt/format.h>
+
+namespace tsw::simboard {
+namespace {
+
+constexpr uint16_t kDirectoryPointer = 3;
+// Offsets in the kernel's directory (D) and variable table (E).
+constexpr uint16_t kDirPatchAddress = 31;
+constexpr uint16_t kDirStartupValue = 33;
+constexpr uint16_t kDirSavedPatchByte = 34;
+constexpr uint16_t kDirVariables = 41;
+enum : uint16_t {
+  kVarStdioBuffer = 0,
+  kVarSaveArea = 2,
+  kVarStdioFlag = 4,
+  kVarDoneFlag = 5,
+  kVarWatchWork1 = 7,
+  kVarWatchValue = 9,
+  kVarWatchWork2 = 11,
+  kVarInputRequest = 13,
+  kVarStdinByte = 14,
+  kVarStopRequest = 15,
+  kVarSyncFlag = 16,
+  kVarPulse = 17,
+  // Not read by the host: where the kernel's watch code area begins.
+  kVarWatchArea = 21,
+};
+
+// The restart vectors: the two breakpoint traps and the statement hook.
+constexpr uint16_t kTrapRst18 = 0x18;
+constexpr uint16_t kTrapRst20 = 0x20;
+constexpr uint16_t kStatementHook = 0x28;
+constexpr uint8_t kHookOpcode = 0xEF;
+// A watch fragment returns here; nothing else jumps to the reset address
+// while the program runs.
+constexpr uint16_t kWatchReturn = 0x0000;
+
+constexpr size_t kLoadBlock = 64;
+constexpr uint16_t kLongestWrite = 255;
+constexpr uint32_t kSliceInstructions = 100'000;
+// A reset that finds no statement within this many instructions reports
+// where it is.
+constexpr uint32_t kResetBudget = 2'000'000;
+constexpr uint32_t kWatchBudget = 200'000;
+// A program waiting for a character is asked about again every so many
+// slices, as the host may have had none to give.
+constexpr unsigned kInputRepeatSlices = 20;
+
+constexpr unsigned kFrameSize = 26;
+constexpr uint16_t kFrameSpOffset = 8;
+constexpr uint16_t kFramePcOffset = 10;
+constexpr unsigned kCodeBlock = 255;
+constexpr unsigned kStackBytes = 16;
+constexpr uint16_t kStdioTextOffset = 4;
+constexpr unsigned kStdioTextMax = 254;
+constexpr unsigned kWatchRecordSize = 10;
+constexpr unsigned kWatchTextSize = 16;
+constexpr unsigned kMaxWatches = 40;
+
+constexpr uint8_t kStatusStdio = 0x01;
+constexpr uint8_t kStatusStopped = 0x02;
+constexpr uint8_t kStatusWantsInput = 0x08;
+
+// The frame's registers in the order of the save area.
+struct FrameRegister {
+  const char *name;
+  uint16_t offset;
+};
+constexpr FrameRegister kFrameRegisters[] = {
+    {"AF", 0},  {"BC", 2},  {"DE", 4},      {"HL", 6},      {"SP", 8},      {"PC", 10},
+    {"IX", 14}, {"IY", 16}, {"ALT_AF", 18}, {"ALT_BC", 20}, {"ALT_DE", 22}, {"ALT_HL", 24},
+};
+
+} // namespace
+
+SimKernel::SimKernel(Sz80Console &cpu) : cpu_(cpu) {
+  cpu_.SetBreakpoint(kTrapRst18);
+  cpu_.SetBreakpoint(kTrapRst20);
+  cpu_.SetBreakpoint(kWatchReturn);
+}
+
+uint16_t SimKernel::Word(uint16_t address) {
+  std::vector<uint8_t> b = cpu_.Read(address, 2);
+  return uint16_t(b[0] | b[1] << 8);
+}
+
+void SimKernel::PutWord(uint16_t address, uint16_t value) {
+  cpu_.Write(address, {uint8_t(value), uint8_t(value >> 8)});
+}
+
+void SimKernel::Load(const std::vector<uint8_t> &image) {
+  // The image is padded with zeros where the compile wrote nothing; there
+  // the board keeps what it has, the kernel that the BIOS compile wrote
+  // with memory requests among it.
+  const size_t end = std::min<size_t>(image.size(), 0x10000);
+  std::vector<std::string> lines;
+  for (size_t block = 0; block < end; block += kLoadBlock) {
+    auto from = image.begin() + long(block), to = image.begin() + long(std::min(end, block + kLoadBlock));
+    if (std::any_of(from, to, [](uint8_t b) { return b != 0; })) {
+      std::vector<std::string> more = Sz80Console::WriteLines(uint16_t(block), std::vector<uint8_t>(from, to));
+      lines.insert(lines.end(), more.begin(), more.end());
+    }
+  }
+  if (!lines.empty())
+    cpu_.Batch(lines);
+  traps_.clear();
+  fragments_.clear();
+  mode_ = Mode::Stopped;
+  vars_ = Variables();
+}
+
+KernelVariables SimKernel::Variables() {
+  KernelVariables v;
+  const uint16_t d = Word(kDirectoryPointer);
+  const std::vector<uint8_t> dir = cpu_.Read(d, kDirVariables + 2);
+  auto dirWord = [&](uint16_t at) { return uint16_t(dir[at] | dir[at + 1u] << 8); };
+  const uint16_t e = dirWord(kDirVariables);
+  const std::vector<uint8_t> table = cpu_.Read(e, kVarWatchArea + 2);
+  auto word = [&](uint16_t at) { return uint16_t(table[at] | table[at + 1u] << 8); };
+  v.directory = d;
+  v.stdioBuffer = word(kVarStdioBuffer);
+  v.registerSaveArea = word(kVarSaveArea);
+  v.stdioFlag = uint16_t(e + kVarStdioFlag);
+  v.doneFlag = uint16_t(e + kVarDoneFlag);
+  v.watchWork1 = uint16_t(e + kVarWatchWork1);
+  v.watchValue = word(kVarWatchValue);
+  v.watchWork2 = uint16_t(e + kVarWatchWork2);
+  v.inputRequestFlag = uint16_t(e + kVarInputRequest);
+  v.stdinByte = uint16_t(e + kVarStdinByte);
+  v.stopRequest = uint16_t(e + kVarStopRequest);
+  v.syncFlag = uint16_t(e + kVarSyncFlag);
+  v.pulseVariable = uint16_t(e + kVarPulse);
+  v.patchAddress = dirWord(kDirPatchAddress);
+  v.startupValue = dir[kDirStartupValue];
+  v.savedPatchByte = dir[kDirSavedPatchByte];
+  v.savedFlagsWord = uint16_t(v.registerSaveArea + kSaveAreaFlagsOffset);
+  v.runRequest = uint16_t(v.registerSaveArea + kSaveAreaRunRequestOffset);
+  watchArea_ = word(kVarWatchArea);
+  return v;
+}
+
+std::vector<uint8_t> SimKernel::ReadMemory(uint16_t address, uint16_t count) { return cpu_.Read(address, count); }
+
+void SimKernel::WriteMemory(uint16_t address, const std::vector<uint8_t> &bytes) { cpu_.Write(address, bytes); }
+
+uint8_t SimKernel::SetBreakpoint(uint16_t address, uint8_t opcode) {
+  uint8_t replaced = cpu_.Read(address, 1)[0];
+  auto known = traps_.find(address);
+  traps_[address] = known == traps_.end() ? replaced : known->second;
+  cpu_.Write(address, {opcode});
+  return replaced;
+}
+
+void SimKernel::ClearBreakpoint(uint16_t address, uint8_t saved) {
+  traps_.erase(address);
+  cpu_.Write(address, {saved});
+}
+
+std::vector<uint8_t> SimKernel::Frame() { return cpu_.Read(vars_.registerSaveArea, kFrameSize); }
+
+std::vector<uint8_t> SimKernel::SaveCpu() {
+  std::vector<const char *> names;
+  for (const FrameRegister &r : kFrameRegisters)
+    names.push_back(r.name);
+  names.push_back("rom[SP]");
+  names.push_back("rom[SP+1]");
+  const std::vector<uint16_t> values = cpu_.Registers(names);
+  std::vector<uint8_t> frame(kFrameSize, 0);
+  for (size_t i = 0; i < std::size(kFrameRegisters); ++i) {
+    frame[kFrameRegisters[i].offset] = uint8_t(values[i]);
+    frame[kFrameRegisters[i].offset + 1u] = uint8_t(values[i] >> 8);
+  }
+  // A stop in a restart takes its return address off the stack: the
+  // program stands where the trap or the hook was.
+  if (returnOnStack_ != ReturnOnStack::None) {
+    const uint16_t back = uint16_t(values[std::size(kFrameRegisters)] | values[std::size(kFrameRegisters) + 1] << 8);
+    const uint16_t pc = returnOnStack_ == ReturnOnStack::Trap ? uint16_t(back - 1) : back;
+    const uint16_t sp = uint16_t((frame[kFrameSpOffset] | frame[kFrameSpOffset + 1u] << 8) + 2);
+    frame[kFramePcOffset] = uint8_t(pc);
+    frame[kFramePcOffset + 1u] = uint8_t(pc >> 8);
+    frame[kFrameSpOffset] = uint8_t(sp);
+    frame[kFrameSpOffset + 1u] = uint8_t(sp >> 8);
+    returnOnStack_ = ReturnOnStack::None;
+  }
+  // The frame, the done flag and no stop at the statement hook, in one go.
+  std::string saveArea = fmt::format("set mem rom {:#x}", vars_.registerSaveArea);
+  for (uint8_t b : frame)
+    saveArea += fmt::format(" {:#04x}", b);
+  cpu_.Batch(
+      {saveArea, fmt::format("set mem rom {:#x} 1", vars_.doneFlag), fmt::format("clear {:#x}", kStatementHook)});
+  return frame;
+}
+
+void SimKernel::LoadCpu() {
+  std::vector<uint8_t> frame = Frame();
+  std::vector<std::pair<const char *, uint16_t>> values;
+  for (const FrameRegister &r : kFrameRegisters)
+    values.emplace_back(r.name, uint16_t(frame[r.offset] | frame[r.offset + 1u] << 8));
+  cpu_.SetRegisters(values);
+  cpu_.Write(vars_.doneFlag, {0});
+}
+
+void SimKernel::StepOffTrap() {
+  uint16_t pc = cpu_.Register("PC");
+  auto trap = traps_.find(pc);
+  if (trap == traps_.end())
+    return;
+  uint8_t planted = cpu_.Read(pc, 1)[0];
+  cpu_.Write(pc, {trap->second});
+  cpu_.Run(1);
+  cpu_.Write(pc, {planted});
+}
+
+void SimKernel::Enter(Mode mode) {
+  LoadCpu();
+  stopRequested_ = false;
+  stopPending_ = false;
+  inputSlices_ = 0;
+  stepSp_ = cpu_.Register("SP");
+  mode_ = mode;
+  if (mode == Mode::StepInto || mode == Mode::StepOver)
+    cpu_.SetBreakpoint(kStatementHook);
+  StepOffTrap();
+}
+
+bool SimKernel::Stopped(const SliceResult &slice) {
+  if (slice.stop == CpuStop::SliceDone)
+    return false;
+  if (slice.stop != CpuStop::Breakpoint)
+    return true;
+  if (slice.pc == kTrapRst18 || slice.pc == kTrapRst20) {
+    // The trap's return address is one past the planted byte.
+    returnOnStack_ = ReturnOnStack::Trap;
+    return true;
+  }
+  if (slice.pc == kStatementHook) {
+    if (mode_ == Mode::StepOver && uint16_t(cpu_.Register("SP") + 2) < stepSp_)
+      return false;
+    if (mode_ != Mode::StepInto && mode_ != Mode::StepOver)
+      return false;
+    // The statement's position is the address after its hook.
+    returnOnStack_ = ReturnOnStack::Hook;
+    return true;
+  }
+  return true;
+}
+
+std::vector<uint8_t> SimKernel::RunToStop(uint32_t budget) {
+  for (uint32_t done = 0; done < budget; done += kSliceInstructions)
+    if (Stopped(cpu_.Run(kSliceInstructions)))
+      break;
+  mode_ = Mode::Stopped;
+  return SaveCpu();
+}
+
+std::vector<uint8_t> SimKernel::Reset(uint16_t codeStart) {
+  cpu_.Batch({fmt::format("set mem rom {:#x} 0", vars_.stdioFlag),
+              fmt::format("set mem rom {:#x} 0", vars_.inputRequestFlag),
+              fmt::format("set mem rom {:#x} 0 0", vars_.stdioBuffer), fmt::format("break {:#x}", kStatementHook)});
+  // The program starts from its entry with the registers of a reset.
+  cpu_.SetRegisters({{"PC", codeStart}, {"SP", 0}});
+  stopRequested_ = false;
+  stepSp_ = 0;
+  mode_ = Mode::StepInto;
+  return RunToStop(kResetBudget);
+}
+
+std::vector<uint8_t> SimKernel::StartRun() {
+  std::vector<uint8_t> frame = Frame();
+  Enter(Mode::Free);
+  return frame;
+}
+
+void SimKernel::StartStatementStep(bool stepOver) { Enter(stepOver ? Mode::StepOver : Mode::StepInto); }
+
+std::vector<uint8_t> SimKernel::StepInstruction(bool stepOver) {
+  LoadCpu();
+  const uint16_t pc = cpu_.Register("PC");
+  const std::vector<uint8_t> code = cpu_.Read(pc, 1);
+  const uint8_t opcode = traps_.contains(pc) ? traps_[pc] : code[0];
+  if (opcode == kHookOpcode) {
+    // The hook does nothing for the program: stepping it is passing it.
+    cpu_.SetRegister("PC", uint16_t(pc + 1));
+  } else if (stepOver && (opcode == 0xCD || (opcode & 0xC7) == 0xC4)) {
+    // A call runs to its return: the stop is the instruction after it.
+    const uint16_t after = uint16_t(pc + 3);
+    cpu_.SetBreakpoint(after);
+    mode_ = Mode::Free;
+    StepOffTrap();
+    for (uint32_t done = 0; done < kResetBudget && cpu_.Register("PC") != after; done += kSliceInstructions)
+      if (Stopped(cpu_.Run(kSliceInstructions)))
+        break;
+    cpu_.ClearBreakpoint(after);
+  } else if (traps_.contains(pc)) {
+    StepOffTrap();
+  } else {
+    cpu_.Run(1);
+  }
+  mode_ = Mode::Stopped;
+  return SaveCpu();
+}
+
+void SimKernel::SendKey(uint8_t key) {
+  cpu_.Write(vars_.stdinByte, {key});
+  cpu_.Write(vars_.inputRequestFlag, {0});
+  inputSlices_ = 0;
+}
+
+std::optional<BoardEvent> SimKernel::OutputEvent() {
+  if (cpu_.Read(vars_.stdioFlag, 1)[0] == 0)
+    return std::nullopt;
+  const uint16_t count = std::min<uint16_t>(Word(vars_.stdioBuffer), kStdioTextMax);
+  std::vector<uint8_t> text = cpu_.Read(uint16_t(vars_.stdioBuffer + kStdioTextOffset), count);
+  PutWord(vars_.stdioBuffer, 0);
+  cpu_.Write(vars_.stdioFlag, {0});
+  BoardEvent event;
+  event.flags = kStatusStdio;
+  event.frame = Frame();
+  event.text.assign(text.begin(), text.end());
+  return event;
+}
+
+std::optional<BoardEvent> SimKernel::InputEvent() {
+  if (cpu_.Read(vars_.inputRequestFlag, 1)[0] == 0) {
+    inputSlices_ = 0;
+    return std::nullopt;
+  }
+  if (inputSlices_++ % kInputRepeatSlices != 0)
+    return std::nullopt;
+  BoardEvent event;
+  event.flags = kStatusWantsInput;
+  event.frame = Frame();
+  return event;
+}
+
+BoardEvent SimKernel::StopEvent(const std::vector<uint8_t> &frame) {
+  BoardEvent event;
+  event.flags = kStatusStopped;
+  event.frame = frame;
+  const uint16_t pc = uint16_t(event.frame[10] | event.frame[11] << 8);
+  const uint16_t sp = uint16_t(event.frame[8] | event.frame[9] << 8);
+  event.code = cpu_.Read(pc, kCodeBlock);
+  event.stack = cpu_.Read(sp, kStackBytes);
+  return event;
+}
+
+std::vector<BoardEvent> SimKernel::Slice() {
+  std::vector<BoardEvent> events;
+  if (mode_ == Mode::Stopped)
+    return events;
+  bool stopped = stopRequested_;
+  SliceResult slice;
+  if (!stopped) {
+    slice = cpu_.Run(kSliceInstructions, {vars_.stdioFlag, vars_.inputRequestFlag});
+    stopped = Stopped(slice);
+  }
+  if (slice.peeked.empty() || slice.peeked[0] != 0)
+    if (std::optional<BoardEvent> output = OutputEvent())
+      events.push_back(*output);
+  if (stopped) {
+    mode_ = Mode::Stopped;
+    events.push_back(StopEvent(SaveCpu()));
+    return events;
+  }
+  if (slice.peeked.size() > 1 && slice.peeked[1] == 0)
+    inputSlices_ = 0;
+  else if (std::optional<BoardEvent> input = InputEvent())
+    events.push_back(*input);
+  return events;
+}
+
+void SimKernel::NoteWrite(uint32_t physical, uint16_t address, uint16_t count) {
+  if (watchArea_ == 0 || physical < watchArea_)
+    return;
+  const uint16_t end = uint16_t(address + count);
+  for (size_t i = 0; i < fragments_.size(); ++i)
+    if (address <= fragments_[i].start) {
+      fragments_.resize(i);
+      break;
+    }
+  // A fragment comes in one write unless it is longer than a request
+  // carries.
+  if (!fragments_.empty() && fragments_.back().end == address && count == kLongestWrite)
+    fragments_.back().end = end;
+  else
+    fragments_.push_back({address, end});
+}
+
+std::vector<uint8_t> SimKernel::WatchValues() {
+  std::vector<uint8_t> reply{uint8_t(std::min<size_t>(fragments_.size(), kMaxWatches))};
+  if (reply[0] == 0)
+    return reply;
+  const std::vector<uint8_t> frame = Frame();
+  auto word = [&](uint16_t at) { return uint16_t(frame[at] | frame[at + 1u] << 8); };
+  // Each fragment runs with the stopped program's registers and returns to
+  // the kernel, here the reset address, below the program's stack.
+  const uint16_t sp = uint16_t(word(kFrameSpOffset) - 2);
+  std::vector<std::pair<const char *, uint16_t>> registers;
+  for (const FrameRegister &r : kFrameRegisters)
+    registers.emplace_back(r.name, r.offset == kFrameSpOffset ? sp : word(r.offset));
+  for (size_t i = 0; i < reply[0]; ++i) {
+    for (auto &[name, value] : registers)
+      if (std::string_view(name) == "PC")
+        value = fragments_[i].start;
+    cpu_.Write(sp, {uint8_t(kWatchReturn), uint8_t(kWatchReturn >> 8)});
+    cpu_.SetRegisters(registers);
+    for (uint32_t done = 0; done < kWatchBudget; done += kSliceInstructions) {
+      SliceResult slice = cpu_.Run(kSliceInstructions);
+      if (slice.stop != CpuStop::SliceDone && !(slice.stop == CpuStop::Breakpoint && slice.pc == kStatementHook))
+        break;
+    }
+    std::vector<uint8_t> record = cpu_.Read(vars_.watchValue, kWatchRecordSize);
+    // The text a character pointer points at, which the host shows beside
+    // the pointer: the bytes at the value's low word.
+    std::vector<uint8_t> text = cpu_.Read(uint16_t(record[6] | record[7] << 8), kWatchTextSize);
+    reply.insert(reply.end(), record.begin(), record.end());
+    reply.insert(reply.end(), text.begin(), text.end());
+  }
+  LoadCpu();
+  cpu_.Write(vars_.doneFlag, {1});
+  return reply;
+}
+
+} // namespace tsw::simboard

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/buildbin.h"
+
+namespace tsw::testing {
+
+// The simulated board as a user starts it: its own process, on a free
+// port of 127.0.0.1, with a pass phrase.
+class SimulatedBoardProcess {
+public:
+  // `options`: more of the tool's options (--kernel FILE, --cut-download N,
+  // --discovery-ports REQUEST,REPLY).
+  explicit SimulatedBoardProcess(const std::string &passPhrase, std::vector<std::string> options = {}) {
+    int out[2];
+    if (::pipe(out) != 0)
+      return;
+    const std::string tool = BuildBin() + "/tsw_simboard";
+    // No discovery unless asked: boards of tests running side by side would
+    // compete for its port.
+    std::vector<std::string> args = {tool, "--pass", passPhrase, "--idle", "20", "--discovery-ports", "0"};
+    args.insert(args.end(), options.begin(), options.end());
+    std::vector<char *> argv;
+    for (std::string &arg : args)
+      argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(out[1], 1);
+      ::close(out[0]);
+      ::execv(tool.c_str(), argv.data());
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    std::FILE *lines = ::fdopen(out[0], "r");
+    char address[32] = {};
+    unsigned port = 0;
+    if (lines && std::fscanf(lines, "%31s %u", address, &port) == 2)
+      port_ = uint16_t(port);
+    if (lines)
+      std::fclose(lines);
+  }
+  ~SimulatedBoardProcess() { Kill(); }
+  void Kill() {
+    if (pid_ <= 0)
+      return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  uint16_t Port() const { return port_; }
+
+private:
+  pid_t pid_ = -1;
+  uint16_t port_ = 0;
+};
+
+} // namespace tsw::testing

@@ -1,0 +1,257 @@
+#include "simboard/sz80_console.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <csignal>
+#include <sstream>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace tsw::simboard {
+namespace {
+
+constexpr char kPrompt = '\0';
+constexpr unsigned kBytesPerDumpLine = 16;
+constexpr unsigned kBytesPerWriteCommand = 64;
+// "Stop at 0x000028: (104) Breakpoint" and the simulator's reason numbers;
+// a breakpoint's stop says so in words.
+constexpr std::string_view kStopLine = "Stop at 0x";
+constexpr int kReasonHalted = 101;
+constexpr int kReasonStepped = 109;
+
+std::optional<unsigned long> Number(std::string_view text, int base) {
+  unsigned long value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+  if (error != std::errc() || text.empty())
+    return std::nullopt;
+  (void)end;
+  return value;
+}
+
+} // namespace
+
+Sz80Console::Sz80Console(std::chrono::milliseconds replyLimit) : replyLimit_(replyLimit) {
+  int in[2], out[2];
+  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
+    throw std::runtime_error("no pipe for the simulator");
+  const pid_t parent = ::getpid();
+  pid_ = ::fork();
+  if (pid_ < 0)
+    throw std::runtime_error("cannot start the simulator");
+  if (pid_ == 0) {
+    // The simulator goes with the board that drives it.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent)
+      ::_exit(1);
+    ::dup2(in[0], 0);
+    ::dup2(out[1], 1);
+    ::dup2(out[1], 2);
+    // The prompt is a NUL byte, printed after every command only while the
+    // console counts as interactive; the stack limit would stop programs
+    // whose stack lies below 0xF000.
+    ::execlp("sz80", "sz80", "-t", "Z180", "-b", "-P", "-e", "set console interactive on", "-e", "sp_limit=0",
+             static_cast<char *>(nullptr));
+    ::_exit(127);
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  toSim_ = in[1];
+  fromSim_ = out[0];
+  // The answers to the start-up commands come first: the marker's value
+  // says where they end.
+  constexpr unsigned kMarker = 0x5A1B0A7D;
+  std::string answer = Command(fmt::format("expression {}", kMarker));
+  for (int i = 0; answer.find(std::to_string(kMarker)) == std::string::npos; ++i) {
+    if (i == 4)
+      throw std::runtime_error("the simulator's console does not answer");
+    ReadUntilPrompt(answer);
+  }
+}
+
+Sz80Console::~Sz80Console() {
+  if (toSim_ >= 0)
+    ::close(toSim_);
+  if (fromSim_ >= 0)
+    ::close(fromSim_);
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+}
+
+void Sz80Console::ReadUntilPrompt(std::string &out) {
+  auto deadline = std::chrono::steady_clock::now() + replyLimit_;
+  for (;;) {
+    size_t prompt = pending_.find(kPrompt);
+    if (prompt != std::string::npos) {
+      out = pending_.substr(0, prompt);
+      pending_.erase(0, prompt + 1);
+      return;
+    }
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0)
+      throw std::runtime_error("the simulator did not answer in time");
+    pollfd p{fromSim_, POLLIN, 0};
+    if (::poll(&p, 1, int(left.count())) <= 0)
+      continue;
+    char buffer[4096];
+    ssize_t n = ::read(fromSim_, buffer, sizeof buffer);
+    if (n <= 0)
+      throw std::runtime_error("the simulator ended");
+    pending_.append(buffer, size_t(n));
+  }
+}
+
+std::vector<std::string> Sz80Console::Batch(const std::vector<std::string> &lines) {
+  std::string text;
+  for (const std::string &line : lines)
+    text += line + "\n";
+  for (size_t done = 0; done < text.size();) {
+    ssize_t n = ::write(toSim_, text.data() + done, text.size() - done);
+    if (n <= 0) {
+      if (n < 0 && errno == EINTR)
+        continue;
+      throw std::runtime_error("the simulator ended");
+    }
+    done += size_t(n);
+  }
+  // The console echoes each line as it reads it, which may be before the
+  // answers to the lines ahead of it: echoes are dropped wherever they are.
+  std::vector<std::string> answers;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string raw;
+    ReadUntilPrompt(raw);
+    std::istringstream in(raw);
+    std::string answer;
+    for (std::string line; std::getline(in, line);)
+      if (std::find(lines.begin(), lines.end(), line) == lines.end())
+        answer += line + "\n";
+    answers.push_back(std::move(answer));
+  }
+  return answers;
+}
+
+std::string Sz80Console::Command(const std::string &line) { return Batch({line})[0]; }
+
+std::vector<uint8_t> Sz80Console::Read(uint16_t address, uint16_t count) {
+  std::vector<uint8_t> bytes;
+  if (count == 0)
+    return bytes;
+  const uint32_t end = std::min<uint32_t>(uint32_t(address) + count, 0x10000);
+  std::istringstream lines(Command(fmt::format("dump /h rom {:#x} {:#x} {}", address, end - 1, kBytesPerDumpLine)));
+  for (std::string line; std::getline(lines, line) && bytes.size() < end - address;) {
+    std::istringstream fields(line);
+    std::string at;
+    if (!(fields >> at) || !at.starts_with("0x") ||
+        Number(std::string_view(at).substr(2), 16) != address + bytes.size())
+      continue;
+    for (std::string byte; bytes.size() < end - address && fields >> byte;) {
+      if (byte.size() != 2 || byte[0] == '>')
+        break;
+      auto value = Number(byte, 16);
+      if (!value)
+        break;
+      bytes.push_back(uint8_t(*value));
+    }
+  }
+  if (bytes.size() != end - address)
+    throw std::runtime_error(fmt::format("the simulator's dump at {:#x} is short", address));
+  // Past the end of the 64 KiB the memory reads as erased.
+  bytes.resize(count, 0xFF);
+  return bytes;
+}
+
+std::vector<std::string> Sz80Console::WriteLines(uint16_t address, const std::vector<uint8_t> &bytes) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < bytes.size() && address + at < 0x10000; at += kBytesPerWriteCommand) {
+    std::string line = fmt::format("set mem rom {:#x}", address + at);
+    for (size_t i = at; i < std::min(bytes.size(), at + kBytesPerWriteCommand) && address + i < 0x10000; ++i)
+      line += fmt::format(" {:#04x}", bytes[i]);
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+void Sz80Console::Write(uint16_t address, const std::vector<uint8_t> &bytes) {
+  std::vector<std::string> lines = WriteLines(address, bytes);
+  if (!lines.empty())
+    Batch(lines);
+}
+
+std::vector<uint16_t> Sz80Console::Registers(const std::vector<const char *> &names) {
+  std::vector<std::string> lines;
+  for (const char *name : names)
+    lines.push_back(fmt::format("expression {}", name));
+  std::vector<std::string> answers = Batch(lines);
+  std::vector<uint16_t> values;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string &answer = answers[i];
+    size_t digits = answer.find_first_of("0123456789");
+    auto value = digits == std::string::npos ? std::nullopt : Number(std::string_view(answer).substr(digits), 10);
+    if (!value)
+      throw std::runtime_error(fmt::format("no value for {}: {}", names[i], answer));
+    values.push_back(uint16_t(*value));
+  }
+  return values;
+}
+
+uint16_t Sz80Console::Register(const char *name) { return Registers({name})[0]; }
+
+void Sz80Console::SetRegisters(const std::vector<std::pair<const char *, uint16_t>> &values) {
+  std::vector<std::string> lines;
+  for (const auto &[name, value] : values)
+    lines.push_back(fmt::format("expression {}={}", name, value));
+  Batch(lines);
+}
+
+void Sz80Console::SetRegister(const char *name, uint16_t value) { SetRegisters({{name, value}}); }
+
+void Sz80Console::SetBreakpoint(uint16_t address) { Command(fmt::format("break {:#x}", address)); }
+
+void Sz80Console::ClearBreakpoint(uint16_t address) { Command(fmt::format("clear {:#x}", address)); }
+
+SliceResult Sz80Console::Run(uint32_t instructions, const std::vector<uint16_t> &peek) {
+  // A line that arrives while the simulator runs stops it and is lost: the
+  // step goes alone, the reads after it.
+  std::vector<std::string> answers = Batch({fmt::format("step {}", instructions)});
+  std::vector<std::string> lines;
+  for (uint16_t address : peek)
+    lines.push_back(fmt::format("expression rom[{:#x}]", address));
+  if (!lines.empty()) {
+    std::vector<std::string> peeked = Batch(lines);
+    answers.insert(answers.end(), peeked.begin(), peeked.end());
+  }
+  SliceResult result;
+  for (size_t i = 0; i < peek.size(); ++i) {
+    size_t digits = answers[i + 1].find_first_of("0123456789");
+    result.peeked.push_back(uint8_t(
+        digits == std::string::npos ? 0 : Number(std::string_view(answers[i + 1]).substr(digits), 10).value_or(0)));
+  }
+  std::istringstream text(answers[0]);
+  for (std::string line; std::getline(text, line);) {
+    size_t at = line.find(kStopLine);
+    if (at == std::string::npos)
+      continue;
+    std::string_view rest = std::string_view(line).substr(at + kStopLine.size());
+    result.pc = uint16_t(Number(rest.substr(0, rest.find(':')), 16).value_or(0));
+    size_t open = rest.find('(');
+    int reason = open == std::string_view::npos ? 0 : int(Number(rest.substr(open + 1), 10).value_or(0));
+    result.stop = reason == kReasonStepped                            ? CpuStop::SliceDone
+                  : rest.find("Breakpoint") != std::string_view::npos ? CpuStop::Breakpoint
+                  : reason == kReasonHalted                           ? CpuStop::Halted
+                                                                      : CpuStop::Fault;
+    return result;
+  }
+  result.pc = Register("PC");
+  return result;
+}
+
+} // namespace tsw::simboard

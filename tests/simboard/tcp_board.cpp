@@ -1,0 +1,366 @@
+#include "simboard/tcp_board.h"
+
+#include <arpa/inet.h>
+#include <md5.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <random>
+#include <stdexcept>
+
+#include "compcore/link/kernelvars.h"
+#include "foundation/addr24.h"
+
+namespace tsw::simboard {
+namespace {
+
+enum : uint16_t {
+  kChallenge = 1,
+  kLoginResponse = 2,
+  kReadMemory = 5,
+  kWriteMemory = 6,
+  kTargetInfo = 7,
+  kDownloadData = 8,
+  kDownloadStatus = 9,
+  kDisconnect = 10,
+  kStepInstruction = 11,
+  kDownloadDone = 13,
+  kEvent = 14,
+  kRun = 15,
+  kStop = 16,
+  kStepStatement = 17,
+  kSetBreakpoint = 19,
+  kClearBreakpoint = 20,
+  kWriteProgram = 22,
+  kWatchListChanged = 23,
+  kReadWatchValues = 24,
+  kWatchWindowOpen = 25,
+  kStdinKey = 26,
+  kReplyBit = 0x4000,
+  kLoginRefused = 0x4003,
+};
+
+constexpr uint32_t kHeaderSize = 12;
+constexpr uint32_t kTrailerSize = 6;
+constexpr uint32_t kMaxPayload = 65536;
+constexpr uint32_t kStatusEvery = 2048;
+constexpr uint32_t kCredit = 4096;
+constexpr unsigned kTargetInfoSize = 259;
+constexpr unsigned kEventSize = 557;
+constexpr unsigned kEventFrameAt = 1, kEventCodeAt = 31, kEventStackAt = 286, kEventTextAt = 302;
+constexpr unsigned kEventTextMax = 254;
+constexpr unsigned kChallengeHashed = 6;
+constexpr unsigned kDigestAt = 6;
+constexpr int kIdlePollMs = 20;
+constexpr unsigned kDiscoveryRequestSize = 88;
+constexpr unsigned kDiscoveryReplySize = 86;
+constexpr unsigned kDiscoveryNameSize = 40;
+constexpr uint16_t kDiscoveryRunning = 0, kDiscoveryProgrammed = 1, kDiscoveryWaiting = 2;
+// A locally administered Ethernet address: the board has no hardware.
+constexpr uint8_t kDiscoveryMac[6] = {0x02, 0x00, 0x00, 0x00, 0x00, 0x01};
+
+uint32_t Big32(const uint8_t *p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+void PutBig32(std::vector<uint8_t> &v, uint32_t x) {
+  for (int s = 24; s >= 0; s -= 8)
+    v.push_back(uint8_t(x >> s));
+}
+void PutLittle32(std::vector<uint8_t> &v, uint32_t x) {
+  for (int s = 0; s < 32; s += 8)
+    v.push_back(uint8_t(x >> s));
+}
+// A payload address: segment, then the logical address low byte first. The
+// simulator maps every logical address to itself.
+uint16_t LogicalOf(const uint8_t *p) { return uint16_t(p[1] | p[2] << 8); }
+uint32_t PhysicalOf(const uint8_t *p) { return Addr24ToPhysical(MakeAddr24(p[0], LogicalOf(p))); }
+
+std::array<uint8_t, 16> Md5(const uint8_t *a, size_t na, const uint8_t *b, size_t nb) {
+  std::array<uint8_t, 16> out;
+  MD5_CTX ctx;
+  MD5Init(&ctx);
+  MD5Update(&ctx, a, na);
+  MD5Update(&ctx, b, nb);
+  MD5Final(out.data(), &ctx);
+  return out;
+}
+
+} // namespace
+
+TcpBoard::TcpBoard(SimKernel &kernel, BoardOptions options) : kernel_(kernel), options_(std::move(options)) {
+  listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int one = 1;
+  ::setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(options_.port);
+  if (::bind(listen_, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || ::listen(listen_, 1) != 0)
+    throw std::runtime_error("cannot listen on 127.0.0.1");
+  socklen_t length = sizeof a;
+  ::getsockname(listen_, reinterpret_cast<sockaddr *>(&a), &length);
+  port_ = ntohs(a.sin_port);
+  // Discovery on loopback, when the request port is free.
+  if (options_.discoveryPort != 0) {
+    discovery_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in d{};
+    d.sin_family = AF_INET;
+    d.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    d.sin_port = htons(options_.discoveryPort);
+    if (::bind(discovery_, reinterpret_cast<sockaddr *>(&d), sizeof d) != 0) {
+      ::close(discovery_);
+      discovery_ = -1;
+    }
+  }
+}
+
+TcpBoard::~TcpBoard() {
+  Drop();
+  ::close(listen_);
+  if (discovery_ >= 0)
+    ::close(discovery_);
+}
+
+void TcpBoard::Drop() {
+  if (client_ >= 0)
+    ::close(client_);
+  client_ = -1;
+  in_.clear();
+  loggedIn_ = false;
+}
+
+void TcpBoard::Accept() {
+  client_ = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+  if (client_ < 0)
+    return;
+  int one = 1;
+  ::setsockopt(client_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  sequence_ = 0;
+  std::random_device random;
+  for (uint8_t &b : challenge_)
+    b = uint8_t(random());
+  Send(kChallenge, std::vector<uint8_t>(challenge_.begin(), challenge_.end()));
+}
+
+void TcpBoard::Send(uint16_t type, const std::vector<uint8_t> &payload) {
+  std::vector<uint8_t> m;
+  PutBig32(m, 1);
+  m.push_back(uint8_t(type >> 8));
+  m.push_back(uint8_t(type));
+  m.push_back(uint8_t(sequence_ >> 8));
+  m.push_back(uint8_t(sequence_));
+  ++sequence_;
+  PutBig32(m, uint32_t(payload.size()));
+  m.insert(m.end(), payload.begin(), payload.end());
+  m.resize(m.size() + kTrailerSize, 0);
+  for (size_t done = 0; client_ >= 0 && done < m.size();) {
+    ssize_t n = ::send(client_, m.data() + done, m.size() - done, MSG_NOSIGNAL);
+    if (n <= 0) {
+      Drop();
+      return;
+    }
+    done += size_t(n);
+  }
+}
+
+void TcpBoard::SendEvent(const BoardEvent &event) {
+  std::vector<uint8_t> e(kEventSize, 0);
+  e[0] = event.flags;
+  std::copy(event.frame.begin(), event.frame.end(), e.begin() + kEventFrameAt);
+  std::copy(event.code.begin(), event.code.end(), e.begin() + kEventCodeAt);
+  std::copy(event.stack.begin(), event.stack.end(), e.begin() + kEventStackAt);
+  const size_t text = std::min<size_t>(event.text.size(), kEventTextMax);
+  std::memcpy(e.data() + kEventTextAt, event.text.data(), text);
+  Send(kEvent, e);
+}
+
+std::vector<uint8_t> TcpBoard::KernelVariableMessage() {
+  uint8_t message[kKernelVariableMessageSize];
+  KernelVariablesToMessage(kernel_.LoadedVariables(), message);
+  return std::vector<uint8_t>(message, message + sizeof message);
+}
+
+void TcpBoard::Download(const std::vector<uint8_t> &p) {
+  if (p.size() < 6)
+    return;
+  const uint32_t size = uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24);
+  const uint32_t n = std::min<uint32_t>(uint32_t(p[4] | p[5] << 8), uint32_t(p.size() - 6));
+  image_.insert(image_.end(), p.begin() + 6, p.begin() + 6 + n);
+  sinceStatus_ += n;
+  const uint32_t total = uint32_t(image_.size());
+  if (options_.cutDownloadAfter != 0 && total >= options_.cutDownloadAfter) {
+    options_.cutDownloadAfter = 0;
+    image_.clear();
+    sinceStatus_ = 0;
+    Drop();
+    return;
+  }
+  if (sinceStatus_ < kStatusEvery && total < size)
+    return;
+  sinceStatus_ = 0;
+  const bool complete = total >= size;
+  if (complete) {
+    kernel_.Load(image_);
+    loaded_ = true;
+  }
+  std::vector<uint8_t> status;
+  PutLittle32(status, complete ? size : uint32_t(0));
+  PutLittle32(status, total);
+  PutLittle32(status, kCredit);
+  const char text[] = "loading";
+  status.insert(status.end(), text, text + sizeof text);
+  Send(kDownloadStatus, status);
+  if (complete) {
+    image_.clear();
+    Send(kDownloadStatus | kReplyBit, KernelVariableMessage());
+  }
+}
+
+void TcpBoard::Handle(const Message &m) {
+  const uint8_t *p = m.payload.data();
+  const size_t n = m.payload.size();
+  const uint16_t reply = uint16_t(m.type | kReplyBit);
+  if (!loggedIn_) {
+    if (m.type != kLoginResponse)
+      return;
+    const std::array<uint8_t, 16> inner =
+        Md5(reinterpret_cast<const uint8_t *>(options_.passPhrase.data()), options_.passPhrase.size(), nullptr, 0);
+    const std::array<uint8_t, 16> want = Md5(challenge_.data(), kChallengeHashed, inner.data(), inner.size());
+    loggedIn_ = n == challenge_.size() && std::equal(want.begin(), want.end(), p + kDigestAt);
+    Send(loggedIn_ ? uint16_t(kLoginResponse | kReplyBit) : uint16_t(kLoginRefused), {});
+    if (!loggedIn_)
+      Drop();
+    return;
+  }
+  switch (m.type) {
+  case kReadMemory:
+    if (n >= 4)
+      Send(reply, kernel_.ReadMemory(LogicalOf(p), p[3]));
+    return;
+  case kWriteMemory:
+  case kWriteProgram:
+    if (n >= 4) {
+      const uint16_t count = uint16_t(std::min<size_t>(p[3], n - 4));
+      kernel_.WriteMemory(LogicalOf(p), std::vector<uint8_t>(p + 4, p + 4 + count));
+      kernel_.NoteWrite(PhysicalOf(p), LogicalOf(p), count);
+    }
+    Send(reply, {});
+    return;
+  case kTargetInfo: Send(reply, std::vector<uint8_t>(kTargetInfoSize, 0)); return;
+  case kDownloadData: Download(m.payload); return;
+  case kDownloadDone: Send(reply, {}); return;
+  case kDisconnect: Drop(); return;
+  case kRun:
+    if (n >= 3 && p[0] == 0)
+      Send(reply, kernel_.Reset(uint16_t(p[1] | p[2] << 8)));
+    else
+      Send(reply, kernel_.StartRun());
+    return;
+  case kStepInstruction: Send(reply, kernel_.StepInstruction(n >= 1 && p[0] != 0)); return;
+  case kStepStatement:
+    kernel_.StartStatementStep(n >= 1 && p[0] != 0);
+    Send(reply, {});
+    return;
+  case kStop:
+    kernel_.RequestStop();
+    Send(reply, {});
+    return;
+  case kSetBreakpoint:
+    if (n >= 4)
+      Send(reply, {kernel_.SetBreakpoint(LogicalOf(p), p[3])});
+    return;
+  case kClearBreakpoint:
+    if (n >= 4)
+      kernel_.ClearBreakpoint(LogicalOf(p), p[3]);
+    Send(reply, {});
+    return;
+  case kWatchListChanged:
+  case kWatchWindowOpen: Send(reply, {}); return;
+  case kReadWatchValues: Send(reply, kernel_.WatchValues()); return;
+  case kStdinKey:
+    if (n >= 1)
+      kernel_.SendKey(p[0]);
+    Send(reply, {});
+    return;
+  default: return; // keep-alives and the answers to the board's own messages
+  }
+}
+
+bool TcpBoard::ReadMessages() {
+  uint8_t buffer[8192];
+  ssize_t got = ::recv(client_, buffer, sizeof buffer, MSG_DONTWAIT);
+  if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+    Drop();
+    return false;
+  }
+  if (got > 0)
+    in_.insert(in_.end(), buffer, buffer + got);
+  while (client_ >= 0 && in_.size() >= kHeaderSize) {
+    const uint32_t length = Big32(in_.data() + 8);
+    if (length > kMaxPayload) {
+      Drop();
+      return false;
+    }
+    const size_t whole = kHeaderSize + length + kTrailerSize;
+    if (in_.size() < whole)
+      break;
+    Message m;
+    m.type = uint16_t(in_[4] << 8 | in_[5]);
+    m.payload.assign(in_.begin() + kHeaderSize, in_.begin() + long(kHeaderSize + length));
+    in_.erase(in_.begin(), in_.begin() + long(whole));
+    Handle(m);
+  }
+  return got > 0;
+}
+
+void TcpBoard::AnswerDiscovery() {
+  uint8_t request[kDiscoveryRequestSize];
+  sockaddr_in from{};
+  socklen_t length = sizeof from;
+  const ssize_t got =
+      ::recvfrom(discovery_, request, sizeof request, MSG_DONTWAIT, reinterpret_cast<sockaddr *>(&from), &length);
+  if (got != ssize_t(kDiscoveryRequestSize) || request[0] != 1)
+    return;
+  std::vector<uint8_t> reply(kDiscoveryReplySize, 0);
+  const uint16_t status = kernel_.Running() ? kDiscoveryRunning : loaded_ ? kDiscoveryProgrammed : kDiscoveryWaiting;
+  reply[2] = uint8_t(status);
+  reply[3] = uint8_t(status >> 8);
+  std::memcpy(reply.data() + 4, options_.name.data(), std::min<size_t>(options_.name.size(), kDiscoveryNameSize - 1));
+  const uint32_t address = INADDR_LOOPBACK;
+  for (int i = 0; i < 4; ++i)
+    reply[44 + i] = uint8_t(address >> (24 - 8 * i));
+  std::copy(std::begin(kDiscoveryMac), std::end(kDiscoveryMac), reply.begin() + 48);
+  reply[54] = uint8_t(port_);
+  reply[55] = uint8_t(port_ >> 8);
+  from.sin_port = htons(options_.discoveryReplyPort);
+  ::sendto(discovery_, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr *>(&from), sizeof from);
+}
+
+void TcpBoard::Serve() {
+  auto idleSince = std::chrono::steady_clock::now();
+  for (;;) {
+    if (client_ < 0 && std::chrono::steady_clock::now() - idleSince > options_.idleLimit)
+      return;
+    const bool running = client_ >= 0 && kernel_.Running();
+    pollfd p[2] = {{client_ >= 0 ? client_ : listen_, POLLIN, 0}, {discovery_, POLLIN, 0}};
+    if (::poll(p, discovery_ >= 0 ? 2 : 1, running ? 0 : kIdlePollMs) > 0) {
+      if (discovery_ >= 0 && (p[1].revents & POLLIN))
+        AnswerDiscovery();
+      if (p[0].revents & POLLIN) {
+        if (client_ < 0)
+          Accept();
+        else
+          ReadMessages();
+      }
+    }
+    if (client_ >= 0 && loggedIn_)
+      for (const BoardEvent &event : kernel_.Slice())
+        SendEvent(event);
+    if (client_ < 0)
+      idleSince = std::chrono::steady_clock::now();
+  }
+}
+
+} // namespace tsw::simboard
