@@ -144,14 +144,15 @@ void TcpBoard::Accept() {
   Send(kChallenge, std::vector<uint8_t>(challenge_.begin(), challenge_.end()));
 }
 
-void TcpBoard::Send(uint16_t type, const std::vector<uint8_t> &payload) {
+void TcpBoard::Send(uint16_t type, const std::vector<uint8_t> &payload, std::optional<uint16_t> answering) {
+  const uint16_t sequence = answering.value_or(sequence_);
+  ++sequence_;
   std::vector<uint8_t> m;
   PutBig32(m, 1);
   m.push_back(uint8_t(type >> 8));
   m.push_back(uint8_t(type));
-  m.push_back(uint8_t(sequence_ >> 8));
-  m.push_back(uint8_t(sequence_));
-  ++sequence_;
+  m.push_back(uint8_t(sequence >> 8));
+  m.push_back(uint8_t(sequence));
   PutBig32(m, uint32_t(payload.size()));
   m.insert(m.end(), payload.begin(), payload.end());
   m.resize(m.size() + kTrailerSize, 0);
@@ -229,7 +230,7 @@ void TcpBoard::Handle(const Message &m) {
         Md5(reinterpret_cast<const uint8_t *>(options_.passPhrase.data()), options_.passPhrase.size(), nullptr, 0);
     const std::array<uint8_t, 16> want = Md5(challenge_.data(), kChallengeHashed, inner.data(), inner.size());
     loggedIn_ = n == challenge_.size() && std::equal(want.begin(), want.end(), p + kDigestAt);
-    Send(loggedIn_ ? uint16_t(kLoginResponse | kReplyBit) : uint16_t(kLoginRefused), {});
+    Send(loggedIn_ ? uint16_t(kLoginResponse | kReplyBit) : uint16_t(kLoginRefused), {}, m.sequence);
     if (!loggedIn_)
       Drop();
     return;
@@ -237,7 +238,7 @@ void TcpBoard::Handle(const Message &m) {
   switch (m.type) {
   case kReadMemory:
     if (n >= 4)
-      Send(reply, kernel_.ReadMemory(LogicalOf(p), p[3]));
+      Send(reply, kernel_.ReadMemory(LogicalOf(p), p[3]), m.sequence);
     return;
   case kWriteMemory:
   case kWriteProgram:
@@ -246,43 +247,43 @@ void TcpBoard::Handle(const Message &m) {
       kernel_.WriteMemory(LogicalOf(p), std::vector<uint8_t>(p + 4, p + 4 + count));
       kernel_.NoteWrite(PhysicalOf(p), LogicalOf(p), count);
     }
-    Send(reply, {});
+    Send(reply, {}, m.sequence);
     return;
-  case kTargetInfo: Send(reply, std::vector<uint8_t>(kTargetInfoSize, 0)); return;
+  case kTargetInfo: Send(reply, std::vector<uint8_t>(kTargetInfoSize, 0), m.sequence); return;
   case kDownloadData: Download(m.payload); return;
-  case kDownloadDone: Send(reply, {}); return;
+  case kDownloadDone: Send(reply, {}, m.sequence); return;
   case kDisconnect: Drop(); return;
   case kRun:
     if (n >= 3 && p[0] == 0)
-      Send(reply, kernel_.Reset(uint16_t(p[1] | p[2] << 8)));
+      Send(reply, kernel_.Reset(uint16_t(p[1] | p[2] << 8)), m.sequence);
     else
-      Send(reply, kernel_.StartRun());
+      Send(reply, kernel_.StartRun(), m.sequence);
     return;
-  case kStepInstruction: Send(reply, kernel_.StepInstruction(n >= 1 && p[0] != 0)); return;
+  case kStepInstruction: Send(reply, kernel_.StepInstruction(n >= 1 && p[0] != 0), m.sequence); return;
   case kStepStatement:
     kernel_.StartStatementStep(n >= 1 && p[0] != 0);
-    Send(reply, {});
+    Send(reply, {}, m.sequence);
     return;
   case kStop:
     kernel_.RequestStop();
-    Send(reply, {});
+    Send(reply, {}, m.sequence);
     return;
   case kSetBreakpoint:
     if (n >= 4)
-      Send(reply, {kernel_.SetBreakpoint(LogicalOf(p), p[3])});
+      Send(reply, {kernel_.SetBreakpoint(LogicalOf(p), p[3])}, m.sequence);
     return;
   case kClearBreakpoint:
     if (n >= 4)
       kernel_.ClearBreakpoint(LogicalOf(p), p[3]);
-    Send(reply, {});
+    Send(reply, {}, m.sequence);
     return;
   case kWatchListChanged:
-  case kWatchWindowOpen: Send(reply, {}); return;
-  case kReadWatchValues: Send(reply, kernel_.WatchValues()); return;
+  case kWatchWindowOpen: Send(reply, {}, m.sequence); return;
+  case kReadWatchValues: Send(reply, kernel_.WatchValues(), m.sequence); return;
   case kStdinKey:
     if (n >= 1)
       kernel_.SendKey(p[0]);
-    Send(reply, {});
+    Send(reply, {}, m.sequence);
     return;
   default: return; // keep-alives and the answers to the board's own messages
   }
@@ -308,6 +309,7 @@ bool TcpBoard::ReadMessages() {
       break;
     Message m;
     m.type = uint16_t(in_[4] << 8 | in_[5]);
+    m.sequence = uint16_t(in_[6] << 8 | in_[7]);
     m.payload.assign(in_.begin() + kHeaderSize, in_.begin() + long(kHeaderSize + length));
     in_.erase(in_.begin(), in_.begin() + long(whole));
     Handle(m);

@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@ public:
 private:
   struct Message {
     uint16_t type = 0;
+    uint16_t sequence = 0;
     std::vector<uint8_t> payload;
   };
   void Accept();
@@ -49,7 +51,9 @@ private:
   void Drop();
   bool ReadMessages();
   void Handle(const Message &m);
-  void Send(uint16_t type, const std::vector<uint8_t> &payload);
+  // A reply carries its request's sequence number; what the board sends of
+  // its own accord carries the board's count.
+  void Send(uint16_t type, const std::vector<uint8_t> &payload, std::optional<uint16_t> answering = {});
   void SendEvent(const BoardEvent &event);
   void Download(const std::vector<uint8_t> &payload);
   std::vector<uint8_t> KernelVariableMessage();
