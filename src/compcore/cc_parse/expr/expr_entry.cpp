@@ -250,6 +250,12 @@ void CompileExpressionList(ValueRecord &value, bool valueUsed, AST *node) {
   }
 }
 
+ExpressionNestingScope::ExpressionNestingScope() {
+  if (Walk().nesting >= kMaxExpressionNesting)
+    CompileErrorHere<kMsgExpressionTooDeep>();
+  ++Walk().nesting;
+}
+
 bool &StatementExtraWord() {
   static bool extraWord = false;
   return extraWord;
