@@ -89,6 +89,10 @@ inline SourceChar NextSourceChar() {
   return r;
 }
 
+// The most characters a logical line holds: one more is reported where it
+// is reached.
+constexpr size_t kLogicalLineLimit = kMaxLineBytes / 2 - 2;
+
 // Reported where the line grew past the limit: the cursor still stands on
 // the line before.
 [[noreturn, gnu::noinline]] void LineTooLong(uint16_t line, uint16_t column) {
@@ -96,7 +100,7 @@ inline SourceChar NextSourceChar() {
 }
 
 inline void Append(LogicalLineBuffer &b, char c, uint16_t line, uint16_t column) {
-  if (b.text.size() + 2 >= kMaxLineBytes / 2) [[unlikely]]
+  if (b.text.size() >= kLogicalLineLimit) [[unlikely]]
     LineTooLong(line, column);
   b.text.push_back(c);
   b.lines.push_back(line);
@@ -112,17 +116,20 @@ bool IsPlainSourceChar(char c) {
 
 // Copies the run of plain characters at the pending physical line's cursor
 // in one step (most of a line is one) and gives its last character, or 0 when
-// none stands there. A run that would reach the line limit is left to the
-// character-by-character copy, which reports it where it is reached.
+// none stands there. The run is taken only as far as the line has room: the
+// character after that is left to the character-by-character copy, which
+// reports it where it is reached, and a run of any length costs no more than
+// one line.
 char AppendPlainRun(InputData &s, LogicalLineBuffer &b) {
-  if (!s.pending)
+  if (!s.pending || b.text.size() >= kLogicalLineLimit)
     return 0;
   const size_t from = s.index;
+  const size_t end = std::min(s.physical.size(), from + (kLogicalLineLimit - b.text.size()));
   size_t to = from;
-  while (to < s.physical.size() && IsPlainSourceChar(s.physical[to]))
+  while (to < end && IsPlainSourceChar(s.physical[to]))
     ++to;
   const size_t n = to - from;
-  if (n == 0 || b.text.size() + n + 1 >= kMaxLineBytes / 2)
+  if (n == 0)
     return 0;
   b.text.append(s.physical, from, n);
   b.lines.insert(b.lines.end(), n, s.keptLine);
