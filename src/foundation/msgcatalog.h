@@ -445,6 +445,7 @@ inline constexpr MessageSignature kMessageSignatures[] = {
     {2133, U::kMessageBox, {A::kText}},
     {2134, U::kCompileError, {A::kText}},
     {2140, U::kFatalError, {}},
+    {2141, U::kFatalError, {A::kText}},
     {3000, U::kTrivialWarning, {}},
     {3002, U::kTrivialWarning, {}},
     {3005, U::kTrivialWarning, {}},

@@ -276,16 +276,19 @@ bool PlaceStartupCode() {
   return WriteStartupStub(layout, m.StartupCodeSize) != 0;
 }
 
-// The user's unsaved edits are what is compiled; a file that cannot be
-// opened compiles as an empty text.
+// The user's unsaved edits are what is compiled. A file that cannot be read
+// (missing, a folder) ends the compile: a kernel or program compiled as an
+// empty text would lay out an image without it.
 std::unique_ptr<LineStream> ProgramTextStream(const std::string &programPath) {
   if (EditorView *editors = CurrentEditorView(); editors && editors->OpenAndModified(programPath)) {
     if (std::optional<std::string> text = editors->ModifiedText(programPath))
       return std::make_unique<MemoryLineStream>(std::move(*text));
   }
   std::unique_ptr<LineStream> stream = OpenFileLineStream(programPath);
-  if (!stream)
-    stream = std::make_unique<MemoryLineStream>(std::string());
+  if (!stream) {
+    SetErrorFileName(programPath, 1);
+    CompileErrorAt<kMsgSourceUnreadable>(1, 1, programPath);
+  }
   return stream;
 }
 

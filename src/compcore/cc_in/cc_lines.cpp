@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -55,7 +56,12 @@ bool MemoryLineStream::Seek(uint32_t offset) {
 }
 
 namespace {
+// Null for what is no readable file: a folder opens as a stream of no
+// lines, and must not compile as an empty text.
 std::shared_ptr<const std::string> ReadFileText(const std::string &path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error))
+    return nullptr;
   std::ifstream in(path, std::ios::binary);
   if (!in)
     return nullptr;
