@@ -478,6 +478,7 @@ inline constexpr MessageSignature kMessageSignatures[] = {
     {4026, U::kMessageBox, {}},
     {4027, U::kMessageBox, {A::kText, A::kInt, A::kInt}},
     {4028, U::kMessageBox, {A::kText}},
+    {4029, U::kMessageBox, {A::kText}},
     {5000, U::kTitle, {}},
     {5001, U::kTitle, {}},
     {5016, U::kExceptionText, {}},

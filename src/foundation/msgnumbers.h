@@ -372,6 +372,7 @@ inline constexpr unsigned kMsgPragmaOption = 3008;        // "DATAWAITSUSED need
 inline constexpr unsigned kMsgLibraryAlsoDefines = 3033;  // "'%s' redefines the library function '%s' (line %d of %s)"
 inline constexpr unsigned kMsgLibraryAlsoDefinesName = 3034; // "'%s' redefines a library function"
 inline constexpr unsigned kMsgNoLibDir = 4028;               // "Cannot open the library directory file %s."
+inline constexpr unsigned kMsgLibDirEmpty = 4029;            // "The library directory file %s lists no library."
 inline constexpr unsigned kMsgBadBiosSymbolTable = 5035;     // "The BIOS symbol table is damaged."
 
 // Function calls.
