@@ -446,6 +446,7 @@ inline constexpr MessageSignature kMessageSignatures[] = {
     {2134, U::kCompileError, {A::kText}},
     {2140, U::kFatalError, {}},
     {2141, U::kFatalError, {A::kText}},
+    {2142, U::kFatalError, {}},
     {3000, U::kTrivialWarning, {}},
     {3002, U::kTrivialWarning, {}},
     {3005, U::kTrivialWarning, {}},

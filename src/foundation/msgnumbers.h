@@ -367,6 +367,7 @@ inline constexpr unsigned kMsgConfigValueOutOfRange = 2133; // "tsw.cfg: the val
 inline constexpr unsigned kMsgGotoCrossesSlice = 2134;      // "goto %s leaves or enters a slice body"
 inline constexpr unsigned kMsgExpressionTooDeep = 2140;     // "expression nested too deeply"
 inline constexpr unsigned kMsgSourceUnreadable = 2141;      // "cannot read the source file %s"
+inline constexpr unsigned kMsgFileTooLong = 2142;           // "file longer than 65535 lines"
 inline constexpr unsigned kMsgNouseixOnCofunction = 3000; // "nouseix ignored on a cofunction"
 inline constexpr unsigned kMsgPragmaOption = 3008;        // "DATAWAITSUSED needs on or off"
 inline constexpr unsigned kMsgLibraryAlsoDefines = 3033;  // "'%s' redefines the library function '%s' (line %d of %s)"

@@ -937,6 +937,10 @@ uint16_t CompileProgram(const std::string &programPath, uint16_t mode) {
     if (!listingWanted || RomListingOpen()) {
       PositionRootCaches(bios);
       ranToEnd = CompileProgramText(programPath, bios);
+      // What is found missing after the text is the program's, at its end,
+      // not at the last library line read.
+      SetErrorFileName(programPath, 1);
+      PlaceInputAfterText(std::max<uint16_t>(ProgramLastLine(), 1));
       if (ranToEnd && bios) {
         EndBiosText();
         ExportBiosLabels();

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 namespace tsw {
@@ -56,6 +57,12 @@ struct SourceChar {
   uint16_t column;
 };
 
+// Reported where the line grew past the limit: the cursor still stands on
+// the line before.
+[[noreturn, gnu::noinline]] void LineTooLong(uint16_t line, uint16_t column) {
+  CompileErrorAt<kMsgLineTooLong>(line, column);
+}
+
 // False at the end of the input.
 [[gnu::noinline]] bool TakePhysicalLine(InputData &s) {
   s.skipReported = false;
@@ -68,6 +75,10 @@ struct SourceChar {
   while (!s.physical.empty() && IsBlankChar(s.physical.back()))
     s.physical.pop_back();
   s.keptLine = uint16_t(CurrentLine() + 1);
+  // Columns are kept in 16 bits: a longer line (blanks and comments make one
+  // without filling the logical line) is too long where its column would wrap.
+  if (s.physical.size() > std::numeric_limits<uint16_t>::max())
+    LineTooLong(s.keptLine, std::numeric_limits<uint16_t>::max());
   s.columnBase = s.skipReported ? s.nextSkip : 0;
   s.index = 0;
   s.pending = true;
@@ -92,12 +103,6 @@ inline SourceChar NextSourceChar() {
 // The most characters a logical line holds: one more is reported where it
 // is reached.
 constexpr size_t kLogicalLineLimit = kMaxLineBytes / 2 - 2;
-
-// Reported where the line grew past the limit: the cursor still stands on
-// the line before.
-[[noreturn, gnu::noinline]] void LineTooLong(uint16_t line, uint16_t column) {
-  CompileErrorAt<kMsgLineTooLong>(line, column);
-}
 
 inline void Append(LogicalLineBuffer &b, char c, uint16_t line, uint16_t column) {
   if (b.text.size() >= kLogicalLineLimit) [[unlikely]]
@@ -307,6 +312,12 @@ void SetInputPointer(char *p) { InputCursor = LineBase = p; }
 void SkipInputChars(size_t n) {
   InputCursor += n;
   InputColumn = uint16_t(InputColumn + n);
+}
+
+void PlaceInputAfterText(uint16_t line) {
+  DiscardCurrentLine();
+  State().lastLine = line;
+  State().lastColumn = 1;
 }
 
 InputMark MarkInput() { return {InputCursor, InputColumn}; }

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace tsw {
@@ -56,6 +57,14 @@ bool MemoryLineStream::Seek(uint32_t offset) {
 }
 
 namespace {
+// Every position the compiler keeps (diagnostics, source positions, the
+// ".brk" file) holds a line number in 16 bits: a file with a line past that
+// is refused where it is reached rather than numbered wrongly.
+void RefuseLineNumberPast(uint16_t lastLine1) {
+  if (lastLine1 == std::numeric_limits<uint16_t>::max())
+    CompileErrorAt<kMsgFileTooLong>(lastLine1, 1);
+}
+
 // Null for what is no readable file: a folder opens as a stream of no
 // lines, and must not compile as an empty text.
 std::shared_ptr<const std::string> ReadFileText(const std::string &path) {
@@ -163,6 +172,7 @@ bool ModThread::ReadLine(std::string &line) {
     NotifyEnd(segment_.libraryPath);
     return false;
   }
+  RefuseLineNumberPast(line_);
   ++line_;
   return true;
 }
@@ -294,6 +304,7 @@ const char *ReadProgram() {
   uint32_t start = p.stream->Tell();
   if (!p.stream->ReadLine(s.buffer))
     return nullptr;
+  RefuseLineNumberPast(p.nextLine);
   if (p.lineOffsets.size() <= p.nextLine)
     p.lineOffsets.resize(p.nextLine + 1u);
   p.lineOffsets[p.nextLine] = start;
@@ -490,6 +501,7 @@ uint16_t CurrentLine() { return State().currentLine; }
 const std::string &CurrentSourceFile() { return State().currentFile; }
 bool CurrentSourceIsProgram() { return State().currentIsProgram; }
 uint32_t LinesDelivered() { return State().delivered; }
+uint16_t ProgramLastLine() { return State().program.nextLine; }
 int SourceState() { return State().state; }
 
 void PushLibraryHeaders(const std::string &given) {

@@ -176,6 +176,8 @@ const std::string &CurrentSourceFile();
 // module's.
 bool CurrentSourceIsProgram();
 uint32_t LinesDelivered();
+// The number of the program's last line read (1-based; 0 for none).
+uint16_t ProgramLastLine();
 int SourceState();
 
 // #use: pushes the header blocks of a library (message 2002 when unknown).
