@@ -262,6 +262,10 @@ struct LineSources {
   uint16_t progressCountdown = 0;
   std::string buffer;
   LibraryIndexLink *index = nullptr;
+  // While armed, the end of the program or of a library module reads as the
+  // end of the input until the compile loop goes on past it.
+  bool fileEndPauses = false;
+  bool pausedAtFileEnd = false;
 };
 
 LineSources &State() {
@@ -284,15 +288,34 @@ bool StartNextLinkModule() {
   return false;
 }
 
+// True when the input pauses here, at the end of a file.
+bool PauseAtFileEnd() {
+  LineSources &s = State();
+  s.pausedAtFileEnd = s.fileEndPauses;
+  return s.pausedAtFileEnd;
+}
+
 const char *ReadLink() {
   LineSources &s = State();
   for (;;) {
-    if (s.link.HasMore() && s.link.ReadLine(s.buffer)) {
-      Deliver(uint16_t(s.link.LineNumber() - 1), s.link.Path(), false);
-      return s.buffer.c_str();
+    if (s.link.HasMore()) {
+      if (s.link.ReadLine(s.buffer)) {
+        Deliver(uint16_t(s.link.LineNumber() - 1), s.link.Path(), false);
+        return s.buffer.c_str();
+      }
+      if (PauseAtFileEnd())
+        return nullptr;
     }
     if (!StartNextLinkModule())
       return nullptr;
+  }
+}
+
+void StartLinkAfterProgram() {
+  LineSources &s = State();
+  if (!s.linkActive) {
+    s.linkActive = true;
+    StartNextLinkModule();
   }
 }
 
@@ -382,6 +405,8 @@ void ReportProgress() {
 
 const char *NextLineOfAnySource() {
   LineSources &s = State();
+  if (s.pausedAtFileEnd)
+    return nullptr;
   for (;;) {
     switch (s.state) {
     case kPrologueState:
@@ -399,10 +424,9 @@ const char *NextLineOfAnySource() {
       NotifyEnd(s.program.name);
       s.progressEnabled = false;
       s.state = kLinkState;
-      if (!s.linkActive) {
-        s.linkActive = true;
-        StartNextLinkModule();
-      }
+      if (PauseAtFileEnd())
+        return nullptr;
+      StartLinkAfterProgram();
       continue;
     case kLinkState:
     case kInterleaveState: return ReadLink();
@@ -495,6 +519,25 @@ const char *GetNextSourceLine() {
   const char *line = NextLineOfAnySource();
   ReportProgress();
   return line;
+}
+
+void SetFileEndPauses(bool on) {
+  State().fileEndPauses = on;
+  State().pausedAtFileEnd = false;
+}
+
+bool ResumePastFileEnd() {
+  LineSources &s = State();
+  if (!s.pausedAtFileEnd)
+    return false;
+  s.pausedAtFileEnd = false;
+  // The next file is opened now, as reading on would have: the interleave
+  // asks whether the link has more to read.
+  if (s.state == kLinkState && !s.linkActive)
+    StartLinkAfterProgram();
+  else if ((s.state == kLinkState || s.state == kInterleaveState) && !s.link.HasMore())
+    StartNextLinkModule();
+  return true;
 }
 
 uint16_t CurrentLine() { return State().currentLine; }
