@@ -889,7 +889,24 @@ uint16_t BuildRuntimeCheckMask() {
   return mask;
 }
 
-uint16_t CompileProgram(const std::string &programPath, uint16_t mode) {
+namespace {
+
+// Every file a compile of `programPath` writes beside it: the listing, the
+// image files of each output (files, board, ROM image), the download
+// package, the map and the source positions.
+constexpr const char *kCompileOutputExtensions[] = {"rom", "hex", "bin", "hdl", "bdl", "bpf", "dlp", "map", "brk"};
+
+// A compile that fails leaves nothing a loader, the debugger or a download
+// could take for the program: its outputs go, whether an earlier compile
+// wrote them or this one began to.
+void RemoveOutputsOfFailedCompile(const std::string &programPath) {
+  for (const char *extension : kCompileOutputExtensions) {
+    std::error_code ignored;
+    std::filesystem::remove(WithExtension(programPath, extension), ignored);
+  }
+}
+
+uint16_t CompileProgramToOutputs(const std::string &programPath, uint16_t mode) {
   const uint32_t startMs = plat::GetTickCount();
   BRString::PurgeUnused();
   MarkCompileStopPosition(1, 1);
@@ -983,7 +1000,7 @@ uint16_t CompileProgram(const std::string &programPath, uint16_t mode) {
   if (limits.dataStart <= limits.codeTop) {
     CompileError<kMsgRootCodeOverlapsData>(int(limits.codeTop - limits.dataStart));
     status = uint16_t(ErrorListStatus() | kCompileFailedBit);
-    // The files still show the user what overlapped; the board gets none of it.
+    // The board gets none of it, and the files go with the failed compile.
     deliver = false;
   }
   StoreBiosWords();
@@ -992,6 +1009,21 @@ uint16_t CompileProgram(const std::string &programPath, uint16_t mode) {
   if (!(status & kCompileFailedBit))
     FinishMapFile();
   CountLinkTrafficSinceBios();
+  return status;
+}
+
+} // namespace
+
+uint16_t CompileProgram(const std::string &programPath, uint16_t mode) {
+  uint16_t status = kCompileFailedBit;
+  try {
+    status = CompileProgramToOutputs(programPath, mode);
+  } catch (...) {
+    RemoveOutputsOfFailedCompile(programPath);
+    throw;
+  }
+  if (status & kCompileFailedBit)
+    RemoveOutputsOfFailedCompile(programPath);
   return status;
 }
 

@@ -392,7 +392,7 @@ TEST_F(DriverCompile, AFailedPackageLeavesNoPackage) {
 }
 
 // Root code that reaches root data fails the compile, even by no byte at
-// all; the files still show the user the layout, the board gets nothing.
+// all; the board gets nothing, and no image is left to be taken for it.
 TEST_F(DriverCompile, RootCodeReachingRootDataFailsTheCompile) {
   struct Case {
     uint16_t heap;
@@ -422,7 +422,7 @@ TEST_F(DriverCompile, RootCodeReachingRootDataFailsTheCompile) {
     if (c.overlaps) {
       EXPECT_EQ(int(limits.codeTop - limits.dataStart), c.overlap);
     }
-    EXPECT_TRUE(Exists("PROG.bin"));
+    EXPECT_EQ(Exists("PROG.bin"), !c.overlaps);
   }
 }
 
