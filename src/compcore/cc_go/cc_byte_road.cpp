@@ -37,6 +37,7 @@
 #include "compcore/common/cc_codegen.h"
 #include "compcore/common/cc_session.h"
 #include "foundation/restext.h"
+#include "platform/paths.h"
 
 #include <cstdio>
 #include <ctime>
@@ -111,8 +112,7 @@ public:
       return;
     }
     std::string path = module->library->name.Text();
-    size_t slash = path.find_last_of("/\\");
-    std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string file = plat::FileName(path);
     CompileWarningSerious<kMsgLibraryAlsoDefines>(std::string(name), std::string(name), int(module->headerLine) + 1,
                                                   file);
   }

@@ -254,8 +254,7 @@ bool LibrariesChanged() {
   if (s.index->LibDirChanged(found))
     s.index->Build(s.shell->ProgramDirectory());
   for (const std::string &path : s.index->LibraryPaths()) {
-    size_t cut = path.find_last_of("\\/");
-    std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+    const std::string name = plat::FileName(path);
     if (std::find(UsedLibraries().begin(), UsedLibraries().end(), name) != UsedLibraries().end() &&
         s.index->LibraryChanged(path))
       return true;

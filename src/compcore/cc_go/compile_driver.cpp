@@ -42,6 +42,7 @@
 #include "foundation/memorymap.h"
 #include "foundation/restext.h"
 #include "foundation/xerr.h"
+#include "platform/paths.h"
 #include "platform/rewrite.h"
 #include "platform/ticks.h"
 
@@ -77,10 +78,6 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 CompileInformation &Information() {
   static CompileInformation information;
   return information;
-}
-
-std::string WithExtension(const std::string &path, const char *extension) {
-  return std::filesystem::path(path).replace_extension(extension).string();
 }
 
 // The compile loop's items: declarations and function definitions go to the
@@ -176,7 +173,7 @@ void CountLinkTrafficSinceBios() {
 // the user cannot replace stops the compile before its work is done. A
 // file marked read-only is not overwritten, whoever runs the compile.
 File OpenBrkFile(const std::string &programPath) {
-  const std::filesystem::path brk = WithExtension(programPath, "brk");
+  const std::filesystem::path brk = plat::ReplaceExtension(programPath, "brk");
   std::error_code error;
   const auto status = std::filesystem::status(brk, error);
   const bool exists = !error && std::filesystem::exists(status);
@@ -462,8 +459,8 @@ uint32_t FlashSectorSizeOfBoard() {
 // The HEX twin of the ".bin" image a TCP/IP download or an offline compile
 // leaves beside the program.
 bool WriteHexOfImage(const std::string &programPath) {
-  File hex(std::fopen(WithExtension(programPath, "hex").c_str(), "wt"));
-  File binary(std::fopen(WithExtension(programPath, "bin").c_str(), "rb"));
+  File hex(std::fopen(plat::ReplaceExtension(programPath, "hex").c_str(), "wt"));
+  File binary(std::fopen(plat::ReplaceExtension(programPath, "bin").c_str(), "rb"));
   return hex && binary && WriteIntelHexFile(binary.get(), hex.get());
 }
 
@@ -476,7 +473,7 @@ bool SendFlashImage(const std::string &programPath, uint32_t imageBaseKb, bool b
   struct ClearMapOnExit {
     ~ClearMapOnExit() { ClearWrittenBlockMap(); }
   } clearMap;
-  File image(std::fopen(WithExtension(programPath, "bdl").c_str(), "rb"));
+  File image(std::fopen(plat::ReplaceExtension(programPath, "bdl").c_str(), "rb"));
   if (!image)
     return false;
   OutputTarget *board = CurrentOutputTarget();
@@ -822,12 +819,12 @@ WatchCompileResult CompileWatchStatement(const WatchCompileRequest &request) {
 }
 
 bool WriteDownloadPackage(const std::string &programPath, const std::vector<ImageRange> &ranges, uint32_t imageBaseKb) {
-  File image(std::fopen(WithExtension(programPath, "bin").c_str(), "rb"));
+  File image(std::fopen(plat::ReplaceExtension(programPath, "bin").c_str(), "rb"));
   if (!image)
     return false;
   // Written beside its final name and renamed once whole: a failed
   // package never stands where the board's loader looks.
-  const std::string finalPath = WithExtension(programPath, "dlp");
+  const std::string finalPath = plat::ReplaceExtension(programPath, "dlp");
   const std::string partPath = finalPath + ".part";
   File package(std::fopen(partPath.c_str(), "wb"));
   if (!package) {
@@ -902,7 +899,7 @@ constexpr const char *kCompileOutputExtensions[] = {"rom", "hex", "bin", "hdl", 
 void RemoveOutputsOfFailedCompile(const std::string &programPath) {
   for (const char *extension : kCompileOutputExtensions) {
     std::error_code ignored;
-    std::filesystem::remove(WithExtension(programPath, extension), ignored);
+    std::filesystem::remove(plat::ReplaceExtension(programPath, extension), ignored);
   }
 }
 
