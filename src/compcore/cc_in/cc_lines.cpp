@@ -231,6 +231,8 @@ struct Program {
   std::unique_ptr<LineStream> stream;
   std::vector<uint32_t> lineOffsets; // start offset of each 0-based line read
   uint16_t nextLine = 0;
+  // Numbered by #linenum: its numbers wrap past 65535, as the user chose.
+  bool renumbered = false;
   uint16_t skip = 0; // bytes to skip at the start of the next line
   bool started = false;
 };
@@ -327,7 +329,8 @@ const char *ReadProgram() {
   uint32_t start = p.stream->Tell();
   if (!p.stream->ReadLine(s.buffer))
     return nullptr;
-  RefuseLineNumberPast(p.nextLine);
+  if (!p.renumbered)
+    RefuseLineNumberPast(p.nextLine);
   if (p.lineOffsets.size() <= p.nextLine)
     p.lineOffsets.resize(p.nextLine + 1u);
   p.lineOffsets[p.nextLine] = start;
@@ -346,6 +349,7 @@ void StartProgram() {
     return;
   s.program.started = true;
   s.program.nextLine = 0;
+  s.program.renumbered = false;
   s.program.skip = 0;
   s.program.lineOffsets.clear();
   if (s.program.stream)
@@ -492,6 +496,7 @@ void ResetLineSourcesAt(uint16_t line, uint16_t column) {
   s.program.started = true;
   s.state = kProgramState;
   s.program.nextLine = 0;
+  s.program.renumbered = false;
   s.program.lineOffsets.clear();
   if (s.program.stream)
     s.program.stream->Seek(0);
@@ -644,6 +649,8 @@ SourcePosition NextLinePosition() {
 
 bool ResumeAt(const SourcePosition &pos) {
   LineSources &s = State();
+  // Input read again from before a file's end reaches that end anew.
+  s.pausedAtFileEnd = false;
   switch (pos.source) {
   case SourceKind::kProgram:
     if (!s.program.stream || !s.program.stream->Seek(pos.streamOffset))
@@ -691,8 +698,10 @@ bool EndInterleaveIfDone() {
 
 void SetLineNumberOfNextLine(uint16_t line1) {
   LineSources &s = State();
-  if (s.state == kProgramState)
+  if (s.state == kProgramState) {
     s.program.nextLine = line1 ? uint16_t(line1 - 1) : 0;
+    s.program.renumbered = true;
+  }
 }
 
 } // namespace tsw
