@@ -97,7 +97,7 @@ TEST_F(DriverCompile, ACompileToFilesWritesTheOutputsRomcAsksFor) {
     for (const char *name : {"PROG.bin", "PROG.bpf", "PROG.hex", "PROG.dlp", "PROG.rom", "PROG.brk"})
       std::filesystem::remove(dir / name);
     dir.Write("tsw.cfg", "romc  = " + std::to_string(c.romc) + "\n");
-    AssembleCompiler({.shell = &shell, .messages = &messages});
+    AssembleCompiler({.shell = &shell});
     messages.lines.clear();
     ASSERT_EQ(Compile("int g;\n"), 0) << ::testing::PrintToString(Records())
                                       << ::testing::PrintToString(messages.lines);
@@ -181,7 +181,7 @@ TEST_F(DriverCompile, BoardCompilesGiveTheUsersMemorySizesBack) {
   dir.Write("BIOS.C", "int b;\n");
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    AssembleCompiler({.shell = &shell, .messages = &messages});
+    AssembleCompiler({.shell = &shell});
     ASSERT_EQ(CompileStage(false), 0);
     ASSERT_EQ(CompilerConfig().rams, 0x80);
     ASSERT_TRUE(OpenRtiFile(rti));
@@ -287,7 +287,7 @@ TEST_F(DriverCompile, TheFlashImageGoesToTheBoardSectorBySector) {
     board.useTcp = c.tcp;
     FakeDirectiveShell flags;
     flags.withoutBoard = c.offline;
-    AssembleCompiler({.shell = &shell, .messages = &messages, .directiveShell = &flags, .codeTarget = &board});
+    AssembleCompiler({.shell = &shell, .directiveShell = &flags, .codeTarget = &board});
     Output().zeroPadBin = c.zeroPad;
     messages.lines.clear();
     std::filesystem::remove(dir / "PROG.bin");
@@ -406,7 +406,7 @@ TEST_F(DriverCompile, RootCodeReachingRootDataFailsTheCompile) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.heap);
     dir.Write("tsw.cfg", "free  = 0\nastk  = 0\nheap  = " + plat::FormatText("%x", c.heap) + "\n");
-    AssembleCompiler({.shell = &shell, .messages = &messages});
+    AssembleCompiler({.shell = &shell});
     ASSERT_EQ(CompileStage(true), 0);
     ClearErrorList();
     std::filesystem::remove(dir / "PROG.bin");
@@ -456,7 +456,7 @@ TEST_F(DriverCompile, TheBiosEndsInTheWayToTheProgram) {
     SCOPED_TRACE(c.programLoaded);
     FakeDirectiveShell loaded;
     loaded.loaded = c.programLoaded;
-    AssembleCompiler({.shell = &shell, .messages = &messages, .directiveShell = &loaded});
+    AssembleCompiler({.shell = &shell, .directiveShell = &loaded});
     BiosCompileFlag() = true;
     shell.compilePath = dir / "BIOS.C";
     ASSERT_EQ(CompileFile(kCompileModeFiles), 0)
@@ -494,7 +494,7 @@ TEST_F(DriverCompile, UnsavedEditsAreCompiledInPlaceOfTheFile) {
     FakeEditors editor;
     if (c.modified)
       editor.modified = {{dir / "PROG.C", "const int c;\n"}};
-    AssembleCompiler({.shell = &shell, .messages = &messages, .editors = &editor});
+    AssembleCompiler({.shell = &shell, .editors = &editor});
     ClearErrorList();
     Compile("int if;\n");
     const std::vector<std::string> records = Records();
@@ -515,7 +515,7 @@ public:
 TEST_F(DriverCompile, AStoppedCompileCleansUpAndPassesTheStopOn) {
   CancellingEditor editor;
   editor.modified = {{dir / "PROG.C", ""}};
-  AssembleCompiler({.shell = &shell, .messages = &messages, .editors = &editor});
+  AssembleCompiler({.shell = &shell, .editors = &editor});
   ASSERT_EQ(CompileStage(false), 0);
   CompilerConfig().rams = 0x44;
   shell.compilePath = dir.Write("PROG.C", "int g;\n");
@@ -544,7 +544,7 @@ TEST_F(DriverCompile, TheTextIsCompiledWithTheConfiguredChecks) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.config);
     dir.Write("tsw.cfg", c.config);
-    AssembleCompiler({.shell = &shell, .messages = &messages});
+    AssembleCompiler({.shell = &shell});
     Output().includeTimeStamp = c.timeStamp;
     ASSERT_EQ(Compile("int g;\n"), 0) << ::testing::PrintToString(Records());
     EXPECT_EQ(LastCompileInformation().runtimeCheckMask, c.mask);
@@ -563,7 +563,7 @@ TEST_F(DriverCompile, ImageFilesThatCannotBeBuiltFailTheCompile) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.blocked);
     dir.Write("tsw.cfg", "romc  = " + std::to_string(c.romc) + "\n");
-    AssembleCompiler({.shell = &shell, .messages = &messages});
+    AssembleCompiler({.shell = &shell});
     messages.lines.clear();
     for (const char *name : {"PROG.bin", "PROG.bpf", "PROG.hex", "PROG.dlp"})
       std::filesystem::remove_all(dir / name);
@@ -585,7 +585,7 @@ TEST_F(DriverCompile, RootCodeReachingRootDataSendsTheBoardNothing) {
   shell.biosInfo = BiosInfoWithDataTop(0x1FF);
   dir.Write("tsw.cfg", "free  = 0\nastk  = 0\nheap  = 1ff\n");
   RecordingOutputTarget board;
-  AssembleCompiler({.shell = &shell, .messages = &messages, .codeTarget = &board});
+  AssembleCompiler({.shell = &shell, .codeTarget = &board});
   ASSERT_EQ(CompileStage(true), 0);
   ClearErrorList();
   const uint16_t status =
@@ -604,7 +604,7 @@ TEST_F(DriverCompile, RootCodeReachingRootDataSendsTheBoardNothing) {
 TEST_F(DriverCompile, AProgramCompileStopsTheRunningKernelFirst) {
   shell.biosInfo = BiosInfoWithDataTop(0x1FF);
   RecordingOutputTarget board;
-  AssembleCompiler({.shell = &shell, .messages = &messages, .codeTarget = &board});
+  AssembleCompiler({.shell = &shell, .codeTarget = &board});
   ASSERT_EQ(CompileStage(true), 0);
   ClearErrorList();
   Compile("#pragma Corvid\n#rcodorg rc 0 0x1000 0x1000 apply\nint f(void) { return 1; }\n");
@@ -622,7 +622,7 @@ TEST_F(DriverCompile, ExtendedMemoryCodeEndsOnAnEvenAddress) {
     SCOPED_TRACE(c.importBytes);
     dir.Write("BLOB.BIN", std::string(c.importBytes, '\x7E'));
     std::filesystem::remove(dir / "PROG.bin");
-    AssembleCompiler({.shell = &shell, .messages = &messages});
+    AssembleCompiler({.shell = &shell});
     ASSERT_EQ(
         Compile("#pragma Corvid\n#xcodorg xc 0x10 0xE000 0x1000 apply\n#ximport \"" + (dir / "BLOB.BIN") + "\" blob\n"),
         0)
