@@ -895,12 +895,11 @@ constexpr const char *kCompileOutputExtensions[] = {"rom", "hex", "bin", "hdl", 
 
 // A compile that fails leaves nothing a loader, the debugger or a download
 // could take for the program: its outputs go, whether an earlier compile
-// wrote them or this one began to.
+// wrote them or this one began to. What the compile would not have
+// rewritten (a file marked read-only, a folder) stays.
 void RemoveOutputsOfFailedCompile(const std::string &programPath) {
-  for (const char *extension : kCompileOutputExtensions) {
-    std::error_code ignored;
-    std::filesystem::remove(plat::ReplaceExtension(programPath, extension), ignored);
-  }
+  for (const char *extension : kCompileOutputExtensions)
+    plat::RemoveBeforeRewrite(plat::ReplaceExtension(programPath, extension));
 }
 
 uint16_t CompileProgramToOutputs(const std::string &programPath, uint16_t mode) {

@@ -111,13 +111,14 @@ TEST_F(DriverCompile, ACompileToFilesWritesTheOutputsRomcAsksFor) {
   }
 }
 
-// An error in the program leaves the user the source positions and no
-// image: a failed compile never looks like a written one.
-TEST_F(DriverCompile, AFailedCompileWritesItsSourcePositionsOnly) {
+// An error in the program leaves no image, map or source positions: a
+// failed compile never looks like a written one, nor leaves an older one's.
+TEST_F(DriverCompile, AFailedCompileLeavesNoOutputs) {
+  for (const char *name : {"PROG.bin", "PROG.hex", "PROG.map", "PROG.brk", "PROG.rom"})
+    dir.Write(name, "older\n");
   const uint16_t status = Compile("const int c;\n");
   EXPECT_NE(status & kCompileFailedBit, 0);
-  EXPECT_TRUE(Exists("PROG.brk"));
-  for (const char *name : {"PROG.bin", "PROG.hex", "PROG.dlp"})
+  for (const char *name : {"PROG.bin", "PROG.hex", "PROG.dlp", "PROG.map", "PROG.brk", "PROG.rom"})
     EXPECT_FALSE(Exists(name)) << name;
   EXPECT_EQ(messages.BoxesWith("[731]"), 0u);
   EXPECT_EQ(std::count(messages.lines.begin(), messages.lines.end(), "[731]"), 0);
@@ -309,7 +310,9 @@ TEST_F(DriverCompile, TheFlashImageGoesToTheBoardSectorBySector) {
         progress.push_back(line);
     EXPECT_EQ(progress, c.progress);
     EXPECT_EQ(std::count(messages.lines.begin(), messages.lines.end(), "[134]"), 1);
-    if (c.offline || c.tcp) {
+    if (c.failed) {
+      EXPECT_FALSE(Exists("PROG.bin"));
+    } else if (c.offline || c.tcp) {
       // The sectors go into the image instead: without a board at their
       // offset in the compiled range, zero padded or for a download at
       // their physical address.
@@ -509,9 +512,8 @@ public:
   std::optional<std::string> ModifiedText(std::string_view) override { throw xUserCancel("test", 1); }
 };
 
-// A compile stopped on its way through the text leaves its source positions
-// and a closed listing, gives the user's memory sizes back and passes the
-// stop on to the command.
+// A compile stopped on its way through the text leaves no outputs, gives the
+// user's memory sizes back and passes the stop on to the command.
 TEST_F(DriverCompile, AStoppedCompileCleansUpAndPassesTheStopOn) {
   CancellingEditor editor;
   editor.modified = {{dir / "PROG.C", ""}};
@@ -521,10 +523,8 @@ TEST_F(DriverCompile, AStoppedCompileCleansUpAndPassesTheStopOn) {
   shell.compilePath = dir.Write("PROG.C", "int g;\n");
   EXPECT_THROW(CompileFile(kCompileModeBoard), xUserCancel);
   EXPECT_EQ(CompilerConfig().rams, 0x44);
-  EXPECT_TRUE(Exists("PROG.brk"));
-  EXPECT_FALSE(Exists("PROG.bdl"));
-  const std::string listing = dir.Read("PROG.rom");
-  EXPECT_NE(listing.find("library="), std::string::npos) << listing;
+  for (const char *name : {"PROG.brk", "PROG.bdl", "PROG.rom"})
+    EXPECT_FALSE(Exists(name)) << name;
   EXPECT_EQ(CurrentErrorFileName(), GetResourceString(kMsgNoFileName));
 }
 
@@ -578,8 +578,8 @@ TEST_F(DriverCompile, ImageFilesThatCannotBeBuiltFailTheCompile) {
   }
 }
 
-// A compile to the board whose root code reaches root data writes its
-// image for the user to look at, and sends the board none of it.
+// A compile to the board whose root code reaches root data sends the board
+// none of it and leaves no image.
 TEST_F(DriverCompile, RootCodeReachingRootDataSendsTheBoardNothing) {
   dir.Write("BLOB.BIN", std::string(200, '\x5A'));
   shell.biosInfo = BiosInfoWithDataTop(0x1FF);
@@ -593,7 +593,7 @@ TEST_F(DriverCompile, RootCodeReachingRootDataSendsTheBoardNothing) {
               kCompileModeBoard);
   EXPECT_NE(status & kCompileFailedBit, 0);
   EXPECT_TRUE(board.blocks.empty());
-  EXPECT_TRUE(Exists("PROG.bdl"));
+  EXPECT_FALSE(Exists("PROG.bdl"));
   const std::vector<std::string> records = Records();
   EXPECT_EQ(std::ranges::count_if(records, [](const std::string &r) { return r.find("[503]") != r.npos; }), 1)
       << ::testing::PrintToString(records);
