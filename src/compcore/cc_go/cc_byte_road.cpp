@@ -11,6 +11,7 @@
 #include "compcore/cc_gen/emit_cache.h"
 #include "compcore/cc_gen/far_jumps.h"
 #include "compcore/cc_gen/function_tail.h"
+#include "compcore/cc_gen/operand_moves.h"
 #include "compcore/cc_gen/origins.h"
 #include "compcore/cc_gen/output_target.h"
 #include "compcore/cc_gen/prolog_epilog.h"
@@ -422,6 +423,9 @@ void ResetByteRoad() {
 }
 
 void ResetByteRoadForCompile(bool biosCompile) {
+  // A compile that an error ended inside an expression may have left a value
+  // cached in the registers whose record lived on the stack it unwound.
+  ResetOperandMoves();
   InitFixupTables();
   ResetAddressDirectoriesForCompile(biosCompile);
   ResetShadowForCompile(biosCompile);
