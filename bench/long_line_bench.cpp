@@ -1,8 +1,9 @@
 // Reading a long run of source characters: one statement of N characters
 // (an expression without blanks, one with them, and one identifier) compiled
-// by tswcc at growing N. A reader linear in the line's length shows the same
-// time per kilobyte at every size; the figures are for reading, never
-// checked.
+// by tswcc at growing N: within the logical line's limit, past it, and past
+// the longest physical line the reader numbers. A reader linear in the
+// line's length shows no time per kilobyte that grows with the size; the
+// figures are for reading, never checked.
 //
 //   bench_long_line [LARGEST_KB]     (1024 by default)
 #include <fmt/format.h>
@@ -56,7 +57,9 @@ int main(int argc, char **argv) {
   fs::create_directories(dir);
   fmt::print("{:<14}{:>10}{:>12}{:>14}\n", "run", "KB", "ms", "us per KB");
   for (const Shape &shape : kShapes) {
-    for (size_t kb = 64; kb <= largestKb; kb *= 4) {
+    for (size_t kb : {16, 48, 256, 1024, 4096}) {
+      if (kb > largestKb)
+        break;
       const double seconds = SecondsToCompile(dir, Program(shape, kb * 1024));
       fmt::print("{:<14}{:>10}{:>12.1f}{:>14.1f}\n", shape.name, kb, seconds * 1e3, seconds * 1e6 / double(kb));
     }
