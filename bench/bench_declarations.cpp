@@ -47,6 +47,15 @@ public:
   void ClosePleaseWait() override {}
   void ShowStopBox(const std::string &, const std::string &) override {}
   std::optional<std::span<const uint8_t>> BiosInfoFile() override { return std::nullopt; }
+  tsw::MessageOutput &Messages() override { return silence_; }
+
+private:
+  // The figures are the compile's; what it shows is not.
+  class Silence : public tsw::MessageOutput {
+  public:
+    void ShowBox(const std::string &, const std::string &) override {}
+    void ShowWaitLine(const std::string &) override {}
+  } silence_;
 };
 
 // A name of the given number in few letters, so that many fit the name memory.

@@ -3,12 +3,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset default >/dev/null
-cmake --build --preset default -j 3 --target bench_document bench_link bench_errorlist bench_editor bench_declarations
+cmake --build --preset default -j 3 --target bench_document bench_link bench_errorlist bench_editor bench_declarations \
+  bench_long_line
 build/default/bin/bench_document
 build/default/bin/bench_link
 build/default/bin/bench_errorlist
 build/default/bin/bench_editor
 build/default/bin/bench_declarations
+build/default/bin/bench_long_line
 # Against tcc and SDCC: built only where SDCC and the simulator are installed.
 # Each prints an ERROR line instead of a figure for a compile that failed
 # or a program with wrong results, and exits 1; the other still runs.

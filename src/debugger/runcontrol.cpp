@@ -6,6 +6,7 @@
 #include "foundation/restext.h"
 #include "foundation/xerr.h"
 #include "platform/format.h"
+#include "platform/paths.h"
 
 #include <algorithm>
 
@@ -54,11 +55,6 @@ void Plant(ADDR24 address, uint8_t trap, std::optional<uint8_t> known, std::vect
       return;
   }
   kept.push_back({address, original});
-}
-
-std::string BaseName(const std::string &path) {
-  size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The start of the function that holds `address`, by the intervals between
@@ -145,7 +141,7 @@ std::string RunTimeErrorText(uint16_t hl, uint16_t hlAlternate) {
   if (std::optional<ADDR24> start = FunctionStartOf(fault)) {
     for (ADDR24 at = fault; !Addr24Less(at, *start); at = Addr24Add(at, -1)) {
       if (std::optional<SourceLocation> where = Products().FindSourceForAddress(at))
-        return plat::FormatText(GetResourceString(kMsgRunTimeErrorAt), text, BaseName(where->file), where->line);
+        return plat::FormatText(GetResourceString(kMsgRunTimeErrorAt), text, plat::FileName(where->file), where->line);
       if (Addr24Equal(at, *start))
         break;
     }

@@ -367,11 +367,15 @@ inline constexpr unsigned kMsgImportSizeChanged = 2131;   // "#ximport: the file
 inline constexpr unsigned kMsgPragmaTokenIgnored = 2132;  // "unrecognized token '%s' ignored"
 inline constexpr unsigned kMsgConfigValueOutOfRange = 2133; // "tsw.cfg: the value of '%s' is out of range..."
 inline constexpr unsigned kMsgGotoCrossesSlice = 2134;      // "goto %s leaves or enters a slice body"
+inline constexpr unsigned kMsgExpressionTooDeep = 2140;     // "expression nested too deeply"
+inline constexpr unsigned kMsgSourceUnreadable = 2141;      // "cannot read the source file %s"
+inline constexpr unsigned kMsgFileTooLong = 2142;           // "file longer than 65535 lines"
 inline constexpr unsigned kMsgNouseixOnCofunction = 3000; // "nouseix ignored on a cofunction"
 inline constexpr unsigned kMsgPragmaOption = 3008;        // "DATAWAITSUSED needs on or off"
 inline constexpr unsigned kMsgLibraryAlsoDefines = 3033;  // "'%s' redefines the library function '%s' (line %d of %s)"
 inline constexpr unsigned kMsgLibraryAlsoDefinesName = 3034; // "'%s' redefines a library function"
 inline constexpr unsigned kMsgNoLibDir = 4028;               // "Cannot open the library directory file %s."
+inline constexpr unsigned kMsgLibDirEmpty = 4029;            // "The library directory file %s lists no library."
 inline constexpr unsigned kMsgBadBiosSymbolTable = 5035;     // "The BIOS symbol table is damaged."
 
 // Function calls.

@@ -136,6 +136,8 @@ std::string PathKey(std::string_view path) {
   return key;
 }
 
+std::string FileName(std::string_view path) { return SplitPath(path).name; }
+
 std::string ReplaceExtension(std::string_view path, std::string_view ext) {
   size_t nameStart = path.find_last_of("/\\");
   nameStart = nameStart == std::string_view::npos ? 0 : nameStart + 1;

@@ -19,6 +19,8 @@ bool IsSeparator(char c);
 bool EqualNoCase(std::string_view a, std::string_view b);
 std::string JoinPath(std::string_view dir, std::string_view name);
 SplitName SplitPath(std::string_view path);
+// The last component of `path` (after either separator).
+std::string FileName(std::string_view path);
 
 // Finds `name` on disk: the exact spelling first, then each component
 // matched without regard to case. Relative names are taken against
@@ -34,7 +36,8 @@ std::string NativePath(std::string_view stored);
 std::string PathKey(std::string_view path);
 
 // Replaces the extension of the last component, or appends one when it has
-// none. `ext` is given without the dot.
+// none; a dot in a directory's name is no extension. `ext` is given without
+// the dot. Every name a compile derives from its source is made this way.
 std::string ReplaceExtension(std::string_view path, std::string_view ext);
 
 std::string ProgramDirectory();

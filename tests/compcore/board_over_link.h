@@ -65,7 +65,6 @@ protected:
     dir.Write("LIB/DEFAULT.H", "/*** BeginHeader */\n/*** EndHeader */\n");
     CompilerBoundaries boundaries;
     boundaries.shell = &shell;
-    boundaries.messages = &messages;
     boundaries.boardOverLink = true;
     boundaries.directiveShell = &directives;
     boundaries.linkShell = &this->host;
@@ -93,7 +92,7 @@ protected:
   NumberedTexts texts;
   TempDir dir;
   ProgramShell shell{dir};
-  RecordedMessages messages;
+  RecordedMessages &messages = shell.messages;
   // The shell's side of the compile that the link's flags follow.
   FakeDirectiveShell directives;
   unsigned connects = 0;

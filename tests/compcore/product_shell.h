@@ -20,6 +20,30 @@
 
 namespace tsw::testing {
 
+// The message boxes and please-wait lines of a compile, as shown: boxes and
+// lines apart, and `shown` both in the order they came, each as the test's
+// `boxAs` and `lineAs` write it.
+class RecordedMessages : public MessageOutput {
+public:
+  using ShownAs = std::function<std::string(const std::string &title, const std::string &text)>;
+  void ShowBox(const std::string &title, const std::string &text) override {
+    boxes.push_back(title + text);
+    shown.push_back(boxAs(title, text));
+  }
+  void ShowWaitLine(const std::string &text) override {
+    lines.push_back(text);
+    shown.push_back(lineAs({}, text));
+  }
+  size_t BoxesWith(std::string_view part) const {
+    return size_t(std::ranges::count_if(boxes, [&](const std::string &b) { return b.find(part) != b.npos; }));
+  }
+  std::vector<std::string> boxes;
+  std::vector<std::string> lines;
+  std::vector<std::string> shown;
+  ShownAs boxAs = [](const std::string &title, const std::string &text) { return title + text; };
+  ShownAs lineAs = [](const std::string &, const std::string &text) { return text; };
+};
+
 // The IDE shell of a compile request for one program in a directory of its
 // own (with a library directory file and its libraries beside it), or, with
 // no directory, for paths the test sets.
@@ -50,6 +74,7 @@ public:
       return std::nullopt;
     return std::span<const uint8_t>(*biosInfo);
   }
+  MessageOutput &Messages() override { return messages; }
 
   std::string programDir, libDir, biosPath;
   std::string compilePath;
@@ -64,6 +89,7 @@ public:
   // Each stop box as its title, this and its text.
   std::string boxSeparator;
   std::vector<std::string> boxes;
+  RecordedMessages messages;
 
 private:
   std::string InDirectory(const char *name) const { return programDir.empty() ? name : programDir + "/" + name; }
@@ -178,30 +204,6 @@ private:
     auto it = std::ranges::find_if(modified, [&](const Edited &e) { return plat::PathKey(e.path) == key; });
     return it == modified.end() ? nullptr : &*it;
   }
-};
-
-// The message boxes and please-wait lines of a compile, as shown: boxes and
-// lines apart, and `shown` both in the order they came, each as the test's
-// `boxAs` and `lineAs` write it.
-class RecordedMessages : public MessageOutput {
-public:
-  using ShownAs = std::function<std::string(const std::string &title, const std::string &text)>;
-  void ShowBox(const std::string &title, const std::string &text) override {
-    boxes.push_back(title + text);
-    shown.push_back(boxAs(title, text));
-  }
-  void ShowWaitLine(const std::string &text) override {
-    lines.push_back(text);
-    shown.push_back(lineAs({}, text));
-  }
-  size_t BoxesWith(std::string_view part) const {
-    return size_t(std::ranges::count_if(boxes, [&](const std::string &b) { return b.find(part) != b.npos; }));
-  }
-  std::vector<std::string> boxes;
-  std::vector<std::string> lines;
-  std::vector<std::string> shown;
-  ShownAs boxAs = [](const std::string &title, const std::string &text) { return title + text; };
-  ShownAs lineAs = [](const std::string &, const std::string &text) { return text; };
 };
 
 } // namespace tsw::testing

@@ -36,7 +36,6 @@ protected:
   void Assemble(CompilerBoundaries boundaries = {}) {
     messages = RecordedMessages();
     boundaries.shell = &shell;
-    boundaries.messages = &messages;
     AssembleCompiler(boundaries);
     ClearErrorList();
   }
@@ -65,7 +64,7 @@ protected:
   DirectiveShell *directiveShell = nullptr;
   TempDir dir;
   ProgramShell shell{dir};
-  RecordedMessages messages;
+  RecordedMessages &messages = shell.messages;
 };
 
 } // namespace tsw::testing

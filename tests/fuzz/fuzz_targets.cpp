@@ -4,6 +4,7 @@
 #include "compcore/cc_go/cc_go.h"
 #include "compcore/cc_go/compile.h"
 #include "compcore/cc_parse/expr/cc_parse_box.h"
+#include "compcore/common/cc_session.h"
 #include "compcore/product_shell.h"
 #include "debugger/disasm.h"
 #include "debugger/insnenv.h"
@@ -61,11 +62,16 @@ testing::ProgramShell ProgramRequest() {
   return shell;
 }
 
+// Assemblies of the compiler made in this process: a target that keeps a
+// compiler between inputs knows from it when another target replaced it.
+unsigned gAssemblies = 0;
+
 // A fresh compiler, as at program start, around `shell`.
 void Assemble(testing::ProgramShell &shell) {
   CompilerBoundaries boundaries;
   boundaries.shell = &shell;
   AssembleCompiler(boundaries);
+  ++gAssemblies;
 }
 
 // The compiler's own reports are answers; an internal error, or anything
@@ -92,6 +98,33 @@ int CompileProgramText(const uint8_t *data, size_t size) {
   Write(Directory() / "PROG.C", data, size);
   Reporting([] { CompileFile(1); });
   ResetCompiler();
+  return 0;
+}
+
+int CompileOnKernel(const uint8_t *data, size_t size) {
+  // The kernel is compiled from a copy in the program directory, so that
+  // its outputs stay there; then every input is a program compiled on it,
+  // as the IDE compiles one program after another.
+  static testing::ProgramShell shell = [] {
+    testing::ProgramShell made(Directory().string());
+    made.libDir = TSW_Z180_LIBRARY "/LIB.DIR";
+    made.biosPath = (Directory() / "SIMBIOS.C").string();
+    made.compilePath = (Directory() / "WHOLE.C").string();
+    return made;
+  }();
+  static unsigned kernelAssembly = 0;
+  if (kernelAssembly == 0 || kernelAssembly != gAssemblies) {
+    fs::copy_file(TSW_Z180_LIBRARY "/SIMBIOS.C", shell.biosPath, fs::copy_options::overwrite_existing);
+    std::ofstream(shell.compilePath, std::ios::trunc) << "void main(void) { }\n";
+    Assemble(shell);
+    BiosFirstFlag() = true;
+    Reporting([] { CompileFile(1); });
+    kernelAssembly = gAssemblies;
+  }
+  Write(shell.compilePath, data, size);
+  BiosFirstFlag() = false;
+  ClearErrorList();
+  Reporting([] { CompileFile(1); });
   return 0;
 }
 

@@ -12,6 +12,9 @@ namespace tsw::fuzz {
 
 // A program text compiled through the compiler's assembly.
 int CompileProgramText(const uint8_t *data, size_t size);
+// A program compiled whole with the target library, on its kernel (compiled
+// once), to its image files.
+int CompileOnKernel(const uint8_t *data, size_t size);
 // One expression list for the expression parser.
 int ParseExpression(const uint8_t *data, size_t size);
 // A library file, #used, then read again from the caches it left.
@@ -30,7 +33,8 @@ struct Target {
   int (*run)(const uint8_t *data, size_t size);
 };
 inline constexpr Target kTargets[] = {
-    {"compile", CompileProgramText},      {"expression", ParseExpression},    {"library", ReadLibrary},
+    {"compile", CompileProgramText},      {"whole_compile", CompileOnKernel}, {"expression", ParseExpression},
+    {"library", ReadLibrary},
     {"library_cache", ReadLibraryCaches}, {"bios_info", ReadBiosInformation}, {"config", ReadCompilerConfiguration},
     {"decoder", DecodeInstructions},
 };

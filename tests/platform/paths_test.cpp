@@ -50,9 +50,23 @@ TEST(Paths, ReplaceExtensionNeverTouchesTheDirectory) {
       {"dir.x/prog", "bin", "dir.x/prog.bin"},
       {"DIR.X\\PROG.C", "hex", "DIR.X\\PROG.hex"},
       {"x.tar.c", "o", "x.tar.o"},
+      {"C:\\dir.v2\\prog", "bin", "C:\\dir.v2\\prog.bin"},
+      {"/home/u/my.proj/prog", "map", "/home/u/my.proj/prog.map"},
+      {"/home/u/my.proj/.prog", "brk", "/home/u/my.proj/.prog.brk"},
   };
   for (const Case &c : cases)
     EXPECT_EQ(ReplaceExtension(c.path, c.ext), c.expected) << c.path;
+}
+
+TEST(Paths, FileNameIsTheLastComponentAfterEitherSeparator) {
+  struct Case {
+    const char *path, *expected;
+  } cases[] = {
+      {"C:\\dir.v2\\PROG.C", "PROG.C"}, {"/home/u/my.proj/prog.c", "prog.c"}, {"lib/sub\\X.LIB", "X.LIB"},
+      {"prog.c", "prog.c"},             {"/dir/", ""},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(FileName(c.path), c.expected) << c.path;
 }
 
 TEST(Paths, AccessAndModificationTime) {

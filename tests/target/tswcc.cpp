@@ -94,6 +94,15 @@ std::optional<Options> ParseArguments(int argc, char **argv) {
   return options;
 }
 
+// Boxes go to the error stream; the please-wait lines are progress only.
+class StreamMessages : public MessageOutput {
+public:
+  void ShowBox(const std::string &title, const std::string &text) override {
+    std::cerr << (title.empty() ? "" : title + ": ") << text << "\n";
+  }
+  void ShowWaitLine(const std::string &) override {}
+};
+
 // The shell of one compile request: the program, its library directory
 // file and kernel source; no editor frames, no please-wait window.
 class CommandLineShell : public CompilerShell {
@@ -122,10 +131,12 @@ public:
     std::cerr << title << ": " << text << "\n";
   }
   std::optional<std::span<const uint8_t>> BiosInfoFile() override { return std::nullopt; }
+  MessageOutput &Messages() override { return messages_; }
 
 private:
   const Options &options_;
   std::string compilePath_;
+  StreamMessages messages_;
 };
 
 // The settings of the IDE a compile reads: the processor when the kernel
@@ -150,15 +161,6 @@ public:
   CompiledProcessor(const CompiledProcessor &) = delete;
   CompiledProcessor &operator=(const CompiledProcessor &) = delete;
   tsw::TargetCpu Cpu() override { return CodeGen().TargetCpu(); }
-};
-
-// Boxes go to the error stream; the please-wait lines are progress only.
-class StreamMessages : public MessageOutput {
-public:
-  void ShowBox(const std::string &title, const std::string &text) override {
-    std::cerr << (title.empty() ? "" : title + ": ") << text << "\n";
-  }
-  void ShowWaitLine(const std::string &) override {}
 };
 
 // The message texts of the English module beside this program; without it
@@ -229,10 +231,8 @@ int main(int argc, char **argv) {
   SetMessageTexts(english ? static_cast<const MessageTexts *>(english.get()) : &numbers);
 
   CommandLineShell shell(*options, *compiled);
-  StreamMessages messages;
   CompilerBoundaries boundaries;
   boundaries.shell = &shell;
-  boundaries.messages = &messages;
   CommandLineSettings settings(*options);
   boundaries.linkShell = &settings;
   CompiledProcessor processor;

@@ -105,6 +105,26 @@ TEST_F(TswccTest, TheOutputsOfACompileLandInTheOutputDirectory) {
     EXPECT_FALSE(std::filesystem::exists(dir / file)) << file;
 }
 
+// The outputs are named from the file's own name, whatever dots the folders
+// have; a compile that fails removes the ones an earlier compile left, so
+// that no older image, map or position file stands for the program.
+TEST_F(TswccTest, AFailedCompileLeavesNoOutputsOfAnEarlierOne) {
+  const char *kOutputs[] = {"my.proj/prog.bin", "my.proj/prog.hex", "my.proj/prog.map", "my.proj/prog.brk"};
+  std::string source = dir.Write("my.proj/prog.c", "int a;\n");
+  ProcessOutcome outcome = Run({"-lib", libDir, source});
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+  for (const char *file : kOutputs)
+    EXPECT_TRUE(std::filesystem::exists(dir / file)) << file;
+  for (const char *file : {"my.bin", "my.hex", "my.map", "my.brk"})
+    EXPECT_FALSE(std::filesystem::exists(dir / file)) << file;
+  dir.Write("my.proj/prog.c", "int a;\nconst int c;\n");
+  outcome = Run({"-lib", libDir, source});
+  ASSERT_EQ(outcome.exitCode, 1) << outcome.output;
+  for (const char *file : kOutputs)
+    EXPECT_FALSE(std::filesystem::exists(dir / file)) << file;
+  EXPECT_FALSE(std::filesystem::exists(dir / "my.proj/prog.rom"));
+}
+
 TEST_F(TswccTest, ACompileStoppedAtTheErrorLimitStillReports) {
   // One error more than the diagnostic list keeps.
   constexpr int kErrors = 1001;

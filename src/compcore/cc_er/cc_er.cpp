@@ -180,7 +180,7 @@ int MakeErrorRecord(int16_t kind, int line, int column, std::string_view message
   ErrorListState &s = State();
   auto record = std::make_unique<sError>();
   record->line = static_cast<uint16_t>(std::clamp(line, 1, int(UINT16_MAX)));
-  record->column = static_cast<uint8_t>(column < 1 ? 1 : column);
+  record->column = static_cast<uint16_t>(std::clamp(column, 1, int(UINT16_MAX)));
   record->flags = s.fileKind & 1;
   record->kind = kind;
   SplitHelpText(message, record->text, &record->help);

@@ -11,6 +11,7 @@
 #include "compcore/cc_gen/emit_cache.h"
 #include "compcore/cc_gen/far_jumps.h"
 #include "compcore/cc_gen/function_tail.h"
+#include "compcore/cc_gen/operand_moves.h"
 #include "compcore/cc_gen/origins.h"
 #include "compcore/cc_gen/output_target.h"
 #include "compcore/cc_gen/prolog_epilog.h"
@@ -37,6 +38,7 @@
 #include "compcore/common/cc_codegen.h"
 #include "compcore/common/cc_session.h"
 #include "foundation/restext.h"
+#include "platform/paths.h"
 
 #include <cstdio>
 #include <ctime>
@@ -111,8 +113,7 @@ public:
       return;
     }
     std::string path = module->library->name.Text();
-    size_t slash = path.find_last_of("/\\");
-    std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string file = plat::FileName(path);
     CompileWarningSerious<kMsgLibraryAlsoDefines>(std::string(name), std::string(name), int(module->headerLine) + 1,
                                                   file);
   }
@@ -422,6 +423,9 @@ void ResetByteRoad() {
 }
 
 void ResetByteRoadForCompile(bool biosCompile) {
+  // A compile that an error ended inside an expression may have left a value
+  // cached in the registers whose record lived on the stack it unwound.
+  ResetOperandMoves();
   InitFixupTables();
   ResetAddressDirectoriesForCompile(biosCompile);
   ResetShadowForCompile(biosCompile);

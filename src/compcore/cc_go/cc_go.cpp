@@ -5,6 +5,7 @@
 #include "compcore/cc_go/cc_go_paths.h"
 #include "compcore/cc_go/float_environment.h"
 #include "compcore/cc_in/cc_in.h"
+#include "compcore/cc_mod/cc_mod.h"
 #include "compcore/cc_stab/cc_bios.h"
 #include "foundation/restext.h"
 #include "foundation/xerr.h"
@@ -12,6 +13,10 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 
 namespace tsw {
 namespace {
@@ -44,7 +49,29 @@ DriverState &State() {
   return s;
 }
 
-bool FileOpensForReading(const std::string &path) { return plat::ResolvePath(path).has_value(); }
+// The library directory file's text; nullopt for what is no readable file
+// (a folder resolves too, but reads as nothing).
+std::optional<std::string> ReadLibDirFile(const std::string &path) {
+  const std::optional<std::string> found = plat::ResolvePath(path);
+  std::error_code error;
+  if (!found || !std::filesystem::is_regular_file(*found, error))
+    return std::nullopt;
+  std::ifstream in(*found, std::ios::binary);
+  if (!in)
+    return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A compile without a usable library directory file is refused before it
+// starts: the box names the file.
+uint16_t RefuseLibDir(CompilerShell &shell, unsigned message, const std::string &libDir) {
+  std::string format = std::string(GetResourceString(message)).substr(0, kNoLibDirFormatChars);
+  std::string title = std::string(GetResourceString(kMsgReportTitle)).substr(0, kTitleChars);
+  ClearErrorList();
+  shell.ClosePleaseWait();
+  shell.ShowStopBox(title, plat::FormatText(format, libDir));
+  return kCompileFailedBit;
+}
 
 std::string ChooseConfigPath(const std::string &programDir) {
   for (const std::string &dir : {programDir, plat::CurrentDirectory(), plat::SystemConfigDirectory()}) {
@@ -129,14 +156,11 @@ uint16_t CompileFile(uint16_t mode) {
   DriverState &s = State();
   CompilerShell &shell = *s.shell;
   std::string libDir = shell.LibDirPath();
-  if (!FileOpensForReading(libDir)) {
-    std::string format = std::string(GetResourceString(kMsgNoLibDir)).substr(0, kNoLibDirFormatChars);
-    std::string title = std::string(GetResourceString(kMsgReportTitle)).substr(0, kTitleChars);
-    ClearErrorList();
-    shell.ClosePleaseWait();
-    shell.ShowStopBox(title, plat::FormatText(format, libDir));
-    return kCompileFailedBit;
-  }
+  const std::optional<std::string> libDirText = ReadLibDirFile(libDir);
+  if (!libDirText)
+    return RefuseLibDir(shell, kMsgNoLibDir, libDir);
+  if (ListedLibraries(*libDirText).empty())
+    return RefuseLibDir(shell, kMsgLibDirEmpty, libDir);
   s.biosFileType = shell.BiosFileTypeSetting();
   if (BiosFirstFlag()) {
     uint16_t status;
@@ -230,8 +254,7 @@ bool LibrariesChanged() {
   if (s.index->LibDirChanged(found))
     s.index->Build(s.shell->ProgramDirectory());
   for (const std::string &path : s.index->LibraryPaths()) {
-    size_t cut = path.find_last_of("\\/");
-    std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+    const std::string name = plat::FileName(path);
     if (std::find(UsedLibraries().begin(), UsedLibraries().end(), name) != UsedLibraries().end() &&
         s.index->LibraryChanged(path))
       return true;

@@ -19,6 +19,8 @@ namespace tsw {
 inline constexpr uint16_t kCompileFailedBit = 2;
 inline constexpr uint16_t kCompileModeLoadBios = 2;
 
+class MessageOutput;
+
 // What the driver needs of the IDE shell.
 class CompilerShell {
 public:
@@ -41,6 +43,10 @@ public:
   virtual void ShowStopBox(const std::string &title, const std::string &text) = 0;
   // The BIOS information file's contents; nullopt when it is not open.
   virtual std::optional<std::span<const uint8_t>> BiosInfoFile() = 0;
+  // Where the compile's message boxes and please-wait lines go (a full
+  // table, a failed send, its progress): every shell has them shown, so no
+  // assembly of the compiler can leave them nowhere.
+  virtual MessageOutput &Messages() = 0;
 };
 
 // The library index as the driver uses it.

@@ -139,7 +139,7 @@ void AssembleCompiler(const CompilerBoundaries &boundaries) {
   ResetCompiler();
   CurrentAssembly()->shell = boundaries.shell;
   SetCompilerShell(boundaries.shell);
-  SetMessageOutput(boundaries.messages);
+  SetMessageOutput(boundaries.shell ? &boundaries.shell->Messages() : nullptr);
   SetEditorView(boundaries.editors);
   TargetLink *board = boundaries.board;
   OutputTarget *codeTarget = boundaries.codeTarget;

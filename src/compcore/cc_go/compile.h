@@ -25,7 +25,6 @@ struct CompilerBoundaries {
   // The IDE shell: the compile request, message boxes and the please-wait
   // line, the program-loaded state of a BIOS compile.
   CompilerShell *shell = nullptr;
-  MessageOutput *messages = nullptr;
   DirectiveShell *directiveShell = nullptr;
   // The text windows.
   EditorView *editors = nullptr;

@@ -42,6 +42,7 @@
 #include "foundation/memorymap.h"
 #include "foundation/restext.h"
 #include "foundation/xerr.h"
+#include "platform/paths.h"
 #include "platform/rewrite.h"
 #include "platform/ticks.h"
 
@@ -77,10 +78,6 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 CompileInformation &Information() {
   static CompileInformation information;
   return information;
-}
-
-std::string WithExtension(const std::string &path, const char *extension) {
-  return std::filesystem::path(path).replace_extension(extension).string();
 }
 
 // The compile loop's items: declarations and function definitions go to the
@@ -176,7 +173,7 @@ void CountLinkTrafficSinceBios() {
 // the user cannot replace stops the compile before its work is done. A
 // file marked read-only is not overwritten, whoever runs the compile.
 File OpenBrkFile(const std::string &programPath) {
-  const std::filesystem::path brk = WithExtension(programPath, "brk");
+  const std::filesystem::path brk = plat::ReplaceExtension(programPath, "brk");
   std::error_code error;
   const auto status = std::filesystem::status(brk, error);
   const bool exists = !error && std::filesystem::exists(status);
@@ -276,16 +273,19 @@ bool PlaceStartupCode() {
   return WriteStartupStub(layout, m.StartupCodeSize) != 0;
 }
 
-// The user's unsaved edits are what is compiled; a file that cannot be
-// opened compiles as an empty text.
+// The user's unsaved edits are what is compiled. A file that cannot be read
+// (missing, a folder) ends the compile: a kernel or program compiled as an
+// empty text would lay out an image without it.
 std::unique_ptr<LineStream> ProgramTextStream(const std::string &programPath) {
   if (EditorView *editors = CurrentEditorView(); editors && editors->OpenAndModified(programPath)) {
     if (std::optional<std::string> text = editors->ModifiedText(programPath))
       return std::make_unique<MemoryLineStream>(std::move(*text));
   }
   std::unique_ptr<LineStream> stream = OpenFileLineStream(programPath);
-  if (!stream)
-    stream = std::make_unique<MemoryLineStream>(std::string());
+  if (!stream) {
+    SetErrorFileName(programPath, 1);
+    CompileErrorAt<kMsgSourceUnreadable>(1, 1, programPath);
+  }
   return stream;
 }
 
@@ -459,8 +459,8 @@ uint32_t FlashSectorSizeOfBoard() {
 // The HEX twin of the ".bin" image a TCP/IP download or an offline compile
 // leaves beside the program.
 bool WriteHexOfImage(const std::string &programPath) {
-  File hex(std::fopen(WithExtension(programPath, "hex").c_str(), "wt"));
-  File binary(std::fopen(WithExtension(programPath, "bin").c_str(), "rb"));
+  File hex(std::fopen(plat::ReplaceExtension(programPath, "hex").c_str(), "wt"));
+  File binary(std::fopen(plat::ReplaceExtension(programPath, "bin").c_str(), "rb"));
   return hex && binary && WriteIntelHexFile(binary.get(), hex.get());
 }
 
@@ -473,7 +473,7 @@ bool SendFlashImage(const std::string &programPath, uint32_t imageBaseKb, bool b
   struct ClearMapOnExit {
     ~ClearMapOnExit() { ClearWrittenBlockMap(); }
   } clearMap;
-  File image(std::fopen(WithExtension(programPath, "bdl").c_str(), "rb"));
+  File image(std::fopen(plat::ReplaceExtension(programPath, "bdl").c_str(), "rb"));
   if (!image)
     return false;
   OutputTarget *board = CurrentOutputTarget();
@@ -819,12 +819,12 @@ WatchCompileResult CompileWatchStatement(const WatchCompileRequest &request) {
 }
 
 bool WriteDownloadPackage(const std::string &programPath, const std::vector<ImageRange> &ranges, uint32_t imageBaseKb) {
-  File image(std::fopen(WithExtension(programPath, "bin").c_str(), "rb"));
+  File image(std::fopen(plat::ReplaceExtension(programPath, "bin").c_str(), "rb"));
   if (!image)
     return false;
   // Written beside its final name and renamed once whole: a failed
   // package never stands where the board's loader looks.
-  const std::string finalPath = WithExtension(programPath, "dlp");
+  const std::string finalPath = plat::ReplaceExtension(programPath, "dlp");
   const std::string partPath = finalPath + ".part";
   File package(std::fopen(partPath.c_str(), "wb"));
   if (!package) {
@@ -886,7 +886,23 @@ uint16_t BuildRuntimeCheckMask() {
   return mask;
 }
 
-uint16_t CompileProgram(const std::string &programPath, uint16_t mode) {
+namespace {
+
+// Every file a compile of `programPath` writes beside it: the listing, the
+// image files of each output (files, board, ROM image), the download
+// package, the map and the source positions.
+constexpr const char *kCompileOutputExtensions[] = {"rom", "hex", "bin", "hdl", "bdl", "bpf", "dlp", "map", "brk"};
+
+// A compile that fails leaves nothing a loader, the debugger or a download
+// could take for the program: its outputs go, whether an earlier compile
+// wrote them or this one began to. What the compile would not have
+// rewritten (a file marked read-only, a folder) stays.
+void RemoveOutputsOfFailedCompile(const std::string &programPath) {
+  for (const char *extension : kCompileOutputExtensions)
+    plat::RemoveBeforeRewrite(plat::ReplaceExtension(programPath, extension));
+}
+
+uint16_t CompileProgramToOutputs(const std::string &programPath, uint16_t mode) {
   const uint32_t startMs = plat::GetTickCount();
   BRString::PurgeUnused();
   MarkCompileStopPosition(1, 1);
@@ -934,6 +950,10 @@ uint16_t CompileProgram(const std::string &programPath, uint16_t mode) {
     if (!listingWanted || RomListingOpen()) {
       PositionRootCaches(bios);
       ranToEnd = CompileProgramText(programPath, bios);
+      // What is found missing after the text is the program's, at its end,
+      // not at the last library line read.
+      SetErrorFileName(programPath, 1);
+      PlaceInputAfterText(std::max<uint16_t>(ProgramLastLine(), 1));
       if (ranToEnd && bios) {
         EndBiosText();
         ExportBiosLabels();
@@ -976,7 +996,7 @@ uint16_t CompileProgram(const std::string &programPath, uint16_t mode) {
   if (limits.dataStart <= limits.codeTop) {
     CompileError<kMsgRootCodeOverlapsData>(int(limits.codeTop - limits.dataStart));
     status = uint16_t(ErrorListStatus() | kCompileFailedBit);
-    // The files still show the user what overlapped; the board gets none of it.
+    // The board gets none of it, and the files go with the failed compile.
     deliver = false;
   }
   StoreBiosWords();
@@ -985,6 +1005,21 @@ uint16_t CompileProgram(const std::string &programPath, uint16_t mode) {
   if (!(status & kCompileFailedBit))
     FinishMapFile();
   CountLinkTrafficSinceBios();
+  return status;
+}
+
+} // namespace
+
+uint16_t CompileProgram(const std::string &programPath, uint16_t mode) {
+  uint16_t status = kCompileFailedBit;
+  try {
+    status = CompileProgramToOutputs(programPath, mode);
+  } catch (...) {
+    RemoveOutputsOfFailedCompile(programPath);
+    throw;
+  }
+  if (status & kCompileFailedBit)
+    RemoveOutputsOfFailedCompile(programPath);
   return status;
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 namespace tsw {
@@ -56,6 +57,12 @@ struct SourceChar {
   uint16_t column;
 };
 
+// Reported where the line grew past the limit: the cursor still stands on
+// the line before.
+[[noreturn, gnu::noinline]] void LineTooLong(uint16_t line, uint16_t column) {
+  CompileErrorAt<kMsgLineTooLong>(line, column);
+}
+
 // False at the end of the input.
 [[gnu::noinline]] bool TakePhysicalLine(InputData &s) {
   s.skipReported = false;
@@ -68,6 +75,10 @@ struct SourceChar {
   while (!s.physical.empty() && IsBlankChar(s.physical.back()))
     s.physical.pop_back();
   s.keptLine = uint16_t(CurrentLine() + 1);
+  // Columns are kept in 16 bits: a longer line (blanks and comments make one
+  // without filling the logical line) is too long where its column would wrap.
+  if (s.physical.size() > std::numeric_limits<uint16_t>::max())
+    LineTooLong(s.keptLine, std::numeric_limits<uint16_t>::max());
   s.columnBase = s.skipReported ? s.nextSkip : 0;
   s.index = 0;
   s.pending = true;
@@ -89,14 +100,12 @@ inline SourceChar NextSourceChar() {
   return r;
 }
 
-// Reported where the line grew past the limit: the cursor still stands on
-// the line before.
-[[noreturn, gnu::noinline]] void LineTooLong(uint16_t line, uint16_t column) {
-  CompileErrorAt<kMsgLineTooLong>(line, column);
-}
+// The most characters a logical line holds: one more is reported where it
+// is reached.
+constexpr size_t kLogicalLineLimit = kMaxLineBytes / 2 - 2;
 
 inline void Append(LogicalLineBuffer &b, char c, uint16_t line, uint16_t column) {
-  if (b.text.size() + 2 >= kMaxLineBytes / 2) [[unlikely]]
+  if (b.text.size() >= kLogicalLineLimit) [[unlikely]]
     LineTooLong(line, column);
   b.text.push_back(c);
   b.lines.push_back(line);
@@ -112,17 +121,20 @@ bool IsPlainSourceChar(char c) {
 
 // Copies the run of plain characters at the pending physical line's cursor
 // in one step (most of a line is one) and gives its last character, or 0 when
-// none stands there. A run that would reach the line limit is left to the
-// character-by-character copy, which reports it where it is reached.
+// none stands there. The run is taken only as far as the line has room: the
+// character after that is left to the character-by-character copy, which
+// reports it where it is reached, and a run of any length costs no more than
+// one line.
 char AppendPlainRun(InputData &s, LogicalLineBuffer &b) {
-  if (!s.pending)
+  if (!s.pending || b.text.size() >= kLogicalLineLimit)
     return 0;
   const size_t from = s.index;
+  const size_t end = std::min(s.physical.size(), from + (kLogicalLineLimit - b.text.size()));
   size_t to = from;
-  while (to < s.physical.size() && IsPlainSourceChar(s.physical[to]))
+  while (to < end && IsPlainSourceChar(s.physical[to]))
     ++to;
   const size_t n = to - from;
-  if (n == 0 || b.text.size() + n + 1 >= kMaxLineBytes / 2)
+  if (n == 0)
     return 0;
   b.text.append(s.physical, from, n);
   b.lines.insert(b.lines.end(), n, s.keptLine);
@@ -300,6 +312,12 @@ void SetInputPointer(char *p) { InputCursor = LineBase = p; }
 void SkipInputChars(size_t n) {
   InputCursor += n;
   InputColumn = uint16_t(InputColumn + n);
+}
+
+void PlaceInputAfterText(uint16_t line) {
+  DiscardCurrentLine();
+  State().lastLine = line;
+  State().lastColumn = 1;
 }
 
 InputMark MarkInput() { return {InputCursor, InputColumn}; }

@@ -114,6 +114,9 @@ struct InputMark {
 InputMark MarkInput();
 void ReturnToInputMark(const InputMark &mark);
 void DiscardCurrentLine();
+// After the text: what is reported from here on (a missing main, names
+// left undefined) stands at `line`.
+void PlaceInputAfterText(uint16_t line);
 int SkipBlanksAcrossLines();
 char NextInputChar();
 char PeekNextChar();

@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace tsw {
@@ -55,7 +57,20 @@ bool MemoryLineStream::Seek(uint32_t offset) {
 }
 
 namespace {
+// Every position the compiler keeps (diagnostics, source positions, the
+// ".brk" file) holds a line number in 16 bits: a file with a line past that
+// is refused where it is reached rather than numbered wrongly.
+void RefuseLineNumberPast(uint16_t lastLine1) {
+  if (lastLine1 == std::numeric_limits<uint16_t>::max())
+    CompileErrorAt<kMsgFileTooLong>(lastLine1, 1);
+}
+
+// Null for what is no readable file: a folder opens as a stream of no
+// lines, and must not compile as an empty text.
 std::shared_ptr<const std::string> ReadFileText(const std::string &path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error))
+    return nullptr;
   std::ifstream in(path, std::ios::binary);
   if (!in)
     return nullptr;
@@ -157,6 +172,7 @@ bool ModThread::ReadLine(std::string &line) {
     NotifyEnd(segment_.libraryPath);
     return false;
   }
+  RefuseLineNumberPast(line_);
   ++line_;
   return true;
 }
@@ -215,6 +231,8 @@ struct Program {
   std::unique_ptr<LineStream> stream;
   std::vector<uint32_t> lineOffsets; // start offset of each 0-based line read
   uint16_t nextLine = 0;
+  // Numbered by #linenum: its numbers wrap past 65535, as the user chose.
+  bool renumbered = false;
   uint16_t skip = 0; // bytes to skip at the start of the next line
   bool started = false;
 };
@@ -246,6 +264,10 @@ struct LineSources {
   uint16_t progressCountdown = 0;
   std::string buffer;
   LibraryIndexLink *index = nullptr;
+  // While armed, the end of the program or of a library module reads as the
+  // end of the input until the compile loop goes on past it.
+  bool fileEndPauses = false;
+  bool pausedAtFileEnd = false;
 };
 
 LineSources &State() {
@@ -268,15 +290,34 @@ bool StartNextLinkModule() {
   return false;
 }
 
+// True when the input pauses here, at the end of a file.
+bool PauseAtFileEnd() {
+  LineSources &s = State();
+  s.pausedAtFileEnd = s.fileEndPauses;
+  return s.pausedAtFileEnd;
+}
+
 const char *ReadLink() {
   LineSources &s = State();
   for (;;) {
-    if (s.link.HasMore() && s.link.ReadLine(s.buffer)) {
-      Deliver(uint16_t(s.link.LineNumber() - 1), s.link.Path(), false);
-      return s.buffer.c_str();
+    if (s.link.HasMore()) {
+      if (s.link.ReadLine(s.buffer)) {
+        Deliver(uint16_t(s.link.LineNumber() - 1), s.link.Path(), false);
+        return s.buffer.c_str();
+      }
+      if (PauseAtFileEnd())
+        return nullptr;
     }
     if (!StartNextLinkModule())
       return nullptr;
+  }
+}
+
+void StartLinkAfterProgram() {
+  LineSources &s = State();
+  if (!s.linkActive) {
+    s.linkActive = true;
+    StartNextLinkModule();
   }
 }
 
@@ -288,6 +329,8 @@ const char *ReadProgram() {
   uint32_t start = p.stream->Tell();
   if (!p.stream->ReadLine(s.buffer))
     return nullptr;
+  if (!p.renumbered)
+    RefuseLineNumberPast(p.nextLine);
   if (p.lineOffsets.size() <= p.nextLine)
     p.lineOffsets.resize(p.nextLine + 1u);
   p.lineOffsets[p.nextLine] = start;
@@ -306,6 +349,7 @@ void StartProgram() {
     return;
   s.program.started = true;
   s.program.nextLine = 0;
+  s.program.renumbered = false;
   s.program.skip = 0;
   s.program.lineOffsets.clear();
   if (s.program.stream)
@@ -365,6 +409,8 @@ void ReportProgress() {
 
 const char *NextLineOfAnySource() {
   LineSources &s = State();
+  if (s.pausedAtFileEnd)
+    return nullptr;
   for (;;) {
     switch (s.state) {
     case kPrologueState:
@@ -382,10 +428,9 @@ const char *NextLineOfAnySource() {
       NotifyEnd(s.program.name);
       s.progressEnabled = false;
       s.state = kLinkState;
-      if (!s.linkActive) {
-        s.linkActive = true;
-        StartNextLinkModule();
-      }
+      if (PauseAtFileEnd())
+        return nullptr;
+      StartLinkAfterProgram();
       continue;
     case kLinkState:
     case kInterleaveState: return ReadLink();
@@ -451,6 +496,7 @@ void ResetLineSourcesAt(uint16_t line, uint16_t column) {
   s.program.started = true;
   s.state = kProgramState;
   s.program.nextLine = 0;
+  s.program.renumbered = false;
   s.program.lineOffsets.clear();
   if (s.program.stream)
     s.program.stream->Seek(0);
@@ -480,10 +526,30 @@ const char *GetNextSourceLine() {
   return line;
 }
 
+void SetFileEndPauses(bool on) {
+  State().fileEndPauses = on;
+  State().pausedAtFileEnd = false;
+}
+
+bool ResumePastFileEnd() {
+  LineSources &s = State();
+  if (!s.pausedAtFileEnd)
+    return false;
+  s.pausedAtFileEnd = false;
+  // The next file is opened now, as reading on would have: the interleave
+  // asks whether the link has more to read.
+  if (s.state == kLinkState && !s.linkActive)
+    StartLinkAfterProgram();
+  else if ((s.state == kLinkState || s.state == kInterleaveState) && !s.link.HasMore())
+    StartNextLinkModule();
+  return true;
+}
+
 uint16_t CurrentLine() { return State().currentLine; }
 const std::string &CurrentSourceFile() { return State().currentFile; }
 bool CurrentSourceIsProgram() { return State().currentIsProgram; }
 uint32_t LinesDelivered() { return State().delivered; }
+uint16_t ProgramLastLine() { return State().program.nextLine; }
 int SourceState() { return State().state; }
 
 void PushLibraryHeaders(const std::string &given) {
@@ -583,6 +649,8 @@ SourcePosition NextLinePosition() {
 
 bool ResumeAt(const SourcePosition &pos) {
   LineSources &s = State();
+  // Input read again from before a file's end reaches that end anew.
+  s.pausedAtFileEnd = false;
   switch (pos.source) {
   case SourceKind::kProgram:
     if (!s.program.stream || !s.program.stream->Seek(pos.streamOffset))
@@ -630,8 +698,10 @@ bool EndInterleaveIfDone() {
 
 void SetLineNumberOfNextLine(uint16_t line1) {
   LineSources &s = State();
-  if (s.state == kProgramState)
+  if (s.state == kProgramState) {
     s.program.nextLine = line1 ? uint16_t(line1 - 1) : 0;
+    s.program.renumbered = true;
+  }
 }
 
 } // namespace tsw

@@ -169,6 +169,12 @@ void BeginLineTableSource(std::vector<std::string> lines);
 
 // The next physical line, or null at the end of the input.
 const char *GetNextSourceLine();
+// While on, the end of the program and of each library module it links
+// reads as the end of the input, so that an item left open at the end of a
+// file ends there instead of reading on into the next file.
+void SetFileEndPauses(bool on);
+// Goes on past such an end; false when the input did not pause at one.
+bool ResumePastFileEnd();
 // 0-based number of the line last delivered, and its file.
 uint16_t CurrentLine();
 const std::string &CurrentSourceFile();
@@ -176,6 +182,8 @@ const std::string &CurrentSourceFile();
 // module's.
 bool CurrentSourceIsProgram();
 uint32_t LinesDelivered();
+// The number of the program's last line read (1-based; 0 for none).
+uint16_t ProgramLastLine();
 int SourceState();
 
 // #use: pushes the header blocks of a library (message 2002 when unknown).

@@ -459,6 +459,24 @@ void InsertLibraryNames(ZLibEntry &library, ZLibMaster &index, bool withLibrary)
   library.flags |= ZLibEntry::kNamesEntered;
 }
 
+std::vector<std::string> ListedLibraries(std::string_view libDirText) {
+  std::vector<std::string> names;
+  size_t pos = 0;
+  while (pos < libDirText.size()) {
+    size_t lf = libDirText.find('\n', pos);
+    std::string line = Upper(libDirText.substr(pos, std::min(lf, libDirText.size()) - pos));
+    pos = lf == std::string_view::npos ? libDirText.size() : lf + 1;
+    line.resize(std::min(line.size(), kMaxDirLine));
+    if (line.empty() || line[0] == '*' || line[0] == '\r')
+      continue;
+    line = line.substr(0, line.find_first_of("\t;\r\n"));
+    if (plat::SplitPath(line).name.find('.') == std::string::npos)
+      line += ".LIB";
+    names.push_back(std::move(line));
+  }
+  return names;
+}
+
 int BuildLibraryIndex(const std::string &libDirFile) {
   ModState &s = State();
   ShowMessage<kMsgIndexing>(false);
@@ -472,17 +490,7 @@ int BuildLibraryIndex(const std::string &libDirFile) {
   std::string baseDir = plat::SplitPath(*found).dir;
 
   std::vector<std::string> paths;
-  size_t pos = 0;
-  while (pos < text->size()) {
-    size_t lf = text->find('\n', pos);
-    std::string line = Upper(std::string_view(*text).substr(pos, std::min(lf, text->size()) - pos));
-    pos = lf == std::string::npos ? text->size() : lf + 1;
-    line.resize(std::min(line.size(), kMaxDirLine));
-    if (line.empty() || line[0] == '*' || line[0] == '\r')
-      continue;
-    line = line.substr(0, line.find_first_of("\t;\r\n"));
-    if (plat::SplitPath(line).name.find('.') == std::string::npos)
-      line += ".LIB";
+  for (const std::string &line : ListedLibraries(*text)) {
     auto path = plat::ResolvePath(line, baseDir);
     if (!path) {
       ShowMessage<kMsgNoLibraryFile>(true);

@@ -142,6 +142,9 @@ size_t PendingLabelCount();
 
 // The program's directory: only caches naming a library below it are taken.
 void SetLibraryProgramDirectory(const std::string &dir);
+// The library names a library directory file lists, upper-cased, ".LIB"
+// added where a name has no extension; comment lines left out.
+std::vector<std::string> ListedLibraries(std::string_view libDirText);
 // 1 when the directory file cannot be found, else 0.
 int BuildLibraryIndex(const std::string &libDirFile);
 // Fills both entries from the library's text (throws on header errors).

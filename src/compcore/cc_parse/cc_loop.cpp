@@ -70,6 +70,24 @@ void SkipBlanksIfAtEnd() {
     SkipBlanksAcrossLines();
 }
 
+// Between items: past the end of a file (where an item left open ended, as
+// at the end of the input) the compile goes on with the next file's text.
+void SkipBlanksIntoNextItem() {
+  SkipBlanksIfAtEnd();
+  while (EndOfInput && ResumePastFileEnd()) {
+    EndOfInput = 0;
+    SkipBlanksIfAtEnd();
+  }
+}
+
+class FileEndPauses {
+public:
+  FileEndPauses() { SetFileEndPauses(true); }
+  ~FileEndPauses() { SetFileEndPauses(false); }
+  FileEndPauses(const FileEndPauses &) = delete;
+  FileEndPauses &operator=(const FileEndPauses &) = delete;
+};
+
 void SetStepDefault(bool on) {
   ProcessConditionalDirective();
   ProcessDirective(); // the next line is a line like any other
@@ -320,12 +338,13 @@ void CompileTopLevel(TopLevelCompiler &compiler, bool biosCodeMode, const Target
   SetDebugAttributes(Attributes().directiveDefaults, true);
   State().interleave = true;
   State().flushPending = false;
+  FileEndPauses pauses;
   while (!EndOfInput) {
     MoveLocalTableBoundary();
     // What a function's compile may take back is its own item's entries:
     // a file of declarations alone never fills the list.
     SnapshotSymbolInserts();
-    SkipBlanksIfAtEnd();
+    SkipBlanksIntoNextItem();
     if (EndOfInput)
       break;
     // After the lines just read: a directive among them (#nodebug, #memmap)
@@ -343,12 +362,13 @@ void CompileTopLevel(TopLevelCompiler &compiler, bool biosCodeMode, const Target
       } else if (MatchKeyword("#endcommon")) {
         CodeGen().EndCommon();
       } else if (MatchKeyword("#flushlib")) {
-        SkipBlanksIfAtEnd();
+        SkipBlanksIntoNextItem();
         CodeGen().EmitPendingStubsAndStrings();
         InterleaveLibraryModules(true);
         continue;
       } else if (MatchKeyword("#ximport")) {
         ImportBinaryFile();
+        SkipBlanksIntoNextItem();
         continue;
       } else if (MatchKeyword("#asm")) {
         AsmBlock();
@@ -364,7 +384,7 @@ void CompileTopLevel(TopLevelCompiler &compiler, bool biosCodeMode, const Target
       CompileError<kMsgNothingCompiled>();
       SkipToken();
     }
-    SkipBlanksIfAtEnd();
+    SkipBlanksIntoNextItem();
     CodeGen().EmitPendingStubsAndStrings();
     // The item's references to names defined later wait in the compile's
     // table from here on.

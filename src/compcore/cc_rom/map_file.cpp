@@ -3,6 +3,7 @@
 #include "compcore/cc_rom/call_graph.h"
 #include "compcore/cc_rom/map_text.h"
 #include "foundation/xerr.h"
+#include "platform/paths.h"
 #include "platform/rewrite.h"
 
 #include <fmt/compile.h>
@@ -187,7 +188,7 @@ void MakeMapFileName(std::string_view programPath) {
   state.stream.clear();
   state.ClearLists();
   if (!programPath.empty()) {
-    const std::string mapPath = MapFileNameFor(programPath);
+    const std::string mapPath = plat::ReplaceExtension(programPath, "map");
     plat::RemoveBeforeRewrite(mapPath);
     state.stream.open(mapPath, std::ios::out | std::ios::trunc);
   }

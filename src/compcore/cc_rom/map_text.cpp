@@ -11,15 +11,6 @@ constexpr std::string_view kDirectorySeparators = "\\/";
 
 } // namespace
 
-std::string MapFileNameFor(std::string_view programPath) {
-  size_t nameStart = programPath.find_last_of(kDirectorySeparators);
-  nameStart = nameStart == std::string_view::npos ? 0 : nameStart + 1;
-  size_t dot = programPath.rfind('.');
-  std::string_view stem = programPath;
-  if (dot != std::string_view::npos && dot >= nameStart)
-    stem = programPath.substr(0, dot);
-  return std::string(stem) + ".map";
-}
 
 std::string MapAddressText(ADDR24 address, uint16_t windowStart) {
   if (address.logical < windowStart)

@@ -7,6 +7,7 @@
 #include "compcore/common/cc_session.h"
 #include "foundation/crc16.h"
 #include "foundation/restext.h"
+#include "platform/paths.h"
 #include "platform/rewrite.h"
 
 #include <algorithm>
@@ -111,19 +112,6 @@ void SendToFlash(uint16_t count, ADDR24 address, const uint8_t *bytes, OutputTar
     board.WriteTargetBlock(piece, Addr24Add(address, done), bytes + done);
     done = uint16_t(done + piece);
   }
-}
-
-std::string ReplaceExtension(const std::string &name, const std::string &ext) {
-  size_t slash = name.find_last_of('/');
-  size_t dot = name.find_last_of('.');
-  std::string base =
-      (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ? name.substr(0, dot) : name;
-  return base + "." + ext;
-}
-
-std::string CutExtension(const std::string &name) {
-  size_t dot = name.find_last_of('.');
-  return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
 void MergeRange(std::vector<ImageRange> &list, uint32_t start, uint32_t length) {
@@ -245,7 +233,7 @@ int BeginRomListing(const std::string &programName) {
   ListingModule &m = State();
   if (m.listing)
     std::fclose(m.listing);
-  m.listing = std::fopen(ReplaceExtension(programName, "rom").c_str(), "w+");
+  m.listing = std::fopen(plat::ReplaceExtension(programName, "rom").c_str(), "w+");
   if (!m.listing) {
     ShowMessage<kMsgListingFailed>(false);
     return 1;
@@ -388,10 +376,10 @@ int ReadListingRecord(std::FILE *listing, ListingRecord &record) {
 
 int BuildImageFromListing(const std::string &programName, uint16_t keepListing, const ImageFileNames &names,
                           std::vector<ImageRange> *records, uint32_t &imageBaseKb) {
-  const std::string listingName = ReplaceExtension(programName, names.listingExt);
+  const std::string listingName = plat::ReplaceExtension(programName, names.listingExt);
   std::FILE *listing = std::fopen(listingName.c_str(), "r");
-  std::FILE *binary = OpenForRewrite(ReplaceExtension(programName, names.binExt), "w+b");
-  std::FILE *hex = OpenForRewrite(ReplaceExtension(programName, names.hexExt), "w");
+  std::FILE *binary = OpenForRewrite(plat::ReplaceExtension(programName, names.binExt), "w+b");
+  std::FILE *hex = OpenForRewrite(plat::ReplaceExtension(programName, names.hexExt), "w");
   auto closeAll = [&] {
     for (std::FILE *f : {listing, binary, hex})
       if (f)
@@ -488,7 +476,10 @@ bool WriteIntelHexFile(std::FILE *binary, std::FILE *hex) {
 }
 
 int WriteImageFiles(const std::string &programName) {
-  const std::string base = CutExtension(programName);
+  // The part files are named by the program's name without its extension
+  // and their number.
+  std::string base = plat::ReplaceExtension(programName, "");
+  base.pop_back();
   std::FILE *image = std::fopen((base + ".bin").c_str(), "r+b");
   if (!image)
     return 0;

@@ -1,5 +1,7 @@
 #include "compcore/link/linkhost.h"
 
+#include "platform/paths.h"
+
 namespace tsw {
 
 namespace {
@@ -13,11 +15,10 @@ const char *LinkHost::IsMacroDefined(const char *name) {
 }
 
 std::string LinkHost::MakeFilePath(const std::string &path, const char *extension) {
-  size_t slash = path.find_last_of('/');
-  size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-    return path + extension;
-  return path.substr(0, dot) + extension;
+  std::string_view ext = extension;
+  if (ext.starts_with('.'))
+    ext.remove_prefix(1);
+  return plat::ReplaceExtension(path, ext);
 }
 
 LinkHost &Host() { return *current; }

@@ -41,6 +41,16 @@
 namespace tsw {
 namespace {
 
+// The compiler's message boxes as the IDE's, its please-wait lines in the
+// please-wait window.
+class ShellMessages : public MessageOutput {
+public:
+  void ShowBox(const std::string &title, const std::string &text) override {
+    plat::Notifier().MessageBox(title, text, plat::Buttons::Ok, plat::Icon::Information);
+  }
+  void ShowWaitLine(const std::string &text) override { plat::PleaseWait().SetText(text); }
+};
+
 class SourceShell : public CompilerShell {
 public:
   explicit SourceShell(CompilerShellSource &source) : s_(source) {}
@@ -66,12 +76,14 @@ public:
       return std::nullopt;
     return std::span<const uint8_t>(*biosInfo);
   }
+  MessageOutput &Messages() override { return messages_; }
 
   // The BIOS's run-time information while the BIOS compiles.
   std::optional<std::vector<uint8_t>> biosInfo;
 
 private:
   CompilerShellSource &s_;
+  ShellMessages messages_;
 };
 
 // The build workers' flags as the compiler's directives read them; the

@@ -22,7 +22,7 @@ class WatchServices;
 // keeps it.
 struct Diagnostic {
   uint16_t line = 1;
-  uint8_t column = 1;
+  uint16_t column = 1;
   // 0 an error, above 0 a warning, below 0 a note of the shell's own.
   int16_t kind = 0;
   std::string text, help, file;

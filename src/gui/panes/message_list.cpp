@@ -125,7 +125,7 @@ bool MessageList::AdjustPositions(const std::string &fileName, const std::string
       changed = true;
     } else if (record.line == endLine && record.column >= endColumn) {
       record.line = uint16_t(record.line + lineDelta);
-      record.column = uint8_t(record.column + columnDelta);
+      record.column = uint16_t(record.column + columnDelta);
       changed = true;
     } else if (record.line > startLine || (record.line == startLine && record.column >= startColumn)) {
       // Its text was changed under it.

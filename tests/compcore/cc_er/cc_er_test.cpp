@@ -78,13 +78,16 @@ TEST_F(ErrorListTest, PositionsAndTextAreClamped) {
   SetErrorFileName("A.C", 1);
   MakeErrorRecord(kErrorKind, -3, 0, std::string(300, 'x'));
   MakeErrorRecord(kErrorKind, 5, 300, "y");
+  MakeErrorRecord(kErrorKind, 6, 70000, "z");
   const sError *e = ErrorListHead();
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->line, 1);
   EXPECT_EQ(e->column, 1);
   EXPECT_EQ(e->text, std::string(kMaxErrorText, 'x'));
   ASSERT_NE(e->next, nullptr);
-  EXPECT_EQ(e->next->column, 300 % 256);
+  EXPECT_EQ(e->next->column, 300);
+  ASSERT_NE(e->next->next, nullptr);
+  EXPECT_EQ(e->next->next->column, UINT16_MAX);
 }
 
 TEST_F(ErrorListTest, HelpTextSplit) {

@@ -28,7 +28,6 @@ protected:
     dir.Write("LIB/DEFAULT.H", "/*** BeginHeader */\n/*** EndHeader */\n");
     CompilerBoundaries boundaries;
     boundaries.shell = &shell;
-    boundaries.messages = &messages;
     // The decoder takes its lengths from the stepper's tables.
     boundaries.selectDisassemblerTables = [] { SelectDisassemblerTables(); };
     boundaries.selectStepperTables = [] { SelectStepperTables(); };
@@ -61,7 +60,7 @@ protected:
   }
   TempDir dir;
   ProgramShell shell{dir};
-  RecordedMessages messages;
+  RecordedMessages &messages = shell.messages;
   CompiledProcessorEnvironment processor;
 };
 

@@ -5,6 +5,7 @@
 #include "foundation/xerr.h"
 #include "support/tempdir.h"
 
+#include <filesystem>
 #include <stdexcept>
 
 namespace tsw::testing {
@@ -38,7 +39,7 @@ protected:
   void SetUp() override {
     CompilerFixture::SetUp();
     shell.programDir = dir.path();
-    shell.libDir = dir.Write("LIB.DIR", "");
+    shell.libDir = dir.Write("LIB.DIR", "DEFAULT.H\n");
     shell.compilePath = "PROG.C";
     shell.frame = &frameTag;
     shell.biosFrame = &biosTag;
@@ -52,20 +53,40 @@ protected:
   FakeIndex index;
 };
 
-TEST_F(DriverTest, MissingLibDirGivesMessageAndStatus2) {
-  shell.libDir = dir / "NONE.DIR";
-  bool ran = false;
-  SetCompileProgram([&](const std::string &, uint16_t) {
-    ran = true;
-    return uint16_t(0);
-  });
-  SetErrorFileName("A.C", 1);
-  RecordCompileError(1, 1, "old");
-  EXPECT_EQ(CompileFile(1), 2);
-  EXPECT_FALSE(ran);
-  EXPECT_EQ(ErrorListHead(), nullptr);
-  EXPECT_FALSE(shell.waitOpen);
-  EXPECT_EQ(shell.boxes, (std::vector<std::string>{"[5000]/[4028 " + dir / "NONE.DIR" + "]"}));
+// A library directory file that cannot be read, or lists no library, stops
+// the compile before it starts, with a box naming the file.
+TEST_F(DriverTest, AnUnusableLibDirGivesMessageAndStatus2) {
+  struct Case {
+    const char *name;
+    std::string libDir;
+    unsigned message;
+  };
+  std::filesystem::create_directory(dir / "FOLDER.DIR");
+  const Case cases[] = {
+      {"missing", dir / "NONE.DIR", kMsgNoLibDir},
+      {"a folder", dir / "FOLDER.DIR", kMsgNoLibDir},
+      {"empty", dir.Write("EMPTY.DIR", ""), kMsgLibDirEmpty},
+      {"comments only", dir.Write("COMMENT.DIR", "* no library\n\n"), kMsgLibDirEmpty},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    shell.libDir = c.libDir;
+    shell.boxes.clear();
+    shell.waitOpen = true;
+    bool ran = false;
+    SetCompileProgram([&](const std::string &, uint16_t) {
+      ran = true;
+      return uint16_t(0);
+    });
+    SetErrorFileName("A.C", 1);
+    RecordCompileError(1, 1, "old");
+    EXPECT_EQ(CompileFile(1), 2);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(ErrorListHead(), nullptr);
+    EXPECT_FALSE(shell.waitOpen);
+    EXPECT_EQ(shell.boxes,
+              (std::vector<std::string>{"[5000]/[" + std::to_string(c.message) + " " + c.libDir + "]"}));
+  }
 }
 
 TEST_F(DriverTest, ThrowingBiosCompileLeavesStateAsBefore) {

@@ -32,7 +32,7 @@ protected:
     CompilerFixture::SetUp();
     dir.Write("LIB.DIR", "LIB\\DEFAULT.H\n");
     dir.Write("LIB/DEFAULT.H", FixtureRuntimeLibrary());
-    AssembleCompiler({.shell = &shell, .messages = &messages});
+    AssembleCompiler({.shell = &shell});
     ClearErrorList();
     plat::SetTickSource(&clock);
   }
@@ -47,7 +47,7 @@ protected:
   }
   TempDir dir;
   ProgramShell shell{dir};
-  RecordedMessages messages;
+  RecordedMessages &messages = shell.messages;
   SteppingClock clock;
 };
 

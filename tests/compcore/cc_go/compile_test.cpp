@@ -198,7 +198,6 @@ TEST_F(ProductCompile, OutOfRangeConfigurationValuesKeepTheirDefaults) {
     ResetCompiler();
     CompilerBoundaries boundaries;
     boundaries.shell = &shell;
-    boundaries.messages = &messages;
     AssembleCompiler(boundaries);
     messages.boxes.clear();
     dir.Write("tsw.cfg", std::string(c.line) + "\n");

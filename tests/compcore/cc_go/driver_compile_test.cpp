@@ -97,7 +97,7 @@ TEST_F(DriverCompile, ACompileToFilesWritesTheOutputsRomcAsksFor) {
     for (const char *name : {"PROG.bin", "PROG.bpf", "PROG.hex", "PROG.dlp", "PROG.rom", "PROG.brk"})
       std::filesystem::remove(dir / name);
     dir.Write("tsw.cfg", "romc  = " + std::to_string(c.romc) + "\n");
-    AssembleCompiler({.shell = &shell, .messages = &messages});
+    AssembleCompiler({.shell = &shell});
     messages.lines.clear();
     ASSERT_EQ(Compile("int g;\n"), 0) << ::testing::PrintToString(Records())
                                       << ::testing::PrintToString(messages.lines);
@@ -111,13 +111,14 @@ TEST_F(DriverCompile, ACompileToFilesWritesTheOutputsRomcAsksFor) {
   }
 }
 
-// An error in the program leaves the user the source positions and no
-// image: a failed compile never looks like a written one.
-TEST_F(DriverCompile, AFailedCompileWritesItsSourcePositionsOnly) {
+// An error in the program leaves no image, map or source positions: a
+// failed compile never looks like a written one, nor leaves an older one's.
+TEST_F(DriverCompile, AFailedCompileLeavesNoOutputs) {
+  for (const char *name : {"PROG.bin", "PROG.hex", "PROG.map", "PROG.brk", "PROG.rom"})
+    dir.Write(name, "older\n");
   const uint16_t status = Compile("const int c;\n");
   EXPECT_NE(status & kCompileFailedBit, 0);
-  EXPECT_TRUE(Exists("PROG.brk"));
-  for (const char *name : {"PROG.bin", "PROG.hex", "PROG.dlp"})
+  for (const char *name : {"PROG.bin", "PROG.hex", "PROG.dlp", "PROG.map", "PROG.brk", "PROG.rom"})
     EXPECT_FALSE(Exists(name)) << name;
   EXPECT_EQ(messages.BoxesWith("[731]"), 0u);
   EXPECT_EQ(std::count(messages.lines.begin(), messages.lines.end(), "[731]"), 0);
@@ -181,7 +182,7 @@ TEST_F(DriverCompile, BoardCompilesGiveTheUsersMemorySizesBack) {
   dir.Write("BIOS.C", "int b;\n");
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    AssembleCompiler({.shell = &shell, .messages = &messages});
+    AssembleCompiler({.shell = &shell});
     ASSERT_EQ(CompileStage(false), 0);
     ASSERT_EQ(CompilerConfig().rams, 0x80);
     ASSERT_TRUE(OpenRtiFile(rti));
@@ -287,7 +288,7 @@ TEST_F(DriverCompile, TheFlashImageGoesToTheBoardSectorBySector) {
     board.useTcp = c.tcp;
     FakeDirectiveShell flags;
     flags.withoutBoard = c.offline;
-    AssembleCompiler({.shell = &shell, .messages = &messages, .directiveShell = &flags, .codeTarget = &board});
+    AssembleCompiler({.shell = &shell, .directiveShell = &flags, .codeTarget = &board});
     Output().zeroPadBin = c.zeroPad;
     messages.lines.clear();
     std::filesystem::remove(dir / "PROG.bin");
@@ -309,7 +310,9 @@ TEST_F(DriverCompile, TheFlashImageGoesToTheBoardSectorBySector) {
         progress.push_back(line);
     EXPECT_EQ(progress, c.progress);
     EXPECT_EQ(std::count(messages.lines.begin(), messages.lines.end(), "[134]"), 1);
-    if (c.offline || c.tcp) {
+    if (c.failed) {
+      EXPECT_FALSE(Exists("PROG.bin"));
+    } else if (c.offline || c.tcp) {
       // The sectors go into the image instead: without a board at their
       // offset in the compiled range, zero padded or for a download at
       // their physical address.
@@ -392,7 +395,7 @@ TEST_F(DriverCompile, AFailedPackageLeavesNoPackage) {
 }
 
 // Root code that reaches root data fails the compile, even by no byte at
-// all; the files still show the user the layout, the board gets nothing.
+// all; the board gets nothing, and no image is left to be taken for it.
 TEST_F(DriverCompile, RootCodeReachingRootDataFailsTheCompile) {
   struct Case {
     uint16_t heap;
@@ -406,7 +409,7 @@ TEST_F(DriverCompile, RootCodeReachingRootDataFailsTheCompile) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.heap);
     dir.Write("tsw.cfg", "free  = 0\nastk  = 0\nheap  = " + plat::FormatText("%x", c.heap) + "\n");
-    AssembleCompiler({.shell = &shell, .messages = &messages});
+    AssembleCompiler({.shell = &shell});
     ASSERT_EQ(CompileStage(true), 0);
     ClearErrorList();
     std::filesystem::remove(dir / "PROG.bin");
@@ -422,7 +425,7 @@ TEST_F(DriverCompile, RootCodeReachingRootDataFailsTheCompile) {
     if (c.overlaps) {
       EXPECT_EQ(int(limits.codeTop - limits.dataStart), c.overlap);
     }
-    EXPECT_TRUE(Exists("PROG.bin"));
+    EXPECT_EQ(Exists("PROG.bin"), !c.overlaps);
   }
 }
 
@@ -456,7 +459,7 @@ TEST_F(DriverCompile, TheBiosEndsInTheWayToTheProgram) {
     SCOPED_TRACE(c.programLoaded);
     FakeDirectiveShell loaded;
     loaded.loaded = c.programLoaded;
-    AssembleCompiler({.shell = &shell, .messages = &messages, .directiveShell = &loaded});
+    AssembleCompiler({.shell = &shell, .directiveShell = &loaded});
     BiosCompileFlag() = true;
     shell.compilePath = dir / "BIOS.C";
     ASSERT_EQ(CompileFile(kCompileModeFiles), 0)
@@ -494,7 +497,7 @@ TEST_F(DriverCompile, UnsavedEditsAreCompiledInPlaceOfTheFile) {
     FakeEditors editor;
     if (c.modified)
       editor.modified = {{dir / "PROG.C", "const int c;\n"}};
-    AssembleCompiler({.shell = &shell, .messages = &messages, .editors = &editor});
+    AssembleCompiler({.shell = &shell, .editors = &editor});
     ClearErrorList();
     Compile("int if;\n");
     const std::vector<std::string> records = Records();
@@ -509,22 +512,19 @@ public:
   std::optional<std::string> ModifiedText(std::string_view) override { throw xUserCancel("test", 1); }
 };
 
-// A compile stopped on its way through the text leaves its source positions
-// and a closed listing, gives the user's memory sizes back and passes the
-// stop on to the command.
+// A compile stopped on its way through the text leaves no outputs, gives the
+// user's memory sizes back and passes the stop on to the command.
 TEST_F(DriverCompile, AStoppedCompileCleansUpAndPassesTheStopOn) {
   CancellingEditor editor;
   editor.modified = {{dir / "PROG.C", ""}};
-  AssembleCompiler({.shell = &shell, .messages = &messages, .editors = &editor});
+  AssembleCompiler({.shell = &shell, .editors = &editor});
   ASSERT_EQ(CompileStage(false), 0);
   CompilerConfig().rams = 0x44;
   shell.compilePath = dir.Write("PROG.C", "int g;\n");
   EXPECT_THROW(CompileFile(kCompileModeBoard), xUserCancel);
   EXPECT_EQ(CompilerConfig().rams, 0x44);
-  EXPECT_TRUE(Exists("PROG.brk"));
-  EXPECT_FALSE(Exists("PROG.bdl"));
-  const std::string listing = dir.Read("PROG.rom");
-  EXPECT_NE(listing.find("library="), std::string::npos) << listing;
+  for (const char *name : {"PROG.brk", "PROG.bdl", "PROG.rom"})
+    EXPECT_FALSE(Exists(name)) << name;
   EXPECT_EQ(CurrentErrorFileName(), GetResourceString(kMsgNoFileName));
 }
 
@@ -544,7 +544,7 @@ TEST_F(DriverCompile, TheTextIsCompiledWithTheConfiguredChecks) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.config);
     dir.Write("tsw.cfg", c.config);
-    AssembleCompiler({.shell = &shell, .messages = &messages});
+    AssembleCompiler({.shell = &shell});
     Output().includeTimeStamp = c.timeStamp;
     ASSERT_EQ(Compile("int g;\n"), 0) << ::testing::PrintToString(Records());
     EXPECT_EQ(LastCompileInformation().runtimeCheckMask, c.mask);
@@ -563,7 +563,7 @@ TEST_F(DriverCompile, ImageFilesThatCannotBeBuiltFailTheCompile) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.blocked);
     dir.Write("tsw.cfg", "romc  = " + std::to_string(c.romc) + "\n");
-    AssembleCompiler({.shell = &shell, .messages = &messages});
+    AssembleCompiler({.shell = &shell});
     messages.lines.clear();
     for (const char *name : {"PROG.bin", "PROG.bpf", "PROG.hex", "PROG.dlp"})
       std::filesystem::remove_all(dir / name);
@@ -578,14 +578,14 @@ TEST_F(DriverCompile, ImageFilesThatCannotBeBuiltFailTheCompile) {
   }
 }
 
-// A compile to the board whose root code reaches root data writes its
-// image for the user to look at, and sends the board none of it.
+// A compile to the board whose root code reaches root data sends the board
+// none of it and leaves no image.
 TEST_F(DriverCompile, RootCodeReachingRootDataSendsTheBoardNothing) {
   dir.Write("BLOB.BIN", std::string(200, '\x5A'));
   shell.biosInfo = BiosInfoWithDataTop(0x1FF);
   dir.Write("tsw.cfg", "free  = 0\nastk  = 0\nheap  = 1ff\n");
   RecordingOutputTarget board;
-  AssembleCompiler({.shell = &shell, .messages = &messages, .codeTarget = &board});
+  AssembleCompiler({.shell = &shell, .codeTarget = &board});
   ASSERT_EQ(CompileStage(true), 0);
   ClearErrorList();
   const uint16_t status =
@@ -593,7 +593,7 @@ TEST_F(DriverCompile, RootCodeReachingRootDataSendsTheBoardNothing) {
               kCompileModeBoard);
   EXPECT_NE(status & kCompileFailedBit, 0);
   EXPECT_TRUE(board.blocks.empty());
-  EXPECT_TRUE(Exists("PROG.bdl"));
+  EXPECT_FALSE(Exists("PROG.bdl"));
   const std::vector<std::string> records = Records();
   EXPECT_EQ(std::ranges::count_if(records, [](const std::string &r) { return r.find("[503]") != r.npos; }), 1)
       << ::testing::PrintToString(records);
@@ -604,7 +604,7 @@ TEST_F(DriverCompile, RootCodeReachingRootDataSendsTheBoardNothing) {
 TEST_F(DriverCompile, AProgramCompileStopsTheRunningKernelFirst) {
   shell.biosInfo = BiosInfoWithDataTop(0x1FF);
   RecordingOutputTarget board;
-  AssembleCompiler({.shell = &shell, .messages = &messages, .codeTarget = &board});
+  AssembleCompiler({.shell = &shell, .codeTarget = &board});
   ASSERT_EQ(CompileStage(true), 0);
   ClearErrorList();
   Compile("#pragma Corvid\n#rcodorg rc 0 0x1000 0x1000 apply\nint f(void) { return 1; }\n");
@@ -622,7 +622,7 @@ TEST_F(DriverCompile, ExtendedMemoryCodeEndsOnAnEvenAddress) {
     SCOPED_TRACE(c.importBytes);
     dir.Write("BLOB.BIN", std::string(c.importBytes, '\x7E'));
     std::filesystem::remove(dir / "PROG.bin");
-    AssembleCompiler({.shell = &shell, .messages = &messages});
+    AssembleCompiler({.shell = &shell});
     ASSERT_EQ(
         Compile("#pragma Corvid\n#xcodorg xc 0x10 0xE000 0x1000 apply\n#ximport \"" + (dir / "BLOB.BIN") + "\" blob\n"),
         0)

@@ -5,22 +5,6 @@
 namespace tsw {
 namespace {
 
-TEST(MapText, MapNameReplacesOnlyTheFileNamesExtension) {
-  struct Case {
-    const char *program;
-    const char *map;
-  };
-  const Case cases[] = {
-      {"prog.c", "prog.map"},
-      {"dir.v2\\prog", "dir.v2\\prog.map"},
-      {"dir.v2/prog", "dir.v2/prog.map"},
-      {"/src/a.b.c", "/src/a.b.map"},
-      {"noext", "noext.map"},
-  };
-  for (const Case &c : cases)
-    EXPECT_EQ(MapFileNameFor(c.program), c.map) << c.program;
-}
-
 TEST(MapText, AddressesBelowTheWindowShowNoSegment) {
   EXPECT_EQ(MapAddressText({0x1a2b, 0x00}, 0xE000), "   1a2b");
   EXPECT_EQ(MapAddressText({0xe000, 0x0f}, 0xE000), "0f:e000");

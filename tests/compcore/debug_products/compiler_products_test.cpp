@@ -34,7 +34,6 @@ protected:
     BoardOverLink::SetUp();
     CompilerBoundaries boundaries;
     boundaries.shell = &shell;
-    boundaries.messages = &messages;
     boundaries.directiveShell = &directives;
     boundaries.linkShell = &host;
     boundaries.boardOverLink = true;

@@ -1,3 +1,4 @@
+#include "compcore/cc_er/cc_er.h"
 #include "compcore/cc_go/compile.h"
 #include "gui/shell_board_fixture.h"
 
@@ -66,6 +67,17 @@ TEST_F(ShellBoard, TheLinksDialogsAndSettingsAreTheShells) {
   // A compiler without the shell asks nobody.
   InstallCompilerShell(nullptr);
   EXPECT_EQ(Host().ProgramDirectory(), "");
+}
+
+// What the compiler shows (a full table, a failed send, its progress) is
+// shown by the IDE: boxes as its message boxes, lines in its please-wait
+// window.
+TEST_F(ShellBoard, TheCompilersMessagesAreShownByTheIde) {
+  ShowMessageF(true, "%s", "table full");
+  ShowMessageF(false, "%u/%u", 3u, 10u);
+  ASSERT_EQ(notifier.boxes.size(), 1u);
+  EXPECT_EQ(notifier.boxes[0].text, "table full");
+  EXPECT_EQ(pleaseWait.calls, (std::vector<std::string>{"text 3/10"}));
 }
 
 TEST_F(ShellBoard, TheCompilerReadsItsTargetMacrosFromTheBoard) {

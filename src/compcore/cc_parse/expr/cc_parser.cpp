@@ -4,6 +4,7 @@
 #include "CParser.h"
 #include "DLGLexer.h"
 
+#include <cstdarg>
 #include <cstdlib>
 #include <vector>
 
@@ -132,6 +133,17 @@ void CParser::endFunctionParameters() {
   if (!suppressScopeDump_)
     printMessage(stderr, "parameter scope:\n");
   hooks_->endFunctionParameters();
+}
+
+int DLGLexer::printMessage(FILE *stream, const char *format, ...) {
+  ANTLRParser *parser = getParser();
+  if (!parser)
+    return 0;
+  va_list args;
+  va_start(args, format);
+  const int n = parser->printMessageV(stream, format, args);
+  va_end(args);
+  return n;
 }
 
 void DLGLexer::panic(const char *msg) {

@@ -222,6 +222,7 @@ bool ScanAssignmentOperator(std::string &op) {
 }
 
 void CompileAssignmentExpression(ValueRecord &value, bool valueUsed, AST *node) {
+  ExpressionNestingScope nesting;
   if (IsIntegerLiteralAssignment(node))
     Walk().integerLiteralAssigned = true;
   node = StepIntoAssignment(node);

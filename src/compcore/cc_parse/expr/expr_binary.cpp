@@ -362,6 +362,7 @@ void CompileBinaryStep(const char *text, void (*next)(ValueRecord &, AST *), Val
 // with the parent, so a left-leaning chain is walked from its bottom up.
 
 void CompileConditional(ValueRecord &result, AST *node) {
+  ExpressionNestingScope nesting;
   node = StepThrough(node, {QUESTIONMARK}, NodeMark::kCleared);
   CompileBinaryLevel(result, kLevelOr, node);
   if (SkipToOperand() != '?')

@@ -24,7 +24,6 @@
 
 #include "foundation/xerr.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -44,15 +43,14 @@ bool IsIntegerConstant(const ValueRecord &value) {
 void GenerateExpressionCode(ValueRecord &value, bool valueUsed, AST *node);
 
 // The parser's own texts (a lexical error, a syntax error of a type name,
-// the scope lines of a function declarator) are no diagnostics of the
-// compile: they go to the standard error stream unless redirected.
-class StandardErrorOutput : public ParserOutput {
+// the scope lines of a function declarator) are no diagnostics: the compile
+// reads the same text and reports its faults in the diagnostic list, at
+// their file, line and column. They are dropped unless redirected.
+class RedirectableOutput : public ParserOutput {
 public:
   void write(const char *text) override {
     if (sink)
       sink->write(text);
-    else
-      std::fputs(text, stderr);
   }
   ParserOutput *sink = nullptr;
 };
@@ -62,8 +60,8 @@ ParserHooks &EntryHooks() {
   return hooks;
 }
 
-StandardErrorOutput &EntryOutput() {
-  static StandardErrorOutput output;
+RedirectableOutput &EntryOutput() {
+  static RedirectableOutput output;
   return output;
 }
 
@@ -248,6 +246,12 @@ void CompileExpressionList(ValueRecord &value, bool valueUsed, AST *node) {
     ConsumeChar();
     node = NextSibling(node);
   }
+}
+
+ExpressionNestingScope::ExpressionNestingScope() {
+  if (Walk().nesting >= kMaxExpressionNesting)
+    CompileErrorHere<kMsgExpressionTooDeep>();
+  ++Walk().nesting;
 }
 
 bool &StatementExtraWord() {

@@ -457,6 +457,7 @@ UnaryLevelSwitches &UnarySwitches() {
 }
 
 void GenerateUnaryExpression(ValueRecord &value, AST *node) {
+  ExpressionNestingScope nesting;
   node = StepOnce(node,
                   {SIZEOF, PLUSPLUS, MINUSMINUS, ONESCOMPLEMENT, NOT, MINUS, STAR, AMPERSAND, WAITFORDONE, Eof},
                   NodeMark::kCleared);

@@ -26,6 +26,8 @@ struct ExpressionWalk {
   bool comparisonEndValid = false;
   // Nested walks under way; the outermost is 1.
   int16_t depth = 0;
+  // Levels of the expression compile now on the machine stack.
+  int nesting = 0;
   // An assignment operator followed the last list's expression.
   bool assignmentFollowed = false;
   // The parser's tree of the last expression had a comparison at its root.
@@ -56,6 +58,20 @@ public:
 private:
   bool savedNeedsCode_;
   bool savedConstantOnly_;
+};
+
+// Each bracket, prefix operator, cast, sizeof, assignment and conditional
+// the walk is inside holds several frames of the compiler's own stack: an
+// expression nested deeper than this ends the compile with a numbered error,
+// well before the smallest stack the compiler runs on (under the address
+// sanitizer) runs out.
+inline constexpr int kMaxExpressionNesting = 1000;
+class ExpressionNestingScope {
+public:
+  ExpressionNestingScope();
+  ~ExpressionNestingScope() { --Walk().nesting; }
+  ExpressionNestingScope(const ExpressionNestingScope &) = delete;
+  ExpressionNestingScope &operator=(const ExpressionNestingScope &) = delete;
 };
 
 // The walk emits run-time code (no constant reader is reading).

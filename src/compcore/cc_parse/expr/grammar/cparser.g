@@ -25,6 +25,8 @@
 public:
   // Panics end in the parser's, which throws instead of leaving the program.
   void panic(const char *msg) override;
+  // Lexical errors go where the parser's texts go, never to a stream.
+  int printMessage(FILE *stream, const char *format, ...) override;
 
 private:
   // A numeric escape stands for one byte: the low 8 bits of its value.

@@ -1,0 +1,3 @@
+void main(void) {
+  int r;
+  r = 1;

@@ -1,0 +1,1 @@
+void main(void) { int r; r = (1 +

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "runner/process.h"
+#include "support/tempdir.h"
+
+// Inputs a new user or a hostile file gives the compile, through the
+// command-line driver with the target library and kernel: each ends in a
+// numbered error at a place in the file it concerns, never in a crash, a
+// silent success or diagnostics filed under another file.
+namespace tsw::target {
+namespace {
+
+namespace fs = std::filesystem;
+using tsw::testing::TempDir;
+
+const std::string kTswcc = TSW_TSWCC;
+const std::string kLibrary = TSW_Z180_LIBRARY;
+
+std::string Repeat(const std::string &text, size_t times) {
+  std::string out;
+  out.reserve(text.size() * times);
+  for (size_t i = 0; i < times; ++i)
+    out += text;
+  return out;
+}
+
+std::string InMain(const std::string &statement) { return "void main(void) { int r; " + statement + " }\n"; }
+
+// How the compile is asked for: the file compiled, the kernel source and the
+// library directory file, each either the target's or one the case makes.
+enum class Setup { kProgram, kMissingKernel, kKernelIsFolder, kLibDirIsFolder, kEmptyLibDir };
+
+struct Case {
+  const char *name;
+  std::string program;
+  Setup setup;
+  std::vector<std::string> expected; // each a part of the output; "@" stands for the program's path
+};
+
+// Every line the compile printed: the diagnostics as "file:line:column: ",
+// the reason a compile stopped, and the message boxes.
+bool EveryLineIsPlaced(const std::string &output, std::string &stray) {
+  static const std::regex kPlaced(R"(^(/[^:]*:\d+:\d+: .*|/[^:]*: .*|Tessel C: .*)$)");
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && !std::regex_match(line, kPlaced)) {
+      stray = line;
+      return false;
+    }
+  }
+  return true;
+}
+
+TEST(TswccBadInput, EachEndsInANumberedErrorWhereItBelongs) {
+  constexpr size_t kDeep = 5000;
+  constexpr size_t kLongRun = 400 * 1024;
+  constexpr size_t kLinesPastTheLimit = 70002;
+  constexpr size_t kWideColumn = 300;
+  const Case cases[] = {
+      {"parentheses nested deeper than the stack",
+       InMain("r = " + Repeat("(", kDeep) + "1" + Repeat(")", kDeep) + ";"),
+       Setup::kProgram,
+       {"@:1:", "expression nested too deeply"}},
+      {"casts nested deeper than the stack",
+       InMain("r = " + Repeat("(int)", kDeep) + "1;"),
+       Setup::kProgram,
+       {"@:1:", "expression nested too deeply"}},
+      {"sizeof of a type name nested deeper than the stack",
+       InMain("r = sizeof(char" + Repeat("[sizeof(char", 1200) + "[1]" + Repeat(")]", 1200) + ");"),
+       Setup::kProgram,
+       {"@:1:", "expression nested too deeply"}},
+      {"a long run without blanks",
+       InMain("r = " + Repeat("1+", kLongRun / 2) + "1;"),
+       Setup::kProgram,
+       {"@:1:", "line too long"}},
+      {"a long identifier", InMain("r = " + Repeat("a", kLongRun) + ";"), Setup::kProgram, {"@:1:", "line too long"}},
+      {"a missing kernel file", InMain(""), Setup::kMissingKernel, {"NOPE.C:1:1: ", "cannot read the source file"}},
+      {"a kernel that is a folder", InMain(""), Setup::kKernelIsFolder, {"cannot read the source file"}},
+      {"a declarator open at the end of the file",
+       "void main(void) { }\nchar a[",
+       Setup::kProgram,
+       {"@:2:", "'[' not closed"}},
+      {"an expression open at the end of the file",
+       "void main(void) { int r; r = (1 +\n",
+       Setup::kProgram,
+       {"@:1:", "'(' not closed"}},
+      {"a library directory file that is a folder",
+       InMain(""),
+       Setup::kLibDirIsFolder,
+       {"Cannot open the library directory file /"}},
+      {"an empty library directory file", InMain(""), Setup::kEmptyLibDir, {"LIB.DIR lists no library"}},
+      {"an error past line 65535",
+       "void main(void) { }\n" + Repeat("\n", kLinesPastTheLimit - 2) + "int x = ;\n",
+       Setup::kProgram,
+       {"@:65535:1: ", "file longer than 65535 lines"}},
+      {"an error past column 255", InMain("r = " + Repeat(" ", kWideColumn) + "1 + ;"), Setup::kProgram, {"@:1:3"}},
+      {"an empty file", "", Setup::kProgram, {"@:1:1: ", "no main() function"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string program = dir.Write("prog.c", c.program);
+    std::string libDir = kLibrary + "/LIB.DIR";
+    // The kernel is compiled from a copy: its outputs stay in the test's
+    // directory.
+    std::string kernel = dir / "SIMBIOS.C";
+    fs::copy_file(kLibrary + "/SIMBIOS.C", kernel);
+    switch (c.setup) {
+    case Setup::kProgram: break;
+    case Setup::kMissingKernel: kernel = dir / "NOPE.C"; break;
+    case Setup::kKernelIsFolder:
+      kernel = dir / "KERNEL";
+      fs::create_directory(kernel);
+      break;
+    case Setup::kLibDirIsFolder:
+      libDir = dir / "LIBS";
+      fs::create_directory(libDir);
+      break;
+    case Setup::kEmptyLibDir: libDir = dir.Write("LIB.DIR", ""); break;
+    }
+    const ProcessOutcome outcome =
+        RunProcess({kTswcc, "-lib", libDir, "-bios", kernel, program}, std::chrono::seconds(60), dir.path());
+    ASSERT_TRUE(outcome.started);
+    ASSERT_FALSE(outcome.timedOut);
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.output;
+    for (std::string part : c.expected) {
+      if (part.starts_with('@'))
+        part = program + part.substr(1);
+      EXPECT_NE(outcome.output.find(part), std::string::npos) << part << "\n" << outcome.output.substr(0, 2000);
+    }
+    // Error recovery stays in the file that has the fault.
+    EXPECT_EQ(outcome.output.find(".LIB:"), std::string::npos) << outcome.output.substr(0, 2000);
+    std::string stray;
+    EXPECT_TRUE(EveryLineIsPlaced(outcome.output, stray)) << stray;
+    // A failed compile leaves nothing to be taken for the program.
+    for (const char *output : {"prog.bin", "prog.hex", "prog.map", "prog.brk", "prog.rom"})
+      EXPECT_FALSE(fs::exists(dir / output)) << output;
+  }
+}
+
+} // namespace
+} // namespace tsw::target
