@@ -193,7 +193,7 @@ TEST_F(ShellBuild, TheCompileCommandCompilesTheActiveEditorsFileAndListsItsError
 }
 
 TEST_F(ShellBuild, TheCompileReadsTheUnsavedTextOfTheProgramsEditor) {
-  const std::string bios = dir.Write("BIOS/BIOS.C", "#rvarorg rootdata 0 0xbfff 0x1000 apply\nint biosword;\n");
+  const std::string bios = dir.Write("target/BIOS.C", "#rvarorg rootdata 0 0xbfff 0x1000 apply\nint biosword;\n");
   window.Build().biosFileTime = target.FileTime(bios);
   // On disk the error is on line 2; the editor mends it and leaves a
   // declaration without its semicolon on line 3.
