@@ -40,16 +40,23 @@ vrst30::
 	nop
 	nop
 
-; The directory: the kernel's signature, then the fields the IDE reads of
-; a board's kernel (layout words, vectors, memory size codes), all 0 here:
-; no link reads them from the simulator.
-kernel_directory::
-	db "TesselC"
-	dw 0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0
-
 ; Where root data begins: programs place code below it, up to the margin
 ; the compiler keeps, and their data above.
 IOP_DATAORG:: equ 0C000h
+; The program's stack runs from here up to DFFFh, in the same memory as its
+; data (the simulator has no MMU): root data ends below it, so a deep frame
+; never reaches a global.
+IOP_STACKORG:: equ 0D000h
+IOP_STACKSEGVAL:: equ 0
+
+; The directory: the kernel's signature, then the fields the IDE reads of
+; a board's kernel (layout words, vectors, memory size codes). Only the top
+; of root data is filled in; the rest stay 0, as the simulator needs none.
+kernel_directory::
+	db "TesselC"
+	dw 0,0,0,0,0,0,0,0,0,0
+	dw IOP_STACKORG-1       ; directory offset 1Bh: the top of root data
+	dw 0,0,0,0,0,0,0,0,0,0,0,0
 
 ; Called by the start-up stub before anything else, with two words pushed
 ; that describe the memory layout; the simulator needs no set-up.

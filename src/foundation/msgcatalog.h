@@ -444,6 +444,7 @@ inline constexpr MessageSignature kMessageSignatures[] = {
     {2132, U::kTrivialWarning, {A::kText}},
     {2133, U::kMessageBox, {A::kText}},
     {2134, U::kCompileError, {A::kText}},
+    {2141, U::kCompileError, {A::kUnsigned, A::kHex, A::kHex}},
     {3000, U::kTrivialWarning, {}},
     {3002, U::kTrivialWarning, {}},
     {3005, U::kTrivialWarning, {}},
