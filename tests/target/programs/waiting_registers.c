@@ -1,5 +1,5 @@
 /* A value waiting in the registers while the next operand is loaded:
-   compound assignments whose right side needs the registers, on locals,
+   compound assignments whose right side needs the registers, on locals, globals,
    indexed structure members and objects reached by pointers of each width,
    and computed left operands beside a right operand whose index is scaled
    by element sizes that multiply by a call, by a sequence and by shifts. */
@@ -9,10 +9,10 @@ struct six { int i; long l; };
 struct ten { int i; long l; float f; };
 struct three { char c; int i; };
 
-long r_long[14]; /* expect 90 93 18 1851847 123446 6032 985 69982 6122 123521 -69994 1849690 6107 70057 */
-float r_float[10]; /* expect 1.0 9.0 -2.75 0.75 7.5 4.5 6.5 6.75 37.5 3.75 */
-int r_int[11]; /* expect 36 32 4509 286 32 986 -12 391 73 66 4322 */
-char r_char[10]; /* expect 94 9 62 10 11 16 38 14 17 139 */
+long r_long[15]; /* expect 90 93 18 1851847 123446 6032 985 69982 6122 123521 -69994 1849690 6107 70057 -246792 */
+float r_float[11]; /* expect 1.0 9.0 -2.75 0.75 7.5 4.5 6.5 6.75 37.5 3.75 2.5 */
+int r_int[12]; /* expect 36 32 4509 286 32 986 -12 391 73 66 4322 -567 */
+char r_char[11]; /* expect 94 9 62 10 11 16 38 14 17 139 70 */
 unsigned long r_ulong; /* expect 3 */
 
 long gl = 5;
@@ -24,6 +24,10 @@ struct five five[3];
 struct six six[3];
 struct ten ten[3];
 struct three three[3];
+long gx;
+float gs;
+int gn;
+char gch;
 
 void locals(int k, int i) {
   long x;
@@ -88,6 +92,13 @@ void computed(int k, int i, struct big *pb, long *pl) {
   r_char[9] = five[i].c * k - pb[i].c;
 }
 
+void globals(int k, int i) {
+  gx = 100; gx -= six[i].l * k; r_long[14] = gx;
+  gs = 1.0; gs += ten[i].f * k; r_float[10] = gs;
+  gn = 5; gn -= three[i].i * k; r_int[11] = gn;
+  gch = 50; gch += five[i].c * k; r_char[10] = gch;
+}
+
 void main(void) {
   long longs[3];
   float floats[3];
@@ -107,4 +118,5 @@ void main(void) {
   chars[0] = 10; chars[1] = 30;
   pointers(2, 1, longs, floats, ints, chars);
   computed(15, 1, big, longs);
+  globals(2, 1);
 }
