@@ -410,7 +410,7 @@ inline constexpr MessageSignature kMessageSignatures[] = {
     {2093, U::kRunTimeError, {}},
     {2094, U::kCompileError, {}},
     {2095, U::kCompileError, {}},
-    {2096, U::kSeriousWarning, {A::kText}},
+    {2096, U::kCompileError, {A::kText}},
     {2097, U::kTitle, {}},
     {2098, U::kMessageBox, {}},
     {2100, U::kCompileError, {}},
