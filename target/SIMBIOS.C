@@ -46,7 +46,9 @@ vrst30::
 ; the simulated board's link finds the kernel's variables through it.
 kernel_directory::
 	db "TesselC"
-	dw 0,0,0,0,0,0,0,0,0,0,0,0
+	dw 0,0,0,0,0,0,0,0,0,0
+	dw IOP_STACKORG-1           ; +27 (1Bh): the top of root data
+	dw 0
 	dw kernel_patch_byte        ; +31: the byte a stop request restores
 	db 0,0                      ; +33: start-up value, saved patch byte
 	dw 0,0,0
@@ -94,6 +96,11 @@ kernel_stdio::
 ; Where root data begins: programs place code below it, up to the margin
 ; the compiler keeps, and their data above.
 IOP_DATAORG:: equ 0C000h
+; The program's stack runs from here up to DFFFh, in the same memory as its
+; data (the simulator has no MMU): root data ends below it, so a deep frame
+; never reaches a global.
+IOP_STACKORG:: equ 0D000h
+IOP_STACKSEGVAL:: equ 0
 
 ; Called by the start-up stub before anything else, with two words pushed
 ; that describe the memory layout; the simulator needs no set-up.

@@ -3,6 +3,9 @@
 // the simulator from reset, and the results read through our map file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "runner/program_check.h"
@@ -84,6 +87,84 @@ TEST(CompiledRunTest, ProgramsOfOurCompilerGiveTheirStatedResults) {
       EXPECT_TRUE(problems.empty()) << c.what << ":\n" << report;
     }
   }
+}
+
+// The target library beside a copy of the simulator's kernel whose stack
+// origin is `stackOrigin`, or that names no stack when it is empty.
+TswccBuildRequest RequestWithKernel(const TempDir &dir, const std::string &stackOrigin) {
+  namespace fs = std::filesystem;
+  const fs::path library = fs::path(dir.path()) / "lib";
+  fs::create_directories(library);
+  for (const auto &entry : fs::directory_iterator(TSW_Z180_LIBRARY))
+    if (entry.is_regular_file())
+      fs::copy_file(entry.path(), library / entry.path().filename());
+  TswccBuildRequest request = OurBuildRequest();
+  request.libDir = (library / "LIB.DIR").string();
+  request.kernel = (library / "SIMBIOS.C").string();
+  std::ifstream in(request.kernel);
+  std::string kernel((std::istreambuf_iterator<char>(in)), {});
+  auto replace = [&kernel](const std::string &from, const std::string &to) {
+    const size_t at = kernel.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    kernel.replace(at, from.size(), to);
+  };
+  if (stackOrigin.empty()) {
+    replace("IOP_STACKORG:: equ 0D000h\n", "");
+    replace("IOP_STACKSEGVAL:: equ 0\n", "");
+    replace("dw IOP_STACKORG-1", "dw 0");
+  } else {
+    replace("IOP_STACKORG:: equ 0D000h", "IOP_STACKORG:: equ " + stackOrigin);
+  }
+  std::ofstream(request.kernel) << kernel;
+  request.outputDir = (fs::path(dir.path()) / "out").string();
+  fs::create_directories(request.outputDir);
+  return request;
+}
+
+// A frame of `ints` ints filled with -1 between globals written before and
+// after the call.
+std::string DeepFrameProgram(int ints) {
+  return "int r_before; /* expect 7 */\n"
+         "int r_first; /* expect -1 */\n"
+         "int r_after; /* expect 9 */\n"
+         "int fill(void) { int a[" +
+         std::to_string(ints) + "]; int i; for (i = 0; i < " + std::to_string(ints) +
+         "; i++) a[i] = -1; return a[0]; }\n"
+         "int main() { r_before = 7; r_after = 9; r_first = fill(); return 0; }\n";
+}
+
+// Root data ends below the stack: where the kernel's stack origin says
+// (D000h: 4 KiB), else "ustk" bytes below the stack top (800h by default).
+// A frame that fits the stack leaves every global alone.
+TEST(CompiledRunTest, RootDataEndsBelowTheStack) {
+  struct Case {
+    const char *what;
+    const char *stackOrigin;
+    int frameInts;
+  };
+  const Case cases[] = {
+      {"the kernel's stack of 4 KiB", "0D000h", 1800},
+      {"a kernel that names no stack: ustk's 2 KiB", "", 900},
+  };
+  for (const Case &c : cases) {
+    TempDir dir;
+    TswccBuildRequest request = RequestWithKernel(dir, c.stackOrigin);
+    std::vector<std::string> problems = CheckProgramWithTswcc(dir.Write("prog.c", DeepFrameProgram(c.frameInts)), request);
+    for (const std::string &problem : problems)
+      ADD_FAILURE() << c.what << ": " << problem;
+  }
+}
+
+// A stack that reaches down into the program's code leaves its data no
+// place: the compile fails with the message.
+TEST(CompiledRunTest, AStackReachingIntoTheCodeIsACompileError) {
+  TempDir dir;
+  TswccBuildRequest request = RequestWithKernel(dir, "0200h");
+  request.source = dir.Write("prog.c", DeepFrameProgram(10));
+  TswccBuild build = BuildWithTswcc(request);
+  EXPECT_FALSE(build.ok);
+  EXPECT_NE(build.log.find("ERROR: the stack's 56832 bytes from 0200h reach into the root code"), std::string::npos)
+      << build.log;
 }
 
 } // namespace

@@ -41,8 +41,8 @@ TEST_F(TswccTest, ReportsEachDiagnosticAtItsPlaceAndFailsOnErrors) {
   const Case cases[] = {
       {"clean", "int a;\nchar *p;\nstruct s { int m; } v;\n", 0, {}},
       {"error", "int a;\nconst int c;\n", 1, {"prog.c:2:12: "}},
-      {"warning only", "int if;\n", 0, {"prog.c:1:7: "}},
-      {"error after warning", "int if;\n\nconst int c;\n", 1, {"prog.c:1:7: ", "prog.c:3:12: "}},
+      {"warning only", "#pragma foo\n", 0, {"prog.c:1:9: "}},
+      {"error after warning", "#pragma foo\n\nconst int c;\n", 1, {"prog.c:1:9: ", "prog.c:3:12: "}},
   };
   // Without a BIOS the Corvid's root variables need an origin of the
   // program's own, one line ahead of the text.
@@ -67,6 +67,32 @@ TEST_F(TswccTest, ReportsEachDiagnosticAtItsPlaceAndFailsOnErrors) {
         EXPECT_EQ(outcome.output, "") << c.name << " " << cpu;
       }
     }
+  }
+}
+
+// A reserved word is no name: whatever it would declare (a local, a
+// global, a parameter, a member), the declaration is refused where it
+// stands, the word named, not at the word's first use.
+TEST_F(TswccTest, AReservedWordDeclaredIsRefusedAtTheDeclaration) {
+  struct Case {
+    const char *program;
+    const char *place;
+    const char *word;
+  };
+  const Case cases[] = {
+      {"int f(void) {\n  int root;\n  root = 3;\n  return root;\n}\n", "prog.c:2:11: ", "root"},
+      {"long xmem;\n", "prog.c:1:10: ", "xmem"},
+      {"int f(int yield) { return 1; }\n", "prog.c:1:16: ", "yield"},
+      {"struct s { int abort; } v;\n", "prog.c:1:21: ", "abort"},
+  };
+  for (const Case &c : cases) {
+    ProcessOutcome outcome = Run({"-lib", libDir, dir.Write("prog.c", c.program)});
+    EXPECT_EQ(outcome.exitCode, 1) << c.word << ": " << outcome.output;
+    const std::string message = std::string("ERROR: '") + c.word + "' is a reserved word";
+    const size_t at = outcome.output.find(c.place);
+    ASSERT_NE(at, std::string::npos) << c.place << " in:\n" << outcome.output;
+    const std::string line = outcome.output.substr(at, outcome.output.find('\n', at) - at);
+    EXPECT_NE(line.find(message), std::string::npos) << message << " at " << c.place << " in:\n" << outcome.output;
   }
 }
 
@@ -151,7 +177,7 @@ TEST_F(TswccTest, AKernelSourceIsCompiledBeforeTheProgram) {
       {"int kernel_word;\n", "int a;\n", 0, ""},
       {"int k;\nconst int c;\n", "int a;\n", 1, "bios.c:2:12: "},
       // The program compile sees what the kernel declared.
-      {"int shared;\n", "int shared;\n", 1, "prog.c:1:"},
+      {"int kernel_word;\n", "long kernel_word;\n", 1, "prog.c:1:"},
   };
   for (const Case &c : cases) {
     std::string kernel = dir.Write("bios.c", c.kernel);

@@ -110,10 +110,12 @@ bool ClearsHlInTwoBytes(const OperandMove &move, Reg reg, uint16_t count) {
   return Corvid();
 }
 
-// The registers `move` is about to write for the value, when a cached
-// operand might sit in them.
-void FlushIfWritten(const PrimaryRegister &written) {
-  if (CachedOperand())
+// Every load of a register goes through here first: a cached operand that
+// sits in the registers about to be written, or that its deferred push
+// would write over them, is pushed before. The operand being loaded itself
+// is used in place.
+void FlushIfWritten(const ValueRecord *loading, const PrimaryRegister &written) {
+  if (CachedOperand() && CachedOperand() != loading)
     FlushPrimaryRegisterColliding(written);
 }
 
@@ -433,12 +435,10 @@ void LoadValueToRegister(OperandMove &move, Reg reg, bool wantAddress, bool char
   } else {
     move.registers = SingleRegister(reg);
   }
-  if (reg == Reg::Value) {
-    FlushIfWritten(move.registers);
-    // Widening writes HL as well.
-    if (widenChar)
-      FlushIfWritten(SingleRegister(Reg::HL));
-  }
+  FlushIfWritten(&value, move.registers);
+  // Widening writes HL as well.
+  if (widenChar)
+    FlushIfWritten(&value, SingleRegister(Reg::HL));
 
   if (wantAddress) {
     const Reg pair = CurrentPair(move.registers);
@@ -511,7 +511,7 @@ void LoadAddressToRegister(OperandMove &move, Reg pair) {
   case kStorageStatic:
   case kStorageRegisterClass:
   case kStorageExtern:
-    FlushIfWritten(SingleRegister(pair));
+    FlushIfWritten(&value, SingleRegister(pair));
     EmitLoadRegister(pair, AddressingKind::kImmediate);
     EmitWord(VariableAddress(value, int16_t(move.runningOffset), 0).logical);
     return;
@@ -616,8 +616,12 @@ void SwapStackAndRegister(ValueRecord &stacked, ValueRecord &inRegisters) {
 }
 
 void LoadConstantIntoPair(Reg pair, int16_t n) {
+  // A constant in HL is a routine's argument, and the routine may write
+  // any register: nothing stays cached across it.
   if (pair == Reg::HL)
     FlushPrimaryRegister();
+  else
+    FlushIfWritten(nullptr, SingleRegister(pair));
   EmitLoadRegister(pair, AddressingKind::kImmediate);
   EmitWord(uint16_t(n));
   if (pair == Reg::HL) {

@@ -440,6 +440,8 @@ bool ScalePointerOperand(BinaryOperands &pair, ArithOp op) {
   if (pointer.storage == kStoragePrimary)
     CachePrimaryRegister(pointer, false);
   PlaceInValueRegister(offset, kTypeInt, false);
+  // Scaling takes DE (the factor, or the partial product popped there).
+  FlushPrimaryRegisterHolding(Reg::DE);
   if (const MultiplySequence *sequence = FindMultiplySequence(size)) {
     EmitMultiplySequence(*sequence, false);
   } else {

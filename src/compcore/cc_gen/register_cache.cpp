@@ -49,6 +49,32 @@ PrimaryRegister RegistersOfOperand(const ValueRecord &value, bool asAddress) {
   return registers;
 }
 
+namespace {
+
+// The registers the cached operand holds now, and those its push will
+// write: an object whose address waits in HL is loaded into the registers
+// of its type first (a char through A into HL), so a value put there
+// meanwhile would be overwritten by it.
+uint16_t RegistersOfCachedOperand() {
+  const RegisterCacheState &cache = Cache();
+  const ValueRecord &value = *cache.cached;
+  uint16_t mask = ByteMask(RegistersOfOperand(value, cache.asAddress));
+  if (cache.asAddress || !value.IsLvalue() || value.HasLevel())
+    return mask;
+  switch (value.type) {
+  case kTypeChar:
+    return uint16_t(mask | ByteMask(Reg::A));
+  case kTypeLong:
+  case kTypeUnsignedLong:
+  case kTypeFloat:
+    return uint16_t(mask | ByteMask(Reg::DE) | ByteMask(Reg::BC));
+  default:
+    return mask;
+  }
+}
+
+} // namespace
+
 void CachePrimaryRegister(ValueRecord &value, bool asAddress) {
   if (value.storage != kStoragePrimary)
     return;
@@ -71,12 +97,12 @@ void FlushPrimaryRegister() {
 }
 
 void FlushPrimaryRegisterHolding(Reg pair) {
-  if (Cache().cached && (ByteMask(RegistersOfOperand(*Cache().cached, Cache().asAddress)) & ByteMask(pair)))
+  if (Cache().cached && (RegistersOfCachedOperand() & ByteMask(pair)))
     FlushPrimaryRegister();
 }
 
 void FlushPrimaryRegisterColliding(const PrimaryRegister &written) {
-  if (Cache().cached && (ByteMask(RegistersOfOperand(*Cache().cached, Cache().asAddress)) & ByteMask(written)))
+  if (Cache().cached && (RegistersOfCachedOperand() & ByteMask(written)))
     FlushPrimaryRegister();
 }
 

@@ -198,6 +198,17 @@ uint16_t &BiosRootCodeEnd() {
   return end;
 }
 
+// The lowest address of the Z180 program's stack, which runs from there to
+// the stack top: where the kernel's stack origin says, else the room "ustk"
+// keeps below the top (all of it, from 0, when "ustk" asks for more).
+uint16_t StackBottom() {
+  const uint16_t origin = LookupBiosSymbol("IOP_STACKORG", ADDR24{}).logical;
+  if (origin)
+    return origin;
+  const uint16_t room = CompilerConfig().ustk;
+  return room > kStackTop ? 0 : uint16_t(kStackTop + 1 - room);
+}
+
 // The memory map of this compile. A program starts behind the BIOS; on the
 // Z180 its start-up code stands first, where the BIOS's last jump lands.
 void LayOutMemory(bool biosCompile) {
@@ -205,10 +216,13 @@ void LayOutMemory(bool biosCompile) {
   MemoryMapValues &m = MemoryMap();
   if (CurrentCpu() == TargetCpu::Z180 && m.RootCodeOrigin != 0)
     m.ScodAnchor = MakeAddr24(0, uint16_t(m.RootCodeOrigin - 1));
-  // A kernel that names no top of its data leaves root data, and the
-  // stack above it, just below the extended-memory window.
-  if (CurrentCpu() == TargetCpu::Z180 && m.DataTopDefault == 0)
-    m.DataTopDefault = kStackTop;
+  // Root data ends below the stack, or lower where the kernel reports a
+  // lower top of its data: a frame never reaches a global.
+  if (CurrentCpu() == TargetCpu::Z180) {
+    const uint16_t belowStack = uint16_t(StackBottom() - 1);
+    if (m.DataTopDefault == 0 || m.DataTopDefault > belowStack)
+      m.DataTopDefault = belowStack;
+  }
   ComputeMemoryMap(0);
 }
 
@@ -261,8 +275,8 @@ bool PlaceStartupCode() {
   // What the start-up routine is told of the data page is what the memory
   // configurations placed data by.
   layout.targetMode = TargetLayoutValues().compileTargetMode;
-  layout.stackTop = m.DataTop;
-  layout.stackLimit = m.AstkTop;
+  layout.stackTop = kStackTop;
+  layout.stackLimit = StackBottom();
   layout.auxStackTop = m.AstkTop;
   layout.auxStackLimit = m.AstkStart;
   layout.heapStart = m.HeapStart;
@@ -993,7 +1007,12 @@ uint16_t CompileProgramToOutputs(const std::string &programPath, uint16_t mode) 
   }
   const RootCodeAndDataLimits &limits = RootLimits();
   bool deliver = true;
-  if (limits.dataStart <= limits.codeTop) {
+  if (CurrentCpu() == TargetCpu::Z180 && !bios && StackBottom() <= limits.codeTop) {
+    CompileError<kMsgStackOverlapsCode>(unsigned(kStackTop + 1 - StackBottom()), unsigned(StackBottom()),
+                                        unsigned(limits.codeTop));
+    status = uint16_t(ErrorListStatus() | kCompileFailedBit);
+    deliver = false;
+  } else if (limits.dataStart <= limits.codeTop) {
     CompileError<kMsgRootCodeOverlapsData>(int(limits.codeTop - limits.dataStart));
     status = uint16_t(ErrorListStatus() | kCompileFailedBit);
     // The board gets none of it, and the files go with the failed compile.

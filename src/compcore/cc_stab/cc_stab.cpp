@@ -384,10 +384,12 @@ void MakeStaticName(char *name, uint16_t number) {
   name[length] = '\0';
 }
 
+// A reserved word names nothing: the declaration is refused where it
+// stands, not at the word's first use, where it would read as the word.
 bool CheckNotReservedWord(std::string_view name) {
   if (!std::binary_search(kReservedWordsSorted.begin(), kReservedWordsSorted.end(), name))
     return true;
-  CompileWarningSerious<kMsgReservedWord>(std::string(name));
+  CompileError<kMsgReservedWord>(std::string(name));
   return false;
 }
 

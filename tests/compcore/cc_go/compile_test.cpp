@@ -282,7 +282,7 @@ TEST_F(ProductCompile, AnUnclosedMacroCallEndsAtItsLine) {
   EXPECT_NE(std::find(records.begin(), records.end(), dir / "PROG.C" + ":2:E|PROG.C|[492]"), records.end())
       << ::testing::PrintToString(records);
   ASSERT_FALSE(records.empty());
-  EXPECT_EQ(records.back(), dir / "PROG.C" + ":3003:W|PROG.C|[2096]");
+  EXPECT_EQ(records.back(), dir / "PROG.C" + ":3003:E|PROG.C|[2096]");
 }
 
 TEST_F(ProductCompile, ADirectiveExpandsOnlyItsOwnLine) {

@@ -194,11 +194,13 @@ TEST_F(SymbolTableTest, ExternKnownToTheBiosBecomesADefinedLabel) {
   EXPECT_EQ(AddSymbol("bfun", kFunction, kInt, 0, kKindExtern)->kind, kKindExtern);
 }
 
-TEST_F(SymbolTableTest, ReservedWordsWarnButAreEntered) {
+// A reserved word is refused as a name, but entered all the same, so that
+// its uses add no errors of their own.
+TEST_F(SymbolTableTest, ReservedWordsAreRefusedButEntered) {
   for (const char *word : {"speed", "firsttime"}) {
     compiler.said.clear();
     SymbolRecord *r = AddSymbol(word, 0, kInt, 0, kKindGlobal);
-    EXPECT_EQ((std::vector<Said>{{'S', 2096, word}}), compiler.said);
+    EXPECT_EQ((std::vector<Said>{{'E', 2096, word}}), compiler.said);
     EXPECT_EQ(LookupSymbol(word, false, SymbolTableId::kGlobal), r);
   }
 }

@@ -15,9 +15,9 @@ struct DeclaredName {
 };
 
 // Reserved words the declaration parser does not take for its own words
-// reach the symbol table as names and are warned about; a name that only
+// reach the symbol table as names and are refused there; a name that only
 // looks like one (a prefix, an extension, another case) is not.
-TEST_F(ReservedNames, OnlyAReservedWordItselfIsWarnedAbout) {
+TEST_F(ReservedNames, OnlyAReservedWordItselfIsRefused) {
   const DeclaredName cases[] = {
       {"abort", true},     {"always_on", true}, {"asm", true},     {"costate", true},   {"init_on", true},
       {"protected", true}, {"segchain", true},  {"shared", true},  {"waitfor", true},   {"waitfordone", true},
@@ -30,14 +30,14 @@ TEST_F(ReservedNames, OnlyAReservedWordItselfIsWarnedAbout) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     program += std::string("int ") + cases[i].name + ";\n";
     if (cases[i].reserved)
-      expected.push_back(std::to_string(i + 1) + ":W|PROG.C|" + std::to_string(kMsgReservedWord) + " " +
+      expected.push_back(std::to_string(i + 1) + ":E|PROG.C|" + std::to_string(kMsgReservedWord) + " " +
                          cases[i].name);
   }
   Compile(program);
-  std::vector<std::string> warned;
+  std::vector<std::string> refused;
   for (const std::string &record : Records())
-    warned.push_back(record.substr(record.find(':') + 1));
-  EXPECT_EQ(warned, expected);
+    refused.push_back(record.substr(record.find(':') + 1));
+  EXPECT_EQ(refused, expected);
 }
 
 } // namespace
