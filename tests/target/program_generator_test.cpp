@@ -3,8 +3,8 @@
 #include <regex>
 
 #include "progen_limits.h"
-#include "runner/program_check.h"
 #include "runner/progen.h"
+#include "runner/program_check.h"
 #include "runner/results.h"
 #include "target_fixture.h"
 

@@ -10,9 +10,9 @@
 #include <iostream>
 #include <string>
 
-#include "runner/program_check.h"
-#include "runner/progen.h"
 #include "progen_limits.h"
+#include "runner/progen.h"
+#include "runner/program_check.h"
 
 namespace {
 
@@ -61,8 +61,13 @@ int main(int argc, char **argv) {
     if (kind.empty())
       continue;
     ++disagreements;
-    const GeneratedProgram smallest = ReduceProgram(
-        program, [&](const GeneratedProgram &candidate) { return DisagreementKind(Compare(candidate, work)) == kind; });
+    // A reduction tries at most so many programs and keeps the smallest
+    // found by then, so that one disagreement does not hold up the soak.
+    constexpr int kReductionTrials = 250;
+    int trials = 0;
+    const GeneratedProgram smallest = ReduceProgram(program, [&](const GeneratedProgram &candidate) {
+      return ++trials <= kReductionTrials && DisagreementKind(Compare(candidate, work)) == kind;
+    });
     std::string found;
     for (const std::string &problem : Compare(smallest, work))
       found += problem + "\n";
@@ -72,7 +77,6 @@ int main(int argc, char **argv) {
     std::cout << "seed " << seed << ": " << kind << ", kept in " << kept.string() << std::endl;
   }
   std::filesystem::remove_all(work);
-  std::cout << count << " programs from seed " << first << ": " << disagreements << " with disagreements"
-            << std::endl;
+  std::cout << count << " programs from seed " << first << ": " << disagreements << " with disagreements" << std::endl;
   return disagreements == 0 ? 0 : 1;
 }

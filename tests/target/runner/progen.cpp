@@ -491,8 +491,7 @@ std::string Generator::Path(T type, bool forWrite, bool plainOnly) {
   case VarKind::Array: return var.name + Index(var.count);
   case VarKind::ScalarPointer: return "*" + var.name;
   case VarKind::Record: return MemberPath(var.name + ".", aggregates_[var.aggregate], type);
-  case VarKind::RecordArray:
-    return MemberPath(var.name + Index(var.count) + ".", aggregates_[var.aggregate], type);
+  case VarKind::RecordArray: return MemberPath(var.name + Index(var.count) + ".", aggregates_[var.aggregate], type);
   case VarKind::RecordPointer: return MemberPath(var.name + "->", aggregates_[var.aggregate], type);
   }
   return {};
@@ -591,11 +590,12 @@ std::string Generator::IntegerExpr(T type, int depth) {
   case 10: return fmt::format("({} ? {} : {})", Condition(d), operand(), operand());
   case 11:
   case 12: {
-    const std::string truth = Chance(70) ? Condition(d)
-                                         : fmt::format("({} {} {})", Condition(d), Chance(50) ? "&&" : "||", Condition(d));
+    const std::string truth =
+        Chance(70) ? Condition(d) : fmt::format("({} {} {})", Condition(d), Chance(50) ? "&&" : "||", Condition(d));
     return type == T::Int ? truth : fmt::format("({}){}", TypeText(type), truth);
   }
-  case 13: return type == T::Int ? fmt::format("(!{})", operand()) : fmt::format("({})(!{})", TypeText(type), operand());
+  case 13:
+    return type == T::Int ? fmt::format("(!{})", operand()) : fmt::format("({})(!{})", TypeText(type), operand());
   default: {
     const T from = Pick(kScalarTypes);
     if (from == T::Float) {
@@ -861,7 +861,8 @@ ProgramUnit Generator::Loop(int depth) {
   activeCounters_.pop_back();
   if (Chance(70))
     return Block(fmt::format("for ({0} = 0; {0} < {1}; {0}++) {{", counter, bound), std::move(body), "}");
-  return Block(fmt::format("{} = 0; do {{", counter), std::move(body), fmt::format("}} while (++{} < {});", counter, bound));
+  return Block(fmt::format("{} = 0; do {{", counter), std::move(body),
+               fmt::format("}} while (++{} < {});", counter, bound));
 }
 
 ProgramUnit Generator::Switch(int depth) {
@@ -872,7 +873,8 @@ ProgramUnit Generator::Switch(int depth) {
     if (std::find(labels.begin(), labels.end(), label) != labels.end())
       continue;
     labels.push_back(label);
-    cases.push_back(Block(fmt::format("case {}:", label), Statements(Between(1, 2), depth - 1), Chance(80) ? "break;" : ""));
+    cases.push_back(
+        Block(fmt::format("case {}:", label), Statements(Between(1, 2), depth - 1), Chance(80) ? "break;" : ""));
   }
   if (Chance(60))
     cases.push_back(Block("default:", Statements(1, depth - 1), "break;"));
@@ -1164,9 +1166,8 @@ GeneratedProgram Generator::Generate() {
   // The body: counters and locals, their set-up, the globals' set-up, the
   // statements, the fold.
   auto &body = mainUnit.body;
-  auto firstStatement = std::find_if(body.begin(), body.end(), [](const ProgramUnit &u) {
-    return !u.keep || u.head.find('=') != std::string::npos;
-  });
+  auto firstStatement = std::find_if(
+      body.begin(), body.end(), [](const ProgramUnit &u) { return !u.keep || u.head.find('=') != std::string::npos; });
   body.insert(firstStatement, std::make_move_iterator(setUp.begin()), std::make_move_iterator(setUp.end()));
   for (ProgramUnit &unit : fold)
     body.push_back(std::move(unit));
@@ -1240,33 +1241,38 @@ std::string DisagreementKind(const std::vector<std::string> &problems) {
 GeneratedProgram ReduceProgram(const GeneratedProgram &program,
                                const std::function<bool(const GeneratedProgram &)> &stillFails) {
   GeneratedProgram smallest = program;
-  for (bool shrunk = true; shrunk;) {
-    shrunk = false;
-    std::vector<Slot> slots;
-    DroppableSlots(smallest.units, slots);
-    // From the last unit back: a change moves only the units after it, so
-    // the slots before it still name the same units.
-    for (size_t k = slots.size(); k-- > 0;) {
-      for (bool flatten : {false, true}) {
-        GeneratedProgram candidate = smallest;
-        std::vector<Slot> same;
-        DroppableSlots(candidate.units, same);
-        auto [units, index, nested] = same[k];
-        ProgramUnit removed = std::move((*units)[index]);
-        units->erase(units->begin() + long(index));
-        if (flatten) {
-          if (removed.body.empty() || !nested)
+  // Whole functions and declarations first: one step each takes the most
+  // away. Then every unit, until no step keeps the program failing.
+  for (bool topLevelOnly : {true, false})
+    for (bool shrunk = true; shrunk;) {
+      shrunk = false;
+      std::vector<Slot> slots;
+      DroppableSlots(smallest.units, slots);
+      // From the last unit back: a change moves only the units after it, so
+      // the slots before it still name the same units.
+      for (size_t k = slots.size(); k-- > 0;) {
+        if (topLevelOnly && slots[k].nested)
+          continue;
+        for (bool flatten : {false, true}) {
+          GeneratedProgram candidate = smallest;
+          std::vector<Slot> same;
+          DroppableSlots(candidate.units, same);
+          auto [units, index, nested] = same[k];
+          ProgramUnit removed = std::move((*units)[index]);
+          units->erase(units->begin() + long(index));
+          if (flatten) {
+            if (removed.body.empty() || !nested)
+              break;
+            units->insert(units->begin() + long(index), removed.body.begin(), removed.body.end());
+          }
+          if (stillFails(candidate)) {
+            smallest = std::move(candidate);
+            shrunk = true;
             break;
-          units->insert(units->begin() + long(index), removed.body.begin(), removed.body.end());
-        }
-        if (stillFails(candidate)) {
-          smallest = std::move(candidate);
-          shrunk = true;
-          break;
+          }
         }
       }
     }
-  }
   return smallest;
 }
 

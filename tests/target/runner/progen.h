@@ -23,13 +23,13 @@ namespace tsw::target {
 // precision (multiples of 1/16 below 2^16 when stored), so that rounding
 // never decides a result.
 struct ProgramLimits {
-  int functions = 5;           // besides main
-  int statements = 6;          // per block
-  int blockDepth = 2;          // nested loops, ifs and switches
-  int expressionDepth = 2;     // operator levels above the leaves
-  int frameBytes = 600;        // the most a function's locals take
-  int recursionDepth = 4;      // the deepest a recursive call goes
-  bool oddStructureSizes = true; // elements of sizes other than powers of two
+  int functions = 5;                // besides main
+  int statements = 6;               // per block
+  int blockDepth = 2;               // nested loops, ifs and switches
+  int expressionDepth = 2;          // operator levels above the leaves
+  int frameBytes = 600;             // the most a function's locals take
+  int recursionDepth = 4;           // the deepest a recursive call goes
+  bool oddStructureSizes = true;    // elements of sizes other than powers of two
   bool wideCompoundOperands = true; // long and float targets take compound
                                     // assignments of whole expressions
 };
@@ -41,7 +41,7 @@ struct ProgramLimits {
 struct ProgramUnit {
   std::string head;
   std::vector<ProgramUnit> body;
-  std::string tail; // empty for a unit without a block
+  std::string tail;  // empty for a unit without a block
   bool keep = false; // never dropped by the reducer
 };
 
