@@ -10,6 +10,8 @@
 #include <iostream>
 #include <string>
 
+#include <unistd.h>
+
 #include "progen_limits.h"
 #include "runner/progen.h"
 #include "runner/program_check.h"
@@ -35,13 +37,15 @@ int main(int argc, char **argv) {
     return 0;
   }
   if (argc == 3 && std::string(argv[1]) == "--compare") {
-    const std::filesystem::path work = std::filesystem::temp_directory_path() / "tsw_program_compare";
+    const std::filesystem::path work =
+        std::filesystem::temp_directory_path() / ("tsw_program_compare-" + std::to_string(getpid()));
     std::filesystem::create_directories(work);
     const std::string library = TSW_Z180_LIBRARY;
     TswccBuildRequest request{TSW_TSWCC, library + "/LIB.DIR", library + "/SIMBIOS.C", argv[2], ""};
     const std::vector<std::string> problems = CompareWithOracle(argv[2], TSW_SDCC_STARTUP, request, work.string());
     for (const std::string &problem : problems)
       std::cout << problem << "\n";
+    std::filesystem::remove_all(work);
     return problems.empty() ? 0 : 1;
   }
   const std::string mode = argc == 5 ? argv[4] : "full";
