@@ -110,28 +110,11 @@ TEST(ProgramReducerTest, KeepsTheCulpritAndWhatIsKeptAlone) {
   EXPECT_GT(reduced, 0);
 }
 
-// Where the two builds of a sample program disagree and our compiler is
-// right (checked by hand), the kind of disagreement and why. A program
-// that agrees again is to be dropped from here.
-struct KnownDisagreement {
-  uint64_t seed;
-  const char *kind;
-  const char *reason;
-};
-
-const KnownDisagreement kKnownDisagreements[] = {
-    {10, "SDCC build", "SDCC stops with an internal error of its code generator (a push of BC the return wipes out)"},
-};
-
-const KnownDisagreement *FindKnownDisagreement(uint64_t seed) {
-  for (const KnownDisagreement &known : kKnownDisagreements)
-    if (known.seed == seed)
-      return &known;
-  return nullptr;
-}
-
 // Each sample program built by our compiler computes what SDCC's build of
-// it computes, result by result.
+// it computes, result by result. Where a generated program found SDCC
+// wrong, its reduced form stands in the differential table (programs/)
+// with SDCC's value and the reason, and the generator leaves the shape out
+// where it would hide our results (see the README).
 class GeneratedWholeProgramTest : public ::testing::TestWithParam<uint64_t> {};
 
 TEST_P(GeneratedWholeProgramTest, AgreesWithTheOracle) {
@@ -139,10 +122,6 @@ TEST_P(GeneratedWholeProgramTest, AgreesWithTheOracle) {
   const std::string source = dir.Write("program.c", SampleProgram(GetParam()));
   const std::vector<std::string> problems =
       CompareWithOracle(source, testing::kSdccStartup, testing::OurBuildRequest(), dir.path());
-  if (const KnownDisagreement *known = FindKnownDisagreement(GetParam())) {
-    EXPECT_EQ(DisagreementKind(problems), known->kind) << known->reason;
-    return;
-  }
   for (const std::string &problem : problems)
     ADD_FAILURE() << problem << "\n" << dir.Read("program.c");
 }

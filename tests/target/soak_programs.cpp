@@ -67,7 +67,7 @@ int main(int argc, char **argv) {
     ++disagreements;
     // A reduction tries at most so many programs and keeps the smallest
     // found by then, so that one disagreement does not hold up the soak.
-    constexpr int kReductionTrials = 250;
+    constexpr int kReductionTrials = 150;
     int trials = 0;
     const GeneratedProgram smallest = ReduceProgram(program, [&](const GeneratedProgram &candidate) {
       return ++trials <= kReductionTrials && DisagreementKind(Compare(candidate, work)) == kind;

@@ -1126,8 +1126,12 @@ GeneratedProgram Generator::Generate() {
     function.returnsValue = Chance(80);
     function.returnType = Pick(kScalarTypes);
     function.recursive = function.returnsValue && limits_.recursionDepth > 0 && Chance(30);
-    if (function.recursive)
-      function.params.push_back({"n", VarKind::Scalar, T::Int});
+    if (function.recursive) {
+      // The depth is only read: a recursion that changed it might not end.
+      Var depth{"n", VarKind::Scalar, T::Int};
+      depth.writable = false;
+      function.params.push_back(depth);
+    }
     for (int p = Between(0, 4); p > 0; --p) {
       Var param{fmt::format("p{}", p), VarKind::Scalar, Pick(kScalarTypes)};
       if (Chance(20)) {
