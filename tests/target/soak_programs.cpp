@@ -62,6 +62,9 @@ int main(int argc, char **argv) {
     const GeneratedProgram program = GenerateProgram(seed, limits);
     const std::vector<std::string> problems = Compare(program, work);
     const std::string kind = DisagreementKind(problems);
+    if ((seed - first + 1) % 25 == 0)
+      std::cout << seed - first + 1 << " programs run, " << disagreements + !kind.empty() << " disagreeing"
+                << std::endl;
     if (kind.empty())
       continue;
     ++disagreements;
