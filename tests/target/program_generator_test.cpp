@@ -110,6 +110,25 @@ TEST(ProgramReducerTest, KeepsTheCulpritAndWhatIsKeptAlone) {
   EXPECT_GT(reduced, 0);
 }
 
+TEST(ProgramReducerTest, ADisagreementIsKnownByItsKindAndFirstError) {
+  const struct {
+    std::vector<std::string> problems;
+    const char *kind;
+  } cases[] = {
+      {{}, ""},
+      {{"r_g3 is 0 (0x0), sdcc 110 (0x6e)", "r_g4 is 1 (0x1), sdcc 7 (0x7)"}, "values"},
+      {{"SDCC build failed:\np.c:19: warning 85: in function main unreferenced local variable : 'k0'\n"
+        "p.c:40: error 9: FATAL Compiler Internal Error in file 'gen.c'\np.c:41: error 20: x"},
+       "SDCC build, error 9: FATAL Compiler Internal Error in file 'gen.c'"},
+      {{"our compile failed:\n/t/p.c:3:9: p.c: ERROR: invalid operands for this operation"},
+       "our build, ERROR: invalid operands for this operation"},
+      {{"the SDCC build's run:", "cycle limit reached after 44551411 cycles"}, "SDCC run"},
+      {{"cycle limit reached after 20000000 cycles"}, "our run"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(DisagreementKind(c.problems), c.kind) << c.kind;
+}
+
 // Each sample program built by our compiler computes what SDCC's build of
 // it computes, result by result. Where a generated program found SDCC
 // wrong, its reduced form stands in the differential table (programs/)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <random>
+#include <regex>
 
 namespace tsw::target {
 namespace {
@@ -1227,16 +1228,29 @@ std::string RenderProgram(const GeneratedProgram &program) {
   return text;
 }
 
+namespace {
+
+// A build's first error without its place, which a reduction must keep: a
+// program reduced to a different error (a declaration dropped) is none of
+// the first one's reproducers.
+std::string FirstError(const std::string &log) {
+  static const std::regex error(R"((error|Error|ERROR)\b.*)");
+  std::smatch match;
+  return std::regex_search(log, match, error) ? match.str() : std::string();
+}
+
+} // namespace
+
 std::string DisagreementKind(const std::vector<std::string> &problems) {
   if (problems.empty())
     return {};
   const std::string &first = problems.front();
   if (first.starts_with("SDCC build failed"))
-    return "SDCC build";
+    return "SDCC build, " + FirstError(first);
   if (first.starts_with("the SDCC build's run"))
     return "SDCC run";
   if (first.starts_with("our compile failed"))
-    return "our build";
+    return "our build, " + FirstError(first);
   if (first.starts_with("r_") && first.find(" is ") != std::string::npos)
     return "values";
   return "our run";

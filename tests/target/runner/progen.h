@@ -54,8 +54,9 @@ GeneratedProgram GenerateProgram(uint64_t seed, const ProgramLimits &limits = {}
 std::string RenderProgram(const GeneratedProgram &program);
 
 // What kind of disagreement a comparison's problems show ("values",
-// "our build", "our run", "SDCC build", "SDCC run"), empty for none: a
-// reduced program must keep the kind it started with.
+// "our run", "SDCC run", or "our build, " or "SDCC build, " and the first
+// error), empty for none: a reduced program must keep the kind it started
+// with.
 std::string DisagreementKind(const std::vector<std::string> &problems);
 
 // The smallest program found by dropping units and flattening blocks one
