@@ -17,9 +17,10 @@ namespace tsw::target {
 //
 // Nothing C leaves undefined is written: signed operands are narrowed
 // before an operation that could overflow, divisors are kept off 0 and -1,
-// shift counts are masked, indexes are reduced to their array. Char
-// operands meet arithmetic only as (int) or (unsigned), as the dialect
-// keeps char arithmetic in char. Float values stay exact in single
+// shift counts are masked, indexes are reduced to their array. The dialect
+// keeps char arithmetic in char: a char meets arithmetic only cast to a
+// wider type, or in a compound assignment to a char, whose stored result
+// is the same either way. Float values stay exact in single
 // precision (multiples of 1/16 below 2^16 when stored), so that rounding
 // never decides a result.
 struct ProgramLimits {
@@ -41,7 +42,7 @@ struct ProgramLimits {
 struct ProgramUnit {
   std::string head;
   std::vector<ProgramUnit> body;
-  std::string tail;  // empty for a unit without a block
+  std::string tail;  // the line closing the block, if any
   bool keep = false; // never dropped by the reducer
 };
 
