@@ -21,6 +21,10 @@ namespace {
 using namespace tsw::target;
 
 std::vector<std::string> Compare(const GeneratedProgram &program, const std::filesystem::path &dir) {
+  // Every comparison in an empty directory: nothing one build left behind
+  // can stand in for the next one's.
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
   const std::string source = (dir / "program.c").string();
   std::ofstream(source) << RenderProgram(program);
   const std::string library = TSW_Z180_LIBRARY;
