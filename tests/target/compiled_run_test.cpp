@@ -72,6 +72,21 @@ TEST(CompiledRunTest, ProgramsOfOurCompilerGiveTheirStatedResults) {
        "int r_sum; /* expect 234 */\n"
        "int main(void) { r_sum = a + b[0] + b[1] + b[2] + s[1] + q.c + q.n; return 0; }\n",
        ""},
+      // SDCC passes no structures: the value of a structure assignment as
+      // a function's result, and of one from a call's result.
+      {"structure assignments' values returned and copied on",
+       "struct s { int a; long b; };\n"
+       "struct s g_src = {3, 70000L};\n"
+       "struct s g_mid, g_out, g_last;\n"
+       "struct s copy(void) { return (g_mid = g_src); }\n"
+       "int r_a; /* expect 3 */\n"
+       "long r_b[3]; /* expect 70000 70000 70000 */\n"
+       "int main(void) {\n"
+       "  g_out = (g_last = copy());\n"
+       "  r_a = g_out.a; r_b[0] = g_out.b; r_b[1] = g_mid.b; r_b[2] = g_last.b;\n"
+       "  return 0;\n"
+       "}\n",
+       ""},
   };
   for (const RoadCase &c : cases) {
     TempDir dir;

@@ -519,6 +519,17 @@ int16_t DeclareDeclarators(int16_t baseType, int16_t storageClass, int level, bo
       beforeWord = SaveInputState();
     const uint16_t wordLine = CurrentSourceLine(), wordColumn = CurrentSourceColumn();
     int declarator = ParseDeclarator(baseType);
+    // A declarator too deep to hold declares nothing; where a function's
+    // body or anything but the next declarator follows, the rest of the
+    // line goes too, as it would give only follow-on errors, listed before
+    // the real one.
+    if (Declarator().tooComplex) {
+      SkipBlanksAcrossLines();
+      if (*InputCursor != ',' && *InputCursor != ';') {
+        DropRestOfLine();
+        return offset;
+      }
+    }
     if (level >= kLevelTop && declarator != kNotFunction) {
       Attributes().declaration |= kAttrCodeBlock;
       ForgetParameterNames();

@@ -116,11 +116,19 @@ bool FunctionSuffix(DeclaratorRecord &r, bool declaresFunction) {
       CompileError<kMsgDimensionOnFunction>();
     }
   }
+  const bool roomForLevel = r.levels < kMaxLevels;
   AddLevel(r, kLevelFunction);
   if (CofunctionWithoutCount())
     SetCofunctionCount(1);
   if (SkipAndMatch(")"))
     return true;
+  // No function was declared: its parameters are passed over.
+  if (!roomForLevel) {
+    if (SkipToClosingParenthesis(true))
+      return true;
+    CompileError<kMsgParenExpected>();
+    return false;
+  }
   // Only the function the declarator declares leaves its parameters at the
   // cursor, for the function compiler to read.
   r.parametersLeft = declaresFunction && ParametersAtCursor();

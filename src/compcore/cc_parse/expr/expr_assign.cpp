@@ -84,9 +84,22 @@ uint32_t LevelKinds(uint32_t word) {
 // The copy of a structure into a structure of the same size. A structure a
 // call left on the stack lies under the destination address pushed before
 // the call; both are released after the copy.
-void StoreStructure(ValueRecord &destination, ValueRecord &source) {
+// The assignment's value is its destination, and the block copy leaves DE
+// just past it: HL gets the destination's address back from there where
+// the value is used.
+void PointHlAtCopiedStructure(uint16_t size, bool valueUsed) {
+  if (!valueUsed)
+    return;
+  EmitFixed(Fixed::kExDeHl);
+  EmitLoadRegister(Reg::DE, AddressingKind::kImmediate);
+  EmitWord(size);
+  EmitFixed(Fixed::kOrASbcHlDe);
+}
+
+void StoreStructure(ValueRecord &destination, ValueRecord &source, bool valueUsed) {
   if (source.storage != kStorageStackStruct) {
     EmitStructCopy(destination, source);
+    PointHlAtCopiedStructure(StructureSize(destination.type), valueUsed);
     destination.storage = kStoragePrimary;
     return;
   }
@@ -104,6 +117,7 @@ void StoreStructure(ValueRecord &destination, ValueRecord &source) {
   pushed.value = atStackTop(0);
   pushed.flags = uint16_t(pushed.flags | (destination.flags & (kValueMemoryClassMask | kValueAttr14)));
   EmitStructCopy(target, pushed);
+  PointHlAtCopiedStructure(size, valueUsed);
   EmitStackAdjustAndTrack(int16_t(size + kAddressBytes));
   destination.storage = kStoragePrimary;
 }
@@ -328,7 +342,7 @@ void CompileAssignment(ValueRecord &destination, const std::string &op, bool val
 
   if (IsStructure(d) && IsStructure(r)) {
     if (StructureSize(d.type) == StructureSize(r.type)) {
-      StoreStructure(d, r);
+      StoreStructure(d, r, valueUsed);
       return;
     }
     // No copy: the stack gives back what the assignment pushed.

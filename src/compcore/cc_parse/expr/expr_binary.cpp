@@ -235,9 +235,11 @@ struct ConditionalType {
 ConditionalType MergeConditionalTypes(const ValueRecord &second, const ValueRecord &third, bool secondZero,
                                       bool thirdZero) {
   ConditionalType merged{second.type, second.declarator};
-  if (second.declarator == 0 && third.declarator == 0) {
-    merged.type = MergedType(second.type, third.type);
-  } else if (third.declarator != 0) {
+  // A const object is a basic value like any other; the conditional's
+  // value is no object, so no longer const.
+  if (!second.HasLevel() && !third.HasLevel()) {
+    merged = {MergedType(second.type, third.type), 0};
+  } else if (third.HasLevel()) {
     if (third.declarator != second.declarator || third.type != second.type) {
       if (secondZero)
         merged = {third.type, third.declarator};

@@ -33,7 +33,9 @@ bool IsNullPointerConstant(const ValueRecord &value, uint32_t returnDeclarator) 
          value.declarator == 0;
 }
 
-bool IsStructure(const ValueRecord &value) { return value.type >= kFirstStructType && value.declarator == 0; }
+// A const object is no level of its own: it is a structure or a basic value
+// like any other.
+bool IsStructure(const ValueRecord &value) { return value.type >= kFirstStructType && !value.HasLevel(); }
 
 // A structure goes into the space its caller reserved above the arguments
 // before the call; a function of a basic type has no such space, nor has
@@ -41,7 +43,7 @@ bool IsStructure(const ValueRecord &value) { return value.type >= kFirstStructTy
 void ReturnStructure(ValueRecord &value) {
   const FunctionStatementState &f = StatementState();
   const uint32_t attributes = Attributes().current;
-  const bool structureFunction = f.returnType >= kFirstStructType && f.returnDeclarator == 0;
+  const bool structureFunction = f.returnType >= kFirstStructType && OutermostLevel(f.returnDeclarator) == kLevelNone;
   if (!structureFunction && !(attributes & kAttrCofuncMask)) {
     CompileError<kMsgStructResultNotAllowed>();
     return;
@@ -74,8 +76,9 @@ void CompileReturn(bool withValue) {
     CompileError<kMsgInEverytimeBlock>();
   if (withValue && !AtStatementEnd()) {
     // The value is seen before it is loaded: a constant 0 is still one.
+    // It is used: the value of a structure assignment, say, is returned.
     ValueRecord value;
-    ParseAndCompileExpressionList(value, false);
+    ParseAndCompileExpressionList(value, true);
     const bool nullPointer = IsNullPointerConstant(value, f.returnDeclarator);
     if (!IsStructure(value))
       LoadOperandToValueRegister(value);
@@ -90,8 +93,8 @@ void CompileReturn(bool withValue) {
       CompileWarningTrivial<kMsgValueFromInterruptFunction>();
     // A basic value leaves as the function's type; pointers and
     // structures keep theirs.
-    const bool basic = f.returnDeclarator == 0 && f.returnType < kFirstStructType && value.declarator == 0 &&
-                       !IsStructure(value);
+    const bool basic = OutermostLevel(f.returnDeclarator) == kLevelNone && f.returnType < kFirstStructType &&
+                       !value.HasLevel() && !IsStructure(value);
     if (f.returnsValue && basic && value.type != f.returnType)
       ConvertOperandTo(value, f.returnType, false, kConvertDefaultOptions);
   } else if (withValue && f.returnsValue) {

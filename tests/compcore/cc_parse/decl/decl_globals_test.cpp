@@ -179,6 +179,11 @@ TEST_F(DeclGlobals, ErrorsByNumber) {
       {"char c[100][400];", {545}},
       {"int d[1][1][1][1][1][1][1][1];", {444}},
       {"int ********p;", {416}},
+      // The function level is the eighth: the parameters and a body on the
+      // line are passed over, the next declarator declared.
+      {"int *******f(void);", {416}},
+      {"int *******f(int a, int b), g;", {416}},
+      {"int *******f(void) { return 0; }", {416}},
       {"typedef char ****P4; P4 ****x;", {417}},
       {"const int const k = 1;", {560}},
       {"const int k;", {549}},

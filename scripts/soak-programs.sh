@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Runs thousands of generated whole programs, each built by SDCC and by our
+# compiler and run on the simulator, three at a time, and keeps each
+# disagreement, reduced by dropping statements and functions while it
+# stays, as a reproducer in OUT_DIR. LIMITS "ci" generates as the CI
+# sample does, "full" with the generator's own limits.
+#   scripts/soak-programs.sh [COUNT] [FIRST_SEED] [OUT_DIR] [PRESET] [ci|full]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+count=${1:-3000}
+first=${2:-1000}
+out=${3:-build/soak-programs}
+preset=${4:-default}
+limits=${5:-full}
+jobs=3
+
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" -j "$jobs" --target tsw_program_soak
+soak="build/$preset/bin/tsw_program_soak"
+
+share=$(( (count + jobs - 1) / jobs ))
+status=0
+pids=()
+for ((i = 0; i < jobs; i++)); do
+  "$soak" $((first + i * share)) "$share" "$out" "$limits" &
+  pids+=($!)
+done
+for pid in "${pids[@]}"; do
+  wait "$pid" || status=1
+done
+[ "$status" -eq 0 ] && echo "no disagreements" || echo "reproducers in $out"
+exit "$status"

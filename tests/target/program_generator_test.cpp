@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "progen_limits.h"
+#include "runner/progen.h"
+#include "runner/program_check.h"
+#include "runner/results.h"
+#include "target_fixture.h"
+
+namespace tsw::target {
+namespace {
+
+using tsw::testing::TempDir;
+
+// The seeds CI runs: a fixed sample, small enough to finish in seconds.
+constexpr uint64_t kFirstSampleSeed = 1;
+constexpr uint64_t kSampleSize = 12;
+
+std::string SampleProgram(uint64_t seed) { return RenderProgram(GenerateProgram(seed, kCiProgramLimits)); }
+
+TEST(ProgramGeneratorTest, IsDeterministicAndDeclaresItsResults) {
+  for (uint64_t seed = kFirstSampleSeed; seed < kFirstSampleSeed + kSampleSize; ++seed) {
+    const std::string text = SampleProgram(seed);
+    EXPECT_EQ(text, SampleProgram(seed));
+    EXPECT_NE(text, SampleProgram(seed + 1));
+    const std::vector<ResultVariable> results = ReadResultDeclarations(text);
+    EXPECT_GE(results.size(), 6u) << "a result of every type at least\n" << text;
+  }
+}
+
+// The sample reaches the shapes the generator is for, among them those of
+// faults it should have found: a structure assignment's value copied on or
+// read through a member, a const input returned as a wider type.
+TEST(ProgramGeneratorTest, TheSampleReachesEveryConstruct) {
+  std::string sample;
+  for (uint64_t seed = kFirstSampleSeed; seed < kFirstSampleSeed + kSampleSize; ++seed)
+    sample += SampleProgram(seed);
+  const struct {
+    const char *construct;
+    const char *pattern;
+  } constructs[] = {
+      {"a structure assignment's value copied again", R"([\w\]\[]+ = \(\w+ = [^;()]+\);)"},
+      {"a member of a structure assignment's value", R"(\(\w+ = [^;()]+\)\.m\d)"},
+      {"a const input returned", R"(return in\d+;)"},
+      {"a union", R"(union U\d+ \{)"},
+      {"an array of structures indexed by a variable", R"(g[as]\d+\[\(?v\d+\)? [&%] \d+\]\.m)"},
+      {"a member through a pointer", R"(\w+->m\d)"},
+      {"recursion", R"(f\d+\(n - 1)"},
+      {"a for loop", R"(for \(k0 = 0; k0 < \d; k0\+\+\) \{)"},
+      {"a do loop", R"(\} while \(\+\+k\d < \d\);)"},
+      {"a switch", R"(switch \()"},
+      {"a structure parameter", R"(struct S\d+ \*p\d)"},
+      {"several parameters", R"(\w+ f\d+\([^,)]+, [^,)]+, [^)]+\) \{)"},
+      {"a float conversion", R"(\(float\)\()"},
+  };
+  for (const auto &c : constructs)
+    EXPECT_TRUE(std::regex_search(sample, std::regex(c.pattern))) << c.construct;
+  for (const char *op : {"+=", "-=", "*=", "/=", "%=", "<<=", ">>=", "&=", "|=", "^="})
+    EXPECT_NE(sample.find(std::string(" ") + op + " "), std::string::npos) << op;
+}
+
+bool AnyUnit(const std::vector<ProgramUnit> &units, const std::function<bool(const ProgramUnit &)> &test) {
+  for (const ProgramUnit &unit : units)
+    if (test(unit) || AnyUnit(unit.body, test))
+      return true;
+  return false;
+}
+
+int CountUnits(const std::vector<ProgramUnit> &units, const std::function<bool(const ProgramUnit &)> &test) {
+  int count = 0;
+  for (const ProgramUnit &unit : units)
+    count += (test(unit) ? 1 : 0) + CountUnits(unit.body, test);
+  return count;
+}
+
+// The units kept with every unit around them: what no reduction drops.
+int CountAlwaysKept(const std::vector<ProgramUnit> &units) {
+  int count = 0;
+  for (const ProgramUnit &unit : units)
+    if (unit.keep)
+      count += 1 + CountAlwaysKept(unit.body);
+  return count;
+}
+
+TEST(ProgramReducerTest, KeepsTheCulpritAndWhatIsKeptAlone) {
+  // A stand-in fault: the program fails while a multiplying compound
+  // assignment is left in it.
+  const auto culprit = [](const ProgramUnit &unit) { return unit.head.find(" *= ") != std::string::npos; };
+  const auto stillFails = [&](const GeneratedProgram &program) { return AnyUnit(program.units, culprit); };
+  int reduced = 0;
+  for (uint64_t seed = kFirstSampleSeed; seed < kFirstSampleSeed + kSampleSize; ++seed) {
+    const GeneratedProgram program = GenerateProgram(seed, kCiProgramLimits);
+    if (!stillFails(program))
+      continue;
+    ++reduced;
+    const GeneratedProgram smallest = ReduceProgram(program, stillFails);
+    // The culprit alone, and the function it stands in, which no
+    // reduction flattens.
+    EXPECT_EQ(CountUnits(smallest.units, culprit), 1) << RenderProgram(smallest);
+    EXPECT_EQ(CountUnits(smallest.units,
+                         [&](const ProgramUnit &unit) {
+                           return !unit.keep && !culprit(unit) && !AnyUnit(unit.body, culprit);
+                         }),
+              0)
+        << RenderProgram(smallest);
+    EXPECT_TRUE(stillFails(smallest));
+    EXPECT_EQ(CountAlwaysKept(smallest.units), CountAlwaysKept(program.units)) << "the set-up and results stay";
+  }
+  EXPECT_GT(reduced, 0);
+}
+
+TEST(ProgramReducerTest, ADisagreementIsKnownByItsKindAndFirstError) {
+  const struct {
+    std::vector<std::string> problems;
+    const char *kind;
+  } cases[] = {
+      {{}, ""},
+      {{"r_g3 is 0 (0x0), sdcc 110 (0x6e)", "r_g4 is 1 (0x1), sdcc 7 (0x7)"}, "values"},
+      {{"SDCC build failed:\np.c:19: warning 85: in function main unreferenced local variable : 'k0'\n"
+        "p.c:40: error 9: FATAL Compiler Internal Error in file 'gen.c'\np.c:41: error 20: x"},
+       "SDCC build, error 9: FATAL Compiler Internal Error in file 'gen.c'"},
+      {{"our compile failed:\n/t/p.c:3:9: p.c: ERROR: invalid operands for this operation"},
+       "our build, ERROR: invalid operands for this operation"},
+      {{"the SDCC build's run:", "cycle limit reached after 44551411 cycles"}, "SDCC run"},
+      {{"cycle limit reached after 20000000 cycles"}, "our run"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(DisagreementKind(c.problems), c.kind) << c.kind;
+}
+
+// Each sample program built by our compiler computes what SDCC's build of
+// it computes, result by result. Where a generated program found SDCC
+// wrong, its reduced form stands in the differential table (programs/)
+// with SDCC's value and the reason, and the generator leaves the shape out
+// where it would hide our results (see the README).
+class GeneratedWholeProgramTest : public ::testing::TestWithParam<uint64_t> {};
+
+TEST_P(GeneratedWholeProgramTest, AgreesWithTheOracle) {
+  TempDir dir;
+  const std::string source = dir.Write("program.c", SampleProgram(GetParam()));
+  const std::vector<std::string> problems =
+      CompareWithOracle(source, testing::kSdccStartup, testing::OurBuildRequest(), dir.path());
+  for (const std::string &problem : problems)
+    ADD_FAILURE() << problem << "\n" << dir.Read("program.c");
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, GeneratedWholeProgramTest,
+                         ::testing::Range<uint64_t>(kFirstSampleSeed, kFirstSampleSeed + kSampleSize));
+
+} // namespace
+} // namespace tsw::target
