@@ -27,6 +27,7 @@ constexpr uint16_t kBiosCopyPiece = 32;
 constexpr uint32_t kBiosPartPiece = 1024;
 constexpr uint32_t kSplitPiece = 512;
 constexpr int kBytesPerListingLine = 16;
+constexpr size_t kListingHeadLength = 16;
 constexpr uint32_t kHexRecordBytes = 32;
 constexpr uint32_t kHexSegmentSpan = 0x8000;
 // The text is written in blocks of about this size.
@@ -127,32 +128,49 @@ void WriteListingLine(ADDR24 address, uint16_t count, const uint8_t *bytes) {
   MarkBlocks(physical, count);
 }
 
-constexpr char kHexDigitsLower[] = "0123456789abcdef";
-constexpr char kHexDigitsUpper[] = "0123456789ABCDEF";
+// Each byte's two hexadecimal digits, looked up rather than formatted.
+using HexPairs = std::array<std::array<char, 2>, 256>;
+constexpr HexPairs MakeHexPairs(const char (&digits)[17]) {
+  HexPairs pairs{};
+  for (int byte = 0; byte < 256; ++byte)
+    pairs[size_t(byte)] = {digits[byte >> 4], digits[byte & 0xF]};
+  return pairs;
+}
+constexpr HexPairs kHexLower = MakeHexPairs("0123456789abcdef");
+constexpr HexPairs kHexUpper = MakeHexPairs("0123456789ABCDEF");
 
-void PutHex(std::string &out, uint32_t value, int digits, const char *table) {
-  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
-    out.push_back(table[(value >> shift) & 0xF]);
+inline char *PutHexByte(char *out, uint8_t byte, const HexPairs &pairs) {
+  out[0] = pairs[byte][0];
+  out[1] = pairs[byte][1];
+  return out + 2;
 }
 
 // One record as the listing's text has it: the address, the count, then the
 // bytes 16 to a line.
 void FormatListingRecord(const ListedRecord &record, const uint8_t *bytes, std::string &out) {
-  PutHex(out, record.address.segment, 2, kHexDigitsLower);
-  out.push_back(':');
-  PutHex(out, record.address.logical, 4, kHexDigitsLower);
-  out.push_back('[');
-  const int countDigits = record.count > 0xFF ? 3 : record.count > 0xF ? 2 : 1;
-  out.append(size_t(3 - countDigits), ' ');
-  PutHex(out, record.count, countDigits, kHexDigitsLower);
-  out.append("] -> ");
-  for (uint16_t i = 0; i < record.count; ++i) {
-    PutHex(out, bytes[i], 2, kHexDigitsLower);
-    out.push_back(' ');
-    if ((i + 1) % kBytesPerListingLine == 0 && i + 1 < record.count)
-      out.append("\n                ");
+  // "ss:llll[ccc] -> ", then three characters a byte and a new line of
+  // sixteen blanks after every sixteen.
+  const size_t start = out.size();
+  out.resize(start + kListingHeadLength + 3 * size_t(record.count) + 17 * size_t(record.count / 16) + 1);
+  char *at = out.data() + start;
+  at = PutHexByte(at, record.address.segment, kHexLower);
+  *at++ = ':';
+  at = PutHexByte(at, uint8_t(record.address.logical >> 8), kHexLower);
+  at = PutHexByte(at, uint8_t(record.address.logical), kHexLower);
+  *at++ = '[';
+  const uint16_t count = record.count;
+  *at++ = count > 0xFF ? kHexLower[count >> 8][1] : ' ';
+  *at++ = count > 0xF ? kHexLower[(count >> 4) & 0xF][1] : ' ';
+  *at++ = kHexLower[count & 0xF][1];
+  at = std::copy_n("] -> ", 5, at);
+  for (uint16_t i = 0; i < count; ++i) {
+    at = PutHexByte(at, bytes[i], kHexLower);
+    *at++ = ' ';
+    if ((i + 1) % kBytesPerListingLine == 0 && i + 1 < count)
+      at = std::copy_n("\n                ", 17, at);
   }
-  out.push_back('\n');
+  *at++ = '\n';
+  out.resize(size_t(at - out.data()));
 }
 
 void SendToFlash(uint16_t count, ADDR24 address, const uint8_t *bytes, OutputTarget &board) {
@@ -423,7 +441,6 @@ namespace {
 // failed.
 bool WriteIntelHex(const std::vector<uint8_t> &image, std::FILE *hex) {
   std::string text;
-  text.reserve(kHexTextBlock + kHexRecordText);
   uint16_t segment = 0;
   uint32_t offset = 0;
   bool ok = true;
@@ -431,17 +448,22 @@ bool WriteIntelHex(const std::vector<uint8_t> &image, std::FILE *hex) {
     if (offset == 0)
       text += fmt::format(":02000002{:02X}00{:02X}\n", segment, unsigned(-(segment + 4)) & 0xFF);
     const uint32_t n = uint32_t(std::min<size_t>(kHexRecordBytes, image.size() - at));
+    const size_t start = text.size();
+    text.resize(start + kHexRecordText);
+    char *out = text.data() + start;
+    *out++ = ':';
+    out = PutHexByte(out, uint8_t(n), kHexUpper);
+    out = PutHexByte(out, uint8_t(offset >> 8), kHexUpper);
+    out = PutHexByte(out, uint8_t(offset), kHexUpper);
+    out = PutHexByte(out, 0, kHexUpper);
     unsigned sum = n + (offset >> 8) + (offset & 0xFF);
-    text.push_back(':');
-    PutHex(text, n, 2, kHexDigitsUpper);
-    PutHex(text, offset, 4, kHexDigitsUpper);
-    text.append("00");
     for (uint32_t i = 0; i < n; ++i) {
-      PutHex(text, image[at + i], 2, kHexDigitsUpper);
+      out = PutHexByte(out, image[at + i], kHexUpper);
       sum += image[at + i];
     }
-    PutHex(text, (0x100 - (sum & 0xFF)) & 0xFF, 2, kHexDigitsUpper);
-    text.push_back('\n');
+    out = PutHexByte(out, uint8_t(0x100 - (sum & 0xFF)), kHexUpper);
+    *out++ = '\n';
+    text.resize(size_t(out - text.data()));
     offset += kHexRecordBytes;
     if (offset >= kHexSegmentSpan) {
       segment = uint16_t(segment + kHexSegmentStep);
