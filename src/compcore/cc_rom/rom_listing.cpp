@@ -528,7 +528,7 @@ int BuildImageFromListing(const std::string &programName, uint16_t keepListing, 
   }
   if (result == kImageBuilt && Output().includeBios && !WriteImageChecksum(image, imageBaseKb))
     result = kImageChecksumFailed;
-  if (result == kImageBuilt &&
+  if (result == kImageBuilt && !image.Bytes().empty() &&
       std::fwrite(image.Bytes().data(), 1, image.Bytes().size(), binary) != image.Bytes().size())
     result = kImageRecordFailed;
   if (result == kImageBuilt && !WriteIntelHex(image.Bytes(), hex))
