@@ -1,9 +1,15 @@
 // Compile speed: our compiler, tcc and SDCC side by side on one generated
 // program of functions with loops, branches, calls and arithmetic. Prints
-// each compiler's time, lines per second and peak memory, and the ratios
-// to ours. The figures are for reading, never checked.
+// each compiler's best time of several runs (a single run is noisy on a
+// shared machine; SDCC, a hundred times slower, runs once), its lines per
+// second and peak memory, and our speed as a share of tcc's. Then our
+// capacity on the 512 KiB board: the time per line at 5,000, 10,000 and
+// 15,000 lines, and the largest generated program that still fits. The
+// figures are for reading, never checked.
 //
-//   bench_compile_speed [LINES]     (30000 by default)
+//   bench_compile_speed [LINES [RUNS]]     (10800 lines, 7 runs by default)
+#include "generated_program.h"
+
 #include <fmt/format.h>
 
 #include <sys/resource.h>
@@ -22,88 +28,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// One function of the program, about 55 lines: a comment and macros as a
-// program's header part has them, then two loops and a do loop,
-// an if/else, a switch, int and long arithmetic and a call of the
-// function before it. `xmem` puts ours in extended memory: a program this
-// size does not fit the root code. The declarations keep the code to what
-// a Z180 board's memory holds (about 800 bytes of ours a function).
-std::string GeneratedFunction(int index, bool ours) {
-  const std::string call = index ? fmt::format("f{}(i, b)", index - 1) : "i + b";
-  return fmt::format(R"(/* f{1}: folds the table through two loops and a do loop.
-   a is the number of rounds of the first loop, b its step;
-   the result mixes the last sum with one element of the table.
-   The names below are this function's constants and helpers as
-   a header gives them; the body spells them out in full.
-   Every function of this program has the same shape, so the
-   compile time is spread evenly over the whole file and one
-   slow construct shows in every function rather than once.
-   The comment and the names cost no code, as in a real file,
-   where about a third of the lines are comments, blank lines
-   and declarations.
-*/
-#define F{1}_ROUNDS 3
-#define F{1}_STEP 4
-#define F{1}_LIMIT 1000
-#define F{1}_FOLD 100000
-#define F{1}_MIX(a, b) ((a) ^ (b))
-#define F{1}_ELEMENT(b) table[(b) & 15]
-#define F{1}_ODD(i) ((i) & 1)
-#define F{1}_THIRD(s) ((s) / 3)
-#define F{1}_CASES 4
-#define F{1}_REMAINDER 77
-{0}int f{1}(int a, int b) {{
-  int i;
-  int s;
-  long t;
-  s = {2};
-  t = 0;
-  for (i = 0; i < a; i++) {{
-    if (i & 1)
-      s += b * i;
-    else
-      s -= {3} >> 1;
-    table[i & 15] = s;
-  }}
-  while (s > 1000)
-    s = s / 3 + (a ^ b);
-  do {{
-    t = t * 3 + s;
-    s--;
-  }} while (s > 0 && t < 100000);
-  switch (a & 3) {{
-  case 0: s = s + 1; break;
-  case 1: s = s - 2; break;
-  case 2: s = s * 5; break;
-  default: s = -s;
-  }}
-  if (t > 5000 || s < -5)
-    s = s + (int)(t % 77);
-  return s + table[b & 15];
-}}
-
-)",
-                     ours ? "xmem " : "", index, index % 97, call);
-}
-
-struct Program {
-  std::string text;
-  int lines = 0;
-};
-
-Program GeneratedProgram(int wantedLines, bool ours) {
-  Program program{"int table[16];\n", 1};
-  int index = 0;
-  while (program.lines < wantedLines) {
-    const std::string function = GeneratedFunction(index++, ours);
-    program.text += function;
-    program.lines += int(std::count(function.begin(), function.end(), '\n'));
-  }
-  program.text += fmt::format("int r;\nvoid main(void) {{\n  r = f{}(3, 4);\n}}\n", index - 1);
-  program.lines += 4;
-  return program;
-}
+using tsw::bench::GeneratedProgram;
+using tsw::bench::kBoardConfig;
+using tsw::bench::Program;
 
 struct Measure {
   int exitCode = -1;
@@ -152,13 +79,6 @@ fs::path Write(const fs::path &path, const std::string &text) {
   return path;
 }
 
-// Our compile reads its configuration from the directory it runs in: the
-// memory of a Z180 board with 512 KiB of RAM from 80000h, where extended-
-// memory code runs up to the last page below the top of the address space.
-// The compiler's own default (128 KiB) holds about 5,000 lines of this
-// program; "sym" makes room for the names of its macros.
-constexpr char kBoardConfig[] = "ramcfg= 0\nrams  = 80\nrame  = ff\nsym   = 30000\n";
-
 // A compile counts only when it exited 0 and wrote its output; otherwise
 // the reason, for the line printed in place of its figures.
 std::optional<std::string> Failure(const Measure &m, const fs::path &output) {
@@ -177,10 +97,44 @@ std::string FirstErrorLine(const fs::path &dir) {
   return line;
 }
 
+// The best time and the highest peak of `runs` runs of one command; the
+// first failure instead, with its reason.
+struct Best {
+  std::optional<Measure> measure;
+  std::string failure;
+};
+Best RunBest(const std::vector<std::string> &command, const fs::path &dir, const fs::path &output, int runs) {
+  Best best;
+  for (int run = 0; run < runs; ++run) {
+    std::error_code ignored;
+    fs::remove(output, ignored);
+    std::optional<Measure> m = Run(command, dir);
+    if (!m || m->exitCode == 127) {
+      best.failure = "not installed";
+      best.measure.reset();
+      return best;
+    }
+    if (std::optional<std::string> failure = Failure(*m, output)) {
+      best.failure =
+          fmt::format("the compile failed ({}) after {:.3f} s: {}", *failure, m->seconds, FirstErrorLine(dir));
+      best.measure.reset();
+      return best;
+    }
+    if (!best.measure) {
+      best.measure = m;
+    } else {
+      best.measure->seconds = std::min(best.measure->seconds, m->seconds);
+      best.measure->peakKiB = std::max(best.measure->peakKiB, m->peakKiB);
+    }
+  }
+  return best;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
-  const int wanted = argc > 1 ? std::atoi(argv[1]) : 30000;
+  const int wanted = argc > 1 ? std::atoi(argv[1]) : 10800;
+  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
   const fs::path dir = fs::temp_directory_path() / fmt::format("tsw-bench-compile-{}", getpid());
   fs::create_directories(dir / "out");
   const std::string library = TSW_Z180_LIBRARY;
@@ -196,8 +150,14 @@ int main(int argc, char **argv) {
   Write(dir / "tsw.cfg", kBoardConfig);
 
   const auto tswcc = [&](const fs::path &source) {
-    return std::vector<std::string>{TSW_TSWCC,           "-lib", library + "/LIB.DIR", "-bios", (dir / "SIMBIOS.C").string(),
-                                    "-o", (dir / "out").string(), source.string()};
+    return std::vector<std::string>{TSW_TSWCC,
+                                    "-lib",
+                                    library + "/LIB.DIR",
+                                    "-bios",
+                                    (dir / "SIMBIOS.C").string(),
+                                    "-o",
+                                    (dir / "out").string(),
+                                    source.string()};
   };
   const auto hexOf = [&](const fs::path &source) {
     return dir / "out" / fs::path(source.filename()).replace_extension(".hex");
@@ -207,52 +167,105 @@ int main(int argc, char **argv) {
     std::vector<std::string> command;
     int lines;
     fs::path output;
+    int runs;
   };
   const std::vector<Row> rows = {
-      {"tswcc (ours)", tswcc(oursFile), ours.lines, hexOf(oursFile)},
-      {"tcc -c", {"tcc", "-c", standardFile.string(), "-o", (dir / "standard.o").string()}, standard.lines,
-       dir / "standard.o"},
-      {"sdcc -mz180 -c", {"sdcc", "-mz180", "-c", standardFile.string(), "-o", (dir / "standard.rel").string()},
-       standard.lines, dir / "standard.rel"},
+      {"tswcc (ours)", tswcc(oursFile), ours.lines, hexOf(oursFile), runs},
+      {"tcc -c",
+       {"tcc", "-c", standardFile.string(), "-o", (dir / "standard.o").string()},
+       standard.lines,
+       dir / "standard.o",
+       runs},
+      {"sdcc -mz180 -c",
+       {"sdcc", "-mz180", "-c", standardFile.string(), "-o", (dir / "standard.rel").string()},
+       standard.lines,
+       dir / "standard.rel",
+       1},
   };
 
-  fmt::print("Compile speed: one generated program of {} lines ({} for ours, with xmem)\n\n", standard.lines,
-             ours.lines);
-  fmt::print("{:<16} {:>10} {:>12} {:>10} {:>12} {:>12}\n", "compiler", "seconds", "lines/s", "peak MiB", "time/ours",
-             "memory/ours");
+  fmt::print("Compile speed: one generated program of {} lines ({} for ours, with xmem), best of {} runs\n\n",
+             standard.lines, ours.lines, runs);
+  fmt::print("{:<16} {:>5} {:>10} {:>12} {:>10} {:>12} {:>12}\n", "compiler", "runs", "seconds", "lines/s", "peak MiB",
+             "time/ours", "memory/ours");
   bool failed = false;
-  std::optional<Measure> reference;
+  std::vector<std::optional<Measure>> measured;
   for (const Row &row : rows) {
-    std::error_code ignored;
-    fs::remove(row.output, ignored);
-    std::optional<Measure> m = Run(row.command, dir);
-    if (!m || m->exitCode == 127) {
-      fmt::print("{:<16} not installed\n", row.name);
+    Best best = RunBest(row.command, dir, row.output, row.runs);
+    measured.push_back(best.measure);
+    if (!best.measure) {
+      fmt::print("{:<16} {}\n", row.name, best.failure == "not installed" ? best.failure : "ERROR: " + best.failure);
+      failed = failed || best.failure != "not installed";
       continue;
     }
-    if (std::optional<std::string> failure = Failure(*m, row.output)) {
-      fmt::print("{:<16} ERROR: the compile failed ({}) after {:.3f} s: no figure\n{:<16} {}\n", row.name, *failure,
-                 m->seconds, "", FirstErrorLine(dir));
-      failed = true;
-      continue;
-    }
+    const Measure &m = *best.measure;
+    const std::optional<Measure> &reference = measured.front();
     // The ratios are to ours: without our figure there are none.
-    if (&row == &rows.front())
-      reference = m;
-    const std::string ratios = reference ? fmt::format("{:>12.2f} {:>12.2f}", m->seconds / reference->seconds,
-                                                       double(m->peakKiB) / double(reference->peakKiB))
+    const std::string ratios = reference ? fmt::format("{:>12.2f} {:>12.2f}", m.seconds / reference->seconds,
+                                                       double(m.peakKiB) / double(reference->peakKiB))
                                          : fmt::format("{:>12} {:>12}", "-", "-");
-    fmt::print("{:<16} {:>10.3f} {:>12.0f} {:>10.1f} {}\n", row.name, m->seconds, row.lines / m->seconds,
-               m->peakKiB / 1024.0, ratios);
+    fmt::print("{:<16} {:>5} {:>10.3f} {:>12.0f} {:>10.1f} {}\n", row.name, row.runs, m.seconds, row.lines / m.seconds,
+               m.peakKiB / 1024.0, ratios);
   }
-  if (std::optional<Measure> empty = Run(tswcc(emptyFile), dir)) {
-    if (std::optional<std::string> failure = Failure(*empty, hexOf(emptyFile))) {
-      fmt::print("\nERROR: ours on an empty program failed ({}): {}\n", *failure, FirstErrorLine(dir));
+  if (measured[0] && measured[1])
+    fmt::print("\nOurs against tcc: {:.3f} of its lines per second\n",
+               (ours.lines / measured[0]->seconds) / (standard.lines / measured[1]->seconds));
+  // What every compile pays whatever its size: the kernel and the library
+  // index.
+  const Best empty = RunBest(tswcc(emptyFile), dir, hexOf(emptyFile), runs);
+  if (!empty.measure) {
+    fmt::print("\nERROR: ours on an empty program: {}\n", empty.failure);
+    failed = true;
+  } else {
+    fmt::print("Ours on an empty program (the kernel and the library index alone): {:.3f} s, {:.1f} MiB\n",
+               empty.measure->seconds, empty.measure->peakKiB / 1024.0);
+  }
+
+  // Capacity: the time per line should not grow with the program. Beyond
+  // the empty program's time, so that what every compile pays once does not
+  // make the small programs look slow.
+  fmt::print("\nOurs by the program's size, best of {} runs:\n", runs);
+  const double fixedSeconds = empty.measure ? empty.measure->seconds : 0;
+  double fastest = 0, slowest = 0;
+  for (int size : {5000, 10000, 15000}) {
+    const Program program = GeneratedProgram(size, true);
+    const fs::path file = Write(dir / fmt::format("size{}.c", size), program.text);
+    Best best = RunBest(tswcc(file), dir, hexOf(file), runs);
+    if (!best.measure) {
+      fmt::print("{:>6} lines: ERROR: {}\n", program.lines, best.failure);
       failed = true;
-    } else {
-      fmt::print("\nOurs on an empty program (the kernel and the library index alone): {:.3f} s, {:.1f} MiB\n",
-                 empty->seconds, empty->peakKiB / 1024.0);
+      continue;
     }
+    const double microseconds = (best.measure->seconds - fixedSeconds) * 1e6 / program.lines;
+    fastest = fastest == 0 ? microseconds : std::min(fastest, microseconds);
+    slowest = std::max(slowest, microseconds);
+    fmt::print("{:>6} lines: {:.3f} s, {:.2f} us a line beyond the empty program, {:.1f} MiB\n", program.lines,
+               best.measure->seconds, microseconds, best.measure->peakKiB / 1024.0);
+  }
+  if (fastest > 0)
+    fmt::print("The slowest time per line is {:.0f} % above the fastest\n", (slowest / fastest - 1) * 100);
+
+  // The largest program that fits: halving the gap between a size that
+  // compiles and one that does not, to within one function.
+  const auto fits = [&](int lines) {
+    const fs::path file = Write(dir / "capacity.c", GeneratedProgram(lines, true).text);
+    return !RunBest(tswcc(file), dir, hexOf(file), 1).failure.size();
+  };
+  constexpr int kFunctionLines = 55;
+  constexpr int kLargestTried = 400000;
+  int fitting = 5000, failing = 10000;
+  while (failing <= kLargestTried && fits(failing)) {
+    fitting = failing;
+    failing *= 2;
+  }
+  if (failing > kLargestTried) {
+    fmt::print("Every generated program up to {} lines fits the board\n", fitting);
+  } else {
+    while (failing - fitting > kFunctionLines) {
+      const int middle = (fitting + failing) / 2;
+      (fits(middle) ? fitting : failing) = middle;
+    }
+    fmt::print("The largest generated program that fits the 512 KiB board: {} lines\n",
+               GeneratedProgram(fitting, true).lines);
   }
   fs::remove_all(dir);
   return failed ? 1 : 0;

@@ -1,8 +1,9 @@
 // The command-line compile of one program, for the tests and benchmarks:
-//   tswcc [-cpu z180|corvid] [-lib LIBDIR_FILE] [-bios KERNEL_SOURCE | -kernel] [-o DIR] FILE.c
+//   tswcc [-cpu z180|corvid] [-lib LIBDIR_FILE] [-bios KERNEL_SOURCE | -kernel] [-o DIR] [-stamp SECONDS] FILE.c
 // With -kernel, FILE.c is itself compiled as the BIOS, to its own image: the
 // simulator loads that image beside a program's, where a board would keep
-// its BIOS in flash.
+// its BIOS in flash. -stamp fixes the local time the start-up code stamps
+// into a program, for images that compare byte for byte.
 // It stands in for the IDE shell around the product's own compile driver and
 // prints the diagnostic list as "file:line:column: text". The exit code is 0
 // for a compile without errors, 1 when it has errors, 2 for a bad command.
@@ -42,18 +43,20 @@ struct Options {
   std::string bios;
   std::string outDir;
   std::string source;
+  std::optional<int64_t> stamp;
   bool kernelOnly = false;
 };
 
 void Usage() {
-  std::cerr << "usage: tswcc [-cpu z180|corvid] [-lib LIBDIR_FILE] [-bios KERNEL_SOURCE | -kernel] [-o DIR] FILE.c\n";
+  std::cerr << "usage: tswcc [-cpu z180|corvid] [-lib LIBDIR_FILE] [-bios KERNEL_SOURCE | -kernel] [-o DIR] [-stamp "
+               "SECONDS] FILE.c\n";
 }
 
 std::optional<Options> ParseArguments(int argc, char **argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
-    bool takesValue = arg == "-cpu" || arg == "-lib" || arg == "-bios" || arg == "-o";
+    bool takesValue = arg == "-cpu" || arg == "-lib" || arg == "-bios" || arg == "-o" || arg == "-stamp";
     if (takesValue && i + 1 >= argc) {
       std::cerr << "tswcc: " << arg << " needs a value\n";
       return std::nullopt;
@@ -74,6 +77,8 @@ std::optional<Options> ParseArguments(int argc, char **argv) {
       options.bios = fs::absolute(argv[++i]).string();
     } else if (arg == "-o") {
       options.outDir = fs::absolute(argv[++i]).string();
+    } else if (arg == "-stamp") {
+      options.stamp = std::stoll(argv[++i]);
     } else if (arg == "-kernel") {
       options.kernelOnly = true;
     } else if (arg.starts_with("-") || !options.source.empty()) {
@@ -239,6 +244,8 @@ int main(int argc, char **argv) {
   boundaries.selectDisassemblerTables = [] { SelectDisassemblerTables(); };
   boundaries.selectStepperTables = [] { SelectStepperTables(); };
   boundaries.decodeInstruction = DecodeEmittedInstruction;
+  if (options->stamp)
+    boundaries.localTime = [stamp = *options->stamp] { return stamp; };
   AssembleCompiler(boundaries);
   // With a kernel source the request compiles it first, as the IDE's
   // compile does when the BIOS must be compiled before the program; that

@@ -91,7 +91,7 @@ public:
     // The list files the message under the declaration's file, not under
     // the library module the compile happened to read last; a name nothing
     // declares (an assembler operand) goes with the program.
-    const std::string file = !symbol                      ? programFile
+    const std::string file = !symbol                         ? programFile
                              : symbol->file && *symbol->file ? std::string(symbol->file)
                                                              : std::string(GetResourceString(kMsgNoFileName));
     SetCurrentSourceFileName(file);
@@ -256,6 +256,8 @@ public:
 class StartupOutput : public StartupServices {
 public:
   int64_t LocalTime() override {
+    if (clock)
+      return clock();
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -264,6 +266,7 @@ public:
   void WriteStartup(ADDR24 address, const std::vector<uint8_t> &bytes) override {
     WriteRomListingRecord(uint16_t(bytes.size()), address, bytes.data());
   }
+  std::function<int64_t()> clock;
 };
 
 class LabelsStillNeeded : public PendingLabelNames {
@@ -421,6 +424,8 @@ void ResetByteRoad() {
   InitFixupTables();
   RegisterParticipants();
 }
+
+void SetStartupClock(std::function<int64_t()> clock) { Road()->startup.clock = std::move(clock); }
 
 void ResetByteRoadForCompile(bool biosCompile) {
   // A compile that an error ended inside an expression may have left a value

@@ -35,6 +35,8 @@ void BeginByteRoadPass(const std::string &programPath, bool biosCompile, uint16_
 
 // The debugger's instruction tables follow the processor whenever a compile
 // selects one; null leaves them to the debugger.
+// The local time of the start-up code's stamp; null: the system clock's.
+void SetStartupClock(std::function<int64_t()> clock);
 void SetDebuggerTableSelectors(std::function<void()> disassembler, std::function<void()> stepper);
 
 // The IDE's settings the code and the image files follow.

@@ -151,6 +151,7 @@ void AssembleCompiler(const CompilerBoundaries &boundaries) {
   }
   SetDebuggerTableSelectors(boundaries.selectDisassemblerTables, boundaries.selectStepperTables);
   SetInstructionDecoder(boundaries.decodeInstruction);
+  SetStartupClock(boundaries.localTime);
   if (LinkHost *settings = boundaries.linkShell)
     SetShellCodeSettings([settings] {
       return ShellCodeSettings{settings->NoBouncers(), settings->IncludeTimeStamp(), settings->ZeroPadBinFile()};

@@ -47,6 +47,9 @@ struct CompilerBoundaries {
   // The debugger's decoder over code just emitted: with it a load of HL
   // that HL already holds is left out where the statements allow it.
   InstructionDecoder decodeInstruction = {};
+  // The local time the start-up code stamps into a program, in seconds
+  // (null: the system clock's).
+  std::function<int64_t()> localTime = {};
   // The code generator and its pending-label list are the byte road's
   // unless a test replaces them. Not built yet: the function and expression
   // compilers.

@@ -2,9 +2,14 @@
 
 #include "compcore/cc_gen/code_state.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tsw {
@@ -39,7 +44,7 @@ struct BrkptModule {
   std::vector<std::unique_ptr<ZBrkptInfo>> entries; // committed, in creation order
   // Per file, the committed entries ordered by where their range starts.
   std::map<std::string, std::vector<const ZBrkptInfo *>> bySource;
-  std::map<uint32_t, const ZBrkptInfo *> byAddress;
+  std::unordered_map<uint32_t, const ZBrkptInfo *> byAddress;
   std::vector<std::unique_ptr<ZBrkptInfo>> pending;
   RecorderState state, committed;
 };
@@ -109,8 +114,16 @@ void FlushStatementPosition(uint16_t line, uint16_t column, ADDR24 address) {
 
 void CommitStatementPositions() {
   BrkptModule &m = State();
+  // A statement's positions are mostly in one file: its list is looked up
+  // once for the run of them.
+  std::vector<const ZBrkptInfo *> *fileList = nullptr;
+  const std::string *fileName = nullptr;
   for (auto &e : m.pending) {
-    std::vector<const ZBrkptInfo *> &list = m.bySource[e->file];
+    if (!fileName || *fileName != e->file) {
+      fileList = &m.bySource[e->file];
+      fileName = &e->file;
+    }
+    std::vector<const ZBrkptInfo *> &list = *fileList;
     list.insert(std::upper_bound(list.begin(), list.end(), e.get(), StartsBefore), e.get());
     m.byAddress.emplace(Addr24ToLong(e->address), e.get());
     m.entries.push_back(std::move(e));
@@ -148,17 +161,19 @@ ADDR24 FindAddressForSource(const std::string &file, uint16_t line, uint16_t col
 uint32_t BrkptCount() { return uint32_t(State().entries.size()); }
 
 void WriteBrkFile(std::FILE *file) {
-  std::fprintf(file, "a total of %u breakpoints\n", BrkptCount());
+  fmt::memory_buffer text;
+  fmt::format_to(std::back_inserter(text), "a total of {} breakpoints\n", BrkptCount());
   for (const auto &[name, list] : State().bySource)
     for (const ZBrkptInfo *e : list) {
-      std::fprintf(file, "%s([%u,%u],[%u,%u]@[%u,%u])->", name.c_str(), e->startLine, e->startColumn, e->endLine,
-                   e->endColumn, e->line, e->column);
+      fmt::format_to(std::back_inserter(text), "{}([{},{}],[{},{}]@[{},{}])->", name, e->startLine, e->startColumn,
+                     e->endLine, e->endColumn, e->line, e->column);
       if (Addr24InWindow(e->address))
-        std::fprintf(file, "%2x", e->address.segment);
+        fmt::format_to(std::back_inserter(text), "{:2x}", e->address.segment);
       else
-        std::fprintf(file, "**");
-      std::fprintf(file, ":%4x\n", e->address.logical);
+        text.append(std::string_view("**"));
+      fmt::format_to(std::back_inserter(text), ":{:4x}\n", e->address.logical);
     }
+  std::fwrite(text.data(), 1, text.size(), file);
 }
 
 void RegisterBrkptCodeState() {

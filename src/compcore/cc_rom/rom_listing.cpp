@@ -10,11 +10,12 @@
 #include "platform/paths.h"
 #include "platform/rewrite.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <strings.h>
-#include <unistd.h>
 
 namespace tsw {
 
@@ -27,9 +28,15 @@ constexpr uint16_t kBiosCopyPiece = 32;
 constexpr uint32_t kBiosPartPiece = 1024;
 constexpr uint32_t kSplitPiece = 512;
 constexpr int kBytesPerListingLine = 16;
-constexpr size_t kMaxRecordBytes = 512;
+constexpr size_t kListingHeadLength = 16;
 constexpr uint32_t kHexRecordBytes = 32;
 constexpr uint32_t kHexSegmentSpan = 0x8000;
+// The text is written in blocks of about this size.
+constexpr size_t kListingWriteBlock = 1 << 16;
+constexpr size_t kHexTextBlock = 1 << 16;
+// The longest data record: the mark, count, offset, type, 32 bytes, sum, end of line.
+constexpr size_t kHexRecordText = 1 + 2 + 4 + 2 + 2 * kHexRecordBytes + 2 + 1;
+constexpr size_t kHexReadPiece = 4096;
 
 // An image file, made a new file each compile (see RemoveBeforeRewrite).
 std::FILE *OpenForRewrite(const std::string &path, const char *mode) {
@@ -47,12 +54,31 @@ struct MapChange {
   uint8_t previous;
 };
 
+// A record of the listing, kept in memory: the image is built from these,
+// and the listing's text is made from them when it is finished.
+struct ListedRecord {
+  ADDR24 address; // as the listing names it
+  uint32_t physical;
+  uint32_t firstByte; // into ListingModule::bytes
+  uint16_t count;
+};
+
+// How far the listing and the map's changes had come at a save point.
+struct ListingSavePoint {
+  size_t records;
+  size_t bytes;
+  size_t mapChanges;
+};
+
 struct ListingModule {
   std::FILE *listing = nullptr;
+  // A listing was begun: its records, kept after it is finished, are the
+  // image's.
+  bool listed = false;
+  std::vector<ListedRecord> records;
+  std::vector<uint8_t> bytes;
   std::array<uint8_t, kWrittenBlockMapBytes> blockMap{};
-  // Per save point: the listing's position and where its map changes begin.
-  std::vector<long> positions;
-  std::vector<size_t> mapMarks;
+  std::vector<ListingSavePoint> savePoints;
   std::vector<MapChange> mapLog;
   uint32_t imageBase = kPhysicalMask;
 };
@@ -62,19 +88,30 @@ ListingModule &State() {
   return m;
 }
 
-void MarkBlock(uint32_t physical) {
+void MarkBlock(uint32_t block) {
+  ListingModule &m = State();
+  uint8_t &slot = m.blockMap[block >> 3];
+  const uint8_t bit = uint8_t(1u << (block & 7));
+  if (slot & bit)
+    return;
+  if (!m.savePoints.empty())
+    m.mapLog.push_back({uint16_t(block >> 3), slot});
+  slot = uint8_t(slot | bit);
+}
+
+// Every block a run of `count` bytes from `physical` touches, the address
+// wrapping at the top of the physical space.
+void MarkBlocks(uint32_t physical, uint16_t count) {
   const uint32_t sector = Output().flashSectorSize;
   if (sector == 0)
     return;
-  uint32_t block = physical / sector;
-  // Small sectors number more blocks than the map holds.
-  if (block >= kMapBits)
-    return;
-  ListingModule &m = State();
-  uint8_t &slot = m.blockMap[block >> 3];
-  if (!m.positions.empty())
-    m.mapLog.push_back({uint16_t(block >> 3), slot});
-  slot = uint8_t(slot | (1u << (block & 7)));
+  for (uint32_t done = 0; done < count;) {
+    const uint32_t at = (physical + done) & kPhysicalMask;
+    // Small sectors number more blocks than the map holds.
+    if (at / sector < kMapBits)
+      MarkBlock(at / sector);
+    done += sector - at % sector;
+  }
 }
 
 // Root addresses carry no page: the listing names them by their logical
@@ -82,20 +119,59 @@ void MarkBlock(uint32_t physical) {
 ADDR24 ListingAddress(ADDR24 address) { return Addr24InWindow(address) ? address : MakeAddr24(0, address.logical); }
 
 void WriteListingLine(ADDR24 address, uint16_t count, const uint8_t *bytes) {
-  std::FILE *f = State().listing;
-  if (!f)
+  ListingModule &m = State();
+  if (!m.listing)
     return;
   address = ListingAddress(address);
-  std::fprintf(f, "%02x:%04x[%3x] -> ", address.segment, address.logical, count);
+  const uint32_t physical = (uint32_t(address.segment) * kExtPageSize + address.logical) & kPhysicalMask;
+  m.records.push_back({address, physical, uint32_t(m.bytes.size()), count});
+  m.bytes.insert(m.bytes.end(), bytes, bytes + count);
+  MarkBlocks(physical, count);
+}
+
+// Each byte's two hexadecimal digits, looked up rather than formatted.
+using HexPairs = std::array<std::array<char, 2>, 256>;
+constexpr HexPairs MakeHexPairs(const char (&digits)[17]) {
+  HexPairs pairs{};
+  for (int byte = 0; byte < 256; ++byte)
+    pairs[size_t(byte)] = {digits[byte >> 4], digits[byte & 0xF]};
+  return pairs;
+}
+constexpr HexPairs kHexLower = MakeHexPairs("0123456789abcdef");
+constexpr HexPairs kHexUpper = MakeHexPairs("0123456789ABCDEF");
+
+inline char *PutHexByte(char *out, uint8_t byte, const HexPairs &pairs) {
+  out[0] = pairs[byte][0];
+  out[1] = pairs[byte][1];
+  return out + 2;
+}
+
+// One record as the listing's text has it: the address, the count, then the
+// bytes 16 to a line.
+void FormatListingRecord(const ListedRecord &record, const uint8_t *bytes, std::string &out) {
+  // "ss:llll[ccc] -> ", then three characters a byte and a new line of
+  // sixteen blanks after every sixteen.
+  const size_t start = out.size();
+  out.resize(start + kListingHeadLength + 3 * size_t(record.count) + 17 * size_t(record.count / 16) + 1);
+  char *at = out.data() + start;
+  at = PutHexByte(at, record.address.segment, kHexLower);
+  *at++ = ':';
+  at = PutHexByte(at, uint8_t(record.address.logical >> 8), kHexLower);
+  at = PutHexByte(at, uint8_t(record.address.logical), kHexLower);
+  *at++ = '[';
+  const uint16_t count = record.count;
+  *at++ = count > 0xFF ? kHexLower[count >> 8][1] : ' ';
+  *at++ = count > 0xF ? kHexLower[(count >> 4) & 0xF][1] : ' ';
+  *at++ = kHexLower[count & 0xF][1];
+  at = std::copy_n("] -> ", 5, at);
   for (uint16_t i = 0; i < count; ++i) {
-    std::fprintf(f, "%02x ", bytes[i]);
+    at = PutHexByte(at, bytes[i], kHexLower);
+    *at++ = ' ';
     if ((i + 1) % kBytesPerListingLine == 0 && i + 1 < count)
-      std::fprintf(f, "\n%16s", "");
+      at = std::copy_n("\n                ", 17, at);
   }
-  std::fprintf(f, "\n");
-  const uint32_t physical = Addr24ToPhysical(address);
-  for (uint16_t i = 0; i < count; ++i)
-    MarkBlock((physical + i) & kPhysicalMask);
+  *at++ = '\n';
+  out.resize(size_t(at - out.data()));
 }
 
 void SendToFlash(uint16_t count, ADDR24 address, const uint8_t *bytes, OutputTarget &board) {
@@ -126,24 +202,36 @@ void MergeRange(std::vector<ImageRange> &list, uint32_t start, uint32_t length) 
   list.insert(at, ImageRange{start, end - start});
 }
 
-bool CopyBiosPart(std::FILE *binary, uint32_t imageBaseKb, uint32_t imageSizeKb) {
+// The image file as it is built, in memory: writes past its end extend it
+// with zeros, as a file's do.
+class ImageBuffer {
+public:
+  void Write(size_t offset, const uint8_t *bytes, size_t count) {
+    if (bytes_.size() < offset + count)
+      bytes_.resize(offset + count, 0);
+    std::copy(bytes, bytes + count, bytes_.begin() + long(offset));
+  }
+  void PadTo(size_t size) {
+    if (bytes_.size() < size)
+      bytes_.resize(size, 0);
+  }
+  const std::vector<uint8_t> &Bytes() const { return bytes_; }
+
+private:
+  std::vector<uint8_t> bytes_;
+};
+
+bool CopyBiosPart(ImageBuffer &image, uint32_t imageBaseKb, uint32_t imageSizeKb) {
   const uint32_t from = imageBaseKb * kKilobyte;
   const uint32_t end = Output().biosCodeEnd;
   std::vector<uint8_t> piece(kBiosPartPiece);
   for (uint32_t at = from; at <= end; at += kBiosPartPiece) {
     uint32_t n = std::min(kBiosPartPiece, end + 1 - at);
-    if (!ReadEmittedPhysical(at, n, piece.data()) || std::fwrite(piece.data(), 1, n, binary) != n)
+    if (!ReadEmittedPhysical(at, n, piece.data()))
       return false;
+    image.Write(at - from, piece.data(), n);
   }
-  std::vector<uint8_t> zeros(kKilobyte, 0);
-  long wanted = long(imageSizeKb * kKilobyte);
-  std::fseek(binary, 0, SEEK_END);
-  for (long at = std::ftell(binary); at < wanted;) {
-    size_t n = size_t(std::min<long>(long(kKilobyte), wanted - at));
-    if (std::fwrite(zeros.data(), 1, n, binary) != n)
-      return false;
-    at += long(n);
-  }
+  image.PadTo(size_t(imageSizeKb) * kKilobyte);
   return true;
 }
 
@@ -153,7 +241,7 @@ bool IsExcludedFromChecksum(uint32_t physical) {
          (physical >= o.timeStampPosition && physical < o.timeStampPosition + kTimeStampBytes);
 }
 
-bool WriteImageChecksum(std::FILE *binary, uint32_t imageBaseKb) {
+bool WriteImageChecksum(ImageBuffer &image, uint32_t imageBaseKb) {
   uint16_t crc = 0;
   const uint32_t below = imageBaseKb * kKilobyte;
   std::vector<uint8_t> bios(below);
@@ -161,17 +249,16 @@ bool WriteImageChecksum(std::FILE *binary, uint32_t imageBaseKb) {
     return false;
   for (uint32_t a = 0; a < below; ++a)
     crc = ComputeCrc16(IsExcludedFromChecksum(a) ? uint8_t(0) : bios[a], kCrc16Ccitt, crc);
-  std::fflush(binary);
-  std::rewind(binary);
   uint32_t physical = below;
-  for (int c; (c = std::fgetc(binary)) != EOF; ++physical)
-    crc = ComputeCrc16(IsExcludedFromChecksum(physical) ? uint8_t(0) : uint8_t(c), kCrc16Ccitt, crc);
+  for (uint8_t byte : image.Bytes())
+    crc = ComputeCrc16(IsExcludedFromChecksum(physical++) ? uint8_t(0) : byte, kCrc16Ccitt, crc);
   uint8_t word[2] = {uint8_t(crc), uint8_t(crc >> 8)};
   if (!Output().includeTimeStamp)
     word[0] = word[1] = 0xFF;
-  if (std::fseek(binary, long(Output().checksumPosition - below), SEEK_SET) != 0)
-    return false;
-  return std::fwrite(word, 1, 2, binary) == 2;
+  // A checksum below the image is in the flash's BIOS part, not in this file.
+  if (Output().checksumPosition >= below)
+    image.Write(Output().checksumPosition - below, word, sizeof word);
+  return true;
 }
 
 bool CopyFileRange(std::FILE *from, long start, long end, std::FILE *to) {
@@ -233,7 +320,10 @@ int BeginRomListing(const std::string &programName) {
   ListingModule &m = State();
   if (m.listing)
     std::fclose(m.listing);
-  m.listing = std::fopen(plat::ReplaceExtension(programName, "rom").c_str(), "w+");
+  m.records.clear();
+  m.bytes.clear();
+  m.listing = std::fopen(plat::ReplaceExtension(programName, "rom").c_str(), "w");
+  m.listed = m.listing != nullptr;
   if (!m.listing) {
     ShowMessage<kMsgListingFailed>(false);
     return 1;
@@ -259,17 +349,22 @@ bool RomListingOpen() { return State().listing != nullptr; }
 void FinishRomListing() {
   ListingModule &m = State();
   if (m.listing) {
+    std::string text;
+    for (const ListedRecord &record : m.records) {
+      FormatListingRecord(record, m.bytes.data() + record.firstByte, text);
+      if (text.size() >= kListingWriteBlock) {
+        std::fwrite(text.data(), 1, text.size(), m.listing);
+        text.clear();
+      }
+    }
     const OutputSettings &o = Output();
-    std::fprintf(m.listing, "*%04Xivec_base\n", o.ivecBase);
-    std::fprintf(m.listing, "*%04Xscod_base\n", o.scodBase);
-    std::fprintf(m.listing, "*%04Xroms\n", CompilerConfig().romc);
-    std::fprintf(m.listing, "*0000version=%s\n", kToolName);
-    std::fprintf(m.listing, "*0000library=%s\n", kToolName);
+    text += fmt::format("*{:04X}ivec_base\n*{:04X}scod_base\n*{:04X}roms\n*0000version={}\n*0000library={}\n",
+                        o.ivecBase, o.scodBase, CompilerConfig().romc, kToolName, kToolName);
+    std::fwrite(text.data(), 1, text.size(), m.listing);
     std::fclose(m.listing);
     m.listing = nullptr;
   }
-  m.positions.clear();
-  m.mapMarks.clear();
+  m.savePoints.clear();
   m.mapLog.clear();
 }
 
@@ -298,144 +393,133 @@ void RegisterListingCodeState() {
       CodeStateSide::kCode,
       [] {
         ListingModule &l = State();
-        l.positions.push_back(l.listing ? std::ftell(l.listing) : -1);
-        l.mapMarks.push_back(l.mapLog.size());
+        l.savePoints.push_back({l.records.size(), l.bytes.size(), l.mapLog.size()});
       },
       [] {
         ListingModule &l = State();
-        if (l.positions.empty())
+        if (l.savePoints.empty())
           return;
-        long position = l.positions.back();
-        if (l.listing && position >= 0) {
-          // Cut the file, so no record of the abandoned attempt survives
-          // behind the closing lines.
-          std::fflush(l.listing);
-          if (ftruncate(fileno(l.listing), position) == 0)
-            std::fseek(l.listing, position, SEEK_SET);
-        }
-        size_t mark = l.mapMarks.back();
-        while (l.mapLog.size() > mark) {
+        const ListingSavePoint &point = l.savePoints.back();
+        // No record of the abandoned attempt survives into the listing.
+        if (l.records.size() > point.records)
+          l.records.resize(point.records);
+        if (l.bytes.size() > point.bytes)
+          l.bytes.resize(point.bytes);
+        while (l.mapLog.size() > point.mapChanges) {
           l.blockMap[l.mapLog.back().index] = l.mapLog.back().previous;
           l.mapLog.pop_back();
         }
       },
       [] {
         ListingModule &l = State();
-        if (l.positions.empty())
+        if (l.savePoints.empty())
           return;
-        l.positions.pop_back();
-        l.mapMarks.pop_back();
-        if (l.positions.empty())
+        l.savePoints.pop_back();
+        if (l.savePoints.empty())
           l.mapLog.clear();
       },
   });
 }
 
-// ---- reading the listing -----------------------------------------------------
-
-uint32_t ListingRecordPhysical(const ListingRecord &record) {
-  return (uint32_t(record.segment) * kExtPageSize + record.logical) & kPhysicalMask;
-}
-
-int ReadListingRecord(std::FILE *listing, ListingRecord &record) {
-  for (;;) {
-    int c = std::fgetc(listing);
-    while (c == '\n' || c == '\r')
-      c = std::fgetc(listing);
-    if (c == EOF)
-      return -1;
-    if (c == '*') {
-      while ((c = std::fgetc(listing)) != EOF && c != '\n') {
-      }
-      continue;
-    }
-    std::ungetc(c, listing);
-    break;
-  }
-  unsigned segment = 0, logical = 0, count = 0;
-  int fields = std::fscanf(listing, "%2x:%4x[%x] ->", &segment, &logical, &count);
-  if (fields != 3)
-    return std::feof(listing) ? -1 : -2;
-  if (count > kMaxRecordBytes)
-    return -2;
-  record.segment = uint16_t(segment);
-  record.logical = uint16_t(logical);
-  record.count = uint16_t(count);
-  record.byteSum = 0;
-  for (unsigned i = 0; i < count; ++i) {
-    unsigned byte = 0;
-    if (std::fscanf(listing, "%2x ", &byte) != 1)
-      return -1;
-    record.bytes[i] = uint8_t(byte);
-    record.byteSum = uint16_t(record.byteSum + byte);
-  }
-  return 0;
-}
-
 // ---- the image -------------------------------------------------------------
+
+namespace {
+
+// The Intel HEX text of an image, written in blocks; false when a write
+// failed.
+bool WriteIntelHex(const std::vector<uint8_t> &image, std::FILE *hex) {
+  std::string text;
+  uint16_t segment = 0;
+  uint32_t offset = 0;
+  bool ok = true;
+  for (size_t at = 0; at < image.size(); at += kHexRecordBytes) {
+    if (offset == 0)
+      text += fmt::format(":02000002{:02X}00{:02X}\n", segment, unsigned(-(segment + 4)) & 0xFF);
+    const uint32_t n = uint32_t(std::min<size_t>(kHexRecordBytes, image.size() - at));
+    const size_t start = text.size();
+    text.resize(start + kHexRecordText);
+    char *out = text.data() + start;
+    *out++ = ':';
+    out = PutHexByte(out, uint8_t(n), kHexUpper);
+    out = PutHexByte(out, uint8_t(offset >> 8), kHexUpper);
+    out = PutHexByte(out, uint8_t(offset), kHexUpper);
+    out = PutHexByte(out, 0, kHexUpper);
+    unsigned sum = n + (offset >> 8) + (offset & 0xFF);
+    for (uint32_t i = 0; i < n; ++i) {
+      out = PutHexByte(out, image[at + i], kHexUpper);
+      sum += image[at + i];
+    }
+    out = PutHexByte(out, uint8_t(0x100 - (sum & 0xFF)), kHexUpper);
+    *out++ = '\n';
+    text.resize(size_t(out - text.data()));
+    offset += kHexRecordBytes;
+    if (offset >= kHexSegmentSpan) {
+      segment = uint16_t(segment + kHexSegmentStep);
+      offset = 0;
+    }
+    if (text.size() >= kHexTextBlock) {
+      ok = std::fwrite(text.data(), 1, text.size(), hex) == text.size() && ok;
+      text.clear();
+    }
+  }
+  text += ":00000001FF\n";
+  return std::fwrite(text.data(), 1, text.size(), hex) == text.size() && ok;
+}
+
+} // namespace
 
 int BuildImageFromListing(const std::string &programName, uint16_t keepListing, const ImageFileNames &names,
                           std::vector<ImageRange> *records, uint32_t &imageBaseKb) {
   const std::string listingName = plat::ReplaceExtension(programName, names.listingExt);
-  std::FILE *listing = std::fopen(listingName.c_str(), "r");
-  std::FILE *binary = OpenForRewrite(plat::ReplaceExtension(programName, names.binExt), "w+b");
+  ListingModule &m = State();
+  std::FILE *binary = OpenForRewrite(plat::ReplaceExtension(programName, names.binExt), "wb");
   std::FILE *hex = OpenForRewrite(plat::ReplaceExtension(programName, names.hexExt), "w");
   auto closeAll = [&] {
-    for (std::FILE *f : {listing, binary, hex})
+    for (std::FILE *f : {binary, hex})
       if (f)
         std::fclose(f);
   };
-  if (!listing || !binary || !hex) {
+  if (!m.listed || !binary || !hex) {
     closeAll();
     return kImageFilesNotOpened;
   }
   if (records)
     records->clear();
 
-  ListingModule &m = State();
-  ListingRecord record;
   uint32_t lowest = kPhysicalMask, highestEnd = 0;
-  int status;
-  bool any = false;
-  while ((status = ReadListingRecord(listing, record)) == 0) {
-    uint32_t start = ListingRecordPhysical(record);
-    lowest = std::min(lowest, start);
-    highestEnd = std::max(highestEnd, start + record.count);
-    any = true;
+  for (const ListedRecord &record : m.records) {
+    lowest = std::min(lowest, record.physical);
+    highestEnd = std::max(highestEnd, record.physical + record.count);
     if (records)
-      MergeRange(*records, start, record.count);
+      MergeRange(*records, record.physical, record.count);
   }
+  const bool any = !m.records.empty();
   int result = kImageBuilt;
   m.imageBase = lowest;
   const uint32_t topKb = highestEnd / kKilobyte + kImageTopSlackKb;
   imageBaseKb = any ? lowest / kKilobyte : 0;
   uint32_t sizeKb = topKb - imageBaseKb;
-  if (status == -2 || sizeKb > kMaxImageKb)
+  if (sizeKb > kMaxImageKb)
     result = kImageListingUnreadable;
   const bool binImage = strncasecmp(names.binExt.c_str(), "BIN", 3) == 0;
   if (binImage) {
     imageBaseKb = 0;
     sizeKb = topKb;
   }
-  if (result == kImageBuilt && Output().includeBios && !CopyBiosPart(binary, imageBaseKb, sizeKb))
+  ImageBuffer image;
+  if (result == kImageBuilt && Output().includeBios && !CopyBiosPart(image, imageBaseKb, sizeKb))
     result = kImageBiosPartFailed;
   if (result == kImageBuilt) {
-    std::rewind(listing);
     const uint32_t base = (binImage && !Output().zeroPadBin) ? lowest : imageBaseKb * kKilobyte;
-    while ((status = ReadListingRecord(listing, record)) == 0) {
-      long offset = long((ListingRecordPhysical(record) - base) & kPhysicalMask);
-      if (std::fseek(binary, offset, SEEK_SET) != 0 ||
-          std::fwrite(record.bytes, 1, record.count, binary) != record.count) {
-        status = -2;
-        break;
-      }
-    }
-    if (status == -2)
-      result = kImageRecordFailed;
+    for (const ListedRecord &record : m.records)
+      image.Write((record.physical - base) & kPhysicalMask, m.bytes.data() + record.firstByte, record.count);
   }
-  if (result == kImageBuilt && Output().includeBios && !WriteImageChecksum(binary, imageBaseKb))
+  if (result == kImageBuilt && Output().includeBios && !WriteImageChecksum(image, imageBaseKb))
     result = kImageChecksumFailed;
-  if (result == kImageBuilt && !WriteIntelHexFile(binary, hex))
+  if (result == kImageBuilt && !image.Bytes().empty() &&
+      std::fwrite(image.Bytes().data(), 1, image.Bytes().size(), binary) != image.Bytes().size())
+    result = kImageRecordFailed;
+  if (result == kImageBuilt && !WriteIntelHex(image.Bytes(), hex))
     result = kImageHexFailed;
   closeAll();
   if (result == kImageBuilt && keepListing == 0)
@@ -446,33 +530,13 @@ int BuildImageFromListing(const std::string &programName, uint16_t keepListing, 
 bool WriteIntelHexFile(std::FILE *binary, std::FILE *hex) {
   std::fflush(binary);
   std::rewind(binary);
-  uint16_t segment = 0;
-  uint32_t offset = 0;
-  uint8_t data[kHexRecordBytes];
-  bool ok = true;
-  for (;;) {
-    size_t n = std::fread(data, 1, kHexRecordBytes, binary);
-    if (n == 0) {
-      ok = !std::ferror(binary);
-      break;
-    }
-    if (offset == 0)
-      std::fprintf(hex, ":02000002%02X00%02X\n", segment, unsigned(-(segment + 4)) & 0xFF);
-    unsigned sum = unsigned(n) + (offset >> 8) + (offset & 0xFF);
-    std::fprintf(hex, ":%02X%04X00", unsigned(n), offset);
-    for (size_t i = 0; i < n; ++i) {
-      std::fprintf(hex, "%02X", data[i]);
-      sum += data[i];
-    }
-    std::fprintf(hex, "%02X\n", (0x100 - (sum & 0xFF)) & 0xFF);
-    offset += kHexRecordBytes;
-    if (offset >= kHexSegmentSpan) {
-      segment = uint16_t(segment + kHexSegmentStep);
-      offset = 0;
-    }
-  }
-  std::fprintf(hex, ":00000001FF\n");
-  return ok;
+  std::vector<uint8_t> image;
+  uint8_t piece[kHexReadPiece];
+  for (size_t n; (n = std::fread(piece, 1, sizeof piece, binary)) > 0;)
+    image.insert(image.end(), piece, piece + n);
+  const bool read = !std::ferror(binary);
+  // The end record is written even when the binary could not be read.
+  return WriteIntelHex(image, hex) && read;
 }
 
 int WriteImageFiles(const std::string &programName) {
@@ -527,9 +591,11 @@ void ResetRomListingModule() {
   if (m.listing)
     std::fclose(m.listing);
   m.listing = nullptr;
+  m.listed = false;
+  m.records.clear();
+  m.bytes.clear();
   m.blockMap.fill(0);
-  m.positions.clear();
-  m.mapMarks.clear();
+  m.savePoints.clear();
   m.mapLog.clear();
   m.imageBase = kPhysicalMask;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "compcore/cc_rom/shadow_image.h"
-#include "foundation/msgnumbers.h"
 #include "foundation/addr24.h"
+#include "foundation/msgnumbers.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -49,7 +49,7 @@ struct ImageFileNames {
   std::string hexExt = "hex";
   std::string binExt = "bin";
 };
-// Builds the image and its HEX twin from the listing; with `records`, the
+// Builds the image and its HEX twin from the listing's records; with `records`, the
 // merged ranges the image holds. `imageBaseKb` is the image's first
 // kilobyte.
 int BuildImageFromListing(const std::string &programName, uint16_t keepListing, const ImageFileNames &names,
@@ -59,18 +59,6 @@ int BuildImageFromListing(const std::string &programName, uint16_t keepListing, 
 int WriteImageFiles(const std::string &programName);
 // False when the binary could not be read.
 bool WriteIntelHexFile(std::FILE *binary, std::FILE *hex);
-
-// A listing record as read back.
-struct ListingRecord {
-  uint16_t segment = 0;
-  uint16_t logical = 0;
-  uint16_t count = 0;
-  uint8_t bytes[512] = {};
-  uint16_t byteSum = 0;
-};
-// 0 read, -1 end of file, -2 bad record.
-int ReadListingRecord(std::FILE *listing, ListingRecord &record);
-uint32_t ListingRecordPhysical(const ListingRecord &record);
 
 // Takes part in the statement snapshot; called once with every reset of
 // the compiler.

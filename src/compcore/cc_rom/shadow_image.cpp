@@ -3,10 +3,10 @@
 #include "compcore/cc_gen/code_state.h"
 #include "compcore/cc_gen/output_target.h"
 
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 namespace tsw {
@@ -15,11 +15,39 @@ namespace {
 
 constexpr uint32_t kShadowPage = 4096;
 
+constexpr uint32_t kShadowPages = (kPhysicalMask + 1) / kShadowPage;
+
 struct ShadowPage {
   std::array<uint8_t, kShadowPage> bytes{};
   std::bitset<kShadowPage> emitted;
 };
-using PageMap = std::unordered_map<uint32_t, ShadowPage>;
+
+// The pages of the physical space, each made when first written; a copy
+// copies the pages.
+class PageMap {
+public:
+  PageMap() = default;
+  PageMap(const PageMap &other) { *this = other; }
+  PageMap &operator=(const PageMap &other) {
+    for (uint32_t i = 0; i < kShadowPages; ++i)
+      pages_[i] = other.pages_[i] ? std::make_unique<ShadowPage>(*other.pages_[i]) : nullptr;
+    return *this;
+  }
+  ShadowPage &operator[](uint32_t index) {
+    std::unique_ptr<ShadowPage> &page = pages_[index];
+    if (!page)
+      page = std::make_unique<ShadowPage>();
+    return *page;
+  }
+  const ShadowPage *Find(uint32_t index) const { return pages_[index].get(); }
+  void clear() {
+    for (std::unique_ptr<ShadowPage> &page : pages_)
+      page.reset();
+  }
+
+private:
+  std::array<std::unique_ptr<ShadowPage>, kShadowPages> pages_;
+};
 
 struct JournalEntry {
   uint32_t physical;
@@ -71,24 +99,27 @@ void RegisterShadowCodeState() {
 
 void ShadowWrite(uint32_t physical, const uint8_t *bytes, uint32_t count) {
   ShadowModule &m = State();
-  for (uint32_t i = 0; i < count; ++i) {
-    uint32_t a = (physical + i) & kPhysicalMask;
+  const bool journaled = !m.marks.empty();
+  for (uint32_t i = 0; i < count;) {
+    const uint32_t a = (physical + i) & kPhysicalMask;
     ShadowPage &page = m.pages[a / kShadowPage];
-    uint32_t at = a % kShadowPage;
-    if (!m.marks.empty())
-      m.journal.push_back({a, page.bytes[at], bool(page.emitted[at])});
-    page.bytes[at] = bytes[i];
-    page.emitted[at] = true;
+    // The rest of the run that lies in this page.
+    const uint32_t end = std::min(count, i + kShadowPage - a % kShadowPage);
+    for (uint32_t at = a % kShadowPage; i < end; ++i, ++at) {
+      if (journaled)
+        m.journal.push_back({(a & ~(kShadowPage - 1)) + at, page.bytes[at], bool(page.emitted[at])});
+      page.bytes[at] = bytes[i];
+      page.emitted[at] = true;
+    }
   }
 }
 
 bool ShadowRead(uint32_t physical, uint8_t &byte) {
-  const PageMap &pages = State().pages;
   uint32_t a = physical & kPhysicalMask;
-  auto it = pages.find(a / kShadowPage);
-  if (it == pages.end() || !it->second.emitted[a % kShadowPage])
+  const ShadowPage *page = State().pages.Find(a / kShadowPage);
+  if (!page || !page->emitted[a % kShadowPage])
     return false;
-  byte = it->second.bytes[a % kShadowPage];
+  byte = page->bytes[a % kShadowPage];
   return true;
 }
 

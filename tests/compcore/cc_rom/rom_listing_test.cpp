@@ -45,14 +45,37 @@ TEST_F(RomListingTest, LongRunsBecomeRecordsOfAtMost400Bytes) {
   Listing();
   std::vector<uint8_t> bytes = Ramp(1000);
   WriteRomListingRecord(1000, MakeAddr24(0, 0x1000), bytes.data());
-  FinishRomListing();
-  std::FILE *f = std::fopen((dir / "prog.rom").c_str(), "r");
-  ListingRecord r;
-  std::vector<std::pair<uint32_t, uint16_t>> seen;
-  while (ReadListingRecord(f, r) == 0)
-    seen.push_back({ListingRecordPhysical(r), r.count});
-  std::fclose(f);
-  EXPECT_EQ(seen, (std::vector<std::pair<uint32_t, uint16_t>>{{0x1000, 400}, {0x1190, 400}, {0x1320, 200}}));
+  std::vector<std::string> heads;
+  std::stringstream in(Finish());
+  for (std::string line; std::getline(in, line);)
+    if (line[0] != ' ' && line[0] != '*')
+      heads.push_back(line.substr(0, 16));
+  EXPECT_EQ(heads, (std::vector<std::string>{"00:1000[190] -> ", "00:1190[190] -> ", "00:1320[ c8] -> "}));
+}
+
+// A statement compiled again leaves nothing of its first attempt: no
+// listing line, no marked block, no byte in the image.
+TEST_F(RomListingTest, RollBackLeavesNeitherLinesNorMarkedBlocks) {
+  Output().flashSectorSize = 0x100;
+  Listing();
+  uint8_t kept = 0x11, dropped[0x180] = {0x22};
+  WriteRomListingRecord(1, MakeAddr24(0, 0x1000), &kept);
+  SaveCodeState(1);
+  WriteRomListingRecord(sizeof dropped, MakeAddr24(0, 0x10FF), dropped);
+  // Marked again inside the statement: the block was already written.
+  WriteRomListingRecord(1, MakeAddr24(0, 0x1001), &kept);
+  EXPECT_EQ(CountWrittenBlocks(), 3u);
+  RestoreCodeState();
+  DropCodeState();
+  EXPECT_EQ(CountWrittenBlocks(), 1u);
+  EXPECT_TRUE(IsBlockWritten(0x1000, 0x100));
+  EXPECT_EQ(Finish(), "00:1000[  1] -> 11 \n*0000ivec_base\n*0000scod_base\n*0000roms\n*0000version=tsw\n"
+                      "*0000library=tsw\n");
+  uint32_t baseKb = 0;
+  ASSERT_EQ(BuildImageFromListing(Program(), 1, {}, nullptr, baseKb), kImageBuilt);
+  std::vector<uint8_t> bin = FileBytes("prog.bin");
+  EXPECT_EQ(std::count(bin.begin(), bin.end(), 0x11), 1);
+  EXPECT_EQ(std::count(bin.begin(), bin.end(), 0x22), 0);
 }
 
 TEST_F(RomListingTest, WrittenBlocksFollowTheSectorSize) {
