@@ -26,6 +26,7 @@
 
 #include "compcore/cc_rom/brk_table.h"
 #include "debugger/debugengine.h"
+#include "foundation/restext.h"
 #include "gui/editor/source_editor.h"
 #include "gui/panes/debugger_panes.h"
 #include "gui/settings_fixture.h"
@@ -180,6 +181,8 @@ protected:
     const ExecutionMarker &m = ExecutionMarkerInUse();
     return m.marked ? int32_t(m.position >> 16) : -1;
   }
+  // A numbered message as the IDE's language module has it.
+  static std::string Text(unsigned message) { return GetResourceString(message); }
   std::vector<std::string> BoxTexts() const {
     std::vector<std::string> texts;
     for (const auto &box : notifier.boxes)
@@ -326,6 +329,50 @@ TEST_F(SimulatedBoardSession, CompileBreakStepPrintReadStopResetAndRunAgain) {
   });
   // Nothing failed, and the edit is still the editor's alone.
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"'" + program + "' has been modified. Save the changes?"});
+}
+
+// Each fault ends in its numbered message and leaves the IDE usable: the
+// board breaks off the first download half-way, is killed while the program
+// runs (a new board on its port is loaded at the next compile), and refuses
+// a wrong pass phrase (the right one then gets in).
+TEST_F(SimulatedBoardSession, FaultsEndInTheirMessageAndTheNextTryConnects) {
+  StartBoard({"--cut-download", "512"});
+  const uint16_t port = board->Port();
+  const std::string program = sources.Write("square.c", kProgram);
+  Run([&](tswApp &app) {
+    ASSERT_NE(app.MainClient()->OpenFile(program), nullptr);
+    MainWindowCore &core = app.MainClient()->Core();
+    // Compiles and loads; the message boxes it raised.
+    auto compile = [&] {
+      const size_t before = notifier.boxes.size();
+      Command(app, cmd::kCompile);
+      const std::vector<std::string> texts = BoxTexts();
+      return std::vector<std::string>(texts.begin() + long(before), texts.end());
+    };
+    EXPECT_EQ(compile(), std::vector<std::string>{Text(5099)}) << "the download cut half-way";
+    EXPECT_FALSE(core.Debugging());
+    EXPECT_EQ(compile(), std::vector<std::string>{});
+    ASSERT_TRUE(core.Debugging());
+
+    Command(app, cmd::kRun);
+    board->Kill();
+    ASSERT_TRUE(PollUntil(app, [&] { return !core.Debugging(); }));
+    EXPECT_TRUE(BoxTexts().back().ends_with(Text(5081))) << BoxTexts().back();
+
+    StartBoard({"--port", std::to_string(port)});
+    EXPECT_EQ(compile(), std::vector<std::string>{});
+    ASSERT_TRUE(core.Debugging());
+    EXPECT_EQ(MarkedLine(), 11) << "the new board runs to main's first statement";
+
+    passPhrase = "wrong";
+    const std::vector<std::string> refused = compile();
+    ASSERT_EQ(refused.size(), 1u) << ::testing::PrintToString(refused);
+    EXPECT_TRUE(refused[0].ends_with(Text(5138))) << refused[0];
+    EXPECT_FALSE(core.Debugging());
+    passPhrase = kPassPhrase;
+    EXPECT_EQ(compile(), std::vector<std::string>{});
+    EXPECT_TRUE(core.Debugging());
+  });
 }
 
 } // namespace
