@@ -85,11 +85,19 @@ constexpr int32_t kPrintfLine = 15; // printf("sum=...
 class SimulatedBoardSession : public ::testing::Test {
 protected:
   void SetUp() override {
+    configBesideIde = std::filesystem::exists(ideConfig);
     // The board's kernel, compiled as the board's maker would.
     std::filesystem::copy_file(target + "SIMBIOS.C", kernel / "SIMBIOS.C");
     const std::string compile =
         testing::BuildBin() + "/tswcc -lib " + target + "LIB.DIR -kernel " + (kernel / "SIMBIOS.C") + " >/dev/null";
     ASSERT_EQ(std::system(compile.c_str()), 0);
+  }
+
+  // The compile keeps its options beside the IDE's program, here the build
+  // tree's; other tests there look for a configuration of their own.
+  void TearDown() override {
+    if (!configBesideIde)
+      std::filesystem::remove(ideConfig);
   }
 
   // Starts the board (`options`: more of the tool's options) and points
@@ -249,6 +257,8 @@ protected:
   std::string dialogText;
   std::string passPhrase = kPassPhrase;
   const std::string target = std::string(TSW_SOURCE_DIR) + "/target/";
+  const std::string ideConfig = testing::BuildBin() + "/tsw.cfg";
+  bool configBesideIde = false;
   testing::TempDir kernel;
   std::optional<testing::SimulatedBoardProcess> board;
   testing::ConfigHome home;
