@@ -548,8 +548,9 @@ bool SendFlashImage(const std::string &programPath, uint32_t imageBaseKb, bool b
       }
     }
   } catch (const xTCErr &e) {
-    // The link's failure is the send's: shown, and nothing more sent.
-    ShowMessageF(false, "%s", e.Text());
+    // The link's failure is the send's: nothing more is sent, and the user
+    // is told in a box, as the please-wait line closes with the compile.
+    ShowMessageF(true, "%s", e.Text());
     ok = false;
   }
   if (intoImage && BinImageFileOpen())

@@ -226,7 +226,15 @@ void BuildCommands::CompileProgramCommand() {
   if (target_.LinkIsTcp()) {
     if (core_.Debugging())
       core_.ArrangeDebugWindows(RunState::NotDebugging);
-    core_.RunGuarded([this] { target_.ConnectTcp(); });
+    // A board that refused the connection has been reported: loading
+    // would only fail again with a second message.
+    bool connected = false;
+    core_.RunGuarded([&] {
+      target_.ConnectTcp();
+      connected = true;
+    });
+    if (!connected)
+      return;
   }
   bool biosChanged = false;
   if (std::optional<int64_t> time = target_.FileTime(biosPath_)) {
@@ -287,6 +295,10 @@ void BuildCommands::LoadBiosStep() {
     core_.RunGuarded([this] { ConnectAfterLoad(); });
     if (state_.programLoaded)
       target_.SetCompileChanged(false);
+  } else if (target_.LinkIsTcp() && !state_.offlineCompile) {
+    // A board on the network keeps its kernel: the BIOS compile brought the
+    // symbols the program compiles against, and the program goes next.
+    target_.SetCompileChanged(false);
   }
   target_.SetBiosWanted(biosWanted);
   if (!biosWanted && state_.startupLoadStep) {

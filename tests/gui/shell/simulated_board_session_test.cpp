@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -7,11 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <optional>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +26,7 @@
 
 #include "compcore/cc_rom/brk_table.h"
 #include "debugger/debugengine.h"
+#include "foundation/restext.h"
 #include "gui/editor/source_editor.h"
 #include "gui/panes/debugger_panes.h"
 #include "gui/settings_fixture.h"
@@ -78,13 +85,28 @@ constexpr int32_t kPrintfLine = 15; // printf("sum=...
 class SimulatedBoardSession : public ::testing::Test {
 protected:
   void SetUp() override {
-    const std::string target = std::string(TSW_SOURCE_DIR) + "/target/";
+    configBesideIde = std::filesystem::exists(ideConfig);
     // The board's kernel, compiled as the board's maker would.
     std::filesystem::copy_file(target + "SIMBIOS.C", kernel / "SIMBIOS.C");
     const std::string compile =
         testing::BuildBin() + "/tswcc -lib " + target + "LIB.DIR -kernel " + (kernel / "SIMBIOS.C") + " >/dev/null";
     ASSERT_EQ(std::system(compile.c_str()), 0);
-    board.emplace(kPassPhrase, std::vector<std::string>{"--kernel", kernel / "SIMBIOS.bin"});
+  }
+
+  // The compile keeps its options beside the IDE's program, here the build
+  // tree's; other tests there look for a configuration of their own.
+  void TearDown() override {
+    if (!configBesideIde)
+      std::filesystem::remove(ideConfig);
+  }
+
+  // Starts the board (`options`: more of the tool's options) and points
+  // Options > Communications at it.
+  void StartBoard(std::vector<std::string> options = {}) {
+    options.push_back("--kernel");
+    options.push_back(kernel / "SIMBIOS.bin");
+    board.reset();
+    board.emplace(kPassPhrase, options);
     ASSERT_NE(board->Port(), 0) << "the simulated board did not start";
     std::filesystem::create_directories(home.Base());
     std::ofstream ini(home.Base() + "/7.06P.ini");
@@ -108,10 +130,14 @@ protected:
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
         if (!dialog)
           return;
-        if (auto *text = dialog->findChild<QLineEdit *>())
-          text->setText(QString::fromStdString(watchText.empty() ? kPassPhrase : watchText));
+        const QString answer = QString::fromStdString(dialogText.empty() ? passPhrase : dialogText);
+        // The address and watch dialogs take their text in a combo box.
+        if (auto *combo = dialog->findChild<QComboBox *>(); combo && combo->isEditable())
+          combo->setEditText(answer);
+        else if (auto *text = dialog->findChild<QLineEdit *>())
+          text->setText(answer);
         // The watch dialog: the expression goes on the list.
-        if (auto *add = dynamic_cast<QPushButton *>(FindControl(*dialog, kAddWatchButton)); add && !watchText.empty())
+        if (auto *add = dynamic_cast<QPushButton *>(FindControl(*dialog, kAddWatchButton)); add && !dialogText.empty())
           add->click();
         if (auto *ok = dynamic_cast<QPushButton *>(FindControl(*dialog, 1)))
           ok->click();
@@ -150,25 +176,21 @@ protected:
     auto *frame = dynamic_cast<cFrame *>(app.MainClient()->PaneFrame(DebugPane::Stdio));
     return frame ? dynamic_cast<cStdioPane *>(frame->Pane()) : nullptr;
   }
-  static std::string StdioText(tswApp &app) {
-    std::string text;
-    if (cStdioPane *pane = Stdio(app))
-      for (uint16_t i = 0; i < pane->Ring().UsedRows(); ++i)
-        text += std::string(pane->Ring().GetLine(i)) + "\n";
-    return text;
-  }
   static std::string PaneText(tswApp &app, DebugPane which) {
     std::string text;
     if (auto *frame = dynamic_cast<cFrame *>(app.MainClient()->PaneFrame(which)))
-      if (auto *pane = dynamic_cast<cLinePane *>(frame->Pane()))
-        for (const std::string &line : pane->Lines())
-          text += line + "\n";
+      if (auto *pane = dynamic_cast<cShellRingPane *>(frame->Pane()))
+        for (uint16_t i = 0; i < pane->Ring().UsedRows(); ++i)
+          text += std::string(pane->Ring().GetLine(i)) + "\n";
     return text;
   }
+  static std::string StdioText(tswApp &app) { return PaneText(app, DebugPane::Stdio); }
   static int32_t MarkedLine() {
     const ExecutionMarker &m = ExecutionMarkerInUse();
     return m.marked ? int32_t(m.position >> 16) : -1;
   }
+  // A numbered message as the IDE's language module has it.
+  static std::string Text(unsigned message) { return GetResourceString(message); }
   std::vector<std::string> BoxTexts() const {
     std::vector<std::string> texts;
     for (const auto &box : notifier.boxes)
@@ -176,8 +198,67 @@ protected:
     return texts;
   }
 
-  // What the next watch dialog is given; the pass phrase when empty.
-  std::string watchText;
+  // At the stop on the loop's first round: the stack pane is the simulated
+  // CPU's memory at its SP with main's `i` where the map puts it, the dump
+  // pane shows the global the program computed, and the assembly pane
+  // disassembles at the stopped PC.
+  void CheckStopPanes(tswApp &app, const std::string &program, const std::string &registers, uint16_t pc) {
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(registers, found, std::regex("SP  ([0-9A-F]{4})"))) << registers;
+    const uint16_t sp = uint16_t(std::stoul(found[1], nullptr, 16));
+    std::ifstream mapFile(std::filesystem::path(program).replace_extension(".map"));
+    const std::string map{std::istreambuf_iterator<char>(mapFile), {}};
+    ASSERT_TRUE(std::regex_search(map, found, std::regex(R"((\d+)\s+SP\s+2\s+main:i\s)"))) << map;
+    const uint16_t iOffset = uint16_t(std::stoul(found[1]));
+    ASSERT_TRUE(std::regex_search(map, found, std::regex(R"(\n\s+([0-9a-f]{4})\s+2\s+total\s)"))) << map;
+    const uint16_t totalAddress = uint16_t(std::stoul(found[1], nullptr, 16));
+
+    Command(app, cmd::kToggleStack);
+    const std::string stack = PaneText(app, DebugPane::Stack);
+    Command(app, cmd::kToggleStack);
+    EXPECT_NE(stack.find(fmt::format("{:04X}: ", sp)), std::string::npos) << stack;
+    EXPECT_NE(stack.find(fmt::format("{:04X}: 0001", uint16_t(sp + iOffset))), std::string::npos)
+        << "i in its first round\n"
+        << stack;
+
+    dialogText = fmt::format("{:04x}", totalAddress);
+    Command(app, cmd::kDumpDialog);
+    const std::string dump = PaneText(app, DebugPane::Dump);
+    EXPECT_EQ(DumpWord(dump, totalAddress), std::optional<uint16_t>(100)) << "total before the loop adds\n" << dump;
+
+    dialogText = fmt::format("{:04x}", pc);
+    Command(app, cmd::kDasmDialog);
+    dialogText.clear();
+    const std::string assembly = PaneText(app, DebugPane::Assembly);
+    // Steps go by statement again.
+    Command(app, cmd::kToggleAssembly);
+    EXPECT_TRUE(std::regex_search(assembly, std::regex(fmt::format("^ *{:04x} ", pc)))) << assembly.substr(0, 400);
+  }
+  // The little-endian word at `address` in the dump pane's rows
+  // ("aaaa BB BB ...").
+  static std::optional<uint16_t> DumpWord(const std::string &dump, uint16_t address) {
+    std::map<uint16_t, uint8_t> bytes;
+    std::istringstream rows(dump);
+    for (std::string row; std::getline(rows, row);) {
+      std::istringstream fields(row);
+      std::string start;
+      fields >> start;
+      unsigned at = std::stoul(start, nullptr, 16);
+      for (std::string byte; fields >> byte && byte.size() == 2 && std::isxdigit(byte[0]); ++at)
+        bytes[uint16_t(at)] = uint8_t(std::stoul(byte, nullptr, 16));
+    }
+    if (!bytes.count(address) || !bytes.count(uint16_t(address + 1)))
+      return std::nullopt;
+    return uint16_t(bytes[address] | bytes[uint16_t(address + 1)] << 8);
+  }
+
+  // What the next watch or address dialog is given; the pass phrase when
+  // empty.
+  std::string dialogText;
+  std::string passPhrase = kPassPhrase;
+  const std::string target = std::string(TSW_SOURCE_DIR) + "/target/";
+  const std::string ideConfig = testing::BuildBin() + "/tsw.cfg";
+  bool configBesideIde = false;
   testing::TempDir kernel;
   std::optional<testing::SimulatedBoardProcess> board;
   testing::ConfigHome home;
@@ -186,6 +267,7 @@ protected:
 };
 
 TEST_F(SimulatedBoardSession, CompileBreakStepPrintReadStopResetAndRunAgain) {
+  StartBoard();
   const std::string program = sources.Write("square.c", kProgram);
   Run([&](tswApp &app) {
     cEditFrame *frame = app.MainClient()->OpenFile(program);
@@ -210,6 +292,7 @@ TEST_F(SimulatedBoardSession, CompileBreakStepPrintReadStopResetAndRunAgain) {
     const std::string registers = PaneText(app, DebugPane::Register);
     EXPECT_NE(registers.find(fmt::format("PC  {:04X}", Addr24Logical(statement))), std::string::npos) << registers;
     Command(app, cmd::kToggleRegisters);
+    CheckStopPanes(app, program, registers, Addr24Logical(statement));
 
     // The call is a stop of its own on the statement's line; the next step
     // goes into the function.
@@ -224,10 +307,10 @@ TEST_F(SimulatedBoardSession, CompileBreakStepPrintReadStopResetAndRunAgain) {
 
     // A local and a global, compiled as watches and run on the board.
     for (const char *watch : {"n * 7", "total"}) {
-      watchText = watch;
+      dialogText = watch;
       Command(app, cmd::kAddWatch);
     }
-    watchText.clear();
+    dialogText.clear();
     Command(app, cmd::kUpdateWatches);
     const std::string watches = PaneText(app, DebugPane::Watch);
     EXPECT_NE(watches.find("7"), std::string::npos) << watches;
@@ -256,6 +339,50 @@ TEST_F(SimulatedBoardSession, CompileBreakStepPrintReadStopResetAndRunAgain) {
   });
   // Nothing failed, and the edit is still the editor's alone.
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"'" + program + "' has been modified. Save the changes?"});
+}
+
+// Each fault ends in its numbered message and leaves the IDE usable: the
+// board breaks off the first download half-way, is killed while the program
+// runs (a new board on its port is loaded at the next compile), and refuses
+// a wrong pass phrase (the right one then gets in).
+TEST_F(SimulatedBoardSession, FaultsEndInTheirMessageAndTheNextTryConnects) {
+  StartBoard({"--cut-download", "512"});
+  const uint16_t port = board->Port();
+  const std::string program = sources.Write("square.c", kProgram);
+  Run([&](tswApp &app) {
+    ASSERT_NE(app.MainClient()->OpenFile(program), nullptr);
+    MainWindowCore &core = app.MainClient()->Core();
+    // Compiles and loads; the message boxes it raised.
+    auto compile = [&] {
+      const size_t before = notifier.boxes.size();
+      Command(app, cmd::kCompile);
+      const std::vector<std::string> texts = BoxTexts();
+      return std::vector<std::string>(texts.begin() + long(before), texts.end());
+    };
+    EXPECT_EQ(compile(), std::vector<std::string>{Text(5099)}) << "the download cut half-way";
+    EXPECT_FALSE(core.Debugging());
+    EXPECT_EQ(compile(), std::vector<std::string>{});
+    ASSERT_TRUE(core.Debugging());
+
+    Command(app, cmd::kRun);
+    board->Kill();
+    ASSERT_TRUE(PollUntil(app, [&] { return !core.Debugging(); }));
+    EXPECT_TRUE(BoxTexts().back().ends_with(Text(5081))) << BoxTexts().back();
+
+    StartBoard({"--port", std::to_string(port)});
+    EXPECT_EQ(compile(), std::vector<std::string>{});
+    ASSERT_TRUE(core.Debugging());
+    EXPECT_EQ(MarkedLine(), 11) << "the new board runs to main's first statement";
+
+    passPhrase = "wrong";
+    const std::vector<std::string> refused = compile();
+    ASSERT_EQ(refused.size(), 1u) << ::testing::PrintToString(refused);
+    EXPECT_TRUE(refused[0].ends_with(Text(5138))) << refused[0];
+    EXPECT_FALSE(core.Debugging());
+    passPhrase = kPassPhrase;
+    EXPECT_EQ(compile(), std::vector<std::string>{});
+    EXPECT_TRUE(core.Debugging());
+  });
 }
 
 } // namespace
