@@ -469,7 +469,7 @@ std::optional<std::string> cMainWindow::AskForFileToOpen() {
   constexpr int kShownFilter = 2;
   const QString filter = QtFileFilter(GetResourceString(kMsgSourceFilter));
   const QStringList filters = filter.split(";;");
-  QFileDialog dialog(this, QString(), openDirectory_, filter);
+  QFileDialog dialog(window(), QString(), openDirectory_, filter);
   dialog.setFileMode(QFileDialog::ExistingFile);
   if (filters.size() > kShownFilter)
     dialog.selectNameFilter(filters[kShownFilter]);

@@ -135,7 +135,9 @@ std::unique_ptr<QWidget> LoadDialogTemplate(const LanguageModule &module, const 
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
   QUiLoader loader;
-  std::unique_ptr<QWidget> dialog(loader.load(&buffer, parent));
+  // A dialog belongs to the window around its parent: made a child of the
+  // workspace, the workspace would take it in as a window of its own.
+  std::unique_ptr<QWidget> dialog(loader.load(&buffer, parent ? parent->window() : nullptr));
   if (!dialog && error)
     *error = std::string(name) + ": " + loader.errorString().toStdString();
   auto *box = qobject_cast<QDialog *>(dialog.get());
