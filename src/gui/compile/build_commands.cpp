@@ -310,8 +310,10 @@ bool BuildCommands::CompileBiosAndLoad() {
       target_.SetCompileChanged(true);
       return false;
     }
+    // Only a Corvid answers the cold loader; without a board the user's
+    // choice of processor stands.
+    target_.SetAssumeCorvidCpu();
   }
-  target_.SetAssumeCorvidCpu();
   biosPath_ = BiosSourcePath(Paths(), false);
   CurrentActivity = kActivityLoaderRunning;
   if (!state_.offlineCompile && target_.LinkIsTcp())
