@@ -18,6 +18,7 @@
 #include "foundation/msgnumbers.h"
 #include "foundation/restext.h"
 #include "foundation/xerr.h"
+#include "gui/shell/help_documents.h"
 #include "gui/shell/resource_builder.h"
 #include "platform/notify.h"
 
@@ -207,7 +208,7 @@ bool RunDumpDialog(const LanguageModule &module, QWidget *mainWindow, DumpDialog
       xInternal(kDumpModule, __LINE__).Report();
     }
     dialog->accept();
-  });
+  }, {kDumpHelpContext});
   return done;
 }
 

@@ -28,6 +28,7 @@
 #include "gui/dialogs/memory_options_dialogs.h"
 #include "gui/dialogs/option_dialogs.h"
 #include "gui/dialogs/watch_dialog.h"
+#include "gui/editor/function_help.h"
 #include "gui/editor/source_editor.h"
 #include "gui/panes/debugger_panes.h"
 #include "gui/panes/message_window.h"
@@ -103,6 +104,7 @@ cMainWindow::cMainWindow(DebugEngine &engine, CompilerControl &compiler, Setting
       edit->ApplyDisplayOptions();
     ApplyDisplayOptionsToAssistants();
   });
+  SetDialogHelpSettings(&settings_);
   Shell().pollReentry = false;
   if (Shell().pleaseWait && Shell().pleaseWait->Busy())
     Shell().pleaseWait->Close();
@@ -110,6 +112,7 @@ cMainWindow::cMainWindow(DebugEngine &engine, CompilerControl &compiler, Setting
 }
 
 cMainWindow::~cMainWindow() {
+  SetDialogHelpSettings(nullptr);
   pollTimer_.stop();
   // The frames go with this window; what they tell it on the way is moot.
   closing_ = true;
@@ -641,6 +644,14 @@ cPaneFrame *cMainWindow::MakePaneFrame(PaneFrameKind kind, WindowPlacement &reco
   if (!pane)
     return nullptr;
   auto *frame = new cPaneFrame(kind, pane, &record, [this] { FrameClosed(); });
+  // Function help on the word at a pane's caret; the assistant only shows.
+  if (auto *text = dynamic_cast<gui::cTextWidget *>(pane->Widget()))
+    frame->Commands().Add(cmd::kFunctionHelp, [this, text] {
+      if (!module_)
+        return;
+      ModuleFunctionHelpDialogs dialogs(*module_, &settings_);
+      PaneFunctionHelp(dialogs, text, text->Model(), false);
+    });
   addSubWindow(frame);
   frame->SetUp(viewport()->size());
   frame->show();

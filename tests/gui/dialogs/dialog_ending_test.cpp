@@ -27,6 +27,7 @@ struct EndingCase {
   bool accepted;
 };
 
+// Without a main window there is no help file for Help to open.
 TEST_F(DialogEnding, HelpIsOffAndOkOrCancelEndsTheDialog) {
   const EndingCase cases[] = {
       {"DIALOG_EDOPT", kHelpButtonId, kOkButtonId, true},
@@ -46,7 +47,7 @@ TEST_F(DialogEnding, HelpIsOffAndOkOrCancelEndsTheDialog) {
       helpWasEnabled = help->isEnabled();
       Get<QPushButton>(d, c.pressed)->click();
     });
-    EXPECT_EQ(ExecTemplateDialog(*dialog, {}, c.helpId), c.accepted);
+    EXPECT_EQ(ExecTemplateDialog(*dialog, {}, {kHelpContents, c.helpId}), c.accepted);
     EXPECT_FALSE(helpWasEnabled);
   }
 }

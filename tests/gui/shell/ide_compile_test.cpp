@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QMdiSubWindow>
 #include <QTest>
 
@@ -11,6 +12,7 @@
 #include "gui/ide_fixture.h"
 #include "gui/shell/commands.h"
 #include "gui/shell/main_window.h"
+#include "gui/widgets/text_widget.h"
 
 namespace tsw {
 namespace {
@@ -82,6 +84,26 @@ TEST_F(Ide, AfterACompileTheActiveEditorHasTheFocusAndItsCommands) {
         EXPECT_TRUE(app.MainFrame()->Router().State(id).enabled) << id;
     }
   });
+}
+
+// The message window's rows go to the clipboard by the Edit menu's Copy.
+TEST_F(Ide, CopyInTheFocusedMessageWindowTakesItsSelectedRows) {
+  const std::string program = sources.Write("bad.c", "main()\n{\n  undeclared = 1;\n}\n");
+  std::string copied;
+  Run({program}, [&](tswApp &app) {
+    app.MainFrame()->Action(cmd::kOfflineCompile)->trigger();
+    QMdiSubWindow *messages = app.MainClient()->MessageFrame();
+    ASSERT_NE(messages, nullptr);
+    Reactivate(app);
+    messages->widget()->setFocus();
+    auto *pane = dynamic_cast<gui::cTextWidget *>(messages->widget());
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(pane->Model().SetSelection(gui::MakePos(0, 0), gui::MakePos(pane->Model().LineCount() - 1, 0)));
+    QApplication::clipboard()->setText("before");
+    EXPECT_TRUE(app.MainFrame()->Router().Dispatch(cmd::kCopy));
+    copied = QApplication::clipboard()->text().toStdString();
+  });
+  EXPECT_NE(copied.find("undeclared"), std::string::npos) << "[" << copied << "]";
 }
 
 } // namespace
