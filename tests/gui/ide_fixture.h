@@ -76,4 +76,28 @@ inline void ConfirmNextDialog(std::function<void(QDialog &)> user) {
   });
 }
 
+// Works the next modal dialog once it is up, however many turns of the
+// event loop its command takes to open it, and cancels it if still open.
+class NextDialog {
+public:
+  explicit NextDialog(std::function<void(QDialog &)> user) {
+    timer_.setInterval(0);
+    QObject::connect(&timer_, &QTimer::timeout, [this, user = std::move(user)] {
+      auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+      if (!dialog)
+        return;
+      timer_.stop();
+      shown = true;
+      user(*dialog);
+      if (dialog->isVisible())
+        dialog->reject();
+    });
+    timer_.start();
+  }
+  bool shown = false;
+
+private:
+  QTimer timer_;
+};
+
 } // namespace tsw::testing

@@ -367,6 +367,14 @@ void cMainWindow::RegisterCommands() {
     };
     actions.flashSize = GetFlashSize();
     actions.copyFlash = [](const std::string &file) { CopyFlashToFile(file, GetFlashSize()); };
+    // The directory a browse ended in is where the next one starts.
+    actions.chooseFile = [this](QWidget *dialog) -> std::optional<std::string> {
+      const QString chosen = QFileDialog::getSaveFileName(dialog, QString(), dumpDirectory_);
+      if (chosen.isEmpty())
+        return std::nullopt;
+      dumpDirectory_ = QString::fromStdString(plat::SplitPath(chosen.toStdString()).dir);
+      return chosen.toStdString();
+    };
     core_.StopPollTimer();
     RunDumpDialog(*module_, this, dumpState_, actions);
     if (core_.Debugging())
