@@ -73,6 +73,7 @@ void ResetModules() {
   ResetDirectivesModule();
   ResetPragmaModule();
   ResetMemmapModule();
+  ResetMemoryMapModule();
   ResetAttributesModule();
   ResetSymbolTableModule();
   ResetBiosSymbolModule();

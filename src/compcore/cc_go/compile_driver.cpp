@@ -212,6 +212,10 @@ uint16_t StackBottom() {
 // The memory map of this compile. A program starts behind the BIOS; on the
 // Z180 its start-up code stands first, where the BIOS's last jump lands.
 void LayOutMemory(bool biosCompile) {
+  // The BIOS starts the layout the program then builds on: nothing of an
+  // earlier compile, for another processor perhaps, may stand in it.
+  if (biosCompile)
+    MemoryMap() = MemoryMapValues{};
   InitMemoryMapDefaults(biosCompile ? 0 : BiosRootCodeEnd());
   MemoryMapValues &m = MemoryMap();
   if (CurrentCpu() == TargetCpu::Z180 && m.RootCodeOrigin != 0)

@@ -326,11 +326,10 @@ bool BuildCommands::CompileBiosAndLoad() {
       target_.SetCompileChanged(true);
       return false;
     }
-  }
-  // Only the serial cold load tells a Corvid board by its answer; over
-  // TCP/IP and without a board the user's setting chooses the processor.
-  if (OnBoard())
+    // Only a Corvid answers the cold loader; without a board the user's
+    // choice of processor stands.
     target_.SetAssumeCorvidCpu();
+  }
   biosPath_ = BiosSourcePath(Paths(), false);
   CurrentActivity = kActivityLoaderRunning;
   if (!state_.offlineCompile && target_.LinkIsTcp())

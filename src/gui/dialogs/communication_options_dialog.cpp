@@ -17,6 +17,7 @@
 
 #include "foundation/xerr.h"
 #include "gui/dialogs/discovery_dialog.h"
+#include "gui/shell/help_documents.h"
 #include "gui/shell/resource_builder.h"
 #include "gui/shell/settings.h"
 #include "platform/notify.h"
@@ -219,7 +220,7 @@ bool RunTargetOptionsDialog(const LanguageModule &module, QWidget *parent, Commu
       }
     }
     d.accept();
-  });
+  }, {kTargetOptionsHelpContext});
   if (!accepted)
     return false;
 

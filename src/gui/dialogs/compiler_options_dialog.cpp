@@ -15,6 +15,7 @@
 #include "foundation/msgcatalog.h"
 #include "foundation/msgnumbers.h"
 #include "foundation/restext.h"
+#include "gui/shell/help_documents.h"
 #include "gui/shell/executable_lock.h"
 #include "gui/shell/resource_builder.h"
 #include "gui/shell/settings.h"
@@ -98,7 +99,7 @@ std::optional<std::string> RunDefinesDialog(const LanguageModule &module, QWidge
     return std::nullopt;
   edit->setPlainText(QString::fromStdString(text));
   edit->setFocus();
-  if (!ExecTemplateDialog(*dialog, {}, kDefinesHelpId))
+  if (!ExecTemplateDialog(*dialog, {}, {kDefinesHelpContext, kDefinesHelpId}))
     return std::nullopt;
   return edit->toPlainText().toStdString();
 }
@@ -214,7 +215,7 @@ bool RunCompilerOptionsDialog(const LanguageModule &module, QWidget *parent, Set
       return;
     }
     d.accept();
-  });
+  }, {kCompilerOptionsHelpContext});
   if (!accepted)
     return false;
 

@@ -11,6 +11,7 @@
 
 #include "foundation/msgnumbers.h"
 #include "foundation/restext.h"
+#include "gui/shell/help_documents.h"
 #include "gui/shell/resource_builder.h"
 #include "platform/notify.h"
 
@@ -68,7 +69,7 @@ std::optional<ADDR24> RunDasmDialog(const LanguageModule &module, QWidget *mainW
       return;
     }
     dialog->accept();
-  });
+  }, {kDasmDialogHelpContext});
   if (!accepted)
     return std::nullopt;
   return address;

@@ -18,6 +18,7 @@
 #include "foundation/msgnumbers.h"
 #include "foundation/restext.h"
 #include "foundation/xerr.h"
+#include "gui/shell/help_documents.h"
 #include "gui/shell/resource_builder.h"
 #include "platform/notify.h"
 
@@ -25,7 +26,9 @@ namespace tsw {
 namespace {
 
 constexpr uint32_t kAddressId = 102, kToFileId = 103, kFileId = 104, kLengthId = 105;
-constexpr uint32_t kLogicalId = 108, kPhysicalId = 109, kFlashId = 111;
+constexpr uint32_t kLogicalId = 108, kPhysicalId = 109, kFlashId = 111, kBrowseId = 112;
+// The labels that follow the controls they name.
+constexpr uint32_t kAddressLabelId = 113, kLengthLabelId = 114, kFileLabelId = 115;
 constexpr size_t kPhysicalDigits = 6;
 constexpr const char *kAddressCaption = "Address Error";
 constexpr const char *kDumpModule = "gui\\tswmainw";
@@ -121,14 +124,30 @@ bool RunDumpDialog(const LanguageModule &module, QWidget *mainWindow, DumpDialog
   toFile->setChecked(false);
   bool lengthIsFlash = false;
   auto flashChosen = [=] { return flash && flash->isChecked(); };
+  QPushButton *browse = Control<QPushButton>(*dialog, kBrowseId);
+  QWidget *addressLabel = FindControl(*dialog, kAddressLabelId), *lengthLabel = FindControl(*dialog, kLengthLabelId),
+          *fileLabel = FindControl(*dialog, kFileLabelId);
   auto follow = [=] {
-    file->setEnabled(toFile->isChecked());
-    length->setEnabled(toFile->isChecked() && !flashChosen());
+    const bool toAFile = toFile->isChecked(), wholeFlash = flashChosen();
+    for (QWidget *control : {static_cast<QWidget *>(file), static_cast<QWidget *>(browse), fileLabel})
+      if (control)
+        control->setEnabled(toAFile);
+    for (QWidget *control : {static_cast<QWidget *>(length), lengthLabel})
+      if (control)
+        control->setEnabled(toAFile && !wholeFlash);
+    for (QWidget *control : {static_cast<QWidget *>(address), static_cast<QWidget *>(toFile), addressLabel})
+      if (control)
+        control->setEnabled(!wholeFlash);
     if (toFile->isChecked() && length->text().isEmpty())
       length->setText(QString::number(kDumpDefaultLength));
   };
   follow();
   QObject::connect(toFile, &QCheckBox::toggled, dialog, follow);
+  if (browse && actions.chooseFile)
+    QObject::connect(browse, &QPushButton::clicked, dialog, [&, file, dialog] {
+      if (std::optional<std::string> chosen = actions.chooseFile(dialog))
+        file->setCurrentText(QString::fromStdString(*chosen));
+    });
   if (flash)
     QObject::connect(flash, &QRadioButton::clicked, dialog, [&, follow] {
       toFile->setChecked(true);
@@ -207,7 +226,7 @@ bool RunDumpDialog(const LanguageModule &module, QWidget *mainWindow, DumpDialog
       xInternal(kDumpModule, __LINE__).Report();
     }
     dialog->accept();
-  });
+  }, {kDumpHelpContext});
   return done;
 }
 

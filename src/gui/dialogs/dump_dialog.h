@@ -60,6 +60,9 @@ struct DumpActions {
   // is not offered.
   uint32_t flashSize = 0;
   std::function<void(const std::string &file)> copyFlash;
+  // The save-file dialog behind Browse: the name chosen, nothing when
+  // cancelled.
+  std::function<std::optional<std::string>(QWidget *dialog)> chooseFile;
 };
 
 // Runs the dialog modally; true when it ended with a dump done.

@@ -13,6 +13,7 @@
 
 #include "foundation/msgnumbers.h"
 #include "foundation/restext.h"
+#include "gui/shell/help_documents.h"
 #include "gui/shell/resource_builder.h"
 #include "platform/notify.h"
 
@@ -75,12 +76,13 @@ struct ScrolledValue {
   const ValueRange *range;
 };
 
-// A memory dialog over its values: each value on its scroll bar, OK and
-// Cancel, help off until the help viewer comes.
+// A memory dialog over its values: each value on its scroll bar, OK,
+// Cancel and Help at `helpContext`.
 class MemoryDialog {
 public:
-  MemoryDialog(const LanguageModule &module, const char *name, QWidget *parent)
-      : made_(LoadDialogTemplate(module, name, parent, nullptr)), dialog_(dynamic_cast<QDialog *>(made_.get())) {}
+  MemoryDialog(const LanguageModule &module, const char *name, QWidget *parent, uint32_t helpContext)
+      : made_(LoadDialogTemplate(module, name, parent, nullptr)), dialog_(dynamic_cast<QDialog *>(made_.get())),
+        helpContext_(helpContext) {}
 
   // False when the template lacks one of the controls.
   bool Bind(std::initializer_list<ScrolledValue> values) {
@@ -97,11 +99,12 @@ public:
   }
   QDialog &Dialog() { return *dialog_; }
   RangeScroller &Scroller(size_t i) { return *scrollers_[i]; }
-  bool Exec() { return ExecTemplateDialog(*dialog_); }
+  bool Exec() { return ExecTemplateDialog(*dialog_, {}, {helpContext_}); }
 
 private:
   std::unique_ptr<QWidget> made_;
   QDialog *dialog_;
+  uint32_t helpContext_;
   std::vector<std::unique_ptr<RangeScroller>> scrollers_;
 };
 
@@ -126,7 +129,7 @@ bool RunMemoryMapDialog(const LanguageModule &module, QWidget *parent, MemoryMap
                         const MemoryMapServices &services) {
   // Edited on a copy: Cancel leaves the values as they were.
   MemoryMapOptionValues edited = values;
-  MemoryDialog dialog(module, "DIALOG_MEMMAP", parent);
+  MemoryDialog dialog(module, "DIALOG_MEMMAP", parent, kMemoryMapHelpContext);
   if (!dialog.Bind({{109, 104, &edited.rome, &ranges::kRome},
                     {110, 103, &edited.rams, &ranges::kRams},
                     {111, 101, &edited.rame, &ranges::kRame},
@@ -169,7 +172,7 @@ bool RunMemoryMapDialog(const LanguageModule &module, QWidget *parent, MemoryMap
 
 bool RunRootMapDialog(const LanguageModule &module, QWidget *parent, RootMapOptionValues &values) {
   RootMapOptionValues edited = values;
-  MemoryDialog dialog(module, "DIALOG_ROOTMAP", parent);
+  MemoryDialog dialog(module, "DIALOG_ROOTMAP", parent, kRootMapHelpContext);
   if (!dialog.Bind({{105, 101, &edited.ustk, &ranges::kUstk},
                     {106, 102, &edited.astk, &ranges::kAstk},
                     {107, 103, &edited.heap, &ranges::kHeap},
@@ -182,7 +185,7 @@ bool RunRootMapDialog(const LanguageModule &module, QWidget *parent, RootMapOpti
 
 bool RunReservedMemoryDialog(const LanguageModule &module, QWidget *parent, ReservedMemoryOptionValues &values) {
   ReservedMemoryOptionValues edited = values;
-  MemoryDialog dialog(module, "DIALOG_RSVOPT", parent);
+  MemoryDialog dialog(module, "DIALOG_RSVOPT", parent, kReservedMemoryHelpContext);
   if (!dialog.Bind({{103, 101, &edited.logrs, &ranges::kLogrs}, {104, 102, &edited.logxs, &ranges::kLogxs}}) ||
       !dialog.Exec())
     return false;

@@ -18,6 +18,7 @@
 
 #include "foundation/msgcatalog.h"
 #include "foundation/msgnumbers.h"
+#include "gui/shell/help_documents.h"
 #include "gui/shell/resource_builder.h"
 #include "gui/shell/settings.h"
 
@@ -181,7 +182,7 @@ void RunDisplayOptionsDialog(const LanguageModule &module, QWidget *parent, Sett
       if (changed)
         changed();
     }
-  });
+  }, {kDisplayOptionsHelpContext});
 }
 
 bool RunEditorOptionsDialog(const LanguageModule &module, QWidget *parent, EditorSettings &editor) {
@@ -195,7 +196,7 @@ bool RunEditorOptionsDialog(const LanguageModule &module, QWidget *parent, Edito
   tabs->setText(QString::number(editor.tabs));
   indent->setChecked(editor.autoIndent);
   trailing->setChecked(editor.removeTrailingWhitespace);
-  if (!ExecTemplateDialog(*dialog))
+  if (!ExecTemplateDialog(*dialog, {}, {kEditorOptionsHelpContext}))
     return false;
   ApplyEditorOptions(editor, indent->isChecked(), trailing->isChecked(), tabs->text().toStdString());
   return true;
@@ -219,7 +220,7 @@ bool RunDebuggerOptionsDialog(const LanguageModule &module, QWidget *parent, Std
   append->setChecked(stdio.appendOutput);
   path->setMaxLength(int(kPathFieldSize - 1));
   path->setText(QString::fromStdString(stdio.outputPath));
-  if (!ExecTemplateDialog(*dialog))
+  if (!ExecTemplateDialog(*dialog, {}, {kDebuggerOptionsHelpContext}))
     return false;
   stdio.autoOpen = autoOpen->isChecked();
   stdio.outputToFile = toFile->isChecked();
@@ -280,7 +281,7 @@ void RunCompileInformationDialog(const LanguageModule &module, QWidget *parent, 
   for (const auto &[id, text] : CompileInformationTexts(statistics))
     if (auto *label = Control<QLabel>(*dialog, id))
       label->setText(QString::fromStdString(text));
-  ExecTemplateDialog(*dialog);
+  ExecTemplateDialog(*dialog, {}, {kInformationHelpContext});
 }
 
 } // namespace tsw

@@ -87,11 +87,17 @@ std::unique_ptr<MessageDialogWindow> QtMessageDialogHost::CreateDialog(bool with
 
 void QtMessageDialogHost::EnableMainWindow(bool enable) {
   if (auto *frame = qobject_cast<QMainWindow *>(frame_)) {
+    if (!enable && !focusBefore_)
+      focusBefore_ = frame->focusWidget();
     // The frame itself stays enabled, or the dialog it parents would be
     // disabled with it.
     for (QWidget *child : frame->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
       if (!child->isWindow())
         child->setEnabled(enable);
+    if (enable && focusBefore_)
+      focusBefore_->setFocus();
+    if (enable)
+      focusBefore_ = nullptr;
   }
   if (enable == filtering_) {
     filtering_ = !enable;

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -66,6 +67,9 @@ private:
   QWidget *frame_;
   std::function<void()> clearStatus_;
   bool filtering_ = false;
+  // The widget that had the focus when the frame's windows were disabled;
+  // disabling takes the focus from it, enabling gives it back.
+  QPointer<QWidget> focusBefore_;
 };
 
 } // namespace tsw

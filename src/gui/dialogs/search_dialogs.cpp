@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "gui/document/text_viewer.h"
+#include "gui/shell/help_documents.h"
 #include "gui/shell/resource_builder.h"
 #include "gui/shell/settings.h"
 
@@ -116,7 +117,7 @@ bool ModuleSearchDialogs::Find(QWidget *parent) {
   Check(*dialog, kFindFromCaretId, last.options & gui::kFromCaret);
   text->setFocus();
   // Cancel leaves everything as it was.
-  if (!ExecTemplateDialog(*dialog))
+  if (!ExecTemplateDialog(*dialog, {}, {kFindHelpContext}))
     return false;
   last.text = TextOf(*text);
   state_.lastWasReplace = false;
@@ -156,7 +157,7 @@ std::optional<gui::ReplaceRequest> ModuleSearchDialogs::Replace(QWidget *parent,
       all = true;
       dialog->accept();
     });
-  const bool confirmed = ExecTemplateDialog(*dialog);
+  const bool confirmed = ExecTemplateDialog(*dialog, {}, {kReplaceHelpContext});
   // Even a cancelled replace keeps what was typed and ticked.
   last.text = TextOf(*find);
   state_.replaceText = TextOf(*replacement);

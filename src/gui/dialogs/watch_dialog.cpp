@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "gui/panes/watch_list.h"
+#include "gui/shell/help_documents.h"
 #include "gui/shell/resource_builder.h"
 
 namespace tsw {
@@ -89,7 +90,7 @@ WatchDialogResult RunWatchDialog(const LanguageModule &module, QWidget *parent, 
       listChanged();
     follow();
   });
-  if (!ExecTemplateDialog(*dialog))
+  if (!ExecTemplateDialog(*dialog, {}, {kWatchDialogHelpContext}))
     return {};
   WatchDialogResult result;
   result.text = Bytes(text->currentText());

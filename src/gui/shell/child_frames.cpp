@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "foundation/restext.h"
+#include "gui/shell/help_documents.h"
 #include "gui/shell/printing.h"
 #include "gui/shell/status_bar.h"
 #include "gui/widgets/text_widget.h"
@@ -40,9 +41,13 @@ QIcon FrameIcon(const char *name) {
 }
 
 constexpr PaneFrameSpec kPaneFrameSpecs[] = {
-    {48, "ICON_MESSAGE", 0, 0},    {49, "ICON_WATCH", 0, 0},      {50, "ICON_STDIO", 26, 81},
-    {51, "ICON_ASSEMBLY", 25, 35}, {52, "ICON_REGISTER", 12, 42}, {53, "ICON_STACK", 12, 14},
-    {54, "ICON_ASSEMBLY", 11, 74},
+    {48, "ICON_MESSAGE", 0, 0, 0},
+    {49, "ICON_WATCH", 0, 0, kWatchPaneHelpContext},
+    {50, "ICON_STDIO", 26, 81, kStdioPaneHelpContext},
+    {51, "ICON_ASSEMBLY", 25, 35, kAssemblyPaneHelpContext},
+    {52, "ICON_REGISTER", 12, 42, kRegisterPaneHelpContext},
+    {53, "ICON_STACK", 12, 14, kStackPaneHelpContext},
+    {54, "ICON_ASSEMBLY", 11, 74, kDumpHelpContext},
 };
 
 } // namespace
@@ -261,6 +266,15 @@ cPaneFrame::cPaneFrame(PaneFrameKind kind, TextPane *pane, WindowPlacement *reco
   setWindowTitle(
       QString::fromUtf8(LoadText(spec.caption, kind == PaneFrameKind::Message ? kMessageCaptionSize : kTitleSize)));
   setWindowIcon(FrameIcon(spec.icon));
+  // The clipboard commands reach a focused pane as they reach the editor;
+  // those a pane does not offer beep.
+  if (auto *text = pane ? dynamic_cast<gui::cTextWidget *>(pane->Widget()) : nullptr) {
+    commands_.Add(cmd::kCut, [text] { text->EditCut(); });
+    commands_.Add(cmd::kCopy, [text] { text->EditCopy(); });
+    commands_.Add(cmd::kPaste, [text] { text->EditPaste(); });
+  }
+  if (const uint32_t context = spec.helpContext)
+    commands_.Add(cmd::kHelpContents2, [context] { ShowDialogHelp(context); });
 }
 
 cPaneFrame::~cPaneFrame() {

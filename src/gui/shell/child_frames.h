@@ -45,6 +45,7 @@ public:
 
   virtual bool CanClose();
   const CommandHandlers &OwnCommands() const override { return commands_; }
+  CommandHandlers &Commands() { return commands_; }
 
 protected:
   void closeEvent(QCloseEvent *event) override;
@@ -98,7 +99,8 @@ enum class PaneFrameKind : uint8_t { Message, Watch, Stdio, Assembly, Register, 
 struct PaneFrameSpec {
   unsigned caption;
   const char *icon;
-  int rows, columns; // 0: the lower third of the client area
+  int rows, columns;    // 0: the lower third of the client area
+  uint32_t helpContext; // 0: the main window's help serves
 };
 const PaneFrameSpec &FrameSpec(PaneFrameKind kind);
 

@@ -29,21 +29,26 @@ constexpr HelpTopic kHelpTopics[] = {
     {kHelpTopicIndex, "index.html#index"},
     {kEditorHelpContext, "ide.html#editor"},
     {kFunctionHelpContext, "library.html#functions"},
-    {0x2000400, "ide.html#stdio"},
-    {0x2000500, "ide.html#dump"},
-    {0x2000600, "ide.html#registers"},
-    {0x2000700, "ide.html#stack"},
-    {0x1000600, "ide.html#assembly"},
-    {0x1000700, "ide.html#options"},
-    {0x1000800, "ide.html#options-compiler"},
-    {0x1000900, "ide.html#options"},
-    {0x1000A00, "ide.html#options-memory"},
-    {0x1000B00, "ide.html#options-memory"},
-    {0x1000C00, "ide.html#options-memory"},
-    {0x1000D00, "ide.html#options-communications"},
-    {0x1000E00, "ide.html#compile-information"},
-    {0x1000F00, "ide.html#options"},
-    {0x207, "ide.html#options-compiler"},
+    {kFindHelpContext, "ide.html#editor"},
+    {kReplaceHelpContext, "ide.html#editor"},
+    {kWatchPaneHelpContext, "ide.html#watches"},
+    {kWatchDialogHelpContext, "ide.html#watches"},
+    {kStdioPaneHelpContext, "ide.html#stdio"},
+    {kDumpHelpContext, "ide.html#dump"},
+    {kAssemblyPaneHelpContext, "ide.html#assembly"},
+    {kDasmDialogHelpContext, "ide.html#assembly"},
+    {kRegisterPaneHelpContext, "ide.html#registers"},
+    {kStackPaneHelpContext, "ide.html#stack"},
+    {kEditorOptionsHelpContext, "ide.html#options-editor"},
+    {kCompilerOptionsHelpContext, "ide.html#options-compiler"},
+    {kDebuggerOptionsHelpContext, "ide.html#options"},
+    {kMemoryMapHelpContext, "ide.html#options-memory"},
+    {kRootMapHelpContext, "ide.html#options-memory"},
+    {kReservedMemoryHelpContext, "ide.html#options-memory"},
+    {kTargetOptionsHelpContext, "ide.html#options-communications"},
+    {kInformationHelpContext, "ide.html#compile-information"},
+    {kDisplayOptionsHelpContext, "ide.html#options"},
+    {kDefinesHelpContext, "ide.html#options-compiler"},
 };
 
 struct HelpWord {
@@ -157,6 +162,21 @@ void SetHelpViewer(HelpViewer *viewer) { ViewerInUse() = viewer; }
 HelpViewer &ShellHelpViewer() {
   static DesktopViewer desktop;
   return ViewerInUse() ? *ViewerInUse() : desktop;
+}
+
+namespace {
+const Settings *&DialogHelpSettings() {
+  static const Settings *settings = nullptr;
+  return settings;
+}
+} // namespace
+
+void SetDialogHelpSettings(const Settings *settings) { DialogHelpSettings() = settings; }
+bool DialogHelpAvailable() { return DialogHelpSettings() != nullptr; }
+
+void ShowDialogHelp(uint32_t context) {
+  if (const Settings *settings = DialogHelpSettings())
+    ShowHelpTopic(ShellHelpViewer(), MakeHelpFiles(*settings), context);
 }
 
 std::string HelpTopicPage(uint32_t context) {

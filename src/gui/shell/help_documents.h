@@ -14,6 +14,18 @@ inline constexpr uint32_t kHelpQuit = 0, kHelpContents = 1, kHelpTopicIndex = 2;
 // The help context of the library-function dialogs.
 inline constexpr uint32_t kFunctionHelpContext = 0x2000100;
 inline constexpr uint32_t kEditorHelpContext = 0x2000000;
+// The help contexts of the dialogs and of the debugger's panes.
+inline constexpr uint32_t kFindHelpContext = 0x1000000, kReplaceHelpContext = 0x1000100,
+                          kWatchDialogHelpContext = 0x1000500, kDasmDialogHelpContext = 0x1000600,
+                          kEditorOptionsHelpContext = 0x1000700, kCompilerOptionsHelpContext = 0x1000800,
+                          kDebuggerOptionsHelpContext = 0x1000900, kMemoryMapHelpContext = 0x1000A00,
+                          kRootMapHelpContext = 0x1000B00, kReservedMemoryHelpContext = 0x1000C00,
+                          kTargetOptionsHelpContext = 0x1000D00, kInformationHelpContext = 0x1000E00,
+                          kDisplayOptionsHelpContext = 0x1000F00, kDumpHelpContext = 0x1001000,
+                          kDefinesHelpContext = 0x207;
+inline constexpr uint32_t kWatchPaneHelpContext = 0x2000300, kStdioPaneHelpContext = 0x2000400,
+                          kAssemblyPaneHelpContext = 0x2000500, kRegisterPaneHelpContext = 0x2000600,
+                          kStackPaneHelpContext = 0x2000700;
 inline constexpr const char *kAsmHelpKeyword = "Alphabetical List of Instructions";
 inline constexpr const char *kOnlineDocumentsTitle = "Online Documents";
 inline constexpr const char *kTechSupportValue = "TechSupportURL";
@@ -64,6 +76,13 @@ void ShowHelpKeyword(HelpViewer &viewer, const HelpFiles &files, const std::stri
 // name none); an empty one, or one the browser does not take, is box 4004.
 void ShowOnlineDocument(HelpViewer &viewer, const Settings &settings, const std::string &valueName,
                         const std::string &defaultPage);
+
+// The settings whose help file the dialogs' Help buttons open; nullptr
+// (no main window) leaves those buttons off.
+void SetDialogHelpSettings(const Settings *settings);
+bool DialogHelpAvailable();
+// The help file at `context`, as a dialog's or pane's Help opens it.
+void ShowDialogHelp(uint32_t context);
 
 // The main window's help commands, through the viewer in use.
 void AddHelpCommands(CommandHandlers &commands, const Settings &settings);

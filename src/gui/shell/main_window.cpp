@@ -28,6 +28,7 @@
 #include "gui/dialogs/memory_options_dialogs.h"
 #include "gui/dialogs/option_dialogs.h"
 #include "gui/dialogs/watch_dialog.h"
+#include "gui/editor/function_help.h"
 #include "gui/editor/source_editor.h"
 #include "gui/panes/debugger_panes.h"
 #include "gui/panes/message_window.h"
@@ -103,6 +104,7 @@ cMainWindow::cMainWindow(DebugEngine &engine, CompilerControl &compiler, Setting
       edit->ApplyDisplayOptions();
     ApplyDisplayOptionsToAssistants();
   });
+  SetDialogHelpSettings(&settings_);
   Shell().pollReentry = false;
   if (Shell().pleaseWait && Shell().pleaseWait->Busy())
     Shell().pleaseWait->Close();
@@ -110,6 +112,7 @@ cMainWindow::cMainWindow(DebugEngine &engine, CompilerControl &compiler, Setting
 }
 
 cMainWindow::~cMainWindow() {
+  SetDialogHelpSettings(nullptr);
   pollTimer_.stop();
   // The frames go with this window; what they tell it on the way is moot.
   closing_ = true;
@@ -364,6 +367,14 @@ void cMainWindow::RegisterCommands() {
     };
     actions.flashSize = GetFlashSize();
     actions.copyFlash = [](const std::string &file) { CopyFlashToFile(file, GetFlashSize()); };
+    // The directory a browse ended in is where the next one starts.
+    actions.chooseFile = [this](QWidget *dialog) -> std::optional<std::string> {
+      const QString chosen = QFileDialog::getSaveFileName(dialog, QString(), dumpDirectory_);
+      if (chosen.isEmpty())
+        return std::nullopt;
+      dumpDirectory_ = QString::fromStdString(plat::SplitPath(chosen.toStdString()).dir);
+      return chosen.toStdString();
+    };
     core_.StopPollTimer();
     RunDumpDialog(*module_, this, dumpState_, actions);
     if (core_.Debugging())
@@ -469,7 +480,7 @@ std::optional<std::string> cMainWindow::AskForFileToOpen() {
   constexpr int kShownFilter = 2;
   const QString filter = QtFileFilter(GetResourceString(kMsgSourceFilter));
   const QStringList filters = filter.split(";;");
-  QFileDialog dialog(this, QString(), openDirectory_, filter);
+  QFileDialog dialog(window(), QString(), openDirectory_, filter);
   dialog.setFileMode(QFileDialog::ExistingFile);
   if (filters.size() > kShownFilter)
     dialog.selectNameFilter(filters[kShownFilter]);
@@ -641,6 +652,14 @@ cPaneFrame *cMainWindow::MakePaneFrame(PaneFrameKind kind, WindowPlacement &reco
   if (!pane)
     return nullptr;
   auto *frame = new cPaneFrame(kind, pane, &record, [this] { FrameClosed(); });
+  // Function help on the word at a pane's caret; the assistant only shows.
+  if (auto *text = dynamic_cast<gui::cTextWidget *>(pane->Widget()))
+    frame->Commands().Add(cmd::kFunctionHelp, [this, text] {
+      if (!module_)
+        return;
+      ModuleFunctionHelpDialogs dialogs(*module_, &settings_);
+      PaneFunctionHelp(dialogs, text, text->Model(), false);
+    });
   addSubWindow(frame);
   frame->SetUp(viewport()->size());
   frame->show();

@@ -171,6 +171,7 @@ private:
   PaneMaker paneMaker_;
   // Where the next open-file dialog starts: where the last one ended.
   QString openDirectory_;
+  QString dumpDirectory_;
   const LanguageModule *module_ = nullptr;
   DasmHistory dasmHistory_;
   DumpDialogState dumpState_;

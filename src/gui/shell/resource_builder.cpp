@@ -3,6 +3,7 @@
 #include "foundation/langmodule.h"
 #include "foundation/rescatalog.h"
 #include "gui/shell/dialog_layout.h"
+#include "gui/shell/help_documents.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -135,7 +136,9 @@ std::unique_ptr<QWidget> LoadDialogTemplate(const LanguageModule &module, const 
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
   QUiLoader loader;
-  std::unique_ptr<QWidget> dialog(loader.load(&buffer, parent));
+  // A dialog belongs to the window around its parent: made a child of the
+  // workspace, the workspace would take it in as a window of its own.
+  std::unique_ptr<QWidget> dialog(loader.load(&buffer, parent ? parent->window() : nullptr));
   if (!dialog && error)
     *error = std::string(name) + ": " + loader.errorString().toStdString();
   auto *box = qobject_cast<QDialog *>(dialog.get());
@@ -168,9 +171,11 @@ void ConnectOkCancel(QDialog &dialog, const std::function<void()> &ok) {
     QObject::connect(button, &QPushButton::clicked, &dialog, &QDialog::reject);
 }
 
-bool ExecTemplateDialog(QDialog &dialog, const std::function<void()> &ok, uint32_t helpId) {
-  if (auto *help = Control<QPushButton>(dialog, helpId))
-    help->setEnabled(false);
+bool ExecTemplateDialog(QDialog &dialog, const std::function<void()> &ok, DialogHelp help) {
+  if (auto *button = Control<QPushButton>(dialog, help.button)) {
+    button->setEnabled(DialogHelpAvailable());
+    QObject::connect(button, &QPushButton::clicked, &dialog, [context = help.context] { ShowDialogHelp(context); });
+  }
   ConnectOkCancel(dialog, ok);
   return dialog.exec() == QDialog::Accepted;
 }

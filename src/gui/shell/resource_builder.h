@@ -2,6 +2,7 @@
 
 #include "foundation/menures.h"
 #include "foundation/rescatalog.h"
+#include "gui/shell/help_documents.h"
 
 #include <cstdint>
 #include <functional>
@@ -57,9 +58,15 @@ constexpr uint32_t kOkButtonId = rescatalog::kOk, kCancelButtonId = rescatalog::
 // Cancel rejects; OK runs `ok`, which accepts once what the user entered
 // holds, or without it simply accepts.
 void ConnectOkCancel(QDialog &dialog, const std::function<void()> &ok = {});
-// The ending the dialogs share: Help (`helpId`) off until the help viewer
-// comes, OK and Cancel connected, then the dialog run modally. True when
-// the user accepted it.
-bool ExecTemplateDialog(QDialog &dialog, const std::function<void()> &ok = {}, uint32_t helpId = kHelpButtonId);
+// What a dialog's Help button opens: the help at `context` (its contents
+// where the dialog has no topic of its own).
+struct DialogHelp {
+  uint32_t context = kHelpContents;
+  uint32_t button = kHelpButtonId;
+};
+// The ending the dialogs share: Help opens the dialog's help while there is
+// a help file to open, OK and Cancel are connected, then the dialog runs
+// modally. True when the user accepted it.
+bool ExecTemplateDialog(QDialog &dialog, const std::function<void()> &ok = {}, DialogHelp help = {});
 
 } // namespace tsw

@@ -6,6 +6,9 @@
 #include <memory>
 
 #include "gui/dialog_fixture.h"
+#include "gui/help_viewer_fixture.h"
+#include "gui/settings_fixture.h"
+#include "gui/shell/settings.h"
 #include "gui/shell/resource_builder.h"
 
 namespace tsw {
@@ -27,6 +30,7 @@ struct EndingCase {
   bool accepted;
 };
 
+// Without a main window there is no help file for Help to open.
 TEST_F(DialogEnding, HelpIsOffAndOkOrCancelEndsTheDialog) {
   const EndingCase cases[] = {
       {"DIALOG_EDOPT", kHelpButtonId, kOkButtonId, true},
@@ -46,9 +50,32 @@ TEST_F(DialogEnding, HelpIsOffAndOkOrCancelEndsTheDialog) {
       helpWasEnabled = help->isEnabled();
       Get<QPushButton>(d, c.pressed)->click();
     });
-    EXPECT_EQ(ExecTemplateDialog(*dialog, {}, c.helpId), c.accepted);
+    EXPECT_EQ(ExecTemplateDialog(*dialog, {}, {kHelpContents, c.helpId}), c.accepted);
     EXPECT_FALSE(helpWasEnabled);
   }
+}
+
+// With the main window's help file, Help opens the dialog's own topic.
+TEST_F(DialogEnding, HelpOpensTheDialogsTopic) {
+  testing::ConfigHome home;
+  Settings settings{"7.06P", "/nowhere/"};
+  testing::RecordingViewer viewer;
+  SetHelpViewer(&viewer);
+  SetDialogHelpSettings(&settings);
+  std::unique_ptr<QDialog> dialog = LoadTemplate(*module_, "DIALOG_EDOPT");
+  ASSERT_TRUE(dialog);
+  WhenTheDialogIsUp([](QDialog &d) {
+    auto *help = Get<QPushButton>(d, kHelpButtonId);
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isEnabled());
+    help->click();
+  });
+  EXPECT_FALSE(ExecTemplateDialog(*dialog, {}, {kEditorOptionsHelpContext}));
+  SetDialogHelpSettings(nullptr);
+  SetHelpViewer(nullptr);
+  ASSERT_EQ(viewer.calls.size(), 1u);
+  EXPECT_TRUE(viewer.calls[0].starts_with("context " + std::to_string(kEditorOptionsHelpContext) + " "))
+      << viewer.calls[0];
 }
 
 TEST_F(DialogEnding, OkThatRefusesKeepsTheDialogOpenUntilItAccepts) {

@@ -212,5 +212,30 @@ TEST_F(DumpDialogTest, TheFlashChoiceFillsTheLengthAsksBeforeOverwritingAndCopie
   Run([](QDialog &d) { EXPECT_FALSE(Get<QRadioButton>(d, 111)->isEnabled()) << "no copy without a board to read"; });
 }
 
+TEST_F(DumpDialogTest, BrowseFillsTheFileAndTheFlashChoiceTakesTheAddressAway) {
+  actions.flashSize = 0x40000;
+  actions.copyFlash = [](const std::string &) {};
+  actions.chooseFile = [](QWidget *) { return std::optional<std::string>("/tmp/chosen.bin"); };
+  Run([](QDialog &d) {
+    auto enabled = [&](std::initializer_list<uint32_t> ids) {
+      std::vector<bool> states;
+      for (uint32_t id : ids)
+        states.push_back(FindControl(d, id)->isEnabled());
+      return states;
+    };
+    EXPECT_EQ(enabled({102, 103, 113, 104, 112, 115, 105, 114}),
+              (std::vector<bool>{true, true, true, false, false, false, false, false}));
+    Get<QCheckBox>(d, 103)->setChecked(true);
+    EXPECT_EQ(enabled({104, 112, 115, 105, 114}), (std::vector<bool>{true, true, true, true, true}));
+    Get<QPushButton>(d, 112)->click();
+    EXPECT_EQ(Get<QComboBox>(d, 104)->currentText(), "/tmp/chosen.bin");
+    Get<QRadioButton>(d, 111)->click();
+    EXPECT_EQ(enabled({102, 103, 113, 104, 112, 115, 105, 114}),
+              (std::vector<bool>{false, false, false, true, true, true, false, false}));
+    Get<QRadioButton>(d, 109)->click();
+    EXPECT_EQ(enabled({102, 103, 113}), (std::vector<bool>{true, true, true}));
+  });
+}
+
 } // namespace
 } // namespace tsw

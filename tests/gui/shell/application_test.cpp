@@ -24,6 +24,7 @@
 #include "compcore/cc_mod/cc_mod.h"
 #include "compcore/link/linksettings.h"
 #include "gui/compile/driver_link.h"
+#include "gui/ide_fixture.h"
 #include "gui/settings_fixture.h"
 #include "gui/shell/child_frames.h"
 #include "gui/shell/commands.h"
@@ -40,44 +41,8 @@
 namespace tsw {
 namespace {
 
-// What the start-up load step reports when no board is attached.
-std::string NoBoardReport() {
-  return "While compiling: Cannot open the serial port " + plat::SerialDevicePath("", 2) + ": there is no such device.";
-}
-
-// The IDE offscreen over an empty settings directory, its boxes recorded,
-// no board on its serial port.
-class Ide : public ::testing::Test {
-protected:
-  int Run(std::vector<std::string> args, const std::function<void(tswApp &)> &check) {
-    std::vector<char *> argv;
-    static char name[] = "tsw";
-    argv.push_back(name);
-    for (std::string &a : args)
-      argv.push_back(a.data());
-    argv.push_back(nullptr);
-    RunOptions options;
-    options.notifier = &notifier;
-    options.boardPort = board.Opener();
-    options.started = [&](tswApp &app) {
-      check(app);
-      app.MainFrame()->close();
-    };
-    return RunTsw(int(argv.size() - 1), argv.data(), options);
-  }
-  std::vector<std::string> BoxTexts() const {
-    std::vector<std::string> texts;
-    for (const auto &box : notifier.boxes)
-      texts.push_back(box.text);
-    return texts;
-  }
-
-  testing::ConfigHome home;
-  testing::CacheHome cache;
-  testing::TempDir sources;
-  plat::RecordingNotifier notifier;
-  testing::NoBoardAttached board;
-};
+using testing::Ide;
+using testing::NoBoardReport;
 
 TEST_F(Ide, TheStartUpLoadLooksForTheBoardReportsItsAbsenceAndStartUpGoesOn) {
   bool started = false;
@@ -162,18 +127,7 @@ TEST_F(Ide, EveryCommandIsAnActionWithItsEnabler) {
   });
 }
 
-// Acts on the modal dialog the next command opens, then presses OK.
-void ConfirmNextDialog(std::function<void(QDialog &)> user) {
-  QTimer::singleShot(0, [user = std::move(user)] {
-    auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
-    user(*dialog);
-    if (auto *ok = dynamic_cast<QPushButton *>(FindControl(*dialog, 1)))
-      ok->click();
-    if (dialog->isVisible())
-      dialog->reject();
-  });
-}
+using testing::ConfirmNextDialog;
 
 TEST_F(Ide, TheOptionDialogsStoreWhereTheCompilerAndTheLinkReadThem) {
   Run({}, [&](tswApp &app) {

@@ -1,0 +1,103 @@
+#pragma once
+
+// The whole IDE, started offscreen as the program starts, for tests that
+// work it through its menus and dialogs.
+#include <QApplication>
+#include <QDialog>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gui/shell/application.h"
+#include "gui/shell/main_frame.h"
+#include "gui/shell/resource_builder.h"
+#include "platform/notify.h"
+#include "platform/serialport.h"
+#include "settings_fixture.h"
+#include "shell_fakes.h"
+#include "support/tempdir.h"
+
+namespace tsw::testing {
+
+// What the start-up load step reports when no board is attached.
+inline std::string NoBoardReport() {
+  return "While compiling: Cannot open the serial port " + plat::SerialDevicePath("", 2) + ": there is no such device.";
+}
+
+// The IDE offscreen over an empty settings directory, its boxes recorded,
+// no board on its serial port.
+class Ide : public ::testing::Test {
+protected:
+  int Run(std::vector<std::string> args, const std::function<void(tswApp &)> &check) {
+    std::vector<char *> argv;
+    static char name[] = "tsw";
+    argv.push_back(name);
+    for (std::string &a : args)
+      argv.push_back(a.data());
+    argv.push_back(nullptr);
+    RunOptions options;
+    options.notifier = &notifier;
+    options.boardPort = board.Opener();
+    options.started = [&](tswApp &app) {
+      check(app);
+      app.MainFrame()->close();
+    };
+    return RunTsw(int(argv.size() - 1), argv.data(), options);
+  }
+  std::vector<std::string> BoxTexts() const {
+    std::vector<std::string> texts;
+    for (const auto &box : notifier.boxes)
+      texts.push_back(box.text);
+    return texts;
+  }
+
+  ConfigHome home;
+  CacheHome cache;
+  TempDir sources;
+  plat::RecordingNotifier notifier;
+  NoBoardAttached board;
+};
+
+// Acts on the modal dialog the next command opens, then presses OK.
+inline void ConfirmNextDialog(std::function<void(QDialog &)> user) {
+  QTimer::singleShot(0, [user = std::move(user)] {
+    auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    user(*dialog);
+    if (auto *ok = dynamic_cast<QPushButton *>(FindControl(*dialog, 1)))
+      ok->click();
+    if (dialog->isVisible())
+      dialog->reject();
+  });
+}
+
+// Works the next modal dialog once it is up, however many turns of the
+// event loop its command takes to open it, and cancels it if still open.
+class NextDialog {
+public:
+  explicit NextDialog(std::function<void(QDialog &)> user) {
+    timer_.setInterval(0);
+    QObject::connect(&timer_, &QTimer::timeout, [this, user = std::move(user)] {
+      auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+      if (!dialog)
+        return;
+      timer_.stop();
+      shown = true;
+      user(*dialog);
+      if (dialog->isVisible())
+        dialog->reject();
+    });
+    timer_.start();
+  }
+  bool shown = false;
+
+private:
+  QTimer timer_;
+};
+
+} // namespace tsw::testing

@@ -1,0 +1,110 @@
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMdiSubWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "gui/ide_fixture.h"
+#include "gui/shell/commands.h"
+#include "gui/shell/main_window.h"
+#include "gui/widgets/text_widget.h"
+
+namespace tsw {
+namespace {
+
+using testing::Ide;
+
+constexpr const char *kProgram = "int total;\n"
+                                 "main()\n"
+                                 "{\n"
+                                 "  int i;\n"
+                                 "  for (i = 0; i < 10; i++)\n"
+                                 "    total = total + i * 2;\n"
+                                 "}\n";
+
+std::string ReadBytes(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// As the desktop gives the main window its focus back once a dialog went.
+void Reactivate(tswApp &app) {
+  app.MainFrame()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(app.MainFrame()));
+}
+
+// The images of a compile without a board, one per processor choice in
+// `corvid`, made one after the other in one run of the IDE.
+std::vector<std::string> ImagesOf(tswApp &app, const std::string &program, std::vector<bool> corvid) {
+  std::vector<std::string> images;
+  app.AppSettings().compiler.includeTimeStamp = 0;
+  for (bool on : corvid) {
+    QAction *assume = app.MainFrame()->Action(cmd::kAssumeCorvid);
+    if (assume->isChecked() != on)
+      assume->trigger();
+    app.MainFrame()->Action(cmd::kOfflineCompile)->trigger();
+    EXPECT_EQ(app.AppSettings().main.assumeCorvidCpu, on) << "the user's choice holds after the compile";
+    EXPECT_EQ(assume->isChecked(), on);
+    images.push_back(ReadBytes(program.substr(0, program.size() - 2) + ".bin"));
+  }
+  return images;
+}
+
+TEST_F(Ide, TheProcessorChosenHoldsAndACompileLeavesNothingToTheNext) {
+  const std::string program = sources.Write("p.c", kProgram);
+  std::vector<std::string> alone, after;
+  Run({program}, [&](tswApp &app) { alone = ImagesOf(app, program, {false}); });
+  Run({program}, [&](tswApp &app) { after = ImagesOf(app, program, {true, false, true}); });
+  ASSERT_EQ(alone.size(), 1u);
+  ASSERT_FALSE(alone[0].empty());
+  EXPECT_TRUE(after[0] != alone[0]) << "a Corvid image is not a Z180 image";
+  EXPECT_TRUE(after[1] == alone[0]) << "the Z180 image after a Corvid compile is the Z180 image";
+  EXPECT_TRUE(after[2] == after[0]);
+}
+
+TEST_F(Ide, AfterACompileTheActiveEditorHasTheFocusAndItsCommands) {
+  const std::string program = sources.Write("p.c", kProgram);
+  Run({program}, [&](tswApp &app) {
+    Reactivate(app);
+    QMdiSubWindow *frame = app.MainClient()->subWindowList().front();
+    frame->widget()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    for (uint16_t compile : {cmd::kOfflineCompile, cmd::kCompile}) {
+      SCOPED_TRACE(compile);
+      app.MainFrame()->Action(compile)->trigger();
+      Reactivate(app);
+      QWidget *focus = QApplication::focusWidget();
+      EXPECT_TRUE(focus && frame->isAncestorOf(focus));
+      for (uint16_t id : {cmd::kSave, cmd::kClose, cmd::kPrint})
+        EXPECT_TRUE(app.MainFrame()->Router().State(id).enabled) << id;
+    }
+  });
+}
+
+// The message window's rows go to the clipboard by the Edit menu's Copy.
+TEST_F(Ide, CopyInTheFocusedMessageWindowTakesItsSelectedRows) {
+  const std::string program = sources.Write("bad.c", "main()\n{\n  undeclared = 1;\n}\n");
+  std::string copied;
+  Run({program}, [&](tswApp &app) {
+    app.MainFrame()->Action(cmd::kOfflineCompile)->trigger();
+    QMdiSubWindow *messages = app.MainClient()->MessageFrame();
+    ASSERT_NE(messages, nullptr);
+    Reactivate(app);
+    messages->widget()->setFocus();
+    auto *pane = dynamic_cast<gui::cTextWidget *>(messages->widget());
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(pane->Model().SetSelection(gui::MakePos(0, 0), gui::MakePos(pane->Model().LineCount() - 1, 0)));
+    QApplication::clipboard()->setText("before");
+    EXPECT_TRUE(app.MainFrame()->Router().Dispatch(cmd::kCopy));
+    copied = QApplication::clipboard()->text().toStdString();
+  });
+  EXPECT_NE(copied.find("undeclared"), std::string::npos) << "[" << copied << "]";
+}
+
+} // namespace
+} // namespace tsw
