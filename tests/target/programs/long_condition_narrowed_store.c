@@ -1,9 +1,10 @@
-/* A condition that is always false, converted to unsigned long and stored
-   into an unsigned element: only the element's two bytes are written. */
-long source = 5L;
+/* A condition that is always false, converted to unsigned long and then
+   to unsigned, stored into an unsigned element: only the element's two
+   bytes are written. */
+const long source = 5L;
 unsigned r_elements[4]; /* expect 100 101 0 103; sdcc 100 101 0 0: its store of a long false condition into an unsigned writes four bytes */
 
-void store(int index) { r_elements[(unsigned)(index) % 4u] = (unsigned long)(source && 0); }
+void store(int index) { r_elements[(unsigned)(index) % 4u] = (unsigned)(unsigned long)(source && 0); }
 
 void main(void) {
   int k;
