@@ -14,8 +14,9 @@ namespace {
 using tsw::testing::TempDir;
 
 // The seeds CI runs: a fixed sample, small enough to finish in seconds.
-// It starts past the seeds whose programs SDCC gets wrong (1, 2 and 12:
-// their faults stand in the differential table) or cannot build.
+// It starts past seed 1, whose program SDCC cannot build, and seeds 2 and
+// 12, whose programs it builds wrong (their faults stand in the
+// differential table).
 constexpr uint64_t kFirstSampleSeed = 13;
 constexpr uint64_t kSampleSize = 12;
 
