@@ -878,8 +878,17 @@ ProgramUnit Generator::Switch(int depth) {
   }
   if (Chance(60))
     cases.push_back(Block("default:", Statements(1, depth - 1), "break;"));
-  const std::string selector =
-      Chance(50) ? fmt::format("({}) & 7", IntegerExpr(T::Int, 2)) : IntegerExpr(Pick(kIntegerTypes), 2);
+  std::string selector;
+  if (Chance(50)) {
+    selector = fmt::format("({}) & 7", IntegerExpr(T::Int, 2));
+  } else {
+    // The dialect switches on the selector converted to int, C on the
+    // whole long: a long selector is converted in the text, for both.
+    const T type = Pick(kIntegerTypes);
+    selector = IntegerExpr(type, 2);
+    if (type == T::Long || type == T::UnsignedLong)
+      selector = fmt::format("(int)({})", selector);
+  }
   return Block(fmt::format("switch ({}) {{", selector), std::move(cases), "}");
 }
 
