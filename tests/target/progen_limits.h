@@ -4,17 +4,13 @@
 
 namespace tsw::target {
 
-// The CI sample's generator limits: small frames and shallow recursion,
-// element sizes of powers of two, and long and float targets compounded
-// with leaves only, which keeps it to what the compiler builds right today.
+// The CI sample's generator limits: the generator's own shapes (deep
+// frames, deep recursion, odd element sizes, wide compound operands) in
+// fewer and shorter functions, which keeps the sample quick to run.
 inline const ProgramLimits kCiProgramLimits = [] {
   ProgramLimits limits;
   limits.functions = 3;
   limits.statements = 4;
-  limits.frameBytes = 40;
-  limits.recursionDepth = 2;
-  limits.oddStructureSizes = false;
-  limits.wideCompoundOperands = false;
   return limits;
 }();
 

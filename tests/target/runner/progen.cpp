@@ -57,6 +57,9 @@ struct Exactness {
 };
 constexpr int kFloatBits = 24;
 constexpr Exactness kStoredFloat{16, 4};
+// Whole divisors only: SDCC divides a float by a fraction wrong
+// (programs/float_divide_by_half.c), which would hide our results.
+constexpr const char *kFloatDivisors[] = {"2.0", "4.0", "(-4.0)", "(-2.0)"};
 // Brings an exact float back to a stored float's range: its sixteenths,
 // truncated, modulo 2^20.
 constexpr const char *kFloatNormalForm = "((float)((long)(({}) * 16.0) % 1048576L) / 16.0)";
@@ -658,13 +661,9 @@ Expr Generator::FloatExpr(int depth) {
     return a;
   }
   case 3: {
-    static constexpr const char *kDivisors[] = {"2.0", "4.0", "0.5", "(-2.0)"};
-    const std::string divisor = Pick(kDivisors);
+    const std::string divisor = Pick(kFloatDivisors);
     Exactness quotient = a.exact;
-    if (divisor == "0.5")
-      ++quotient.magnitude;
-    else
-      quotient.fraction += divisor == "4.0" ? 2 : 1;
+    quotient.fraction += divisor.find("4.0") != std::string::npos ? 2 : 1;
     if (quotient.magnitude + quotient.fraction <= kFloatBits)
       return {fmt::format("({} / {})", a.text, divisor), quotient};
     return a;
@@ -744,7 +743,7 @@ ProgramUnit Generator::CompoundAssignment() {
                          leafOnly || Chance(50) ? fmt::format("{}.0", Between(-7, 7))
                                                 : fmt::format("(float)({} & 7)", IntegerExpr(T::Int, depth)));
       break;
-    default: step = fmt::format("{} /= {};", x, Pick(std::vector<std::string>{"2.0", "4.0", "0.5", "(-2.0)"})); break;
+    default: step = fmt::format("{} /= {};", x, Pick(kFloatDivisors)); break;
     }
     return Line(fmt::format("{} {} = {};", step, x, normal));
   }
@@ -879,8 +878,17 @@ ProgramUnit Generator::Switch(int depth) {
   }
   if (Chance(60))
     cases.push_back(Block("default:", Statements(1, depth - 1), "break;"));
-  const std::string selector =
-      Chance(50) ? fmt::format("({}) & 7", IntegerExpr(T::Int, 2)) : IntegerExpr(Pick(kIntegerTypes), 2);
+  std::string selector;
+  if (Chance(50)) {
+    selector = fmt::format("({}) & 7", IntegerExpr(T::Int, 2));
+  } else {
+    // The dialect switches on the selector converted to int, C on the
+    // whole long: a long selector is converted in the text, for both.
+    const T type = Pick(kIntegerTypes);
+    selector = IntegerExpr(type, 2);
+    if (type == T::Long || type == T::UnsignedLong)
+      selector = fmt::format("(int)({})", selector);
+  }
   return Block(fmt::format("switch ({}) {{", selector), std::move(cases), "}");
 }
 
