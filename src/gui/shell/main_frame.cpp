@@ -134,6 +134,9 @@ cMainFrame::cMainFrame(cMainWindow *client, const CommandHandlers &appCommands, 
 }
 
 cMainFrame::~cMainFrame() {
+  // The children's destruction moves the focus, and the application would
+  // call back into a frame that is no longer whole.
+  disconnect(qApp, &QApplication::focusChanged, this, nullptr);
   if (Shell().statusBar == statusBar_)
     Shell().statusBar = nullptr;
 }
