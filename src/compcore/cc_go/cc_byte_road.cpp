@@ -450,10 +450,14 @@ void BeginByteRoadPass(const std::string &programPath, bool biosCompile, uint16_
   // its body; the inline assembler turns this off for its blocks.
   CodeGenSetup().addressDirectory = true;
   ResetBrkptTable();
-  if (biosCompile)
+  if (biosCompile) {
     ClearOriginTable();
-  else
+  } else {
     DropProgramOrigins();
+    // Loading the BIOS's symbols entered BIOS-code mode; the program's own
+    // code is none, and the link reads the program's memory from the board.
+    EndBiosCode();
+  }
   ClearWrittenBlockMap();
   Output().outputBits = CompileOutputBits(biosCompile, mode);
   Output().codeMode = CodeOutputMode::kProgram;

@@ -233,6 +233,36 @@ protected:
     // Steps go by statement again.
     Command(app, cmd::kToggleAssembly);
     EXPECT_TRUE(std::regex_search(assembly, std::regex(fmt::format("^ *{:04x} ", pc)))) << assembly.substr(0, 400);
+    // The code the pane decodes is the board's: the program's image holds
+    // the same bytes there (root code stands at its physical address).
+    std::ifstream binFile(std::filesystem::path(program).replace_extension(".bin"), std::ios::binary);
+    const std::vector<uint8_t> image{std::istreambuf_iterator<char>(binFile), {}};
+    const std::vector<std::pair<uint16_t, std::vector<uint8_t>>> rows = AssemblyRows(assembly, kCheckedRows);
+    ASSERT_EQ(rows.size(), kCheckedRows) << assembly.substr(0, 400);
+    for (const auto &[address, bytes] : rows) {
+      ASSERT_LE(address + bytes.size(), image.size());
+      EXPECT_EQ(bytes, std::vector<uint8_t>(image.begin() + address, image.begin() + address + long(bytes.size())))
+          << fmt::format("the row at {:04x}\n", address) << assembly.substr(0, 400);
+    }
+  }
+  // The first `count` rows of the assembly pane ("aaaa BBBBBB mnemonic"):
+  // each row's address and code bytes.
+  static constexpr size_t kCheckedRows = 6;
+  static std::vector<std::pair<uint16_t, std::vector<uint8_t>>> AssemblyRows(const std::string &assembly,
+                                                                            size_t count) {
+    std::vector<std::pair<uint16_t, std::vector<uint8_t>>> rows;
+    std::istringstream lines(assembly);
+    for (std::string line; rows.size() < count && std::getline(lines, line);) {
+      std::istringstream fields(line);
+      std::string address, code;
+      if (!(fields >> address >> code) || code.size() % 2 != 0)
+        break;
+      std::vector<uint8_t> bytes;
+      for (size_t i = 0; i < code.size(); i += 2)
+        bytes.push_back(uint8_t(std::stoul(code.substr(i, 2), nullptr, 16)));
+      rows.emplace_back(uint16_t(std::stoul(address, nullptr, 16)), std::move(bytes));
+    }
+    return rows;
   }
   // The little-endian word at `address` in the dump pane's rows
   // ("aaaa BB BB ...").
