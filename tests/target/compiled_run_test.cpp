@@ -16,6 +16,7 @@
 namespace tsw::target {
 namespace {
 
+using testing::CopyLibraryInto;
 using testing::ExpectMarksAfterRun;
 using testing::OurBuildRequest;
 using tsw::testing::TempDir;
@@ -108,11 +109,7 @@ TEST(CompiledRunTest, ProgramsOfOurCompilerGiveTheirStatedResults) {
 // origin is `stackOrigin`, or that names no stack when it is empty.
 TswccBuildRequest RequestWithKernel(const TempDir &dir, const std::string &stackOrigin) {
   namespace fs = std::filesystem;
-  const fs::path library = fs::path(dir.path()) / "lib";
-  fs::create_directories(library);
-  for (const auto &entry : fs::directory_iterator(TSW_Z180_LIBRARY))
-    if (entry.is_regular_file())
-      fs::copy_file(entry.path(), library / entry.path().filename());
+  const fs::path library = CopyLibraryInto(dir);
   TswccBuildRequest request = OurBuildRequest();
   request.libDir = (library / "LIB.DIR").string();
   request.kernel = (library / "SIMBIOS.C").string();

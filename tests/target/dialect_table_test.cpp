@@ -15,6 +15,7 @@ namespace tsw::target {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::CopyLibraryInto;
 using testing::kProgramsDir;
 using testing::OurBuildRequest;
 using testing::ProgramTestName;
@@ -42,11 +43,7 @@ class DialectTableTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(DialectTableTest, RunsToItsStatedValues) {
   TempDir dir;
-  const fs::path library = fs::path(dir.path()) / "lib";
-  fs::create_directories(library);
-  for (const auto &entry : fs::directory_iterator(TSW_Z180_LIBRARY))
-    if (entry.is_regular_file())
-      fs::copy_file(entry.path(), library / entry.path().filename());
+  const fs::path library = CopyLibraryInto(dir);
   dir.Write("lib/tsw.cfg", kRamInTheLow64k);
   TswccBuildRequest request = OurBuildRequest();
   request.libDir = (library / "LIB.DIR").string();

@@ -21,6 +21,7 @@ namespace tsw::target {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::CopyLibraryInto;
 using testing::kDefaultMarks;
 using testing::MarkedProgram;
 using testing::MarkedProgramText;
@@ -58,11 +59,7 @@ const MarkedProgram kPrograms[] = {
 TEST(RootBouncerRun, FunctionsInExtendedMemoryRunThroughTheirBouncers) {
   TempDir dir;
   // The library beside its own settings.
-  const fs::path library = fs::path(dir.path()) / "lib";
-  fs::create_directories(library);
-  for (const auto &entry : fs::directory_iterator(TSW_Z180_LIBRARY))
-    if (entry.is_regular_file())
-      fs::copy_file(entry.path(), library / entry.path().filename());
+  const fs::path library = CopyLibraryInto(dir);
   dir.Write("lib/tsw.cfg", kWindowAtItsOwnAddress);
   for (const MarkedProgram &c : kPrograms) {
     SCOPED_TRACE(c.what);

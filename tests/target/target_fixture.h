@@ -31,6 +31,23 @@ inline TswccBuildRequest OurBuildRequest() {
   return request;
 }
 
+// A copy of the Z180 library in DIR/lib, for builds that put their own
+// settings beside it. Other test processes compile from the same folder and
+// rewrite its index caches meanwhile: a file gone by the time it is copied
+// (a cache being replaced) is one the compile makes again.
+inline std::filesystem::path CopyLibraryInto(const tsw::testing::TempDir &dir) {
+  namespace fs = std::filesystem;
+  const fs::path library = fs::path(dir.path()) / "lib";
+  fs::create_directories(library);
+  for (const auto &entry : fs::directory_iterator(TSW_Z180_LIBRARY)) {
+    std::error_code error;
+    if (entry.is_regular_file(error) && !fs::copy_file(entry.path(), library / entry.path().filename(), error)) {
+      EXPECT_FALSE(fs::exists(entry.path())) << entry.path() << ": " << error.message();
+    }
+  }
+  return library;
+}
+
 // Assembles and links a few lines of Z180 assembly (".hd64" admits the
 // Z180's own instructions) at address 0 into an
 // Intel HEX image, for runs whose exact instructions matter.
