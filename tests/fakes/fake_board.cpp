@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "fakes/wire_bytes.h"
 #include "foundation/addr24.h"
 
 namespace tsw::testing {
@@ -21,15 +22,6 @@ constexpr uint32_t kStatusEvery = 2048;
 constexpr uint32_t kGrantedCredit = 4096;
 constexpr int kPollMs = 5;
 
-void PutBig32(std::vector<uint8_t> &v, uint32_t x) {
-  for (int s = 24; s >= 0; s -= 8)
-    v.push_back(uint8_t(x >> s));
-}
-void PutLittle32(std::vector<uint8_t> &v, uint32_t x) {
-  for (int s = 0; s < 32; s += 8)
-    v.push_back(uint8_t(x >> s));
-}
-uint32_t Big32(const uint8_t *p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 
 uint32_t PhysicalOfPayload(const uint8_t *p, unsigned i) {
   ADDR24 a = MakeAddr24(p[0], uint16_t(p[1] | p[2] << 8));

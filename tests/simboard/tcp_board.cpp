@@ -13,10 +13,15 @@
 #include <stdexcept>
 
 #include "compcore/link/kernelvars.h"
+#include "fakes/wire_bytes.h"
 #include "foundation/addr24.h"
 
 namespace tsw::simboard {
 namespace {
+
+using testing::Big32;
+using testing::PutBig32;
+using testing::PutLittle32;
 
 enum : uint16_t {
   kChallenge = 1,
@@ -63,15 +68,6 @@ constexpr uint16_t kDiscoveryRunning = 0, kDiscoveryProgrammed = 1, kDiscoveryWa
 // A locally administered Ethernet address: the board has no hardware.
 constexpr uint8_t kDiscoveryMac[6] = {0x02, 0x00, 0x00, 0x00, 0x00, 0x01};
 
-uint32_t Big32(const uint8_t *p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-void PutBig32(std::vector<uint8_t> &v, uint32_t x) {
-  for (int s = 24; s >= 0; s -= 8)
-    v.push_back(uint8_t(x >> s));
-}
-void PutLittle32(std::vector<uint8_t> &v, uint32_t x) {
-  for (int s = 0; s < 32; s += 8)
-    v.push_back(uint8_t(x >> s));
-}
 // A payload address: segment, then the logical address low byte first. The
 // simulator maps every logical address to itself.
 uint16_t LogicalOf(const uint8_t *p) { return uint16_t(p[1] | p[2] << 8); }
