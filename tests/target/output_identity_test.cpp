@@ -65,7 +65,10 @@ FileDigests CompileAndDigest(const Case &c, std::string &log) {
   fs::create_directories(root / "kernel");
   fs::copy_file(kLibrary + "/SIMBIOS.C", root / "kernel/SIMBIOS.C");
   dir.Write("tsw.cfg", c.config);
-  std::vector<std::string> argv = {kTswcc, "-stamp", kStamp, "-lib", kLibrary + "/LIB.DIR"};
+  // The library is reached through a link inside the directory, so that
+  // its paths in the outputs have the same length in every checkout.
+  fs::create_directory_symlink(kLibrary, root / "lib");
+  std::vector<std::string> argv = {kTswcc, "-stamp", kStamp, "-lib", (root / "lib/LIB.DIR").string()};
   std::vector<fs::path> sources = {root / "kernel/SIMBIOS.C", root / "tsw.cfg"};
   if (c.source.empty()) {
     argv.insert(argv.end(), {"-kernel", (root / "kernel/SIMBIOS.C").string()});
@@ -85,7 +88,6 @@ FileDigests CompileAndDigest(const Case &c, std::string &log) {
       continue;
     std::string bytes = ReadAll(entry.path());
     ReplaceAll(bytes, root.string(), "<dir>");
-    ReplaceAll(bytes, kLibrary, "<lib>");
     if (entry.path().extension() == ".map") {
       bytes = std::regex_replace(bytes, std::regex(R"([^ \n]*/)"), "");
       std::erase(bytes, ' ');
@@ -121,7 +123,7 @@ TEST(OutputIdentityTest, EveryOutputFileIsByteForByteAsBefore) {
        kKeepListing,
        {{"kernel/SIMBIOS.brk", "1e30fde088f43421344f07e0d04b2208"},
         {"out/prog.bin", "3d86ad32d466f5abcb5cc3b361854629"},
-        {"out/prog.brk", "afc4d14fa354ca558236fac58266c7d9"},
+        {"out/prog.brk", "36a2a7c88923337a74ad692e8ff18ca6"},
         {"out/prog.hex", "43e72e7295138895c4b1db90eeb9f01d"},
         {"out/prog.map", "08956c2e84d404ba92009b9396ce1d3b"},
         {"out/prog.rom", "4951a30898475b915fb21072a7a805b3"}}},
@@ -130,7 +132,7 @@ TEST(OutputIdentityTest, EveryOutputFileIsByteForByteAsBefore) {
        "",
        {{"kernel/SIMBIOS.brk", "1e30fde088f43421344f07e0d04b2208"},
         {"out/prog.bin", "f55531b0c27026802c5d9fd8dcae5878"},
-        {"out/prog.brk", "f0ed42c5bcfd327894fac8f38971af0d"},
+        {"out/prog.brk", "7f949f0215aadf909ae9a1fb56f0ece2"},
         {"out/prog.hex", "8e03e4bcbae49f536207dc0dedb3c0f9"},
         {"out/prog.map", "c6c7d03eba0c578cf1374faa92fe11c4"}}},
       {"table program",
@@ -138,7 +140,7 @@ TEST(OutputIdentityTest, EveryOutputFileIsByteForByteAsBefore) {
        "",
        {{"kernel/SIMBIOS.brk", "1e30fde088f43421344f07e0d04b2208"},
         {"out/prog.bin", "a2d3e0ccc77c97ca6ecba453e808c18b"},
-        {"out/prog.brk", "bfc3707ef9cdc896952638ed2b2dd83e"},
+        {"out/prog.brk", "be91f62bc1c2cc73f0bfcf5b7e2f7965"},
         {"out/prog.hex", "f65cc8687683cadd6d548107b6b8e9c1"},
         {"out/prog.map", "65ac7e10035dd17214af843376732dba"}}},
       {"generated program on the 512 KiB board, listing kept",
@@ -146,7 +148,7 @@ TEST(OutputIdentityTest, EveryOutputFileIsByteForByteAsBefore) {
        std::string(tsw::bench::kBoardConfig) + kKeepListing,
        {{"kernel/SIMBIOS.brk", "1e30fde088f43421344f07e0d04b2208"},
         {"out/prog.bin", "f0eef80770021545c0c90e572bce2154"},
-        {"out/prog.brk", "197c2d983eef6df73f16b6663b18b00b"},
+        {"out/prog.brk", "647dce53801367d0ebf9b6fd23f42844"},
         {"out/prog.hex", "73e7b97a5f371f0bc532c68bfc02622f"},
         {"out/prog.map", "67876f08dc2054ce2520baf4161d4d21"},
         {"out/prog.rom", "9f9447b97c08c830bcde5f58decc282f"}}},
