@@ -6,46 +6,22 @@
 #include <gtest/gtest.h>
 
 #include "gui/editor/source_editor.h"
-#include "gui/settings_fixture.h"
-#include "gui/shell/application.h"
+#include "gui/ide_fixture.h"
 #include "gui/shell/child_frames.h"
 #include "gui/shell/commands.h"
-#include "gui/shell/main_frame.h"
 #include "gui/shell/status_bar.h"
-#include "gui/shell_fakes.h"
-#include "platform/notify.h"
-#include "support/tempdir.h"
 
 namespace tsw {
 namespace {
 
-// The program itself, offscreen, with the editor it makes by default: what
-// the user does to a file given on the command line.
-class EditorInIde : public ::testing::Test {
-protected:
-  void Run(std::string file, const std::function<void(tswApp &)> &check) {
-    static char name[] = "tsw";
-    std::vector<char *> argv{name, file.data(), nullptr};
-    RunOptions options;
-    options.notifier = &notifier;
-    options.boardPort = board.Opener();
-    options.started = [&](tswApp &app) {
-      check(app);
-      app.MainFrame()->close();
-    };
-    RunTsw(2, argv.data(), options);
-  }
-
-  testing::ConfigHome home;
-  testing::TempDir sources;
-  plat::RecordingNotifier notifier;
-  testing::NoBoardAttached board;
-};
+// The program itself, offscreen, with the editor it makes by default for a
+// file given on the command line.
+using EditorInIde = testing::Ide;
 
 TEST_F(EditorInIde, TypingUndoRedoCutPasteAndSaveWorkOnTheCommandLineFile) {
   std::string file = sources.Write("edit.c", "int a;\n");
   std::vector<std::string> steps, status, other;
-  Run(file, [&](tswApp &app) {
+  Run({file}, [&](tswApp &app) {
     QList<QMdiSubWindow *> frames = app.MainClient()->subWindowList();
     ASSERT_EQ(frames.size(), 1);
     auto *frame = dynamic_cast<cEditFrame *>(frames.front());
