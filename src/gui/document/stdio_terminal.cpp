@@ -257,9 +257,9 @@ void cTextStdio::Clear() {
 }
 
 void cTextStdio::ClearAndHome() {
+  // The clear puts the pane's caret at the start too.
   Clear();
   MoveCaret(0, 0);
-  SetCursor(Caret());
 }
 
 void cTextStdio::MoveCaret(int32_t row, int32_t column) {

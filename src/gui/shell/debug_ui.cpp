@@ -1,5 +1,7 @@
 #include "gui/shell/debug_ui.h"
 
+#include <utility>
+
 #include "debugger/debugengine.h"
 #include "foundation/msgnumbers.h"
 #include "foundation/restext.h"
@@ -101,9 +103,8 @@ void ShellDebugUi::AddColorRange(const std::string &file, TextPosition at, Debug
   const bool cursor = color == DebugColor::ExecutionCursor;
   const uint32_t bg = debug.Color(cursor ? ColorRole::kExecutionCursorBg : ColorRole::kBreakpointBg).color;
   const uint32_t fg = debug.Color(cursor ? ColorRole::kExecutionCursorFg : ColorRole::kBreakpointFg).color;
-  ForEachView(file, [&](cTextEdit &edit) {
-    edit.EditWidget()->AddColorRange(at, edit.Core().NextPosition(at), bg, fg, true);
-  });
+  ForEachView(
+      file, [&](cTextEdit &edit) { edit.EditWidget()->AddColorRange(at, edit.Core().NextPosition(at), bg, fg, true); });
 }
 
 void ShellDebugUi::RemoveColorRange(const std::string &file, TextPosition at) {
@@ -128,7 +129,9 @@ TextPane *ShellDebugUi::OpenPane(DebugPane pane) const {
   return frame ? frame->Pane() : nullptr;
 }
 
-DebugListingPane *ShellDebugUi::AssemblyPane() { return dynamic_cast<DebugListingPane *>(OpenPane(DebugPane::Assembly)); }
+DebugListingPane *ShellDebugUi::AssemblyPane() {
+  return dynamic_cast<DebugListingPane *>(OpenPane(DebugPane::Assembly));
+}
 
 DebugListingPane *ShellDebugUi::ShowAssemblyPane() {
   window_.ShowPane(DebugPane::Assembly);
@@ -168,15 +171,24 @@ void ShellDebugUi::ShowWatchValues(ADDR24 pc) {
 
 cStdioPane *ShellDebugUi::Stdio() { return dynamic_cast<cStdioPane *>(OpenPane(DebugPane::Stdio)); }
 
-void ShellDebugUi::ResetStdioFiles() { files_->Reset(); }
+void ShellDebugUi::ResetStdioFiles() {
+  files_->Reset();
+  firstOutput_ = true;
+}
 
 void ShellDebugUi::WriteStdioBlock(const uint8_t *bytes, size_t count) {
   files_->Write(bytes, count);
-  // The program's output opens its pane: nothing it writes is lost.
-  if (!Stdio())
+  const bool first = std::exchange(firstOutput_, false);
+  // Only the first output of a run opens the pane; once the user closes
+  // it, the output goes to the file alone.
+  if (first && !Stdio() && window_.SettingsInUse().stdio.autoOpen)
     window_.ShowPane(DebugPane::Stdio);
-  if (cStdioPane *stdio = Stdio())
-    stdio->Write(bytes, count);
+  cStdioPane *stdio = Stdio();
+  if (!stdio)
+    return;
+  if (first)
+    stdio->ClearAndHome();
+  stdio->Write(bytes, count);
 }
 
 std::optional<uint8_t> ShellDebugUi::ReadStdioChar() {

@@ -56,7 +56,7 @@ TextPane *ShellPanes::Make(PaneFrameKind kind) {
     };
     return dump;
   }
-  case PaneFrameKind::Stdio: return new cStdioPane(host);
+  case PaneFrameKind::Stdio: return new cStdioPane(host, settings_);
   case PaneFrameKind::Watch:
     return new cWatchPane(host, ProgramDebugInfo, ProductWatchServices(), ProgramCounterOf(ProgramFrame()));
   case PaneFrameKind::Register:
