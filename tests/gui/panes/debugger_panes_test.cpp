@@ -356,8 +356,11 @@ TEST_F(DebugStdio, TheTerminalSettingsAreReadAsTheProgramWritesAndReads) {
   ASSERT_NE(Stdio(), nullptr);
   EXPECT_EQ(Row(0), "2Jab_");
   settings.stdio.ansiEscapes = true;
-  Output("\x1b[2Jc");
+  settings.stdio.dosColors = true;
+  Output("\x1b[2J\x1b[0mc");
   EXPECT_EQ(Row(0), "c_");
+  EXPECT_EQ(Stdio()->Terminal().ColorsAt(gui::MakePos(0, 0)),
+            (gui::CellColors{gui::kDosPalette[7], gui::kDosPalette[0]}));
 
   // The program asks for a character: the oldest key typed into the pane.
   constexpr uint8_t kNothingRead = 0xEE;
