@@ -13,6 +13,7 @@
 
 #include "debugger/debugengine.h"
 #include "foundation/xerr.h"
+#include "gui/editor/source_editor.h"
 #include "gui/panes/debug_info.h"
 #include "gui/panes/watch_list.h"
 #include "gui/shell/settings.h"
@@ -285,11 +286,6 @@ void cDumpPane::Refill() {
 
 namespace {
 
-// A colour left at its default is none: the widget's own.
-std::optional<uint32_t> Chosen(const ColorSetting &setting) {
-  return setting.useDefault ? std::nullopt : std::optional<uint32_t>(setting.color);
-}
-
 gui::TerminalSettings TerminalSettingsOf(const StdioSettings &stdio) {
   return {stdio.ansiEscapes, stdio.dosColors,       stdio.ansiArrows,
           stdio.dosArrows,   uint8_t(stdio.cursor), stdio.halfDuplex};
@@ -309,17 +305,20 @@ cStdioPane::cStdioPane(gui::PaneHost &host, const Settings &settings)
           },
           host),
       settings_(settings) {
-  const PaneSettings &own = settings.Pane(PaneKind::kStdio);
-  const std::optional<uint32_t> foreground = Chosen(own.Color(ColorRole::kForeground));
-  const std::optional<uint32_t> background = Chosen(own.Color(ColorRole::kBackground));
-  Terminal().SetOwnColors(foreground.value_or(gui::cTextStdio::kOwnForeground),
-                          background.value_or(gui::cTextStdio::kOwnBackground));
-  // The screen is painted in the terminal's colours, default or chosen.
-  SetColors(foreground.value_or(gui::cTextStdio::kOwnForeground), background.value_or(gui::cTextStdio::kOwnBackground),
-            Chosen(own.Color(ColorRole::kSelectionFg)), Chosen(own.Color(ColorRole::kSelectionBg)));
   Terminal().SetBell([this] { Host().Beep(); });
-  // The new colours are the screen's.
+  ApplyDisplayOptions();
+  // The screen in the colours just given.
   ClearAndHome();
+}
+
+void cStdioPane::ApplyDisplayOptions() {
+  const PaneSettings &own = settings_.Pane(PaneKind::kStdio);
+  const uint32_t foreground = ChosenColor(own.Color(ColorRole::kForeground)).value_or(gui::cTextStdio::kOwnForeground);
+  const uint32_t background = ChosenColor(own.Color(ColorRole::kBackground)).value_or(gui::cTextStdio::kOwnBackground);
+  Terminal().SetOwnColors(foreground, background);
+  SetColors(foreground, background, ChosenColor(own.Color(ColorRole::kSelectionFg)),
+            ChosenColor(own.Color(ColorRole::kSelectionBg)));
+  SetPaneFont(PaneFontOf(own.font));
 }
 
 gui::cTextStdio &cStdioPane::Terminal() const { return static_cast<gui::cTextStdio &>(Ring()); }

@@ -147,6 +147,9 @@ public:
   std::optional<uint8_t> ReadTyped();
   // The first output of a run starts on an empty screen.
   void ClearAndHome();
+  // The stdio kind's colours and font; text already written keeps its
+  // colours.
+  void ApplyDisplayOptions();
   gui::cTextStdio &Terminal() const;
 
 protected:

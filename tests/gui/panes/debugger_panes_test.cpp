@@ -383,6 +383,21 @@ TEST_F(DebugStdio, TheTerminalSettingsAreReadAsTheProgramWritesAndReads) {
   EXPECT_EQ(read(), 'P');
 }
 
+TEST_F(DebugStdio, ChangedDisplayOptionsReachTheOpenPane) {
+  StopAtTheStart();
+  Output("a");
+  PaneSettings &own = settings.Pane(PaneKind::kStdio);
+  own.Color(ColorRole::kBackground) = {0, 0x00FFFF};
+  own.font.height = -20;
+  window.NotifyDisplayOptionsChanged();
+  Output("b");
+  EXPECT_EQ(Stdio()->Colors().background, 0x00FFFFu);
+  EXPECT_EQ(Stdio()->PaneFont().pixelSize(), 20);
+  EXPECT_EQ(Stdio()->Terminal().ColorsAt(gui::MakePos(0, 0)).background, gui::cTextStdio::kOwnBackground)
+      << "what was written keeps its colours";
+  EXPECT_EQ(Stdio()->Terminal().ColorsAt(gui::MakePos(0, 1)).background, 0x00FFFFu);
+}
+
 class StdioPaneTest : public QtSuite {
 protected:
   cStdioPane &Pane() {
