@@ -104,7 +104,8 @@ std::vector<std::string> cLinePane::Lines() const {
 }
 
 cListingPane::cListingPane(gui::PaneHost &host, uint32_t executionFg, uint32_t executionBg)
-    : cShellRingPane(kDebugPaneRows, kDebugPaneWidth, 0, host), executionFg_(executionFg), executionBg_(executionBg) {}
+    : cShellRingPane(kDebugPaneRows, kDebugPaneWidth, 0, host), executionFg_(executionFg),
+      executionBg_(executionBg) {}
 
 uint16_t cListingPane::FirstVisibleColumn() {
   // The display counts columns from 1, the listing from 0.
@@ -237,7 +238,9 @@ void cDumpPane::keyPressEvent(QKeyEvent *event) {
   std::optional<DumpScroll> code;
   switch (event->key()) {
   case Qt::Key_Up: code = row == 0 ? std::optional(DumpScroll::LineUp) : std::nullopt; break;
-  case Qt::Key_Down: code = row >= int32_t(kDumpLines) - 1 ? std::optional(DumpScroll::LineDown) : std::nullopt; break;
+  case Qt::Key_Down:
+    code = row >= int32_t(kDumpLines) - 1 ? std::optional(DumpScroll::LineDown) : std::nullopt;
+    break;
   case Qt::Key_PageUp: code = DumpScroll::PageUp; break;
   case Qt::Key_PageDown: code = DumpScroll::PageDown; break;
   case Qt::Key_Home: code = ctrl ? std::optional(DumpScroll::Top) : std::nullopt; break;

@@ -103,8 +103,9 @@ void ShellDebugUi::AddColorRange(const std::string &file, TextPosition at, Debug
   const bool cursor = color == DebugColor::ExecutionCursor;
   const uint32_t bg = debug.Color(cursor ? ColorRole::kExecutionCursorBg : ColorRole::kBreakpointBg).color;
   const uint32_t fg = debug.Color(cursor ? ColorRole::kExecutionCursorFg : ColorRole::kBreakpointFg).color;
-  ForEachView(
-      file, [&](cTextEdit &edit) { edit.EditWidget()->AddColorRange(at, edit.Core().NextPosition(at), bg, fg, true); });
+  ForEachView(file, [&](cTextEdit &edit) {
+    edit.EditWidget()->AddColorRange(at, edit.Core().NextPosition(at), bg, fg, true);
+  });
 }
 
 void ShellDebugUi::RemoveColorRange(const std::string &file, TextPosition at) {
@@ -129,9 +130,7 @@ TextPane *ShellDebugUi::OpenPane(DebugPane pane) const {
   return frame ? frame->Pane() : nullptr;
 }
 
-DebugListingPane *ShellDebugUi::AssemblyPane() {
-  return dynamic_cast<DebugListingPane *>(OpenPane(DebugPane::Assembly));
-}
+DebugListingPane *ShellDebugUi::AssemblyPane() { return dynamic_cast<DebugListingPane *>(OpenPane(DebugPane::Assembly)); }
 
 DebugListingPane *ShellDebugUi::ShowAssemblyPane() {
   window_.ShowPane(DebugPane::Assembly);

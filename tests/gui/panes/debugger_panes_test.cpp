@@ -164,8 +164,7 @@ TEST_F(DebugPanes, TheWatchCommandsUpdateAndClearTheWatchPane) {
   const size_t before = watch->Lines().size();
   Command(cmd::kUpdateWatches);
   const std::vector<std::string> lines = watch->Lines();
-  const std::vector<std::string> place =
-      PcLocationLines(MakeAddr24(0, 0x4100), products.FindSourceForAddress(MakeAddr24(0, 0x4100)));
+  const std::vector<std::string> place = PcLocationLines(MakeAddr24(0, 0x4100), products.FindSourceForAddress(MakeAddr24(0, 0x4100)));
   ASSERT_EQ(lines.size(), before + place.size()) << "the place of the pc, and no watch yet";
   EXPECT_EQ(std::vector<std::string>(lines.end() - place.size(), lines.end()), place);
   EXPECT_TRUE(window.PollTimerRunning()) << "polling again after the update";
