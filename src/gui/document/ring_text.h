@@ -48,6 +48,11 @@ public:
   // The selected rows joined by line feeds.
   std::string SelectedText();
 
+protected:
+  // The bytes of a used row, `Width()` of them after Clear, for a pane
+  // that writes into its rows cell by cell.
+  char *RowBytes(int32_t line) { return Row(line); }
+
 private:
   char *Row(int32_t line) { return &block_[size_t((line + firstRow_) % rows_) * (width_ + 1u)]; }
 

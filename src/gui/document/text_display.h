@@ -12,6 +12,8 @@
 // the keyboard and the mouse in.
 namespace tsw::gui {
 
+class cRangeTree;
+
 // The compiler's character classes as the panes need them.
 class CharRules {
 public:
@@ -80,6 +82,9 @@ public:
   virtual void CaretMoved();
   virtual void CaretLineDown();
   virtual void CaretLineUp();
+  // The colours of a pane that colours its own text (a terminal), drawn in
+  // place of the window's colour ranges; none for the others.
+  virtual const cRangeTree *TextColors() const { return nullptr; }
 
   void SetEvents(DisplayEvents *events) { events_ = events; }
   DisplayEvents *Events() const { return events_; }

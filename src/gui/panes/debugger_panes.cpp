@@ -7,13 +7,16 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 #include <fmt/format.h>
 
 #include "debugger/debugengine.h"
 #include "foundation/xerr.h"
+#include "gui/editor/source_editor.h"
 #include "gui/panes/debug_info.h"
 #include "gui/panes/watch_list.h"
+#include "gui/shell/settings.h"
 
 namespace tsw {
 
@@ -284,62 +287,86 @@ void cDumpPane::Refill() {
   CaretHome();
 }
 
-cStdioPane::cStdioPane(gui::PaneHost &host) : cShellRingPane(kDebugPaneRows, kDebugPaneWidth, 0, host) {}
+namespace {
+
+gui::TerminalSettings TerminalSettingsOf(const StdioSettings &stdio) {
+  return {stdio.ansiEscapes, stdio.dosColors,       stdio.ansiArrows,
+          stdio.dosArrows,   uint8_t(stdio.cursor), stdio.halfDuplex};
+}
+
+constexpr std::pair<int, gui::Arrow> kArrowKeys[] = {{Qt::Key_Up, gui::Arrow::Up},
+                                                     {Qt::Key_Down, gui::Arrow::Down},
+                                                     {Qt::Key_Right, gui::Arrow::Right},
+                                                     {Qt::Key_Left, gui::Arrow::Left}};
+
+} // namespace
+
+cStdioPane::cStdioPane(gui::PaneHost &host, const Settings &settings)
+    : cShellRingPane(
+          [&settings](const gui::CharRules &rules) {
+            return std::make_unique<gui::cTextStdio>(rules, TerminalSettingsOf(settings.stdio));
+          },
+          host),
+      settings_(settings) {
+  Terminal().SetBell([this] { Host().Beep(); });
+  ApplyDisplayOptions();
+  // The screen in the colours just given.
+  ClearAndHome();
+}
+
+void cStdioPane::ApplyDisplayOptions() {
+  const PaneSettings &own = settings_.Pane(PaneKind::kStdio);
+  const uint32_t foreground = ChosenColor(own.Color(ColorRole::kForeground)).value_or(gui::cTextStdio::kOwnForeground);
+  const uint32_t background = ChosenColor(own.Color(ColorRole::kBackground)).value_or(gui::cTextStdio::kOwnBackground);
+  Terminal().SetOwnColors(foreground, background);
+  SetColors(foreground, background, ChosenColor(own.Color(ColorRole::kSelectionFg)),
+            ChosenColor(own.Color(ColorRole::kSelectionBg)));
+  SetPaneFont(PaneFontOf(own.font));
+}
+
+gui::cTextStdio &cStdioPane::Terminal() const { return static_cast<gui::cTextStdio &>(Ring()); }
+
+void cStdioPane::FollowSettings() { Terminal().SetSettings(TerminalSettingsOf(settings_.stdio)); }
 
 void cStdioPane::Write(const uint8_t *bytes, size_t count) {
-  gui::cTextCircular &ring = Ring();
-  for (size_t i = 0; i < count; ++i) {
-    const uint8_t byte = bytes[i];
-    if (byte == '\r')
-      continue;
-    if (byte == '\n') {
-      if (!lineOpen_)
-        ring.AppendLine("");
-      lineOpen_ = false;
-      line_.clear();
-      continue;
-    }
-    // A row holds one character less than the ring's width; a longer line
-    // goes on in the next row.
-    if (lineOpen_ && line_.size() + 1 >= ring.Width()) {
-      lineOpen_ = false;
-      line_.clear();
-    }
-    if (!lineOpen_) {
-      ring.AppendLine("");
-      row_ = ring.UsedRows() - 1;
-      lineOpen_ = true;
-    }
-    line_ += char(byte);
-    ring.SetLine(row_, line_);
-  }
+  FollowSettings();
+  Terminal().Write(bytes, count);
 }
 
 std::optional<uint8_t> cStdioPane::ReadTyped() {
-  if (typed_.empty())
-    return std::nullopt;
-  uint8_t key = typed_.front();
-  typed_.pop_front();
-  return key;
+  FollowSettings();
+  return Terminal().TakeKey();
 }
 
-void cStdioPane::Clear() {
-  Ring().Clear();
-  line_.clear();
-  lineOpen_ = false;
-  typed_.clear();
+void cStdioPane::ClearAndHome() {
+  FollowSettings();
+  Terminal().ClearAndHome();
 }
 
 bool cStdioPane::KeyTyped(QKeyEvent *event) {
   const QString text = event->text();
+  FollowSettings();
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    typed_.push_back('\r');
+    Terminal().QueueKey('\r');
     return true;
   }
   if (text.size() != 1 || text[0].unicode() > 0xFF)
     return false;
-  typed_.push_back(uint8_t(text[0].unicode()));
+  Terminal().QueueKey(uint8_t(text[0].unicode()));
   return true;
+}
+
+void cStdioPane::keyPressEvent(QKeyEvent *event) {
+  // With Ctrl held the arrows move about the pane's rows.
+  if (!(event->modifiers() & Qt::ControlModifier))
+    for (const auto &[key, arrow] : kArrowKeys)
+      if (event->key() == key) {
+        FollowSettings();
+        Terminal().QueueArrow(arrow);
+        event->accept();
+        return;
+      }
+  cShellRingPane::keyPressEvent(event);
 }
 
 } // namespace tsw

@@ -1,14 +1,15 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "debugger/debugseams.h"
 #include "debugger/panetext.h"
+#include "gui/document/stdio_terminal.h"
 #include "gui/panes/message_window.h"
 
 // The debugger's panes in the shell: ring panes that take the engine's
@@ -136,24 +137,30 @@ private:
   uint32_t compiledIn_ = 0;
 };
 
-// The program's output as it comes, a line a row, and what the user types
-// into the pane, kept until the program reads it.
+// The program's terminal: its output through the terminal's escapes onto
+// the screen, and what the user types, kept until the program reads it.
+// The stdio settings are read at each use.
 class cStdioPane : public cShellRingPane {
 public:
-  explicit cStdioPane(gui::PaneHost &host);
+  cStdioPane(gui::PaneHost &host, const Settings &settings);
   void Write(const uint8_t *bytes, size_t count);
   std::optional<uint8_t> ReadTyped();
-  void Clear() override;
+  // The first output of a run starts on an empty screen.
+  void ClearAndHome();
+  // The stdio kind's colours and font; text already written keeps its
+  // colours.
+  void ApplyDisplayOptions();
+  gui::cTextStdio &Terminal() const;
 
 protected:
   bool KeyTyped(QKeyEvent *event) override;
+  // The arrow keys go to the program.
+  void keyPressEvent(QKeyEvent *event) override;
 
 private:
-  // The last row is the line still being written.
-  bool lineOpen_ = false;
-  std::string line_;
-  int32_t row_ = 0;
-  std::deque<uint8_t> typed_;
+  void FollowSettings();
+
+  const Settings &settings_;
 };
 
 } // namespace tsw

@@ -11,7 +11,10 @@
 
 namespace tsw {
 cShellRingPane::cShellRingPane(uint16_t rows, uint16_t width, uint16_t minRows, gui::PaneHost &host)
-    : RingStore(rows, width, minRows), gui::cRingPane(RingStore::ring, host) {}
+    : RingStore(rows, width, minRows), gui::cRingPane(*RingStore::ring, host) {}
+
+cShellRingPane::cShellRingPane(const MakeRing &make, gui::PaneHost &host)
+    : RingStore(make), gui::cRingPane(*RingStore::ring, host) {}
 
 Size cShellRingPane::CellSize() const {
   QSize cell = cTextWidget::CellSize();

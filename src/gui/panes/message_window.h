@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,14 +18,19 @@ class Settings;
 
 // The ring comes before the window that shows it.
 struct RingStore {
-  RingStore(uint16_t rows, uint16_t width, uint16_t minRows) : ring(rules, rows, width, minRows) {}
+  using MakeRing = std::function<std::unique_ptr<gui::cTextCircular>(const gui::CharRules &rules)>;
+  RingStore(uint16_t rows, uint16_t width, uint16_t minRows)
+      : ring(std::make_unique<gui::cTextCircular>(rules, rows, width, minRows)) {}
+  explicit RingStore(const MakeRing &make) : ring(make(rules)) {}
   CompilerCharRules rules;
-  gui::cTextCircular ring;
+  std::unique_ptr<gui::cTextCircular> ring;
 };
 
 class cShellRingPane : private RingStore, public gui::cRingPane, public TextPane {
 public:
   cShellRingPane(uint16_t rows, uint16_t width, uint16_t minRows, gui::PaneHost &host);
+  // A pane whose ring is of a kind of its own.
+  cShellRingPane(const MakeRing &make, gui::PaneHost &host);
 
   // TextPane.
   QWidget *Widget() override { return this; }

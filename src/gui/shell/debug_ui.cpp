@@ -1,5 +1,7 @@
 #include "gui/shell/debug_ui.h"
 
+#include <utility>
+
 #include "debugger/debugengine.h"
 #include "foundation/msgnumbers.h"
 #include "foundation/restext.h"
@@ -168,15 +170,24 @@ void ShellDebugUi::ShowWatchValues(ADDR24 pc) {
 
 cStdioPane *ShellDebugUi::Stdio() { return dynamic_cast<cStdioPane *>(OpenPane(DebugPane::Stdio)); }
 
-void ShellDebugUi::ResetStdioFiles() { files_->Reset(); }
+void ShellDebugUi::ResetStdioFiles() {
+  files_->Reset();
+  firstOutput_ = true;
+}
 
 void ShellDebugUi::WriteStdioBlock(const uint8_t *bytes, size_t count) {
   files_->Write(bytes, count);
-  // The program's output opens its pane: nothing it writes is lost.
-  if (!Stdio())
+  const bool first = std::exchange(firstOutput_, false);
+  // Only the first output of a run opens the pane; once the user closes
+  // it, the output goes to the file alone.
+  if (first && !Stdio() && window_.SettingsInUse().stdio.autoOpen)
     window_.ShowPane(DebugPane::Stdio);
-  if (cStdioPane *stdio = Stdio())
-    stdio->Write(bytes, count);
+  cStdioPane *stdio = Stdio();
+  if (!stdio)
+    return;
+  if (first)
+    stdio->ClearAndHome();
+  stdio->Write(bytes, count);
 }
 
 std::optional<uint8_t> ShellDebugUi::ReadStdioChar() {

@@ -74,6 +74,8 @@ private:
 
   cMainWindow &window_;
   std::unique_ptr<StdioFiles> files_;
+  // No output yet since the program's reset.
+  bool firstOutput_ = false;
   bool refreshFollowsReset_ = false;
 };
 

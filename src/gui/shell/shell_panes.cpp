@@ -56,7 +56,11 @@ TextPane *ShellPanes::Make(PaneFrameKind kind) {
     };
     return dump;
   }
-  case PaneFrameKind::Stdio: return new cStdioPane(host);
+  case PaneFrameKind::Stdio: {
+    auto *stdio = new cStdioPane(host, settings_);
+    QObject::connect(&window_, &cMainWindow::DisplayOptionsChanged, stdio, [stdio] { stdio->ApplyDisplayOptions(); });
+    return stdio;
+  }
   case PaneFrameKind::Watch:
     return new cWatchPane(host, ProgramDebugInfo, ProductWatchServices(), ProgramCounterOf(ProgramFrame()));
   case PaneFrameKind::Register:

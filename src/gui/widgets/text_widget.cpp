@@ -405,7 +405,8 @@ void cTextWidget::paintEvent(QPaintEvent *event) {
 void cTextWidget::PaintLine(QPainter &painter, int32_t displayLine, int32_t firstColumn, int32_t lastColumn) {
   int32_t line = displayLine - 1;
   std::vector<PaintSegment> segments =
-      LineSegments(*model_, line, firstColumn, lastColumn + 1, ranges_.get(), colors_, monochrome_);
+      LineSegments(*model_, line, firstColumn, lastColumn + 1,
+                   model_->TextColors() ? model_->TextColors() : ranges_.get(), colors_, monochrome_);
   if (segments.empty())
     return;
   std::string text = LineBytes(*model_, line);

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "gui/shell/commands.h"
 #include "gui/shell/debug_ui.h"
 #include "gui/shell/main_window.h"
+#include "gui/shell/settings.h"
 #include "gui/shell/shell_panes.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status_bar.h"
@@ -300,48 +302,163 @@ TEST_F(ListingSumTest, DraggingAddsUpTheCountsOfTheRowsPassed) {
   EXPECT_EQ(Row(3), "4103  row 3");
 }
 
-class StdioPaneTest : public QtSuite {
+// The program's output as the poll finds it in the kernel's stdio block.
+class DebugStdio : public DebugPanes {
 protected:
-  RecordingPaneHost host;
-  cStdioPane pane{host};
-  std::vector<std::string> Rows() {
-    std::vector<std::string> rows;
-    for (int32_t i = 0; i < pane.Ring().UsedRows(); ++i)
-      rows.emplace_back(pane.Ring().GetLine(i));
-    return rows;
+  void Output(const std::string &text) {
+    cpu.QueueStdio(text, uint16_t(text.size()));
+    engine.PollTargetStatus();
   }
-  void Write(const std::string &text) { pane.Write(reinterpret_cast<const uint8_t *>(text.data()), text.size()); }
+  cStdioPane *Stdio() { return Pane<cStdioPane>(DebugPane::Stdio); }
+  std::string Row(int32_t row) {
+    std::string text = Stdio()->Ring().GetLine(row);
+    return text.erase(text.find_last_not_of(' ') + 1);
+  }
 };
 
-TEST_F(StdioPaneTest, OutputGoesOnInTheSameRowUntilALineEnds) {
-  struct Case {
-    const char *name;
-    std::vector<std::string> blocks;
-    std::vector<std::string> rows;
+TEST_F(DebugStdio, AutoOpenDecidesWhetherTheFirstOutputOfARunOpensTheClearedPane) {
+  settings.stdio.autoOpen = false;
+  StopAtTheStart();
+  // Each reset stops at the start again.
+  cpu.script = [](const TargetRegisterFrame &, DebugFakeBoard &) {
+    return std::optional<DebugFakeBoard::Stop>(DebugFakeBoard::Stop{0x4100, 0, {}, {}});
   };
-  const Case cases[] = {
-      {"a line in two blocks", {"hello\nwor", "ld\n"}, {"hello", "world"}},
-      {"carriage returns dropped", {"a\r\nb\r\n"}, {"a", "b"}},
-      {"an empty line first", {"\nx"}, {"", "x"}},
-      {"a line longer than a row goes on below", {std::string(200, 'y')},
-       {std::string(kDebugPaneWidth - 1, 'y'), std::string(200 - (kDebugPaneWidth - 1), 'y')}},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.name);
-    pane.Clear();
-    for (const std::string &block : c.blocks)
-      Write(block);
-    EXPECT_EQ(Rows(), c.rows);
-  }
+  Output("lost");
+  EXPECT_EQ(Stdio(), nullptr) << "without Auto Open the output is dropped";
+  Command(cmd::kShowStdio);
+  ASSERT_NE(Stdio(), nullptr);
+  Output("seen");
+  Output(" too");
+  EXPECT_EQ(Row(0), "seen too");
+
+  settings.stdio.autoOpen = true;
+  Command(cmd::kReset);
+  Output("\x1b[31mnew");
+  EXPECT_EQ(Row(0), "new") << "the first output of a run starts on an empty screen";
+  EXPECT_EQ(Stdio()->Terminal().ColorsAt(gui::MakePos(0, 0)).foreground, gui::kDosPalette[1]);
+
+  delete window.PaneFrame(DebugPane::Stdio);
+  ASSERT_EQ(Stdio(), nullptr);
+  Output("closed by the user");
+  EXPECT_EQ(Stdio(), nullptr) << "only the first output of a run opens the pane";
+  Command(cmd::kReset);
+  Output("again");
+  ASSERT_NE(Stdio(), nullptr);
+  EXPECT_EQ(Row(0), "again");
 }
 
-TEST_F(StdioPaneTest, TypedKeysWaitForTheProgramInOrder) {
-  QTest::keyClicks(&pane, "ab");
-  QTest::keyClick(&pane, Qt::Key_Return);
-  EXPECT_EQ(pane.ReadTyped(), 'a');
-  EXPECT_EQ(pane.ReadTyped(), 'b');
-  EXPECT_EQ(pane.ReadTyped(), '\r');
-  EXPECT_EQ(pane.ReadTyped(), std::nullopt);
+TEST_F(DebugStdio, TheTerminalSettingsAreReadAsTheProgramWritesAndReads) {
+  StopAtTheStart();
+  settings.stdio.ansiEscapes = false;
+  settings.stdio.cursor = '_';
+  Output("\x1b[2Jab");
+  ASSERT_NE(Stdio(), nullptr);
+  EXPECT_EQ(Row(0), "2Jab_");
+  settings.stdio.ansiEscapes = true;
+  settings.stdio.dosColors = true;
+  Output("\x1b[2J\x1b[0mc");
+  EXPECT_EQ(Row(0), "c_");
+  EXPECT_EQ(Stdio()->Terminal().ColorsAt(gui::MakePos(0, 0)),
+            (gui::CellColors{gui::kDosPalette[7], gui::kDosPalette[0]}));
+
+  // The program asks for a character: the oldest key typed into the pane.
+  constexpr uint8_t kNothingRead = 0xEE;
+  auto read = [&] {
+    cpu.Memory()[DebugFakeBoard::StdinByte()] = kNothingRead;
+    cpu.Memory()[DebugFakeBoard::InputRequest()] = 1;
+    engine.PollTargetStatus();
+    return char(cpu.Memory()[DebugFakeBoard::StdinByte()]);
+  };
+  EXPECT_EQ(read(), char(kNothingRead)) << "no key typed yet";
+  QTest::keyClicks(Stdio(), "xy");
+  EXPECT_EQ(read(), 'x');
+  EXPECT_EQ(Row(0), "c_") << "a key is not shown without half duplex";
+  settings.stdio.halfDuplex = true;
+  EXPECT_EQ(read(), 'y');
+  EXPECT_EQ(Row(0), "cy_");
+  settings.stdio.dosArrows = true;
+  QTest::keyClick(Stdio(), Qt::Key_Down);
+  EXPECT_EQ(read(), '\0');
+  EXPECT_EQ(read(), 'P');
+}
+
+TEST_F(DebugStdio, ChangedDisplayOptionsReachTheOpenPane) {
+  StopAtTheStart();
+  Output("a");
+  PaneSettings &own = settings.Pane(PaneKind::kStdio);
+  own.Color(ColorRole::kBackground) = {0, 0x00FFFF};
+  own.font.height = -20;
+  window.NotifyDisplayOptionsChanged();
+  Output("b");
+  EXPECT_EQ(Stdio()->Colors().background, 0x00FFFFu);
+  EXPECT_EQ(Stdio()->PaneFont().pixelSize(), 20);
+  EXPECT_EQ(Stdio()->Terminal().ColorsAt(gui::MakePos(0, 0)).background, gui::cTextStdio::kOwnBackground)
+      << "what was written keeps its colours";
+  EXPECT_EQ(Stdio()->Terminal().ColorsAt(gui::MakePos(0, 1)).background, 0x00FFFFu);
+}
+
+class StdioPaneTest : public QtSuite {
+protected:
+  cStdioPane &Pane() {
+    if (!pane_) {
+      pane_ = std::make_unique<cStdioPane>(host, settings);
+      pane_->resize(400, 200);
+      pane_->show();
+    }
+    return *pane_;
+  }
+  std::string Row(int32_t row) {
+    std::string text = Pane().Ring().GetLine(row);
+    return text.erase(text.find_last_not_of(' ') + 1);
+  }
+  void Write(const std::string &text) { Pane().Write(reinterpret_cast<const uint8_t *>(text.data()), text.size()); }
+  std::string Typed() {
+    std::string keys;
+    while (std::optional<uint8_t> key = Pane().ReadTyped())
+      keys += char(*key);
+    return keys;
+  }
+  // The colour at the foot of a cell, below any glyph.
+  QColor CellColor(const QImage &image, int32_t line, int32_t column) {
+    const QSize cell = Pane().cTextWidget::CellSize();
+    return image.pixelColor(Pane().LeftMargin() + column * cell.width() + 1, (line + 1) * cell.height() - 1);
+  }
+
+  RecordingPaneHost host;
+  Settings settings{"7.06P", "/nowhere/"};
+
+private:
+  std::unique_ptr<cStdioPane> pane_;
+};
+
+TEST_F(StdioPaneTest, TypedKeysAndArrowsWaitForTheProgramInOrder) {
+  QTest::keyClicks(&Pane(), "ab");
+  QTest::keyClick(&Pane(), Qt::Key_Return);
+  QTest::keyClick(&Pane(), Qt::Key_Up);
+  QTest::keyClick(&Pane(), Qt::Key_Up, Qt::ControlModifier);
+  // The settings are read at each key.
+  settings.stdio.ansiArrows = true;
+  QTest::keyClick(&Pane(), Qt::Key_Left);
+  EXPECT_EQ(Typed(), "ab\r\xC8\x1b[D");
+  EXPECT_EQ(Row(0), "") << "keys are not shown without half duplex";
+  settings.stdio.halfDuplex = true;
+  QTest::keyClicks(&Pane(), "ok");
+  EXPECT_EQ(Typed(), "ok");
+  EXPECT_EQ(Row(0), "ok");
+}
+
+TEST_F(StdioPaneTest, OutputIsDrawnInTheTerminalsColoursWithTheCursorAndTheBell) {
+  PaneSettings &own = settings.Pane(PaneKind::kStdio);
+  own.Color(ColorRole::kBackground) = {0, 0x00FFFF};
+  settings.stdio.cursor = '_';
+  Write("\x1b[41m  \x1b[0m\a ab");
+  EXPECT_EQ(Row(0), "   ab_");
+  EXPECT_EQ(host.beeps, 1);
+  QApplication::processEvents();
+  const QImage image = Pane().viewport()->grab().toImage();
+  EXPECT_EQ(CellColor(image, 0, 0), QColor(0xAA, 0, 0)) << "the program's red";
+  EXPECT_EQ(CellColor(image, 0, 2), QColor(0xFF, 0xFF, 0)) << "the pane's own background, as chosen";
+  EXPECT_EQ(CellColor(image, 3, 10), QColor(0xFF, 0xFF, 0));
 }
 
 } // namespace
