@@ -389,7 +389,8 @@ private:
       return "a condition not modelled";
     regs.pc = next;
 
-    if (mnemonic == "nop" || mnemonic == "ipres" || mnemonic == "ipset")
+    // The interrupt priority and enable change nothing the runs look at.
+    if (mnemonic == "nop" || mnemonic == "ipres" || mnemonic == "ipset" || mnemonic == "ei" || mnemonic == "di")
       return {};
     if (mnemonic == "jp") {
       if (ops.back().front() == '(')
@@ -415,7 +416,7 @@ private:
       }
       return {};
     }
-    if (mnemonic == "ret") {
+    if (mnemonic == "ret" || mnemonic == "reti" || mnemonic == "retn") {
       if (*taken)
         regs.pc = Pop();
       return {};

@@ -163,14 +163,12 @@ TEST_P(LibrarySteppingTest, FrameRoutinesBuildAndDropTheFrameAroundTheBody) {
 // Routines the frame test above steps with the frame's own registers.
 bool IsFrameRoutine(std::string_view name) { return name.starts_with("sspix") || name.starts_with("rspix"); }
 
-// Routines the model cannot hold to a row of the contract table, and what
-// holds them instead: the float arithmetic runs carry and normalisation
-// loops over its frame whose count is data, which the model would follow
-// to counts no operand gives; the interrupt entry leaves its saves for the
-// intr routines; the cofunction and slice routines keep a protocol of
-// their own with the code around each call. All of them run on the Z180
-// simulator (runtime_routines_test.cpp, the cofunction, slice and
-// interrupt run tests), from the same source as the Corvid's.
+// Routines the model cannot hold to a row of the contract table, run with
+// values instead (library_run_test.cpp): the float arithmetic runs carry
+// and normalisation loops over its frame whose count is data, which the
+// model would follow to counts no operand gives; the interrupt entry
+// leaves its saves for the intr routines; the cofunction and slice
+// routines keep a protocol of their own with the code around each call.
 const std::set<std::string_view> kNotStepped = {"F.add",       "F.sub",       "F.mul",          "F.div",
                                                "entint.",     "cofepilog_",  "scofepilog_",    "__slice_yield",
                                                "__scofabandon"};
