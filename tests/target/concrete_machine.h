@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "compcore/decode_check.h"
+#include "instruction_text.h"
 #include "runner/intel_hex.h"
 
 namespace tsw::target::testing {
@@ -351,35 +352,16 @@ private:
     uint8_t bytes[4];
     for (int i = 0; i < 4; ++i)
       bytes[i] = memory_[uint16_t(regs.pc + i)];
-    std::string text;
-    uint16_t length = 0;
-    DisassembleOne(MakeAddr24(0, regs.pc), bytes, sizeof bytes, &length, &text);
-    while (!text.empty() && text.back() == ' ')
-      text.pop_back();
-    std::string why = length == 0 || text.starts_with("???") ? "does not decode" : Execute(text, length, bytes);
-    return why.empty() ? std::string() : fmt::format("{:04X} {}: {}", regs.pc, text, why);
+    const uint16_t at = regs.pc;
+    const InstructionText decoded = DecodeInstructionText(at, bytes);
+    const std::string why = decoded.decodes ? Execute(decoded) : "does not decode";
+    return why.empty() ? std::string() : fmt::format("{:04X} {}: {}", at, decoded.text, why);
   }
 
-  std::string Execute(const std::string &text, uint16_t length, const uint8_t *bytes) {
-    const size_t space = text.find(' ');
-    const std::string mnemonic = text.substr(0, space);
-    std::vector<std::string> ops;
-    if (space != std::string::npos) {
-      std::string rest = text.substr(text.find_first_not_of(' ', space));
-      for (char &ch : rest)
-        ch = char(std::tolower(static_cast<unsigned char>(ch)));
-      for (size_t at = 0; at <= rest.size();) {
-        const size_t comma = rest.find(',', at);
-        ops.push_back(rest.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
-        if (comma == std::string::npos)
-          break;
-        at = comma + 1;
-      }
-    }
-    const uint16_t next = uint16_t(regs.pc + length);
-    // Jump and call targets come from the bytes: the decoder may show a name.
-    const uint16_t absolute = uint16_t(bytes[1] | bytes[2] << 8);
-    const uint16_t relative = uint16_t(next + int8_t(bytes[1]));
+  std::string Execute(const InstructionText &decoded) {
+    const std::string &mnemonic = decoded.mnemonic;
+    const std::vector<std::string> &ops = decoded.operands;
+    const uint16_t next = decoded.next, absolute = decoded.absolute, relative = decoded.relative;
     std::optional<bool> taken = true;
     if ((mnemonic == "jp" || mnemonic == "jr" || mnemonic == "call") && ops.size() == 2)
       taken = Condition(ops[0]);
