@@ -37,7 +37,9 @@ struct ConcreteRegisters {
 
 // Why a run stopped.
 struct RunEnd {
-  enum class Kind : uint8_t { kReachedStop, kStepLimit, kNotModelled };
+  // kLoopsOnItself: an instruction that jumps to itself, where a program
+  // on the Corvid's kernel ends.
+  enum class Kind : uint8_t { kReachedStop, kLoopsOnItself, kStepLimit, kNotModelled };
   Kind kind = Kind::kReachedStop;
   size_t steps = 0;
   std::string problem; // kNotModelled: the address and instruction; kStepLimit: where it was
@@ -78,6 +80,7 @@ public:
     tsw::testing::DecodeEnvironment environment(cpu_);
     RunEnd end;
     while (end.steps < limit) {
+      const uint16_t at = regs.pc;
       std::string problem = Step();
       ++end.steps;
       if (!problem.empty()) {
@@ -87,6 +90,10 @@ public:
       }
       if (stops.contains(regs.pc))
         return end;
+      if (regs.pc == at) {
+        end.kind = RunEnd::Kind::kLoopsOnItself;
+        return end;
+      }
     }
     end.kind = RunEnd::Kind::kStepLimit;
     end.problem = fmt::format("still running at {:04X}", regs.pc);
@@ -321,6 +328,33 @@ private:
     return {};
   }
 
+  // The Corvid's word operations (and, or, bool): S and Z by the result,
+  // carry cleared.
+  void SetWordResult(const std::string &pair, uint16_t result) {
+    SetPair(pair, result);
+    SetFlag(kSign, result & 0x8000);
+    SetFlag(kZero, result == 0);
+    SetFlag(kCarry, false);
+  }
+
+  // The Corvid's rotations of a pair through the carry (rr hl, rl de,
+  // rr de): S and Z by the result.
+  std::string RotateWord(const std::string &mnemonic, const std::string &pair) {
+    const uint16_t v = Pair(pair);
+    const bool carryIn = Flag(kCarry);
+    uint16_t result = 0;
+    if (mnemonic == "rr")
+      result = uint16_t(v >> 1 | (carryIn ? 0x8000 : 0)), SetFlag(kCarry, v & 1);
+    else if (mnemonic == "rl")
+      result = uint16_t(v << 1 | (carryIn ? 1 : 0)), SetFlag(kCarry, v & 0x8000);
+    else
+      return "a rotation not modelled";
+    SetPair(pair, result);
+    SetFlag(kSign, result & 0x8000);
+    SetFlag(kZero, result == 0);
+    return {};
+  }
+
   std::optional<bool> Condition(const std::string &name) const {
     if (name == "nz") return !Flag(kZero);
     if (name == "z") return Flag(kZero);
@@ -398,6 +432,11 @@ private:
       }
       return {};
     }
+    if (mnemonic == "rst") {
+      Push(next);
+      regs.pc = Hex(ops[0].substr(0, ops[0].find('h')));
+      return {};
+    }
     if (mnemonic == "ret" || mnemonic == "reti" || mnemonic == "retn") {
       if (*taken)
         regs.pc = Pop();
@@ -441,6 +480,11 @@ private:
     }
     static const std::set<std::string> accumulator = {"add", "adc", "sub", "sbc", "and", "or", "xor", "cp"};
     if (accumulator.contains(mnemonic)) {
+      if (ops.size() == 2 && IsPair(ops[0]) && (mnemonic == "and" || mnemonic == "or") && IsPair(ops[1])) {
+        const uint16_t left = Pair(ops[0]), right = Pair(ops[1]);
+        SetWordResult(ops[0], mnemonic == "and" ? uint16_t(left & right) : uint16_t(left | right));
+        return {};
+      }
       if (ops.size() == 2 && IsPair(ops[0]))
         return mnemonic == "add" || mnemonic == "adc" || mnemonic == "sbc" ? Arithmetic16(mnemonic, ops)
                                                                            : "a word operation not modelled";
@@ -471,7 +515,9 @@ private:
                                                     "rla", "rra", "rlca", "rrca"};
     if (rotations.contains(mnemonic)) {
       const bool accumulatorForm = mnemonic == "rla" || mnemonic == "rra" || mnemonic == "rlca" || mnemonic == "rrca";
-      if (!accumulatorForm && (ops.size() != 1 || IsPair(ops[0])))
+      if (!accumulatorForm && ops.size() == 1 && IsPair(ops[0]))
+        return RotateWord(mnemonic, ops[0]);
+      if (!accumulatorForm && ops.size() != 1)
         return "a rotation not modelled";
       return Rotate(mnemonic, accumulatorForm ? std::string() : ops[0]);
     }
@@ -487,6 +533,11 @@ private:
       } else {
         Write8(ops[1], mnemonic == "set" ? uint8_t(*value | mask) : uint8_t(*value & ~mask));
       }
+      return {};
+    }
+    // The Corvid's bool hl: HL becomes 1 when it is not 0.
+    if (mnemonic == "bool" && ops.size() == 1 && IsPair(ops[0])) {
+      SetWordResult(ops[0], Pair(ops[0]) != 0 ? 1 : 0);
       return {};
     }
     if (mnemonic == "cpl") {
