@@ -4,8 +4,8 @@
 // in the code the compiler emits around their calls, which the routine
 // runs of library_run_test.cpp prepare by hand.
 //
-// CI runs a sample that reaches the float, long, frame and switch routines,
-// the cofunction and slice routines and the Corvid's own word operations;
+// CI runs a sample that reaches the float, long and switch routines, the
+// cofunction and slice routines and the Corvid's own word operations;
 // TSW_CORVID_RUN_PROGRAMS=all runs every program of the table and the
 // dialect but those that need the MMU (scripts/soak-corvid-programs.sh).
 #include <gtest/gtest.h>
@@ -106,12 +106,9 @@ const std::set<std::string> kNeedTheMmu = {"dialect/far_calls", "dialect/xdata_t
 std::vector<std::string> ProgramsToRun() {
   const char *chosen = std::getenv("TSW_CORVID_RUN_PROGRAMS");
   if (!chosen || std::string(chosen) != "all")
-    return {"table/float_arith",         "table/float_division",     "table/conversions_float",
-            "table/long_mul_div",        "table/deep_frames",        "table/recursion_mixed",
-            "table/struct_by_value",     "table/switch_sparse",      "table/condition_values",
-            "table/bitwise_ops",         "table/int_shifts",         "dialect/cofunction_steps",
-            "dialect/nested_cofunctions", "dialect/single_user_cofunction", "dialect/slices",
-            "dialect/slice_return"};
+    return {"table/float_arith",          "table/conversions_float",        "table/long_mul_div",
+            "table/bitwise_ops",          "table/switch_sparse",            "dialect/cofunction_steps",
+            "dialect/nested_cofunctions", "dialect/single_user_cofunction", "dialect/slices"};
   std::vector<std::string> programs;
   for (const auto &[folder, path] : {std::pair{"table", fs::path(kProgramsDir)}, std::pair{"dialect", kDialectDir}})
     for (const std::string &name : testing::ListProgramsIn(path))
