@@ -57,17 +57,20 @@ public:
   }
 
   ConcreteRegisters regs;
+  uint8_t xpc = 0;
 
-  uint8_t Byte(uint16_t address) const { return memory_[address]; }
-  uint16_t Word(uint16_t address) const { return uint16_t(memory_[address] | memory_[uint16_t(address + 1)] << 8); }
-  void SetByte(uint16_t address, uint8_t value) { memory_[address] = value; }
+  // Memory by logical address: the Corvid's extended-memory window maps
+  // through XPC (0, as on the Z180, maps it onto itself).
+  uint8_t Byte(uint16_t address) const { return memory_[Physical(address)]; }
+  uint16_t Word(uint16_t address) const { return uint16_t(Byte(address) | Byte(uint16_t(address + 1)) << 8); }
+  void SetByte(uint16_t address, uint8_t value) { memory_[Physical(address)] = value; }
   void SetWord(uint16_t address, uint16_t value) {
-    memory_[address] = uint8_t(value);
-    memory_[uint16_t(address + 1)] = uint8_t(value >> 8);
+    SetByte(address, uint8_t(value));
+    SetByte(uint16_t(address + 1), uint8_t(value >> 8));
   }
   void Lay(uint16_t address, const std::vector<uint8_t> &bytes) {
     for (uint8_t byte : bytes)
-      memory_[address++] = byte;
+      SetByte(address++, byte);
   }
   void Push(uint16_t value) {
     regs.sp = uint16_t(regs.sp - 2);
@@ -131,6 +134,14 @@ public:
   }
 
 private:
+  static constexpr uint32_t kPhysicalSize = 1 << 20;
+  static constexpr uint16_t kXpcWindow = 0xE000;
+  static constexpr int kPageShift = 12;
+
+  uint32_t Physical(uint16_t address) const {
+    return address < kXpcWindow ? address : (address + (uint32_t(xpc) << kPageShift)) % kPhysicalSize;
+  }
+
   static bool IsPair(const std::string &op) {
     static const std::set<std::string> pairs = {"af", "bc", "de", "hl", "ix", "iy", "sp"};
     return pairs.contains(op);
@@ -176,7 +187,7 @@ private:
     if (uint8_t *reg = Register8(op))
       return *reg;
     if (std::optional<uint16_t> at = Address(op))
-      return memory_[*at];
+      return Byte(*at);
     if (IsHex(op) && op.size() <= 2)
       return uint8_t(Hex(op));
     return std::nullopt;
@@ -187,7 +198,7 @@ private:
       return true;
     }
     if (std::optional<uint16_t> at = Address(op)) {
-      memory_[*at] = value;
+      SetByte(*at, value);
       return true;
     }
     return false;
@@ -372,7 +383,7 @@ private:
   }
 
   void BlockStep(int direction) {
-    memory_[Pair("de")] = memory_[Pair("hl")];
+    SetByte(Pair("de"), Byte(Pair("hl")));
     SetPair("hl", uint16_t(Pair("hl") + direction));
     SetPair("de", uint16_t(Pair("de") + direction));
     SetPair("bc", uint16_t(Pair("bc") - 1));
@@ -385,7 +396,7 @@ private:
   std::string Step() {
     uint8_t bytes[4];
     for (int i = 0; i < 4; ++i)
-      bytes[i] = memory_[uint16_t(regs.pc + i)];
+      bytes[i] = Byte(uint16_t(regs.pc + i));
     const uint16_t at = regs.pc;
     const InstructionText decoded = DecodeInstructionText(at, bytes);
     const std::string why = decoded.decodes ? Execute(decoded) : "does not decode";
@@ -429,6 +440,47 @@ private:
       if (*taken) {
         Push(next);
         regs.pc = absolute;
+      }
+      return {};
+    }
+    // The Corvid's long calls push XPC under the return and take the page
+    // byte into it; lret takes both back.
+    if (mnemonic == "lcall" || mnemonic == "ljp") {
+      if (mnemonic == "lcall") {
+        regs.sp = uint16_t(regs.sp - 1);
+        SetByte(regs.sp, xpc);
+        Push(next);
+      }
+      xpc = decoded.page;
+      regs.pc = absolute;
+      return {};
+    }
+    if (mnemonic == "lret") {
+      regs.pc = Pop();
+      xpc = Byte(regs.sp);
+      regs.sp = uint16_t(regs.sp + 1);
+      return {};
+    }
+    if (mnemonic == "ld" && ops.size() == 2 && (ops[0] == "xpc" || ops[1] == "xpc")) {
+      if (ops[0] == "xpc")
+        xpc = regs.a;
+      else
+        regs.a = xpc;
+      return {};
+    }
+    // ldp: a word at the physical address A (its low four bits) and a
+    // logical one make.
+    if (mnemonic == "ldp" && ops.size() == 2) {
+      const bool load = ops[1].front() == '(';
+      const std::string &memory = load ? ops[1] : ops[0], &pair = load ? ops[0] : ops[1];
+      const std::string inner = memory.substr(1, memory.size() - 2);
+      const uint16_t logical = IsPair(inner) ? Pair(inner) : Hex(inner);
+      const uint32_t physical = uint32_t(regs.a & 0x0F) << 16 | logical;
+      if (load) {
+        SetPair(pair, uint16_t(memory_[physical] | memory_[(physical + 1) % kPhysicalSize] << 8));
+      } else {
+        memory_[physical] = uint8_t(Pair(pair));
+        memory_[(physical + 1) % kPhysicalSize] = uint8_t(Pair(pair) >> 8);
       }
       return {};
     }
@@ -582,7 +634,7 @@ private:
   }
 
   TargetCpu cpu_;
-  std::array<uint8_t, 0x10000> memory_{};
+  std::vector<uint8_t> memory_ = std::vector<uint8_t>(kPhysicalSize);
 };
 
 } // namespace tsw::target::testing

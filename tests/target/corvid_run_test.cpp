@@ -7,7 +7,8 @@
 // CI runs a sample that reaches the float, long and switch routines, the
 // cofunction and slice routines and the Corvid's own word operations;
 // TSW_CORVID_RUN_PROGRAMS=all runs every program of the table and the
-// dialect but those that need the MMU (scripts/soak-corvid-programs.sh).
+// dialect but two that need a machine without an MMU
+// (scripts/soak-corvid-programs.sh).
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -99,20 +100,22 @@ std::vector<std::string> CorvidRunProblems(const std::string &program) {
   return problems;
 }
 
-// Programs that reach extended memory through the Corvid's MMU (xpc, the
-// physical loads and stores), which the machine does not model.
-const std::set<std::string> kNeedTheMmu = {"dialect/far_calls", "dialect/xdata_tables", "dialect/xstring_table"};
+// Programs that read extended-memory data through the low 16 bits of its
+// physical address, which reach it only where there is no MMU (the Z180
+// simulator); the machine maps the Corvid's XPC window.
+const std::set<std::string> kWithoutAnMmuOnly = {"dialect/xdata_tables", "dialect/xstring_table"};
 
 std::vector<std::string> ProgramsToRun() {
   const char *chosen = std::getenv("TSW_CORVID_RUN_PROGRAMS");
   if (!chosen || std::string(chosen) != "all")
     return {"table/float_arith",          "table/conversions_float",        "table/long_mul_div",
             "table/bitwise_ops",          "table/switch_sparse",            "dialect/cofunction_steps",
-            "dialect/nested_cofunctions", "dialect/single_user_cofunction", "dialect/slices"};
+            "dialect/nested_cofunctions", "dialect/single_user_cofunction", "dialect/slices",
+            "dialect/far_calls"};
   std::vector<std::string> programs;
   for (const auto &[folder, path] : {std::pair{"table", fs::path(kProgramsDir)}, std::pair{"dialect", kDialectDir}})
     for (const std::string &name : testing::ListProgramsIn(path))
-      if (!kNeedTheMmu.contains(std::string(folder) + "/" + name))
+      if (!kWithoutAnMmuOnly.contains(std::string(folder) + "/" + name))
         programs.push_back(std::string(folder) + "/" + name);
   return programs;
 }

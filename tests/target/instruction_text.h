@@ -23,6 +23,7 @@ struct InstructionText {
   // name): the address after the instruction, the word after the opcode
   // (jp nn, call nn) and the relative target (jr, djnz).
   uint16_t next = 0, absolute = 0, relative = 0;
+  uint8_t page = 0; // the page byte of the Corvid's long jump and call
 };
 
 // The instruction at `pc` whose first bytes are `bytes`, with the tables
@@ -37,6 +38,7 @@ inline InstructionText DecodeInstructionText(uint16_t pc, const uint8_t (&bytes)
   decoded.next = uint16_t(pc + decoded.length);
   decoded.absolute = uint16_t(bytes[1] | bytes[2] << 8);
   decoded.relative = uint16_t(decoded.next + int8_t(bytes[1]));
+  decoded.page = bytes[3];
   const size_t space = text.find(' ');
   decoded.mnemonic = text.substr(0, space);
   if (space == std::string::npos)
