@@ -2,7 +2,9 @@
 
 // Runs code that no simulator here takes (the Corvid's) with values: each
 // instruction is what the debugger's decoder makes of its bytes, carried
-// out on 64 KiB of memory and the registers, so that a routine whose loops
+// out on the registers and 1 MiB of memory, of which the Corvid's XPC maps
+// the window from E000h and the rest of the logical space is the physical
+// one (as the kernel leaves its MMU), so that a routine whose loops
 // depend on its operands (the float arithmetic) or on memory it keeps (the
 // costatement and cofunction routines) is followed to its end with
 // concrete operands. The same machine runs the Z180's build of the same
@@ -14,7 +16,7 @@
 // instruction this model does not carry out).
 #include <fmt/format.h>
 
-#include <array>
+#include <bit>
 #include <cctype>
 #include <cstdint>
 #include <optional>
@@ -50,6 +52,7 @@ public:
   static constexpr uint8_t kSign = 0x80, kZero = 0x40, kHalf = 0x10, kOverflow = 0x04, kSubtract = 0x02,
                            kCarry = 0x01;
 
+  // `image` by physical address.
   ConcreteMachine(TargetCpu cpu, const ImageBytes &image) : cpu_(cpu) {
     for (const auto &[address, byte] : image)
       if (address < memory_.size())
@@ -226,12 +229,7 @@ private:
 
   void SetFlag(uint8_t flag, bool on) { regs.f = uint8_t(on ? regs.f | flag : regs.f & ~flag); }
   bool Flag(uint8_t flag) const { return (regs.f & flag) != 0; }
-  static bool Parity(uint8_t v) {
-    int bits = 0;
-    for (; v; v &= uint8_t(v - 1))
-      ++bits;
-    return bits % 2 == 0;
-  }
+  static bool Parity(uint8_t v) { return std::popcount(v) % 2 == 0; }
   void SignZero(uint8_t result) {
     SetFlag(kSign, result & 0x80);
     SetFlag(kZero, result == 0);
