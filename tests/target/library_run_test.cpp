@@ -45,8 +45,8 @@ constexpr int kCallerWords = 8;
 
 constexpr uint8_t kLoadHl = 0x21, kLoadBc = 0x01, kLoadDe = 0x11, kLoadB = 0x06, kLoadA = 0x3E, kPushHl = 0xE5,
                   kPushAf = 0xF5, kCall = 0xCD, kJump = 0xC3, kReturn = 0xC9, kExx = 0xD9, kExAf = 0x08,
-                  kRla = 0x17, kIndexIx = 0xDD, kPopIx = 0xE1, kStoreIx = 0x22, kXorA = 0xAF, kOrA = 0xB7,
-                  kSetB = 0x47, kPopBc = 0xC1, kPopHl = 0xE1, kIncHl = 0x23, kNop = 0x00;
+                  kIndexIx = 0xDD, kIndexIy = 0xFD, kPopIx = 0xE1, kStoreIx = 0x22, kXorA = 0xAF, kOrA = 0xB7,
+                  kNop = 0x00, kAddHlSp = 0x39, kLoadSpHl = 0xF9, kCorvidAddSp = 0x27;
 
 // A fixture's code: bytes laid from kCodeAt, with the addresses of the
 // places a test stops at or checks.
@@ -62,8 +62,8 @@ public:
   // which the fixtures that use it do not need HL across.
   Code &AddSp(TargetCpu cpu, int8_t delta) {
     if (cpu == TargetCpu::Corvid)
-      return Op({0x27, uint8_t(delta)});
-    return Word(kLoadHl, uint16_t(int16_t(delta))).Op({0x39, 0xF9});
+      return Op({kCorvidAddSp, uint8_t(delta)});
+    return Word(kLoadHl, uint16_t(int16_t(delta))).Op({kAddHlSp, kLoadSpHl});
   }
   const std::vector<uint8_t> &Bytes() const { return bytes_; }
 
@@ -239,7 +239,7 @@ TEST_P(LibraryRunTest, InterruptEntryKeepsEveryRegisterAndItsExitRestoresThem) {
     code.Word(kLoadBc, 0x0101).Word(kLoadDe, 0x0202).Word(kLoadHl, 0x0303).Op({kExx});
     code.Word(kLoadBc, 0x0404).Word(kLoadDe, 0x0505).Word(kLoadHl, 0x0606).Op({kExx});
     code.Op({kExAf, kXorA, kExAf, kLoadA, 0x42, kOrA});
-    code.Op({kIndexIx}).Word(kLoadHl, 0x0707).Op({0xFD}).Word(kLoadHl, 0x0808);
+    code.Op({kIndexIx}).Word(kLoadHl, 0x0707).Op({kIndexIy}).Word(kLoadHl, 0x0808);
     code.Op({kReturn});
     ConcreteMachine machine = MachineFor(GetParam(), library);
     machine.Lay(kCodeAt, code.Bytes());
