@@ -141,8 +141,17 @@ _exit2::
 #endif
 
 /* The BIOS compile follows the kernel's last code with a jump to the
-   program's start-up stub. */
+   program's start-up stub. The stack starts at the top of memory, on the
+   Corvid below the window that XPC maps, so that a long call does not
+   move it. */
+#if TARGETCPU == CRV
+#asm
+kernel_start::
+	ld sp,0E000h
+#endasm
+#else
 #asm
 kernel_start::
 	ld sp,0
 #endasm
+#endif

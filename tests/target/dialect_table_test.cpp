@@ -16,28 +16,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::CopyLibraryInto;
-using testing::kProgramsDir;
+using testing::kDialectDir;
+using testing::kRamInTheLow64k;
+using testing::ListProgramsIn;
 using testing::OurBuildRequest;
 using testing::ProgramTestName;
 using tsw::testing::TempDir;
-
-const fs::path kDialectDir = fs::path(kProgramsDir).parent_path() / "dialect";
-
-std::vector<std::string> ListDialectPrograms() {
-  std::vector<std::string> programs;
-  for (const auto &entry : fs::directory_iterator(kDialectDir))
-    if (entry.path().extension() == ".c")
-      programs.push_back(entry.path().stem().string());
-  std::sort(programs.begin(), programs.end());
-  return programs;
-}
-
-// The simulator has 64 KiB and no MMU: every logical address is the
-// physical one. With RAM from page 2 to 10000 the extended-memory code and
-// data begin on window page 0, at physical E000, so code in extended memory
-// runs where its bytes were loaded and the kernel's bank switch, which
-// selects page 0, changes nothing the simulator could not show.
-constexpr const char *kRamInTheLow64k = "rams  = 2\nrame  = 10\n";
 
 class DialectTableTest : public ::testing::TestWithParam<std::string> {};
 
@@ -60,7 +44,7 @@ TEST_P(DialectTableTest, CompilesCleanAndDecodesForTheCorvid) {
     ADD_FAILURE() << problem;
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, DialectTableTest, ::testing::ValuesIn(ListDialectPrograms()), ProgramTestName);
+INSTANTIATE_TEST_SUITE_P(Programs, DialectTableTest, ::testing::ValuesIn(ListProgramsIn(kDialectDir)), ProgramTestName);
 
 } // namespace
 } // namespace tsw::target

@@ -7,10 +7,7 @@
 
 #include <fmt/format.h>
 
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -20,54 +17,23 @@
 
 #include "compcore/cc_gen/routine_calls.h"
 #include "compcore/cc_gen/routine_contracts.h"
+#include "contract_pairs.h"
+#include "library_build.h"
 #include "runner/intel_hex.h"
-#include "runner/symbols.h"
 #include "stack_model.h"
-#include "whole_library_program.h"
 
 namespace tsw::target {
 namespace {
 
 using testing::BlockCopy;
+using testing::Library;
+using testing::LibraryBuild;
 using testing::MachineState;
+using testing::NamedPairs;
 using testing::StackModel;
 using testing::StackWordName;
 using testing::StepOutcome;
 using testing::Word;
-using tsw::testing::TempDir;
-
-std::string ReadText(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// The library as one processor's build of the program that needs all of
-// it: its bytes and its labels.
-struct LibraryBuild {
-  std::string problem;
-  ImageBytes image;
-  std::map<std::string, uint16_t> labels;
-};
-
-const LibraryBuild &Library(TargetCpu cpu) {
-  static std::map<TargetCpu, std::unique_ptr<LibraryBuild>> builds;
-  std::unique_ptr<LibraryBuild> &build = builds[cpu];
-  if (build)
-    return *build;
-  build = std::make_unique<LibraryBuild>();
-  TempDir dir;
-  const testing::WholeLibraryBuild compiled =
-      testing::BuildWholeLibrary(cpu == TargetCpu::Corvid ? "corvid" : "z180", dir);
-  std::optional<ImageBytes> image = ReadIntelHex(ReadText(compiled.program + ".hex"));
-  if (compiled.compile.exitCode != 0 || !image) {
-    build->problem = "the library does not build: " + compiled.compile.output;
-    return *build;
-  }
-  build->image = std::move(*image);
-  for (const MapFunction &label : ReadMapFunctions(ReadText(compiled.program + ".map")))
-    build->labels[label.name] = uint16_t(label.address);
-  return *build;
-}
 
 // Code of a caller or a function laid beside the library, above it.
 constexpr uint16_t kCodeAt = 0xF000;
@@ -194,60 +160,15 @@ TEST_P(LibrarySteppingTest, FrameRoutinesBuildAndDropTheFrameAroundTheBody) {
     }
 }
 
-// The register pairs a contract's text names, for the outputs only each
-// clause's leading words ("HL = ...", "BC:DE with ...", "HL, DE past the
-// blocks"), for the changes every word; "alternate" names the alternate
-// set. Single registers stand for their pairs.
-std::set<std::string> NamedPairs(std::string_view text, bool leadingOnly) {
-  static const std::map<std::string, std::string> pairOf = {
-      {"A", "AF"}, {"F", "AF"}, {"B", "BC"}, {"C", "BC"}, {"D", "DE"}, {"E", "DE"}, {"H", "HL"}, {"L", "HL"},
-      {"AF", "AF"}, {"BC", "BC"}, {"DE", "DE"}, {"HL", "HL"}, {"IX", "IX"}, {"IY", "IY"}};
-  std::set<std::string> named;
-  std::string clause;
-  auto endClause = [&] {
-    std::istringstream words(clause);
-    for (std::string word; words >> word;) {
-      if (word.find("alternate") != std::string::npos) {
-        named.insert({"AF'", "BC'", "DE'", "HL'"});
-        continue;
-      }
-      bool any = false;
-      std::istringstream parts(word);
-      for (std::string part; std::getline(parts, part, ':');) {
-        const bool prime = part.ends_with("'");
-        if (prime)
-          part.pop_back();
-        if (auto found = pairOf.find(part); found != pairOf.end()) {
-          named.insert(found->second + (prime ? "'" : ""));
-          any = true;
-        }
-      }
-      if (!any && leadingOnly)
-        break;
-    }
-    clause.clear();
-  };
-  for (char c : text) {
-    if (c == ',' || c == ';')
-      endClause();
-    else
-      clause += c;
-  }
-  endClause();
-  return named;
-}
-
 // Routines the frame test above steps with the frame's own registers.
 bool IsFrameRoutine(std::string_view name) { return name.starts_with("sspix") || name.starts_with("rspix"); }
 
-// Routines the model cannot hold to a row of the contract table, and what
-// holds them instead: the float arithmetic runs carry and normalisation
-// loops over its frame whose count is data, which the model would follow
-// to counts no operand gives; the interrupt entry leaves its saves for the
-// intr routines; the cofunction and slice routines keep a protocol of
-// their own with the code around each call. All of them run on the Z180
-// simulator (runtime_routines_test.cpp, the cofunction, slice and
-// interrupt run tests), from the same source as the Corvid's.
+// Routines the model cannot hold to a row of the contract table, run with
+// values instead (library_run_test.cpp): the float arithmetic runs carry
+// and normalisation loops over its frame whose count is data, which the
+// model would follow to counts no operand gives; the interrupt entry
+// leaves its saves for the intr routines; the cofunction and slice
+// routines keep a protocol of their own with the code around each call.
 const std::set<std::string_view> kNotStepped = {"F.add",       "F.sub",       "F.mul",          "F.div",
                                                "entint.",     "cofepilog_",  "scofepilog_",    "__slice_yield",
                                                "__scofabandon"};

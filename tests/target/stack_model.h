@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "compcore/decode_check.h"
+#include "instruction_text.h"
 #include "runner/intel_hex.h"
 
 namespace tsw::target::testing {
@@ -318,31 +319,15 @@ private:
     uint8_t bytes[4];
     for (int i = 0; i < 4; ++i)
       bytes[i] = CodeByte(s.pc + i);
-    std::string text;
-    uint16_t length = 0;
-    DisassembleOne(MakeAddr24(0, s.pc), bytes, sizeof bytes, &length, &text);
-    while (!text.empty() && text.back() == ' ')
-      text.pop_back();
-    if (length == 0 || text.starts_with("???")) {
+    const InstructionText decoded = DecodeInstructionText(s.pc, bytes);
+    const std::string &text = decoded.text;
+    if (!decoded.decodes) {
       Fail(outcome, s, text, "does not decode");
       return;
     }
-    const size_t space = text.find(' ');
-    const std::string mnemonic = text.substr(0, space);
-    std::vector<std::string> ops;
-    if (space != std::string::npos) {
-      std::string rest = text.substr(text.find_first_not_of(' ', space));
-      for (size_t at = 0; at <= rest.size();) {
-        size_t comma = rest.find(',', at);
-        ops.push_back(Lower(rest.substr(at, comma == std::string::npos ? std::string::npos : comma - at)));
-        if (comma == std::string::npos)
-          break;
-        at = comma + 1;
-      }
-    }
-    const uint16_t next = uint16_t(s.pc + length);
-    const uint16_t absolute = uint16_t(bytes[1] | bytes[2] << 8);
-    const uint16_t relative = uint16_t(next + int8_t(bytes[1]));
+    const std::string &mnemonic = decoded.mnemonic;
+    const std::vector<std::string> &ops = decoded.operands;
+    const uint16_t next = decoded.next, absolute = decoded.absolute, relative = decoded.relative;
     const bool conditional = ops.size() == 2 || mnemonic == "djnz" ||
                              (mnemonic == "ret" && ops.size() == 1);
     auto go = [&](MachineState state, uint16_t pc) {

@@ -62,15 +62,29 @@ inline std::string AssembleImage(const tsw::testing::TempDir &dir, const std::st
   return image;
 }
 
-// The programs of the differential table, by name, sorted.
-inline std::vector<std::string> ListPrograms() {
+// The C programs of a folder, by name, sorted.
+inline std::vector<std::string> ListProgramsIn(const std::filesystem::path &folder) {
   std::vector<std::string> programs;
-  for (const auto &entry : std::filesystem::directory_iterator(kProgramsDir))
+  for (const auto &entry : std::filesystem::directory_iterator(folder))
     if (entry.path().extension() == ".c")
       programs.push_back(entry.path().stem().string());
   std::sort(programs.begin(), programs.end());
   return programs;
 }
+
+// The programs of the differential table.
+inline std::vector<std::string> ListPrograms() { return ListProgramsIn(kProgramsDir); }
+
+// The dialect's own programs, beside the table.
+inline const std::filesystem::path kDialectDir = std::filesystem::path(kProgramsDir).parent_path() / "dialect";
+
+// The library configuration the dialect programs are built with. The
+// simulator has 64 KiB and no MMU: every logical address is the physical
+// one. With RAM from page 2 to 10000 the extended-memory code and data
+// begin on window page 0, at physical E000, so code in extended memory runs
+// where its bytes were loaded and the kernel's bank switch, which selects
+// page 0, changes nothing the simulator could not show.
+constexpr const char *kRamInTheLow64k = "rams  = 2\nrame  = 10\n";
 
 inline std::string ProgramTestName(const ::testing::TestParamInfo<std::string> &info) {
   std::string name = info.param;

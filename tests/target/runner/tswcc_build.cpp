@@ -43,7 +43,7 @@ std::optional<ImageBytes> ReadHexFile(const fs::path &path, TswccBuild &build) {
 
 } // namespace
 
-TswccBuild BuildWithTswcc(const TswccBuildRequest &request) {
+TswccBuild BuildWithTswcc(const TswccBuildRequest &request, const std::string &cpu) {
   TswccBuild build;
   // The kernel is compiled from a copy, so that its outputs (and those of
   // the program compile's kernel pass) stay in the output directory.
@@ -56,11 +56,17 @@ TswccBuild BuildWithTswcc(const TswccBuildRequest &request) {
     build.log += fmt::format("cannot copy {}: {}\n", request.kernel, error.message());
     return build;
   }
-  if (!RunCompile({request.tswcc, "-lib", request.libDir, "-kernel", kernel.string()}, build))
+  std::vector<std::string> processor;
+  if (!cpu.empty())
+    processor = {"-cpu", cpu};
+  auto compile = [&](std::vector<std::string> argv) {
+    argv.insert(argv.begin() + 1, processor.begin(), processor.end());
+    return RunCompile(argv, build);
+  };
+  if (!compile({request.tswcc, "-lib", request.libDir, "-kernel", kernel.string()}))
     return build;
-  if (!RunCompile({request.tswcc, "-lib", request.libDir, "-bios", kernel.string(), "-o", request.outputDir,
-                   request.source},
-                  build))
+  if (!compile({request.tswcc, "-lib", request.libDir, "-bios", kernel.string(), "-o", request.outputDir,
+                request.source}))
     return build;
 
   const fs::path program = fs::path(request.outputDir) / fs::path(request.source).filename();

@@ -25,6 +25,8 @@ struct TswccBuild {
 // both with our compiler, and lays the two images into one: the kernel's
 // bytes up to its end, the program's from there on, as a board holds its
 // BIOS in flash below the program.
-TswccBuild BuildWithTswcc(const TswccBuildRequest &request);
+// `cpu` is the processor as tswcc's -cpu names it ("corvid"); empty for its
+// default, the Z180.
+TswccBuild BuildWithTswcc(const TswccBuildRequest &request, const std::string &cpu = {});
 
 } // namespace tsw::target
