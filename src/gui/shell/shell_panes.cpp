@@ -1,5 +1,7 @@
 #include "gui/shell/shell_panes.h"
 
+#include <QObject>
+
 #include "debugger/debugengine.h"
 #include "debugger/registerframe.h"
 #include "foundation/msgnumbers.h"
@@ -59,7 +61,11 @@ TextPane *ShellPanes::Make(PaneFrameKind kind) {
     return new cWatchPane(host, ProgramDebugInfo, ProductWatchServices(), ProgramCounterOf(ProgramFrame()));
   case PaneFrameKind::Register: {
     auto *registers = new cRegisterPane(host);
-    registers->changeRegister = [this](const std::string &name) { ChangeRegister(name); };
+    // After the click: a board that fails ends debugging, which closes the
+    // pane, and it must not go while its own mouse handler runs.
+    registers->changeRegister = [this](const std::string &name) {
+      QMetaObject::invokeMethod(&window_, [this, name] { ChangeRegister(name); }, Qt::QueuedConnection);
+    };
     return registers;
   }
   case PaneFrameKind::Stack: return new cLinePane(host, kStackPaneRows, kStackPaneWidth);

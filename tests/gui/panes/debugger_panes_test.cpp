@@ -262,7 +262,7 @@ protected:
     DebugPanes::TearDown();
   }
   // Right-clicks the character at `column` (from 0) of the row that starts
-  // with `row`.
+  // with `row`; the change follows once the click is over.
   void RightClick(cRegisterPane &pane, const std::string &row, int column) {
     const std::vector<std::string> lines = pane.Lines();
     const auto at = std::find_if(lines.begin(), lines.end(), [&](const std::string &l) { return StartsWith(l, row); });
@@ -272,6 +272,7 @@ protected:
     const int line = int(at - lines.begin());
     QTest::mouseClick(widget.viewport(), Qt::RightButton, Qt::NoModifier,
                       QPoint(widget.LeftMargin() + column * cell.width() + 1, line * cell.height() + cell.height() / 2));
+    QApplication::processEvents();
   }
   std::string RowStarting(cRegisterPane &pane, const std::string &start) {
     for (const std::string &line : pane.Lines())
@@ -358,6 +359,28 @@ TEST_F(RegisterChange, ARightClickOnARegisterWritesItsNewValueIntoTheKernelsSave
   EXPECT_EQ(notifier.boxes[0].title, "");
   EXPECT_EQ(notifier.boxes[0].text, "4015");
   EXPECT_EQ(SaveArea(), expected);
+}
+
+// The board stops answering while the dialog is up: the failure ends
+// debugging, which takes the register pane away under its own click.
+TEST_F(RegisterChange, ABoardThatFailsDuringTheChangeEndsDebugging) {
+  StopAtTheStart();
+  Command(cmd::kToggleRegisters);
+  auto *registers = Pane<cRegisterPane>(DebugPane::Register);
+  ASSERT_NE(registers, nullptr);
+  const std::vector<uint8_t> before = SaveArea();
+  testing::NextDialog user([&](QDialog &dialog) {
+    kernel.silent = true;
+    dynamic_cast<QLineEdit *>(FindControl(dialog, kRegValueId))->setText("1234");
+    dynamic_cast<QPushButton *>(FindControl(dialog, kOkButtonId))->click();
+    EXPECT_FALSE(dialog.isVisible());
+  });
+  RightClick(*registers, "BC ", 1);
+  ASSERT_TRUE(user.shown);
+  EXPECT_EQ(window.Core().State(), RunState::NotDebugging);
+  EXPECT_EQ(window.PaneFrame(DebugPane::Register), nullptr);
+  EXPECT_EQ(notifier.boxes.size(), 1u) << "the failure reported once";
+  EXPECT_EQ(SaveArea(), before);
 }
 
 TEST_F(DebugPanes, TheStackPaneKeepsItsOwnRing) {
