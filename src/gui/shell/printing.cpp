@@ -59,12 +59,15 @@ QPrinter &ProgramPrinter() {
     printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     // The page is drawn whole; the pane keeps the margins off it itself.
     printer->setFullPage(true);
-    const PrintMargins margins;
-    printer->setPageMargins(QMarginsF(margins.left / kThousandthsPerInch, margins.top / kThousandthsPerInch,
-                                      margins.right / kThousandthsPerInch, margins.bottom / kThousandthsPerInch),
-                            QPageLayout::Inch);
+    SetPrinterMargins(*printer, PrintMargins{});
   }
   return *printer;
+}
+
+void SetPrinterMargins(QPrinter &printer, const PrintMargins &margins) {
+  printer.setPageMargins(QMarginsF(margins.left / kThousandthsPerInch, margins.top / kThousandthsPerInch,
+                                   margins.right / kThousandthsPerInch, margins.bottom / kThousandthsPerInch),
+                         QPageLayout::Inch);
 }
 
 PrintMargins PrinterMargins(const QPrinter &printer) {

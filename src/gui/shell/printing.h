@@ -21,6 +21,7 @@ QPrinter &ProgramPrinter();
 
 // The margins the printer's page set-up holds, in thousandths of an inch.
 PrintMargins PrinterMargins(const QPrinter &printer);
+void SetPrinterMargins(QPrinter &printer, const PrintMargins &margins);
 // Where the pane's text goes on the printer's pages, inside those margins.
 PageLayout PrinterPageLayout(const QPrinter &printer, const gui::cTextWidget &pane);
 

@@ -221,10 +221,7 @@ TEST_F(PrintPaneTest, TheMarginsChosenInPrintSetupPlaceTheText) {
   EXPECT_LT(after.linesPerPage, before.linesPerPage);
   EXPECT_GT(PrintPane(pane, printer, std::nullopt), pagesBefore) << "fewer lines a page, more pages";
 
-  const PrintMargins start;
-  printer.setPageMargins(QMarginsF(start.left / 1000.0, start.top / 1000.0, start.right / 1000.0,
-                                   start.bottom / 1000.0),
-                         QPageLayout::Inch);
+  SetPrinterMargins(printer, PrintMargins{});
   printer.setOutputFileName({});
 }
 
