@@ -64,7 +64,8 @@ TextPane *ShellPanes::Make(PaneFrameKind kind) {
     // After the click: a board that fails ends debugging, which closes the
     // pane, and it must not go while its own mouse handler runs.
     registers->changeRegister = [this](const std::string &name) {
-      QMetaObject::invokeMethod(&window_, [this, name] { ChangeRegister(name); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          &window_, [this, name] { ChangeRegister(name); }, Qt::QueuedConnection);
     };
     return registers;
   }

@@ -20,21 +20,21 @@
 #include "debugger/debugengine.h"
 #include "debugger/debuglink_adapter.h"
 #include "debugger/dumppane.h"
+#include "debugger/registerframe.h"
+#include "foundation/langmodule.h"
+#include "gui/dialogs/register_change_dialog.h"
 #include "gui/editor/source_editor.h"
+#include "gui/ide_fixture.h"
 #include "gui/pane_fixture.h"
 #include "gui/shell/child_frames.h"
 #include "gui/shell/commands.h"
 #include "gui/shell/debug_ui.h"
 #include "gui/shell/main_window.h"
+#include "gui/shell/resource_builder.h"
 #include "gui/shell/shell_panes.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status_bar.h"
 #include "gui/shell_board_fixture.h"
-#include "gui/ide_fixture.h"
-#include "gui/dialogs/register_change_dialog.h"
-#include "gui/shell/resource_builder.h"
-#include "foundation/langmodule.h"
-#include "debugger/registerframe.h"
 #include "support/buildbin.h"
 
 namespace tsw::testing {
@@ -270,8 +270,8 @@ protected:
     gui::cTextWidget &widget = pane;
     const QSize cell = widget.CellSize();
     const int line = int(at - lines.begin());
-    QTest::mouseClick(widget.viewport(), Qt::RightButton, Qt::NoModifier,
-                      QPoint(widget.LeftMargin() + column * cell.width() + 1, line * cell.height() + cell.height() / 2));
+    const QPoint point(widget.LeftMargin() + column * cell.width() + 1, line * cell.height() + cell.height() / 2);
+    QTest::mouseClick(widget.viewport(), Qt::RightButton, Qt::NoModifier, point);
     QApplication::processEvents();
   }
   std::string RowStarting(cRegisterPane &pane, const std::string &start) {
