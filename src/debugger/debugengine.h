@@ -53,6 +53,8 @@ void SynchronizeDebugKernel();
 void ResumeKernel(const TargetRegisterFrame &frame);
 void RunTargetAndWait(const TargetRegisterFrame &in, TargetRegisterFrame &out);
 void ReadTargetRegisters(TargetRegisterFrame &out);
+// The frame into the kernel's register save area, where the program resumes from.
+void WriteTargetRegisters(const TargetRegisterFrame &frame);
 void SetKernelRunFlag();
 void RequestKernelStop();
 void RunKernelHelperForStepVariables();

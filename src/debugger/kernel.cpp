@@ -142,10 +142,14 @@ void ResumeKernel(const TargetRegisterFrame &frame) {
   const KernelVariables &v = Engine().vars;
   if (!KernelIsDone())
     throw xInternal(kModule, __LINE__);
+  WriteTargetRegisters(frame);
+  WriteKernelByte(v.doneFlag, 0);
+}
+
+void WriteTargetRegisters(const TargetRegisterFrame &frame) {
   uint8_t bytes[kRegisterFrameByteCount];
   EncodeRegisterFrame(frame, bytes);
-  Link().WriteTargetMemory(kRegisterFrameByteCount, MakeDataAddr24(v.registerSaveArea), bytes);
-  WriteKernelByte(v.doneFlag, 0);
+  Link().WriteTargetMemory(kRegisterFrameByteCount, MakeDataAddr24(Engine().vars.registerSaveArea), bytes);
 }
 
 void RunTargetAndWait(const TargetRegisterFrame &in, TargetRegisterFrame &out) {

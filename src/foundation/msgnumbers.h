@@ -119,6 +119,9 @@ inline constexpr unsigned kMsgInvalidAddress = 900;   // "Invalid address."
 inline constexpr unsigned kMsgPhysicalAddress = 4016;  // "Enter a physical address of up to 6 hexadecimal digits."
 inline constexpr unsigned kMsgLogicalAddress = 4017;   // "Logical addresses must lie below E000."
 inline constexpr unsigned kMsgCannotCreate = 782;      // "Cannot create '%s'."
+inline constexpr unsigned kMsgUnknownRegister = 2083;   // "Unknown register."
+inline constexpr unsigned kMsgRegisterValueTooLarge = 2084; // "Value too large for this register."
+inline constexpr unsigned kMsgRegistersOnlyStopped = 4015;  // "Registers can be changed only while the program is stopped."
 
 // The compiler.
 inline constexpr unsigned kMsgCompilingToFiles = 133;        // "Compiling to image files."

@@ -5,7 +5,9 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -21,6 +23,66 @@
 namespace tsw {
 
 cLinePane::cLinePane(gui::PaneHost &host, uint16_t rows, uint16_t width) : cShellRingPane(rows, width, 0, host) {}
+
+namespace {
+
+// Register names are at most this long; a longer word is the value after one.
+constexpr size_t kMaxRegisterNameLength = 3;
+// From this column (counted from 1) on, a row shows the alternate register.
+constexpr int32_t kAlternateColumn = 10;
+
+struct RegisterRow {
+  char initial;
+  const char *alternate; // right of the main column
+};
+constexpr RegisterRow kRegisterRows[] = {
+    {'A', "af"}, {'B', "bc"}, {'D', "de"}, {'H', "hl"}, {'I', "IY"},
+};
+
+} // namespace
+
+std::optional<std::string> RegisterNameAt(gui::cTextDisplay &pane, gui::TextPos at) {
+  const int32_t line = gui::PosLine(at);
+  const char *text = pane.GetLine(line);
+  const char initial = text ? char(std::toupper(static_cast<unsigned char>(text[0]))) : '\0';
+  pane.ReleaseLine(line);
+  const auto *row = std::find_if(std::begin(kRegisterRows), std::end(kRegisterRows),
+                                 [initial](const RegisterRow &r) { return r.initial == initial; });
+  if (row == std::end(kRegisterRows))
+    return std::nullopt;
+  // A click on a value finds the name before it.
+  int32_t column = int32_t(gui::PosColumn(at));
+  std::optional<std::string> word = pane.WordAt(at);
+  while (word && word->size() > kMaxRegisterNameLength && column > 0) {
+    word = pane.WordAt(gui::MakePos(line, uint32_t(--column)));
+    if (!word && column > 0)
+      word = pane.WordAt(gui::MakePos(line, uint32_t(--column)));
+  }
+  if (column + 1 >= kAlternateColumn)
+    return std::string(row->alternate);
+  if (initial == 'A')
+    return std::string("A");
+  return word;
+}
+
+cRegisterPane::cRegisterPane(gui::PaneHost &host) : cLinePane(host, kRegisterPaneRows, kRegisterPaneWidth) {}
+
+void cRegisterPane::mousePressEvent(QMouseEvent *event) {
+  if (event->button() != Qt::RightButton) {
+    cLinePane::mousePressEvent(event);
+    return;
+  }
+  gui::cTextCircular &ring = Ring();
+  const gui::TextPos at = PositionAt(event->position().toPoint());
+  ring.SetCursor(at);
+  setFocus(Qt::MouseFocusReason);
+  gui::TextPos start = 0, end = 0;
+  if (ring.WordRangeAt(at, start, end))
+    ring.SetSelection(start, end);
+  event->accept();
+  if (std::optional<std::string> name = RegisterNameAt(ring, at); name && changeRegister)
+    changeRegister(*name);
+}
 
 cWatchPane::cWatchPane(gui::PaneHost &host, InfoSource program, WatchServices &services, ADDR24 pc)
     : cLinePane(host, kWatchPaneRows, kWatchPaneWidth), program_(std::move(program)),

@@ -20,6 +20,8 @@ namespace tsw {
 // Rows and width of the debugger's ring panes.
 inline constexpr uint16_t kDebugPaneRows = 200;
 inline constexpr uint16_t kDebugPaneWidth = 180;
+inline constexpr uint16_t kRegisterPaneRows = 64, kRegisterPaneWidth = 40;
+inline constexpr uint16_t kStackPaneRows = 128, kStackPaneWidth = 12;
 
 class cLinePane : public cShellRingPane, public DebugLinePane {
 public:
@@ -29,6 +31,24 @@ public:
   void CaretHome() override;
   // The rows in use, for those who read what the pane shows.
   std::vector<std::string> Lines() const;
+};
+
+// The register a place in the register pane's rows names, as the change
+// dialog takes it: "A", a main register by the word there, an alternate
+// one in lower case ("de") or "IY" right of the main column; none on a row
+// that holds no register to change.
+std::optional<std::string> RegisterNameAt(gui::cTextDisplay &pane, gui::TextPos at);
+
+// The stopped program's registers; a right click on one asks for its new
+// value.
+class cRegisterPane : public cLinePane {
+public:
+  explicit cRegisterPane(gui::PaneHost &host);
+  // Runs with the name a right click found.
+  std::function<void(const std::string &name)> changeRegister;
+
+protected:
+  void mousePressEvent(QMouseEvent *event) override;
 };
 
 class cListingPane : public cShellRingPane, public DebugListingPane {

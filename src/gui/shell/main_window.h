@@ -63,6 +63,7 @@ public:
   void SetPaneMaker(PaneMaker maker) { paneMaker_ = std::move(maker); }
   // The dialogs' templates come from the language module; none while null.
   void SetLanguageModule(const LanguageModule *module) { module_ = module; }
+  const LanguageModule *LanguageModuleInUse() const { return module_; }
   QMdiSubWindow *PaneFrame(DebugPane pane) const { return panes_[size_t(pane)]; }
   QMdiSubWindow *MessageFrame() const { return messageFrame_; }
   // The message window's pane, when it is open.

@@ -7,6 +7,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
+#include <cmath>
 #include <memory>
 
 #include "gui/document/text_display.h"
@@ -36,34 +37,60 @@ private:
   PrintRange range_;
 };
 
+constexpr double kThousandthsPerInch = 1000.0;
+
+// The whole page at the screen's resolution, which the pane draws in.
+PageMetrics ScreenPage(const QPrinter &printer, const gui::cTextWidget &pane) {
+  const double printerDpi = printer.resolution();
+  const QRect full = printer.pageLayout().fullRectPixels(printer.resolution());
+  PageMetrics page;
+  page.dpiX = pane.logicalDpiX();
+  page.dpiY = pane.logicalDpiY();
+  page.width = int32_t(full.width() * page.dpiX / printerDpi);
+  page.height = int32_t(full.height() * page.dpiY / printerDpi);
+  return page;
+}
+
 } // namespace
 
 QPrinter &ProgramPrinter() {
   static std::unique_ptr<QPrinter> printer;
   if (!printer) {
     printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    // The margins are the page layout's own.
+    // The page is drawn whole; the pane keeps the margins off it itself.
     printer->setFullPage(true);
+    SetPrinterMargins(*printer, PrintMargins{});
   }
   return *printer;
+}
+
+void SetPrinterMargins(QPrinter &printer, const PrintMargins &margins) {
+  printer.setPageMargins(QMarginsF(margins.left / kThousandthsPerInch, margins.top / kThousandthsPerInch,
+                                   margins.right / kThousandthsPerInch, margins.bottom / kThousandthsPerInch),
+                         QPageLayout::Inch);
+}
+
+PrintMargins PrinterMargins(const QPrinter &printer) {
+  const QMarginsF inches = printer.pageLayout().margins(QPageLayout::Inch);
+  auto thousandths = [](double value) { return int32_t(std::lround(value * kThousandthsPerInch)); };
+  return {thousandths(inches.left()), thousandths(inches.top()), thousandths(inches.right()),
+          thousandths(inches.bottom())};
+}
+
+PageLayout PrinterPageLayout(const QPrinter &printer, const gui::cTextWidget &pane) {
+  return LayOutPage(ScreenPage(printer, pane), PrinterMargins(printer), QFontMetrics(pane.PaneFont()).lineSpacing());
 }
 
 int PrintPane(gui::cTextWidget &pane, QPrinter &printer, const std::optional<PrintRange> &selectionOnly) {
   QPainter painter;
   if (!painter.begin(&printer))
     return 0;
+  const PageMetrics page = ScreenPage(printer, pane);
   const double printerDpi = printer.resolution();
-  const int screenDpiX = pane.logicalDpiX(), screenDpiY = pane.logicalDpiY();
-  painter.scale(printerDpi / screenDpiX, printerDpi / screenDpiY);
-  const QRect full = printer.pageLayout().fullRectPixels(printer.resolution());
-  PageMetrics page;
-  page.width = int32_t(full.width() * screenDpiX / printerDpi);
-  page.height = int32_t(full.height() * screenDpiY / printerDpi);
-  page.dpiX = screenDpiX;
-  page.dpiY = screenDpiY;
+  painter.scale(printerDpi / page.dpiX, printerDpi / page.dpiY);
   const QFont font = pane.PaneFont();
   const QFontMetrics metrics(font);
-  const PageLayout layout = LayOutPage(page, PrintMargins{}, metrics.lineSpacing());
+  const PageLayout layout = PrinterPageLayout(printer, pane);
   if (layout.linesPerPage == 0)
     return 0;
   gui::cTextDisplay &model = pane.Model();

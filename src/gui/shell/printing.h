@@ -19,6 +19,12 @@ class cTextWidget;
 // Made on first use, with the margins a new printer starts with.
 QPrinter &ProgramPrinter();
 
+// The margins the printer's page set-up holds, in thousandths of an inch.
+PrintMargins PrinterMargins(const QPrinter &printer);
+void SetPrinterMargins(QPrinter &printer, const PrintMargins &margins);
+// Where the pane's text goes on the printer's pages, inside those margins.
+PageLayout PrinterPageLayout(const QPrinter &printer, const gui::cTextWidget &pane);
+
 // The pane's pages on `printer`: the printer's page range, or the pages of
 // `selectionOnly`'s lines; the number of pages printed.
 int PrintPane(gui::cTextWidget &pane, QPrinter &printer, const std::optional<PrintRange> &selectionOnly);

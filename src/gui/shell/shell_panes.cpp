@@ -1,9 +1,14 @@
 #include "gui/shell/shell_panes.h"
 
+#include <QObject>
+
 #include "debugger/debugengine.h"
 #include "debugger/registerframe.h"
+#include "foundation/msgnumbers.h"
+#include "foundation/restext.h"
 #include "foundation/xerr.h"
 #include "gui/compile/driver_link.h"
+#include "gui/dialogs/register_change_dialog.h"
 #include "gui/editor/source_editor.h"
 #include "gui/panes/debug_info.h"
 #include "gui/panes/debugger_panes.h"
@@ -12,6 +17,7 @@
 #include "gui/shell/main_window.h"
 #include "gui/shell/settings.h"
 #include "gui/shell/shell_state.h"
+#include "platform/notify.h"
 #include "platform/paths.h"
 
 namespace tsw {
@@ -47,13 +53,7 @@ TextPane *ShellPanes::Make(PaneFrameKind kind) {
   }
   case PaneFrameKind::Dump: {
     auto *dump = new cDumpPane(host);
-    dump->exchange = [this](const std::function<void()> &read) {
-      MainWindowCore &core = window_.Core();
-      core.StopPollTimer();
-      core.RunGuarded(read);
-      if (core.Debugging())
-        core.StartPollTimer();
-    };
+    dump->exchange = [this](const std::function<void()> &read) { ExchangeWithBoard(read); };
     return dump;
   }
   case PaneFrameKind::Stdio: {
@@ -63,10 +63,66 @@ TextPane *ShellPanes::Make(PaneFrameKind kind) {
   }
   case PaneFrameKind::Watch:
     return new cWatchPane(host, ProgramDebugInfo, ProductWatchServices(), ProgramCounterOf(ProgramFrame()));
-  case PaneFrameKind::Register:
-  case PaneFrameKind::Stack: return new cLinePane(host);
+  case PaneFrameKind::Register: {
+    auto *registers = new cRegisterPane(host);
+    // After the click: a board that fails ends debugging, which closes the
+    // pane, and it must not go while its own mouse handler runs.
+    registers->changeRegister = [this](const std::string &name) {
+      QMetaObject::invokeMethod(
+          &window_, [this, name] { ChangeRegister(name); }, Qt::QueuedConnection);
+    };
+    return registers;
+  }
+  case PaneFrameKind::Stack: return new cLinePane(host, kStackPaneRows, kStackPaneWidth);
   }
   return nullptr;
+}
+
+bool ShellPanes::ExchangeWithBoard(const std::function<void()> &exchange) {
+  MainWindowCore &core = window_.Core();
+  bool done = false;
+  core.StopPollTimer();
+  core.RunGuarded([&] {
+    exchange();
+    done = true;
+  });
+  if (core.Debugging())
+    core.StartPollTimer();
+  return done;
+}
+
+void ShellPanes::ChangeRegister(const std::string &name) {
+  if (window_.Core().State() != RunState::Stopped) {
+    plat::Notifier().MessageBox("", GetResourceString(kMsgRegistersOnlyStopped), plat::Buttons::Ok, plat::Icon::None);
+    return;
+  }
+  const LanguageModule *module = window_.LanguageModuleInUse();
+  if (!module)
+    return;
+  RegisterAccess access;
+  access.read = [this]() -> std::optional<TargetRegisterFrame> {
+    TargetRegisterFrame frame;
+    if (!ExchangeWithBoard([&] { ReadTargetRegisters(frame); }))
+      return std::nullopt;
+    return frame;
+  };
+  access.write = [this](const TargetRegisterFrame &frame) {
+    return ExchangeWithBoard([&] {
+      WriteTargetRegisters(frame);
+      // The debugger's own copy takes the registers the dialog changes, so
+      // that every pane shows them; where the program stands stays its.
+      TargetRegisterFrame &program = ProgramFrame();
+      TargetRegisterFrame changed = frame;
+      changed.pc = program.pc;
+      changed.sp = program.sp;
+      changed.xpc = program.xpc;
+      program = changed;
+      auto *shown = dynamic_cast<cFrame *>(window_.PaneFrame(DebugPane::Register));
+      if (auto *registers = shown ? dynamic_cast<cRegisterPane *>(shown->Pane()) : nullptr)
+        FormatRegisterWindow(*registers, program);
+    });
+  };
+  cDlgRegChange(*module, &window_, name).Execute(access);
 }
 
 void ShellMessagePositions::AdjustPositions(const std::string &fileName, gui::TextPos from, gui::TextPos to,

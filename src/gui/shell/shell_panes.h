@@ -23,6 +23,9 @@ public:
   TextPane *Make(PaneFrameKind kind);
   // The message's file in front, its caret on the message.
   void ShowSource(const Diagnostic &message);
+  // The register change dialog for the register the pane named, while the
+  // program is stopped.
+  void ChangeRegister(const std::string &name);
 
 private:
   // The editor line the current message is marked on, to take the mark
@@ -32,6 +35,9 @@ private:
     uint32_t at = 0;
   };
   void Unmark();
+  // Runs a conversation with the board without the poll cutting in; false
+  // when it failed (the failure is reported).
+  bool ExchangeWithBoard(const std::function<void()> &exchange);
 
   cMainWindow &window_;
   const Settings &settings_;

@@ -141,12 +141,13 @@ protected:
   // Tab is a character of the text, not a way out of the pane.
   bool focusNextPrevChild(bool next) override;
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+  // The text position under a point of the viewport.
+  TextPos PositionAt(QPoint point) const;
 
 private:
   void PaintLine(QPainter &painter, int32_t displayLine, int32_t firstColumn, int32_t lastColumn);
   void DrawBytes(QPainter &painter, const std::string &text, const PaintSegment &segment, int y, QColor color,
                  QColor inverse);
-  TextPos PositionAt(QPoint point) const;
   void SyncScrollBars();
   void RestartCaret();
   void ApplyPaletteColors();

@@ -1,11 +1,15 @@
 #include "gui/panes/debugger_panes.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,17 +20,23 @@
 #include "debugger/debugengine.h"
 #include "debugger/debuglink_adapter.h"
 #include "debugger/dumppane.h"
+#include "debugger/registerframe.h"
+#include "foundation/langmodule.h"
+#include "gui/dialogs/register_change_dialog.h"
 #include "gui/editor/source_editor.h"
+#include "gui/ide_fixture.h"
 #include "gui/pane_fixture.h"
 #include "gui/shell/child_frames.h"
 #include "gui/shell/commands.h"
 #include "gui/shell/debug_ui.h"
 #include "gui/shell/main_window.h"
+#include "gui/shell/resource_builder.h"
 #include "gui/shell/settings.h"
 #include "gui/shell/shell_panes.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status_bar.h"
 #include "gui/shell_board_fixture.h"
+#include "support/buildbin.h"
 
 namespace tsw::testing {
 namespace {
@@ -232,6 +242,155 @@ TEST_F(DebugPanes, TheDumpPaneShowsTheBoardsBytesFromTheAddressAsked) {
   EXPECT_TRUE(StartsWith(dump->Lines()[0], "40a0 ")) << dump->Lines()[0];
   EXPECT_TRUE(window.PollTimerRunning());
   EXPECT_TRUE(notifier.boxes.empty());
+}
+
+// The register pane's right click as the user changes a register of the
+// stopped program: the English module's dialog, the bytes in the kernel's
+// save area and the pane's rows.
+class RegisterChange : public DebugPanes {
+protected:
+  void SetUp() override {
+    DebugPanes::SetUp();
+    std::string error;
+    module = LanguageModule::Load("ENGLISH.DLL", BuildBin(), &error);
+    ASSERT_NE(module, nullptr) << error;
+    window.SetLanguageModule(module.get());
+    for (unsigned id : {kMsgBadHexEscape, kMsgRegisterValueTooLarge, kMsgUnknownRegister, kMsgRegistersOnlyStopped})
+      texts.ShowNumberAndArguments(id);
+  }
+  void TearDown() override {
+    window.SetLanguageModule(nullptr);
+    DebugPanes::TearDown();
+  }
+  // Right-clicks the character at `column` (from 0) of the row that starts
+  // with `row`; the change follows once the click is over.
+  void RightClick(cRegisterPane &pane, const std::string &row, int column) {
+    const std::vector<std::string> lines = pane.Lines();
+    const auto at = std::find_if(lines.begin(), lines.end(), [&](const std::string &l) { return StartsWith(l, row); });
+    ASSERT_NE(at, lines.end()) << row;
+    gui::cTextWidget &widget = pane;
+    const QSize cell = widget.CellSize();
+    const int line = int(at - lines.begin());
+    const QPoint point(widget.LeftMargin() + column * cell.width() + 1, line * cell.height() + cell.height() / 2);
+    QTest::mouseClick(widget.viewport(), Qt::RightButton, Qt::NoModifier, point);
+    QApplication::processEvents();
+  }
+  std::string RowStarting(cRegisterPane &pane, const std::string &start) {
+    for (const std::string &line : pane.Lines())
+      if (StartsWith(line, start))
+        return line;
+    return "none";
+  }
+  std::vector<uint8_t> SaveArea() {
+    const auto from = cpu.Memory().begin() + DebugFakeBoard::kSaveArea;
+    return {from, from + kRegisterFrameByteCount};
+  }
+
+  std::unique_ptr<LanguageModule> module;
+};
+
+TEST_F(RegisterChange, ARightClickOnARegisterWritesItsNewValueIntoTheKernelsSaveArea) {
+  StopAtTheStart();
+  TargetRegisterFrame start = ProgramFrame();
+  start.af = 0x12C5;
+  start.de_ = 0x9999;
+  start.ix = 0x5555;
+  start.iy = 0x6666;
+  cpu.SetSavedFrame(start);
+  ProgramFrame() = start;
+  Command(cmd::kToggleRegisters);
+  auto *registers = Pane<cRegisterPane>(DebugPane::Register);
+  ASSERT_NE(registers, nullptr);
+  EXPECT_EQ(registers->Ring().Rows(), kRegisterPaneRows);
+  EXPECT_EQ(registers->Ring().Width(), kRegisterPaneWidth);
+
+  struct Case {
+    const char *name;
+    const char *row;
+    int column;
+    std::vector<QString> typed;
+    std::vector<std::string> boxes;
+    size_t offset; // of the changed word in the save area
+    uint16_t value;
+    const char *shown; // in the row afterwards
+  };
+  const Case cases[] = {
+      {"the A value: A, its flags kept", "A ", 5, {"100", "7F"}, {"2084"}, 0, 0x7FC5, "A   7F "},
+      {"the right half of DE", "DE ", 15, {" 1a2B"}, {}, 22, 0x1A2B, "DE' 1A2B"},
+      {"the right half of IX", "IX ", 15, {"BEEF"}, {}, 16, 0xBEEF, "IY  BEEF"},
+      {"the HL value finds HL", "HL ", 6, {"12G4", "0101"}, {"2021"}, 6, 0x0101, "HL  0101"},
+  };
+  std::vector<uint8_t> expected = SaveArea();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    notifier.boxes.clear();
+    testing::NextDialog user([&](QDialog &dialog) {
+      for (const QString &text : c.typed) {
+        dynamic_cast<QLineEdit *>(FindControl(dialog, kRegValueId))->setText(text);
+        dynamic_cast<QPushButton *>(FindControl(dialog, kOkButtonId))->click();
+      }
+    });
+    RightClick(*registers, c.row, c.column);
+    ASSERT_TRUE(user.shown);
+    expected[c.offset] = uint8_t(c.value);
+    expected[c.offset + 1] = uint8_t(c.value >> 8);
+    EXPECT_EQ(SaveArea(), expected) << "the one word, little-endian";
+    EXPECT_NE(RowStarting(*registers, c.row).find(c.shown), std::string::npos) << RowStarting(*registers, c.row);
+    std::vector<std::string> boxes;
+    for (const auto &box : notifier.boxes)
+      boxes.push_back(box.text);
+    EXPECT_EQ(boxes, c.boxes);
+  }
+  EXPECT_EQ(ProgramFrame().de_, 0x1A2B) << "the debugger's frame follows";
+  EXPECT_EQ(ProgramFrame().pc, start.pc);
+
+  // Rows of registers that cannot be changed, and a running program.
+  for (const char *row : {"PC ", "----"}) {
+    SCOPED_TRACE(row);
+    testing::NextDialog none([](QDialog &) {});
+    RightClick(*registers, row, 1);
+    EXPECT_FALSE(none.shown);
+  }
+  notifier.boxes.clear();
+  window.Core().SetRunState(RunState::Running);
+  testing::NextDialog none([](QDialog &) {});
+  RightClick(*registers, "BC ", 1);
+  EXPECT_FALSE(none.shown);
+  ASSERT_EQ(notifier.boxes.size(), 1u);
+  EXPECT_EQ(notifier.boxes[0].title, "");
+  EXPECT_EQ(notifier.boxes[0].text, "4015");
+  EXPECT_EQ(SaveArea(), expected);
+}
+
+// The board stops answering while the dialog is up: the failure ends
+// debugging, which takes the register pane away under its own click.
+TEST_F(RegisterChange, ABoardThatFailsDuringTheChangeEndsDebugging) {
+  StopAtTheStart();
+  Command(cmd::kToggleRegisters);
+  auto *registers = Pane<cRegisterPane>(DebugPane::Register);
+  ASSERT_NE(registers, nullptr);
+  const std::vector<uint8_t> before = SaveArea();
+  testing::NextDialog user([&](QDialog &dialog) {
+    kernel.silent = true;
+    dynamic_cast<QLineEdit *>(FindControl(dialog, kRegValueId))->setText("1234");
+    dynamic_cast<QPushButton *>(FindControl(dialog, kOkButtonId))->click();
+    EXPECT_FALSE(dialog.isVisible());
+  });
+  RightClick(*registers, "BC ", 1);
+  ASSERT_TRUE(user.shown);
+  EXPECT_EQ(window.Core().State(), RunState::NotDebugging);
+  EXPECT_EQ(window.PaneFrame(DebugPane::Register), nullptr);
+  EXPECT_EQ(notifier.boxes.size(), 1u) << "the failure reported once";
+  EXPECT_EQ(SaveArea(), before);
+}
+
+TEST_F(DebugPanes, TheStackPaneKeepsItsOwnRing) {
+  StopAtTheStart();
+  Command(cmd::kToggleStack);
+  auto *stack = Pane<cLinePane>(DebugPane::Stack);
+  ASSERT_NE(stack, nullptr);
+  EXPECT_EQ(stack->Ring().Rows(), kStackPaneRows);
+  EXPECT_EQ(stack->Ring().Width(), kStackPaneWidth);
 }
 
 TEST(DumpScrollTest, TheDumpWrapsAtTheEndsOfItsSpace) {

@@ -1,17 +1,24 @@
 #include "gui/shell/print_layout.h"
 #include "gui/shell/printing.h"
 
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QPrinter>
+#include <QPushButton>
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "gui/document/ring_text.h"
 #include "gui/document/text_display.h"
 #include "gui/editor/compiler_char_rules.h"
 #include "gui/editor/source_editor.h"
+#include "gui/ide_fixture.h"
 #include "gui/qt_fixture.h"
 #include "gui/shell/child_frames.h"
 #include "gui/shell/commands.h"
@@ -173,6 +180,49 @@ TEST_F(PrintPaneTest, TheEditorOffersPrintingWhileThePrinterCanPrint) {
   }
   EXPECT_TRUE(ProgramPrinter().isValid()) << "a file is always there to print to";
   ProgramPrinter().setOutputFileName({});
+}
+
+// Margins chosen in Print Setup move the text on the page and change the
+// lines a page holds.
+TEST_F(PrintPaneTest, TheMarginsChosenInPrintSetupPlaceTheText) {
+  cTextEdit &editor = Editor(400);
+  gui::cTextWidget &pane = *editor.EditWidget();
+  QPrinter &printer = ProgramPrinter();
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(dir / "setup.pdf"));
+  const PrintMargins first = PrinterMargins(printer);
+  EXPECT_EQ(std::make_tuple(first.left, first.top, first.right, first.bottom), std::make_tuple(183, 171, 165, 183))
+      << "a new printer's margins";
+  const PageLayout before = PrinterPageLayout(printer, pane);
+  const int pagesBefore = PrintPane(pane, printer, std::nullopt);
+
+  // An inch on the left, an inch and a half above and below.
+  testing::NextDialog user([](QDialog &dialog) {
+    auto *units = dialog.findChild<QComboBox *>("unitCombo");
+    ASSERT_NE(units, nullptr);
+    units->setCurrentIndex(units->findText("Inches", Qt::MatchContains));
+    ASSERT_GE(units->currentIndex(), 0);
+    for (auto [name, inches] : {std::pair{"leftMargin", 1.0}, {"topMargin", 1.5}, {"bottomMargin", 1.5}}) {
+      auto *margin = dialog.findChild<QDoubleSpinBox *>(name);
+      ASSERT_NE(margin, nullptr) << name;
+      margin->setValue(inches);
+    }
+    auto *buttons = dialog.findChild<QDialogButtonBox *>();
+    ASSERT_NE(buttons, nullptr);
+    buttons->button(QDialogButtonBox::Ok)->click();
+  });
+  editor.EditWidget()->OwnCommands().Find(cmd::kPrintSetup)->worker();
+  EXPECT_TRUE(user.shown);
+
+  const PageLayout after = PrinterPageLayout(printer, pane);
+  EXPECT_EQ(after.leftX, pane.logicalDpiX()) << "an inch in from the left";
+  EXPECT_EQ(after.topY, pane.logicalDpiY() * 3 / 2);
+  EXPECT_EQ(after.clipX, before.clipX) << "the right margin as it was";
+  EXPECT_LT(after.linesPerPage, before.linesPerPage);
+  EXPECT_GT(PrintPane(pane, printer, std::nullopt), pagesBefore) << "fewer lines a page, more pages";
+
+  SetPrinterMargins(printer, PrintMargins{});
+  printer.setOutputFileName({});
 }
 
 // A ring pane in a frame of its own, as the debugger's panes stand.
