@@ -7,8 +7,11 @@
    code.
 
    exit: the exit code pushed by the caller (the stub pushes 0 after main
-   returns) is stored at _exit_code; then the Z180 halts, which ends the
-   run on the simulator, and the Corvid loops at _exit_loop. */
+   returns) is stored at _exit_code and left in HL, the address exit was
+   called from in HL'; then the Z180 halts at _exit, which ends the run on
+   the simulator, and the Corvid loops there. The debugger knows the
+   program ended by a stop at _exit, and reports the code and where it came
+   from. */
 
 /* The Corvid places code and data by origins, which the compile of a
    program on this kernel keeps: root code from the reset address,
@@ -121,19 +124,24 @@ _exit_code::
 	dw 0
 
 exit::
-	pop hl
+	pop de
 	pop hl
 	ld (_exit_code),hl
+	push de
+	exx
+	pop hl
+	exx
 #endasm
 
 #if TARGETCPU == CRV
 #asm
+_exit::
 _exit2::
-_exit_loop::
-	jr _exit_loop
+	jr _exit2
 #endasm
 #else
 #asm
+_exit::
 _exit2::
 	halt
 	jr _exit2

@@ -36,6 +36,8 @@ constexpr uint16_t kTrapRst18 = 0x18;
 constexpr uint16_t kTrapRst20 = 0x20;
 constexpr uint16_t kStatementHook = 0x28;
 constexpr uint8_t kHookOpcode = 0xEF;
+// The simulator stops after a HALT with PC past it.
+constexpr uint16_t kHaltLength = 1;
 // A watch fragment returns here; nothing else jumps to the reset address
 // while the program runs.
 constexpr uint16_t kWatchReturn = 0x0000;
@@ -231,6 +233,12 @@ void SimKernel::Enter(Mode mode) {
 bool SimKernel::Stopped(const SliceResult &slice) {
   if (slice.stop == CpuStop::SliceDone)
     return false;
+  if (slice.stop == CpuStop::Halted) {
+    // The kernel's exit path halts; a kernel on a board reports the program
+    // stopped at the halt, with the exit code in HL, as at any other stop.
+    cpu_.SetRegister("PC", uint16_t(slice.pc - kHaltLength));
+    return true;
+  }
   if (slice.stop != CpuStop::Breakpoint)
     return true;
   if (slice.pc == kTrapRst18 || slice.pc == kTrapRst20) {

@@ -36,6 +36,7 @@
 #include "gui/shell/main_frame.h"
 #include "gui/shell/resource_builder.h"
 #include "gui/shell_fakes.h"
+#include "platform/format.h"
 #include "platform/notify.h"
 #include "simboard/simboard_process.h"
 #include "support/buildbin.h"
@@ -369,6 +370,44 @@ TEST_F(SimulatedBoardSession, CompileBreakStepPrintReadStopResetAndRunAgain) {
   });
   // Nothing failed, and the edit is still the editor's alone.
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"'" + program + "' has been modified. Save the changes?"});
+}
+
+// A program that ends stops at the kernel's exit: the IDE resets it to its
+// start and reports how it ended. A return from main ends with code 0; a
+// run-time error's code names the statement that called exit.
+TEST_F(SimulatedBoardSession, AProgramThatEndsIsResetAndItsEndReported) {
+  struct Ending {
+    const char *file;
+    const char *text;
+    int32_t firstStatementLine; // 0-based
+    // In the IDE's language, which is there once it runs.
+    std::function<std::string()> report;
+  };
+  const Ending endings[] = {
+      {"returns.c", "int total;\nmain()\n{\n  total = 6 * 7;\n}\n", 3, [] { return plat::FormatText(Text(142), 0); }},
+      {"ends.c", "void stop(void)\n{\n  exit(229);\n}\nmain()\n{\n  stop();\n  for (;;) {\n  }\n}\n", 6,
+       [] { return plat::FormatText(Text(143), Text(2093), "ends.c", 3); }},
+  };
+  StartBoard();
+  for (const Ending &ending : endings) {
+    SCOPED_TRACE(ending.file);
+    const std::string program = sources.Write(ending.file, ending.text);
+    Run([&](tswApp &app) {
+      ASSERT_NE(app.MainClient()->OpenFile(program), nullptr);
+      MainWindowCore &core = app.MainClient()->Core();
+      Command(app, cmd::kCompile);
+      ASSERT_TRUE(core.Debugging()) << ::testing::PrintToString(BoxTexts());
+      const size_t before = notifier.boxes.size();
+      Command(app, cmd::kRun);
+      ASSERT_TRUE(PollUntil(app, [&] { return notifier.boxes.size() > before; }));
+      EXPECT_EQ(notifier.boxes.back().text, ending.report());
+      EXPECT_EQ(core.State(), RunState::Stopped);
+      EXPECT_EQ(MarkedLine(), ending.firstStatementLine) << "reset to main's first statement";
+      // The reset program runs again.
+      Command(app, cmd::kRun);
+      EXPECT_TRUE(PollUntil(app, [&] { return notifier.boxes.size() > before + 1; }));
+    });
+  }
 }
 
 // Each fault ends in its numbered message and leaves the IDE usable: the
