@@ -102,8 +102,11 @@ protected:
   }
 
   // Starts the board (`options`: more of the tool's options) and points
-  // Options > Communications at it.
-  void StartBoard(std::vector<std::string> options = {}) {
+  // Options > Communications at it; the IDE's kernel source is `bios`, the
+  // source tree's unless given.
+  void StartBoard(std::vector<std::string> options = {}, std::string bios = {}) {
+    if (bios.empty())
+      bios = target + "SIMBIOS.C";
     options.push_back("--kernel");
     options.push_back(kernel / "SIMBIOS.bin");
     board.reset();
@@ -114,7 +117,7 @@ protected:
     ini << "[Tessel C]\nAssume Corvid CPU=0\nUserBIOSEnabled=1\nUserLibEnabled=1\n"
         << "[Tessel C Communications]\nUseTCP=1\nNet Address=" << kLoopbackSetting
         << "\nString Net Address=127.0.0.1\nTCP Port=" << board->Port() << "\n"
-        << "[Corvid Specific File Locations]\nDefaultUSERBIOS=" << target << "SIMBIOS.C\nUserLibDir=" << target
+        << "[Corvid Specific File Locations]\nDefaultUSERBIOS=" << bios << "\nUserLibDir=" << target
         << "LIB.DIR\n";
   }
 
@@ -408,6 +411,35 @@ TEST_F(SimulatedBoardSession, AProgramThatEndsIsResetAndItsEndReported) {
       EXPECT_TRUE(PollUntil(app, [&] { return notifier.boxes.size() > before + 1; }));
     });
   }
+}
+
+// The kernel open in an editor and changed there is compiled as the editor
+// has it, unsaved: the macro the edit defines reaches the program compiled
+// on that kernel, which ends with it as its exit code.
+TEST_F(SimulatedBoardSession, TheKernelsUnsavedEditIsWhatItsCompileUses) {
+  std::ifstream shipped(target + "SIMBIOS.C", std::ios::binary);
+  const std::string kernelText{std::istreambuf_iterator<char>(shipped), {}};
+  const std::string bios = sources.Write("SIMBIOS.C", kernelText);
+  StartBoard({}, bios);
+  const std::string program = sources.Write("code.c", "main()\n{\n  exit(KERNEL_EDIT);\n}\n");
+  Run([&](tswApp &app) {
+    cEditFrame *kernelFrame = app.MainClient()->OpenFile(bios);
+    ASSERT_NE(kernelFrame, nullptr);
+    auto *kernelEditor = dynamic_cast<cTextEdit *>(kernelFrame->View());
+    ASSERT_NE(kernelEditor, nullptr);
+    kernelEditor->Core().InsertText(gui::MakePos(0, 0), "#define KERNEL_EDIT 3\n");
+    ASSERT_NE(app.MainClient()->OpenFile(program), nullptr);
+
+    Command(app, cmd::kCompile);
+    MainWindowCore &core = app.MainClient()->Core();
+    ASSERT_TRUE(core.Debugging()) << ::testing::PrintToString(BoxTexts());
+    const size_t before = notifier.boxes.size();
+    Command(app, cmd::kRun);
+    ASSERT_TRUE(PollUntil(app, [&] { return notifier.boxes.size() > before; }));
+    EXPECT_EQ(notifier.boxes.back().text, plat::FormatText(Text(142), 3));
+    std::ifstream onDisk(bios, std::ios::binary);
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(onDisk), {}) == kernelText) << "the edit was saved";
+  });
 }
 
 // Each fault ends in its numbered message and leaves the IDE usable: the
