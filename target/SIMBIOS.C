@@ -77,7 +77,8 @@ kernel_variables::
 	db 0,0,0                    ; +15 stop request, sync flag, pulse
 	db 0,0,0
 	dw kernel_watch_area        ; +21 where watch code goes
-	db 0,0,0,0,0,0
+	dw kernel_step_flag         ; +23 the serial link's step flag
+	db 0,0,0,0
 kernel_patch_byte::
 	db 0
 ; The compiler places a watch's code at this fixed place of the kernel's
@@ -104,6 +105,18 @@ IOP_DATAORG:: equ 0C000h
 ; never reaches a global.
 IOP_STACKORG:: equ 0D000h
 IOP_STACKSEGVAL:: equ 0
+
+; The serial link's step variables, which the debugger asks of this
+; helper: the step flag in HL, the step word in DE. The halt ends the
+; helper where the simulated board reports a stop.
+__bp_init::
+	ld hl,kernel_step_flag
+	ld de,kernel_step_word
+	halt
+kernel_step_flag::
+	db 0
+kernel_step_word::
+	dw 0
 
 ; Called by the start-up stub before anything else, with two words pushed
 ; that describe the memory layout; the simulator needs no set-up.
