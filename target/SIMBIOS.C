@@ -106,13 +106,8 @@ IOP_DATAORG:: equ 0C000h
 IOP_STACKORG:: equ 0D000h
 IOP_STACKSEGVAL:: equ 0
 
-; The serial link's step variables, which the debugger asks of this
-; helper: the step flag in HL, the step word in DE. The halt ends the
-; helper where the simulated board reports a stop.
-__bp_init::
-	ld hl,kernel_step_flag
-	ld de,kernel_step_word
-	halt
+; The serial link's step variables, which the debugger asks of the
+; helper below.
 kernel_step_flag::
 	db 0
 kernel_step_word::
@@ -158,6 +153,12 @@ _exit::
 _exit2::
 	halt
 	jr _exit2
+; The step flag in HL, the step word in DE; the halt ends the helper where
+; the simulated board reports a stop.
+__bp_init::
+	ld hl,kernel_step_flag
+	ld de,kernel_step_word
+	halt
 #endasm
 #endif
 
