@@ -2,13 +2,16 @@
 # Starts the simulated board: a board without hardware whose programs run on
 # the Z180 simulator (sz80, installed by scripts/setup.sh). It prints the
 # address and port to enter in Options > Communications (TCP/IP) and the pass
-# phrase, and ends one minute after the IDE disconnects.
+# phrase, and ends one minute after the IDE disconnects. With "serial" it also
+# serves the serial link on a pseudo-terminal and prints its device.
 #
-#   scripts/simboard.sh [PASS_PHRASE] [PORT]
+#   scripts/simboard.sh [PASS_PHRASE] [PORT] [serial]
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 pass=${1:-tessel}
 port=${2:-4244}
+serial=
+[ "${3:-}" = serial ] && serial=--serial
 bin="$root/build/default/bin"
 if [ ! -x "$bin/tsw_simboard" ] || [ ! -x "$bin/tswcc" ]; then
   cmake --preset default >/dev/null
@@ -20,8 +23,13 @@ kernel=$(mktemp -d)
 trap 'rm -rf "$kernel"' EXIT
 cp "$root/target/SIMBIOS.C" "$kernel/"
 "$bin/tswcc" -lib "$root/target/LIB.DIR" -kernel "$kernel/SIMBIOS.C" >&2
-"$bin/tsw_simboard" --pass "$pass" --port "$port" --kernel "$kernel/SIMBIOS.bin" | while read -r address listening; do
+"$bin/tsw_simboard" --pass "$pass" --port "$port" --kernel "$kernel/SIMBIOS.bin" $serial | {
+  read -r address listening
   echo "Options > Communications: TCP/IP, Net Address $address, TCP Port $listening, pass phrase \"$pass\"."
   echo "Options > Compiler: user BIOS $root/target/SIMBIOS.C, user library $root/target/LIB.DIR;"
   echo "Options > Assume Corvid CPU off (the simulated board has a Z180)."
-done
+  if [ -n "$serial" ] && read -r device; then
+    echo "Serial link: port device $device."
+  fi
+  cat >/dev/null
+}

@@ -7,8 +7,11 @@
    code.
 
    exit: the exit code pushed by the caller (the stub pushes 0 after main
-   returns) is stored at _exit_code; then the Z180 halts, which ends the
-   run on the simulator, and the Corvid loops at _exit_loop. */
+   returns) is stored at _exit_code and left in HL, the address exit was
+   called from in HL'; then the Z180 halts at _exit, which ends the run on
+   the simulator, and the Corvid loops there. The debugger knows the
+   program ended by a stop at _exit, and reports the code and where it came
+   from. */
 
 /* The Corvid places code and data by origins, which the compile of a
    program on this kernel keeps: root code from the reset address,
@@ -74,7 +77,8 @@ kernel_variables::
 	db 0,0,0                    ; +15 stop request, sync flag, pulse
 	db 0,0,0
 	dw kernel_watch_area        ; +21 where watch code goes
-	db 0,0,0,0,0,0
+	dw kernel_step_flag         ; +23 the serial link's step flag
+	db 0,0,0,0
 kernel_patch_byte::
 	db 0
 ; The compiler places a watch's code at this fixed place of the kernel's
@@ -102,6 +106,13 @@ IOP_DATAORG:: equ 0C000h
 IOP_STACKORG:: equ 0D000h
 IOP_STACKSEGVAL:: equ 0
 
+; The serial link's step variables, which the debugger asks of the
+; helper below.
+kernel_step_flag::
+	db 0
+kernel_step_word::
+	dw 0
+
 ; Called by the start-up stub before anything else, with two words pushed
 ; that describe the memory layout; the simulator needs no set-up.
 _startup::
@@ -121,22 +132,33 @@ _exit_code::
 	dw 0
 
 exit::
-	pop hl
+	pop de
 	pop hl
 	ld (_exit_code),hl
+	push de
+	exx
+	pop hl
+	exx
 #endasm
 
 #if TARGETCPU == CRV
 #asm
+_exit::
 _exit2::
-_exit_loop::
-	jr _exit_loop
+	jr _exit2
 #endasm
 #else
 #asm
+_exit::
 _exit2::
 	halt
 	jr _exit2
+; The step flag in HL, the step word in DE; the halt ends the helper where
+; the simulated board reports a stop.
+__bp_init::
+	ld hl,kernel_step_flag
+	ld de,kernel_step_word
+	halt
 #endasm
 #endif
 

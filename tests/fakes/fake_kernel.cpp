@@ -52,9 +52,14 @@ void FakeKernel::StartFrame(std::vector<uint8_t> &out) {
   }
   ++readFrames;
   Ack(out);
+  std::vector<uint8_t> bytes;
+  if (readMemory)
+    bytes = readMemory(packed, count_);
+  else
+    for (unsigned i = 0; i < count_; ++i)
+      bytes.push_back(memory[PhysicalOf(packed, i)]);
   uint8_t sum = 0;
-  for (unsigned i = 0; i < count_; ++i) {
-    uint8_t b = memory[PhysicalOf(packed, i)];
+  for (uint8_t b : bytes) {
     out.push_back(b);
     sum = uint8_t(sum + b);
   }
@@ -124,8 +129,11 @@ void FakeKernel::Feed(uint8_t byte, uint32_t now, std::vector<uint8_t> &out) {
       return;
     }
     uint32_t packed = uint32_t(header_[2] | header_[3] << 8 | header_[4] << 16);
-    for (unsigned i = 0; i < count_; ++i)
-      memory[PhysicalOf(packed, i)] = data_[i];
+    if (writeMemory)
+      writeMemory(packed, data_);
+    else
+      for (unsigned i = 0; i < count_; ++i)
+        memory[PhysicalOf(packed, i)] = data_[i];
     ++writeFrames;
     lastDataAnswer = kAck;
     Ack(out);

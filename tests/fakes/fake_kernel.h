@@ -56,6 +56,10 @@ public:
   // memory, and asked for the status byte (the fixed `status` when unset).
   std::function<void(uint32_t physical, unsigned count)> onWrite;
   std::function<uint8_t()> statusSource;
+  // Memory kept elsewhere instead of `memory`: a read frame's bytes at a
+  // packed address, and a write frame's bytes once their sum is good.
+  std::function<std::vector<uint8_t>(uint32_t packed, unsigned count)> readMemory;
+  std::function<void(uint32_t packed, const std::vector<uint8_t> &bytes)> writeMemory;
 
   // What a count byte of 0 stands for (a kernel taking flash sectors whole
   // may take more).

@@ -4,6 +4,7 @@
 //
 //   tsw_simboard [--pass PHRASE] [--port N] [--idle SECONDS] [--kernel FILE]
 //                [--cut-download BYTES] [--discovery-ports REQUEST,REPLY]
+//                [--serial]
 //
 // Discovery requests are answered on 127.0.0.1 (ports 4242 and 4243 unless
 // given; 0 for none).
@@ -13,23 +14,37 @@
 // a board on the network keeps its kernel, and a download brings only the
 // program. Prints "127.0.0.1 PORT" once it listens, and ends when no IDE
 // has been connected for the idle time (60 s unless given).
+// --serial: the board also serves the serial link on a pseudo-terminal,
+// whose device path it prints on a second line.
+//
+// The serial road in the IDE goes through the cold load of a bare board,
+// which a pseudo-terminal cannot answer: the program is loaded over TCP/IP
+// or by the link's writes.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "simboard/serial_board.h"
 #include "simboard/tcp_board.h"
 
 int main(int argc, char **argv) {
   tsw::simboard::BoardOptions options;
   std::string kernelImage;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  bool serial = false;
+  for (int i = 1; i < argc; i += 2) {
     const std::string flag = argv[i];
-    if (flag == "--pass")
+    if (flag == "--serial") {
+      serial = true;
+      --i;
+    } else if (i + 1 >= argc) {
+      break;
+    } else if (flag == "--pass")
       options.passPhrase = argv[i + 1];
     else if (flag == "--port")
       options.port = uint16_t(std::atoi(argv[i + 1]));
@@ -47,7 +62,7 @@ int main(int argc, char **argv) {
       std::fprintf(
           stderr,
           "usage: tsw_simboard [--pass PHRASE] [--port N] [--idle SECONDS] [--kernel FILE] [--cut-download BYTES]\n"
-          "       [--discovery-ports REQUEST,REPLY]\n");
+          "       [--discovery-ports REQUEST,REPLY] [--serial]\n");
       return 2;
     }
   }
@@ -64,6 +79,12 @@ int main(int argc, char **argv) {
     }
     tsw::simboard::TcpBoard board(kernel, options);
     std::printf("127.0.0.1 %u\n", unsigned(board.Port()));
+    std::optional<tsw::simboard::SerialBoard> line;
+    if (serial) {
+      line.emplace(kernel);
+      board.AlsoServe(*line);
+      std::printf("%s\n", line->DevicePath().c_str());
+    }
     std::fflush(stdout);
     board.Serve();
   } catch (const std::exception &failure) {

@@ -27,8 +27,11 @@ enum : uint16_t {
   kVarStopRequest = 15,
   kVarSyncFlag = 16,
   kVarPulse = 17,
-  // Not read by the host: where the kernel's watch code area begins.
+  // Not read by the host: where the kernel's watch code area begins, and
+  // where the step flag that the host finds through the "..bp_init" helper
+  // is.
   kVarWatchArea = 21,
+  kVarStepFlag = 23,
 };
 
 // The restart vectors: the two breakpoint traps and the statement hook.
@@ -36,6 +39,10 @@ constexpr uint16_t kTrapRst18 = 0x18;
 constexpr uint16_t kTrapRst20 = 0x20;
 constexpr uint16_t kStatementHook = 0x28;
 constexpr uint8_t kHookOpcode = 0xEF;
+constexpr uint8_t kTrapRst18Opcode = 0xDF;
+constexpr uint8_t kTrapRst20Opcode = 0xE7;
+// The simulator stops after a HALT with PC past it.
+constexpr uint16_t kHaltLength = 1;
 // A watch fragment returns here; nothing else jumps to the reset address
 // while the program runs.
 constexpr uint16_t kWatchReturn = 0x0000;
@@ -65,6 +72,7 @@ constexpr unsigned kMaxWatches = 40;
 constexpr uint8_t kStatusStdio = 0x01;
 constexpr uint8_t kStatusStopped = 0x02;
 constexpr uint8_t kStatusWantsInput = 0x08;
+constexpr uint8_t kStatusNothing = 0x80;
 
 // The frame's registers in the order of the save area.
 struct FrameRegister {
@@ -120,7 +128,7 @@ KernelVariables SimKernel::Variables() {
   const std::vector<uint8_t> dir = cpu_.Read(d, kDirVariables + 2);
   auto dirWord = [&](uint16_t at) { return uint16_t(dir[at] | dir[at + 1u] << 8); };
   const uint16_t e = dirWord(kDirVariables);
-  const std::vector<uint8_t> table = cpu_.Read(e, kVarWatchArea + 2);
+  const std::vector<uint8_t> table = cpu_.Read(e, kVarStepFlag + 2);
   auto word = [&](uint16_t at) { return uint16_t(table[at] | table[at + 1u] << 8); };
   v.directory = d;
   v.stdioBuffer = word(kVarStdioBuffer);
@@ -141,6 +149,7 @@ KernelVariables SimKernel::Variables() {
   v.savedFlagsWord = uint16_t(v.registerSaveArea + kSaveAreaFlagsOffset);
   v.runRequest = uint16_t(v.registerSaveArea + kSaveAreaRunRequestOffset);
   watchArea_ = word(kVarWatchArea);
+  stepFlag_ = word(kVarStepFlag);
   return v;
 }
 
@@ -196,17 +205,24 @@ std::vector<uint8_t> SimKernel::SaveCpu() {
   return frame;
 }
 
-void SimKernel::LoadCpu() {
-  std::vector<uint8_t> frame = Frame();
-  std::vector<std::pair<const char *, uint16_t>> values;
+std::vector<uint8_t> SimKernel::LoadCpu(const std::vector<std::string> &more, std::vector<uint8_t> frame) {
+  // The simulator's console takes its time over every round trip: the
+  // registers, the frame as given, the done flag and what the caller adds
+  // go as one.
+  std::vector<std::string> lines;
+  if (frame.empty())
+    frame = Frame();
+  else
+    lines = Sz80Console::WriteLines(vars_.registerSaveArea, frame);
   for (const FrameRegister &r : kFrameRegisters)
-    values.emplace_back(r.name, uint16_t(frame[r.offset] | frame[r.offset + 1u] << 8));
-  cpu_.SetRegisters(values);
-  cpu_.Write(vars_.doneFlag, {0});
+    lines.push_back(fmt::format("expression {}={}", r.name, uint16_t(frame[r.offset] | frame[r.offset + 1u] << 8)));
+  lines.push_back(fmt::format("set mem rom {:#x} 0", vars_.doneFlag));
+  lines.insert(lines.end(), more.begin(), more.end());
+  cpu_.Batch(lines);
+  return frame;
 }
 
-void SimKernel::StepOffTrap() {
-  uint16_t pc = cpu_.Register("PC");
+void SimKernel::StepOffTrap(uint16_t pc) {
   auto trap = traps_.find(pc);
   if (trap == traps_.end())
     return;
@@ -216,21 +232,28 @@ void SimKernel::StepOffTrap() {
   cpu_.Write(pc, {planted});
 }
 
-void SimKernel::Enter(Mode mode) {
-  LoadCpu();
+void SimKernel::Enter(Mode mode, std::vector<uint8_t> frame) {
+  std::vector<std::string> hook;
+  if (mode == Mode::StepInto || mode == Mode::StepOver)
+    hook.push_back(fmt::format("break {:#x}", kStatementHook));
+  frame = LoadCpu(hook, std::move(frame));
   stopRequested_ = false;
   stopPending_ = false;
   inputSlices_ = 0;
-  stepSp_ = cpu_.Register("SP");
+  stepSp_ = uint16_t(frame[kFrameSpOffset] | frame[kFrameSpOffset + 1u] << 8);
   mode_ = mode;
-  if (mode == Mode::StepInto || mode == Mode::StepOver)
-    cpu_.SetBreakpoint(kStatementHook);
-  StepOffTrap();
+  StepOffTrap(uint16_t(frame[kFramePcOffset] | frame[kFramePcOffset + 1u] << 8));
 }
 
 bool SimKernel::Stopped(const SliceResult &slice) {
   if (slice.stop == CpuStop::SliceDone)
     return false;
+  if (slice.stop == CpuStop::Halted) {
+    // The kernel's exit path halts; a kernel on a board reports the program
+    // stopped at the halt, with the exit code in HL, as at any other stop.
+    cpu_.SetRegister("PC", uint16_t(slice.pc - kHaltLength));
+    return true;
+  }
   if (slice.stop != CpuStop::Breakpoint)
     return true;
   if (slice.pc == kTrapRst18 || slice.pc == kTrapRst20) {
@@ -279,8 +302,8 @@ std::vector<uint8_t> SimKernel::StartRun() {
 void SimKernel::StartStatementStep(bool stepOver) { Enter(stepOver ? Mode::StepOver : Mode::StepInto); }
 
 std::vector<uint8_t> SimKernel::StepInstruction(bool stepOver) {
-  LoadCpu();
-  const uint16_t pc = cpu_.Register("PC");
+  const std::vector<uint8_t> frame = LoadCpu();
+  const uint16_t pc = uint16_t(frame[kFramePcOffset] | frame[kFramePcOffset + 1u] << 8);
   const std::vector<uint8_t> code = cpu_.Read(pc, 1);
   const uint8_t opcode = traps_.contains(pc) ? traps_[pc] : code[0];
   if (opcode == kHookOpcode) {
@@ -291,13 +314,13 @@ std::vector<uint8_t> SimKernel::StepInstruction(bool stepOver) {
     const uint16_t after = uint16_t(pc + 3);
     cpu_.SetBreakpoint(after);
     mode_ = Mode::Free;
-    StepOffTrap();
+    StepOffTrap(pc);
     for (uint32_t done = 0; done < kResetBudget && cpu_.Register("PC") != after; done += kSliceInstructions)
       if (Stopped(cpu_.Run(kSliceInstructions)))
         break;
     cpu_.ClearBreakpoint(after);
   } else if (traps_.contains(pc)) {
-    StepOffTrap();
+    StepOffTrap(pc);
   } else {
     cpu_.Run(1);
   }
@@ -374,6 +397,94 @@ std::vector<BoardEvent> SimKernel::Slice() {
   return events;
 }
 
+SimKernel::HostRequests SimKernel::RequestsIn(uint16_t address, const std::vector<uint8_t> &bytes) const {
+  // The variable's byte as the host wrote it; nullopt when the write did
+  // not cover it.
+  auto written = [&](uint16_t variable) -> std::optional<uint8_t> {
+    if (variable < address || size_t(variable - address) >= bytes.size())
+      return std::nullopt;
+    return bytes[variable - address];
+  };
+  HostRequests r;
+  r.stdioTaken = written(vars_.stdioFlag) == 0;
+  r.stop = written(vars_.stopRequest).value_or(0) != 0;
+  r.watch = written(vars_.watchWork2).value_or(0) != 0 && mode_ == Mode::Stopped;
+  r.resume = written(vars_.doneFlag) == 0 && mode_ == Mode::Stopped;
+  return r;
+}
+
+void SimKernel::HostWrote(uint16_t address, const std::vector<uint8_t> &bytes) {
+  const HostRequests r = RequestsIn(address, bytes);
+  if (r.stdioTaken)
+    PutWord(vars_.stdioBuffer, 0);
+  if (r.stop) {
+    cpu_.Write(vars_.stopRequest, {0});
+    RequestStop();
+  }
+  if (r.watch) {
+    RunWatchFragment(Word(vars_.watchWork1));
+    LoadCpu({fmt::format("set mem rom {:#x} 1", vars_.doneFlag), fmt::format("set mem rom {:#x} 0", vars_.watchWork2)});
+  }
+  if (r.resume)
+    ResumeForHost();
+}
+
+void SimKernel::ResumeForHost() {
+  // The run request holds until a statement takes it; the step flag until
+  // the host clears it. The step word keeps the stack depth the step over
+  // began at, taken at the first resume after the host cleared it.
+  const std::vector<std::vector<uint8_t>> read = cpu_.ReadBlocks(
+      {{vars_.registerSaveArea, uint16_t(kSaveAreaRunRequestOffset + 1)}, {stepFlag_, uint16_t(stepFlag_ ? 3 : 0)}});
+  std::vector<uint8_t> frame = read[0];
+  const std::vector<uint8_t> step = stepFlag_ != 0 ? read[1] : std::vector<uint8_t>(3, 0);
+  const bool stepOver = step[0] != 0;
+  const bool toStatement = frame[kSaveAreaRunRequestOffset] != 0;
+  frame.resize(kFrameSize);
+  // A step that starts on a trap the host left planted starts from the
+  // statement whose hook the trap replaced, which does nothing for the
+  // program (the host lifts every breakpoint that replaced an instruction);
+  // a run resumed on a trap stops there, at its breakpoint.
+  const uint16_t pc = uint16_t(frame[kFramePcOffset] | frame[kFramePcOffset + 1u] << 8);
+  if (stepOver || toStatement) {
+    const uint8_t opcode = cpu_.Read(pc, 1)[0];
+    if (opcode == kTrapRst18Opcode || opcode == kTrapRst20Opcode) {
+      frame[kFramePcOffset] = uint8_t(pc + 1);
+      frame[kFramePcOffset + 1u] = uint8_t((pc + 1) >> 8);
+    }
+  }
+  Enter(stepOver ? Mode::StepOver : toStatement ? Mode::StepInto : Mode::Free, frame);
+  if (stepOver) {
+    if (const uint16_t depth = uint16_t(step[1] | step[2] << 8); depth != 0)
+      stepSp_ = depth;
+    else
+      PutWord(uint16_t(stepFlag_ + 1), stepSp_);
+  }
+}
+
+uint8_t SimKernel::Status(const std::function<std::vector<uint8_t>(uint16_t address, uint16_t count)> &read) {
+  const std::vector<uint8_t> flags = read(vars_.stdioFlag, uint16_t(vars_.inputRequestFlag - vars_.stdioFlag + 1));
+  auto flag = [&](uint16_t variable) { return flags[variable - vars_.stdioFlag] != 0; };
+  uint8_t status = 0;
+  if (flag(vars_.stdioFlag))
+    status |= kStatusStdio;
+  if (flag(vars_.doneFlag))
+    status |= kStatusStopped;
+  if (flag(vars_.inputRequestFlag))
+    status |= kStatusWantsInput;
+  return status != 0 ? status : kStatusNothing;
+}
+
+void SimKernel::SerialSlice() {
+  if (mode_ == Mode::Stopped)
+    return;
+  if (stopRequested_ || Stopped(cpu_.Run(kSliceInstructions))) {
+    mode_ = Mode::Stopped;
+    if (returnOnStack_ == ReturnOnStack::Hook)
+      cpu_.Write(vars_.runRequest, {0});
+    SaveCpu();
+  }
+}
+
 void SimKernel::NoteWrite(uint32_t physical, uint16_t address, uint16_t count) {
   if (watchArea_ == 0 || physical < watchArea_)
     return;
@@ -391,29 +502,30 @@ void SimKernel::NoteWrite(uint32_t physical, uint16_t address, uint16_t count) {
     fragments_.push_back({address, end});
 }
 
-std::vector<uint8_t> SimKernel::WatchValues() {
-  std::vector<uint8_t> reply{uint8_t(std::min<size_t>(fragments_.size(), kMaxWatches))};
-  if (reply[0] == 0)
-    return reply;
+void SimKernel::RunWatchFragment(uint16_t start) {
   const std::vector<uint8_t> frame = Frame();
   auto word = [&](uint16_t at) { return uint16_t(frame[at] | frame[at + 1u] << 8); };
-  // Each fragment runs with the stopped program's registers and returns to
+  // The fragment runs with the stopped program's registers and returns to
   // the kernel, here the reset address, below the program's stack.
   const uint16_t sp = uint16_t(word(kFrameSpOffset) - 2);
   std::vector<std::pair<const char *, uint16_t>> registers;
   for (const FrameRegister &r : kFrameRegisters)
-    registers.emplace_back(r.name, r.offset == kFrameSpOffset ? sp : word(r.offset));
+    registers.emplace_back(r.name, r.offset == kFrameSpOffset ? sp : r.offset == kFramePcOffset ? start : word(r.offset));
+  cpu_.Write(sp, {uint8_t(kWatchReturn), uint8_t(kWatchReturn >> 8)});
+  cpu_.SetRegisters(registers);
+  for (uint32_t done = 0; done < kWatchBudget; done += kSliceInstructions) {
+    SliceResult slice = cpu_.Run(kSliceInstructions);
+    if (slice.stop != CpuStop::SliceDone && !(slice.stop == CpuStop::Breakpoint && slice.pc == kStatementHook))
+      break;
+  }
+}
+
+std::vector<uint8_t> SimKernel::WatchValues() {
+  std::vector<uint8_t> reply{uint8_t(std::min<size_t>(fragments_.size(), kMaxWatches))};
+  if (reply[0] == 0)
+    return reply;
   for (size_t i = 0; i < reply[0]; ++i) {
-    for (auto &[name, value] : registers)
-      if (std::string_view(name) == "PC")
-        value = fragments_[i].start;
-    cpu_.Write(sp, {uint8_t(kWatchReturn), uint8_t(kWatchReturn >> 8)});
-    cpu_.SetRegisters(registers);
-    for (uint32_t done = 0; done < kWatchBudget; done += kSliceInstructions) {
-      SliceResult slice = cpu_.Run(kSliceInstructions);
-      if (slice.stop != CpuStop::SliceDone && !(slice.stop == CpuStop::Breakpoint && slice.pc == kStatementHook))
-        break;
-    }
+    RunWatchFragment(fragments_[i].start);
     std::vector<uint8_t> record = cpu_.Read(vars_.watchValue, kWatchRecordSize);
     // The text a character pointer points at, which the host shows beside
     // the pointer: the bytes at the value's low word.
@@ -421,8 +533,7 @@ std::vector<uint8_t> SimKernel::WatchValues() {
     reply.insert(reply.end(), record.begin(), record.end());
     reply.insert(reply.end(), text.begin(), text.end());
   }
-  LoadCpu();
-  cpu_.Write(vars_.doneFlag, {1});
+  LoadCpu({fmt::format("set mem rom {:#x} 1", vars_.doneFlag)});
   return reply;
 }
 

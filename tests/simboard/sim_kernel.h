@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -60,6 +61,28 @@ public:
   // output, a request for a character, the stop.
   std::vector<BoardEvent> Slice();
 
+  // The serial link's side, where the host works the kernel through its
+  // variables in memory. After the host wrote `count` bytes at `address`: a
+  // cleared done flag resumes the program from the save area (to the next
+  // statement with the run request set, over calls with the step flag set
+  // too), a stop request stops it, a cleared stdio flag empties the stdio
+  // buffer the host took, and a watch request runs the fragment the first
+  // watch work word names.
+  struct HostRequests {
+    bool stdioTaken = false, stop = false, watch = false, resume = false;
+    bool Any() const { return stdioTaken || stop || watch || resume; }
+  };
+  HostRequests RequestsIn(uint16_t address, const std::vector<uint8_t> &bytes) const;
+  void HostWrote(uint16_t address, const std::vector<uint8_t> &bytes);
+  // Console lines that write memory, sent as one round trip.
+  void WriteLines(const std::vector<std::string> &lines) { cpu_.Batch(lines); }
+  // The status byte of the serial link's query, from the kernel's flags
+  // as `read` reads memory.
+  uint8_t Status(const std::function<std::vector<uint8_t>(uint16_t address, uint16_t count)> &read);
+  // Runs one bounded slice of a running program; a stop saves its frame and
+  // sets the done flag, where the host finds it.
+  void SerialSlice();
+
   // Watch fragments: every write at or above the kernel's watch area (a
   // physical address) starts or extends one, at its logical address; the
   // list is evaluated at each request.
@@ -72,10 +95,13 @@ private:
   std::vector<uint8_t> Frame();
   // The CPU's registers into the save area; the frame.
   std::vector<uint8_t> SaveCpu();
-  void LoadCpu();
-  // Steps off a planted trap at PC by running the byte it replaced.
-  void StepOffTrap();
-  void Enter(Mode mode);
+  // The save area into the CPU (`frame` into both when given), with the
+  // done flag cleared and `more` console lines after; the frame.
+  std::vector<uint8_t> LoadCpu(const std::vector<std::string> &more = {}, std::vector<uint8_t> frame = {});
+  // Steps off a planted trap at `pc` by running the byte it replaced.
+  void StepOffTrap(uint16_t pc);
+  // Runs on from the save area, or from `frame` when given.
+  void Enter(Mode mode, std::vector<uint8_t> frame = {});
   // True when the stop at `pc` ends the run.
   bool Stopped(const SliceResult &slice);
   BoardEvent StopEvent(const std::vector<uint8_t> &frame);
@@ -84,6 +110,12 @@ private:
   uint16_t Word(uint16_t address);
   void PutWord(uint16_t address, uint16_t value);
   std::vector<uint8_t> RunToStop(uint32_t budget);
+  // The serial host cleared the done flag: the program goes on from the
+  // save area.
+  void ResumeForHost();
+  // Runs the watch fragment at `start` with the stopped program's registers;
+  // it leaves its record at the kernel's watch value.
+  void RunWatchFragment(uint16_t start);
 
   Sz80Console &cpu_;
   KernelVariables vars_;
@@ -97,6 +129,8 @@ private:
   bool stopPending_ = false;
   unsigned inputSlices_ = 0;
   uint16_t watchArea_ = 0;
+  // The serial link's step flag; the step word follows it.
+  uint16_t stepFlag_ = 0;
   struct Fragment {
     uint16_t start;
     uint16_t end;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -44,6 +45,10 @@ public:
     unsigned port = 0;
     if (lines && std::fscanf(lines, "%31s %u", address, &port) == 2)
       port_ = uint16_t(port);
+    char device[256] = {};
+    if (lines && std::find(options.begin(), options.end(), "--serial") != options.end() &&
+        std::fscanf(lines, "%255s", device) == 1)
+      serialDevice_ = device;
     if (lines)
       std::fclose(lines);
   }
@@ -56,10 +61,14 @@ public:
     pid_ = -1;
   }
   uint16_t Port() const { return port_; }
+  // The pseudo-terminal of the serial link, when the board was started
+  // with --serial.
+  const std::string &SerialDevice() const { return serialDevice_; }
 
 private:
   pid_t pid_ = -1;
   uint16_t port_ = 0;
+  std::string serialDevice_;
 };
 
 } // namespace tsw::testing

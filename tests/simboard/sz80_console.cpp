@@ -141,12 +141,27 @@ std::vector<std::string> Sz80Console::Batch(const std::vector<std::string> &line
 
 std::string Sz80Console::Command(const std::string &line) { return Batch({line})[0]; }
 
-std::vector<uint8_t> Sz80Console::Read(uint16_t address, uint16_t count) {
+std::vector<uint8_t> Sz80Console::Read(uint16_t address, uint16_t count) { return ReadBlocks({{address, count}})[0]; }
+
+std::vector<std::vector<uint8_t>> Sz80Console::ReadBlocks(const std::vector<std::pair<uint16_t, uint16_t>> &blocks) {
+  std::vector<std::string> lines;
+  for (const auto &[address, count] : blocks) {
+    const uint32_t end = std::min<uint32_t>(uint32_t(address) + std::max<uint16_t>(count, 1), 0x10000);
+    lines.push_back(fmt::format("dump /h rom {:#x} {:#x} {}", address, end - 1, kBytesPerDumpLine));
+  }
+  const std::vector<std::string> answers = Batch(lines);
+  std::vector<std::vector<uint8_t>> read;
+  for (size_t i = 0; i < blocks.size(); ++i)
+    read.push_back(ParseDump(answers[i], blocks[i].first, blocks[i].second));
+  return read;
+}
+
+std::vector<uint8_t> Sz80Console::ParseDump(const std::string &answer, uint16_t address, uint16_t count) {
   std::vector<uint8_t> bytes;
   if (count == 0)
     return bytes;
   const uint32_t end = std::min<uint32_t>(uint32_t(address) + count, 0x10000);
-  std::istringstream lines(Command(fmt::format("dump /h rom {:#x} {:#x} {}", address, end - 1, kBytesPerDumpLine)));
+  std::istringstream lines(answer);
   for (std::string line; std::getline(lines, line) && bytes.size() < end - address;) {
     std::istringstream fields(line);
     std::string at;

@@ -42,6 +42,8 @@ public:
   std::vector<std::string> Batch(const std::vector<std::string> &lines);
 
   std::vector<uint8_t> Read(uint16_t address, uint16_t count);
+  // Several blocks, each an address and a count, in one round trip.
+  std::vector<std::vector<uint8_t>> ReadBlocks(const std::vector<std::pair<uint16_t, uint16_t>> &blocks);
   void Write(uint16_t address, const std::vector<uint8_t> &bytes);
   // The command lines that write the bytes, for a batch.
   static std::vector<std::string> WriteLines(uint16_t address, const std::vector<uint8_t> &bytes);
@@ -57,6 +59,8 @@ public:
 
 private:
   void ReadUntilPrompt(std::string &out);
+  // The bytes of a dump command's answer.
+  static std::vector<uint8_t> ParseDump(const std::string &answer, uint16_t address, uint16_t count);
   std::string pending_; // read past the last prompt taken
 
   int pid_ = -1;

@@ -341,11 +341,15 @@ void TcpBoard::Serve() {
   for (;;) {
     if (client_ < 0 && std::chrono::steady_clock::now() - idleSince > options_.idleLimit)
       return;
-    const bool running = client_ >= 0 && kernel_.Running();
-    pollfd p[2] = {{client_ >= 0 ? client_ : listen_, POLLIN, 0}, {discovery_, POLLIN, 0}};
-    if (::poll(p, discovery_ >= 0 ? 2 : 1, running ? 0 : kIdlePollMs) > 0) {
-      if (discovery_ >= 0 && (p[1].revents & POLLIN))
+    const bool running = (client_ >= 0 || serial_) && kernel_.Running();
+    pollfd p[3] = {{client_ >= 0 ? client_ : listen_, POLLIN, 0},
+                   {serial_ ? serial_->Fd() : -1, POLLIN, 0},
+                   {discovery_, POLLIN, 0}};
+    if (::poll(p, 3, running ? 0 : kIdlePollMs) > 0) {
+      if (p[2].revents & POLLIN)
         AnswerDiscovery();
+      if ((p[1].revents & POLLIN) && serial_->Service())
+        idleSince = std::chrono::steady_clock::now();
       if (p[0].revents & POLLIN) {
         if (client_ < 0)
           Accept();
@@ -353,10 +357,14 @@ void TcpBoard::Serve() {
           ReadMessages();
       }
     }
+    // The program's output and its stops go to the host over TCP/IP while
+    // one is logged in; the serial host takes them from memory.
     if (client_ >= 0 && loggedIn_)
       for (const BoardEvent &event : kernel_.Slice())
         SendEvent(event);
-    if (client_ < 0)
+    else if (serial_)
+      kernel_.SerialSlice();
+    if (client_ >= 0)
       idleSince = std::chrono::steady_clock::now();
   }
 }

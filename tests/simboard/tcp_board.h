@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "simboard/serial_board.h"
 #include "simboard/sim_kernel.h"
 
 namespace tsw::simboard {
@@ -37,6 +38,9 @@ public:
   TcpBoard &operator=(const TcpBoard &) = delete;
 
   uint16_t Port() const { return port_; }
+  // The serial link is served as well, on the same board; a host that sent
+  // nothing there for the idle limit counts as gone.
+  void AlsoServe(SerialBoard &serial) { serial_ = &serial; }
   // Serves until the idle limit passes with no host connected.
   void Serve();
 
@@ -59,6 +63,7 @@ private:
   std::vector<uint8_t> KernelVariableMessage();
 
   SimKernel &kernel_;
+  SerialBoard *serial_ = nullptr;
   BoardOptions options_;
   int listen_ = -1;
   int client_ = -1;

@@ -1,6 +1,7 @@
 #include "debugger/products/compiler_products.h"
 
 #include "compcore/cc_gen/addr_directory.h"
+#include "compcore/cc_gen/routine_calls.h"
 #include "compcore/cc_go/cc_go.h"
 #include "compcore/cc_go/compile.h"
 #include "compcore/cc_reloc/fixups.h"
@@ -30,12 +31,20 @@ std::vector<ADDR24> CompilerProducts::FunctionAddresses() {
 }
 
 // The BIOS names the start-up labels it was compiled with; a program's own
-// definition answers where the BIOS has none.
+// definition answers where the BIOS has none. A kernel compiled by the BIOS
+// compile writes a label's '.' as '_', as every routine's label, and its
+// labels reach the program's compile as BIOS symbols.
 uint16_t CompilerProducts::StartupLabel(const char *name) {
   if (std::optional<uint32_t> value = SpecialBiosSymbol(name); value && *value != 0)
     return uint16_t(*value);
-  const BRFixupRec *label = FindGlobalLabel(name);
-  return label && label->defined ? Addr24Logical(Addr24FromLong(label->value)) : 0;
+  constexpr ADDR24 kAbsent = {0xFFFF, 0xFF, 0xFF};
+  for (const std::string &written : {std::string(name), RoutineLabelName(name)}) {
+    if (const BRFixupRec *label = FindGlobalLabel(written); label && label->defined)
+      return Addr24Logical(Addr24FromLong(label->value));
+    if (const ADDR24 bios = LookupBiosSymbol(written, kAbsent); bios.unused != kAbsent.unused)
+      return bios.logical;
+  }
+  return 0;
 }
 
 uint16_t CompilerProducts::CodeStart() { return CompiledCodeStart(); }

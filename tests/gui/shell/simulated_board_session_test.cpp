@@ -36,6 +36,7 @@
 #include "gui/shell/main_frame.h"
 #include "gui/shell/resource_builder.h"
 #include "gui/shell_fakes.h"
+#include "platform/format.h"
 #include "platform/notify.h"
 #include "simboard/simboard_process.h"
 #include "support/buildbin.h"
@@ -101,8 +102,11 @@ protected:
   }
 
   // Starts the board (`options`: more of the tool's options) and points
-  // Options > Communications at it.
-  void StartBoard(std::vector<std::string> options = {}) {
+  // Options > Communications at it; the IDE's kernel source is `bios`, the
+  // source tree's unless given.
+  void StartBoard(std::vector<std::string> options = {}, std::string bios = {}) {
+    if (bios.empty())
+      bios = target + "SIMBIOS.C";
     options.push_back("--kernel");
     options.push_back(kernel / "SIMBIOS.bin");
     board.reset();
@@ -113,7 +117,7 @@ protected:
     ini << "[Tessel C]\nAssume Corvid CPU=0\nUserBIOSEnabled=1\nUserLibEnabled=1\n"
         << "[Tessel C Communications]\nUseTCP=1\nNet Address=" << kLoopbackSetting
         << "\nString Net Address=127.0.0.1\nTCP Port=" << board->Port() << "\n"
-        << "[Corvid Specific File Locations]\nDefaultUSERBIOS=" << target << "SIMBIOS.C\nUserLibDir=" << target
+        << "[Corvid Specific File Locations]\nDefaultUSERBIOS=" << bios << "\nUserLibDir=" << target
         << "LIB.DIR\n";
   }
 
@@ -369,6 +373,73 @@ TEST_F(SimulatedBoardSession, CompileBreakStepPrintReadStopResetAndRunAgain) {
   });
   // Nothing failed, and the edit is still the editor's alone.
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"'" + program + "' has been modified. Save the changes?"});
+}
+
+// A program that ends stops at the kernel's exit: the IDE resets it to its
+// start and reports how it ended. A return from main ends with code 0; a
+// run-time error's code names the statement that called exit.
+TEST_F(SimulatedBoardSession, AProgramThatEndsIsResetAndItsEndReported) {
+  struct Ending {
+    const char *file;
+    const char *text;
+    int32_t firstStatementLine; // 0-based
+    // In the IDE's language, which is there once it runs.
+    std::function<std::string()> report;
+  };
+  const Ending endings[] = {
+      {"returns.c", "int total;\nmain()\n{\n  total = 6 * 7;\n}\n", 3, [] { return plat::FormatText(Text(142), 0); }},
+      {"ends.c", "void stop(void)\n{\n  exit(229);\n}\nmain()\n{\n  stop();\n  for (;;) {\n  }\n}\n", 6,
+       [] { return plat::FormatText(Text(143), Text(2093), "ends.c", 3); }},
+  };
+  StartBoard();
+  for (const Ending &ending : endings) {
+    SCOPED_TRACE(ending.file);
+    const std::string program = sources.Write(ending.file, ending.text);
+    Run([&](tswApp &app) {
+      ASSERT_NE(app.MainClient()->OpenFile(program), nullptr);
+      MainWindowCore &core = app.MainClient()->Core();
+      Command(app, cmd::kCompile);
+      ASSERT_TRUE(core.Debugging()) << ::testing::PrintToString(BoxTexts());
+      const size_t before = notifier.boxes.size();
+      Command(app, cmd::kRun);
+      ASSERT_TRUE(PollUntil(app, [&] { return notifier.boxes.size() > before; }));
+      EXPECT_EQ(notifier.boxes.back().text, ending.report());
+      EXPECT_EQ(core.State(), RunState::Stopped);
+      EXPECT_EQ(MarkedLine(), ending.firstStatementLine) << "reset to main's first statement";
+      // The reset program runs again.
+      Command(app, cmd::kRun);
+      EXPECT_TRUE(PollUntil(app, [&] { return notifier.boxes.size() > before + 1; }));
+    });
+  }
+}
+
+// The kernel open in an editor and changed there is compiled as the editor
+// has it, unsaved: the macro the edit defines reaches the program compiled
+// on that kernel, which ends with it as its exit code.
+TEST_F(SimulatedBoardSession, TheKernelsUnsavedEditIsWhatItsCompileUses) {
+  std::ifstream shipped(target + "SIMBIOS.C", std::ios::binary);
+  const std::string kernelText{std::istreambuf_iterator<char>(shipped), {}};
+  const std::string bios = sources.Write("SIMBIOS.C", kernelText);
+  StartBoard({}, bios);
+  const std::string program = sources.Write("code.c", "main()\n{\n  exit(KERNEL_EDIT);\n}\n");
+  Run([&](tswApp &app) {
+    cEditFrame *kernelFrame = app.MainClient()->OpenFile(bios);
+    ASSERT_NE(kernelFrame, nullptr);
+    auto *kernelEditor = dynamic_cast<cTextEdit *>(kernelFrame->View());
+    ASSERT_NE(kernelEditor, nullptr);
+    kernelEditor->Core().InsertText(gui::MakePos(0, 0), "#define KERNEL_EDIT 3\n");
+    ASSERT_NE(app.MainClient()->OpenFile(program), nullptr);
+
+    Command(app, cmd::kCompile);
+    MainWindowCore &core = app.MainClient()->Core();
+    ASSERT_TRUE(core.Debugging()) << ::testing::PrintToString(BoxTexts());
+    const size_t before = notifier.boxes.size();
+    Command(app, cmd::kRun);
+    ASSERT_TRUE(PollUntil(app, [&] { return notifier.boxes.size() > before; }));
+    EXPECT_EQ(notifier.boxes.back().text, plat::FormatText(Text(142), 3));
+    std::ifstream onDisk(bios, std::ios::binary);
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(onDisk), {}) == kernelText) << "the edit was saved";
+  });
 }
 
 // Each fault ends in its numbered message and leaves the IDE usable: the
