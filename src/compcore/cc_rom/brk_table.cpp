@@ -2,10 +2,10 @@
 
 #include "compcore/cc_gen/code_state.h"
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -161,17 +161,21 @@ ADDR24 FindAddressForSource(const std::string &file, uint16_t line, uint16_t col
 uint32_t BrkptCount() { return uint32_t(State().entries.size()); }
 
 void WriteBrkFile(std::FILE *file) {
+  // Formatted straight into the buffer with formats parsed at compile time:
+  // a large program has tens of thousands of lines.
   fmt::memory_buffer text;
-  fmt::format_to(std::back_inserter(text), "a total of {} breakpoints\n", BrkptCount());
+  const auto out = fmt::appender(text);
+  fmt::format_to(out, FMT_COMPILE("a total of {} breakpoints\n"), BrkptCount());
   for (const auto &[name, list] : State().bySource)
     for (const ZBrkptInfo *e : list) {
-      fmt::format_to(std::back_inserter(text), "{}([{},{}],[{},{}]@[{},{}])->", name, e->startLine, e->startColumn,
-                     e->endLine, e->endColumn, e->line, e->column);
+      text.append(name);
+      fmt::format_to(out, FMT_COMPILE("([{},{}],[{},{}]@[{},{}])->"), e->startLine, e->startColumn, e->endLine,
+                     e->endColumn, e->line, e->column);
       if (Addr24InWindow(e->address))
-        fmt::format_to(std::back_inserter(text), "{:2x}", e->address.segment);
+        fmt::format_to(out, FMT_COMPILE("{:2x}"), e->address.segment);
       else
         text.append(std::string_view("**"));
-      fmt::format_to(std::back_inserter(text), ":{:4x}\n", e->address.logical);
+      fmt::format_to(out, FMT_COMPILE(":{:4x}\n"), e->address.logical);
     }
   std::fwrite(text.data(), 1, text.size(), file);
 }

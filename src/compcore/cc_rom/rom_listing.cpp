@@ -346,9 +346,9 @@ int BeginRomListing(const std::string &programName) {
 
 bool RomListingOpen() { return State().listing != nullptr; }
 
-void FinishRomListing() {
+void FinishRomListing(bool keepText) {
   ListingModule &m = State();
-  if (m.listing) {
+  if (m.listing && keepText) {
     std::string text;
     for (const ListedRecord &record : m.records) {
       FormatListingRecord(record, m.bytes.data() + record.firstByte, text);
@@ -361,6 +361,8 @@ void FinishRomListing() {
     text += fmt::format("*{:04X}ivec_base\n*{:04X}scod_base\n*{:04X}roms\n*0000version={}\n*0000library={}\n",
                         o.ivecBase, o.scodBase, CompilerConfig().romc, kToolName, kToolName);
     std::fwrite(text.data(), 1, text.size(), m.listing);
+  }
+  if (m.listing) {
     std::fclose(m.listing);
     m.listing = nullptr;
   }
