@@ -144,9 +144,9 @@ constexpr HexPairs MakeHexPairs(const char (&digits)[17]) {
 constexpr HexPairs kHexLower = MakeHexPairs("0123456789abcdef");
 constexpr HexPairs kHexUpper = MakeHexPairs("0123456789ABCDEF");
 
+// Both digits in one copy: a megabyte image is two megabytes of them.
 inline char *PutHexByte(char *out, uint8_t byte, const HexPairs &pairs) {
-  out[0] = pairs[byte][0];
-  out[1] = pairs[byte][1];
+  std::memcpy(out, pairs[byte].data(), 2);
   return out + 2;
 }
 
