@@ -99,8 +99,10 @@ void AppendLeftAligned(fmt::memory_buffer &row, std::string_view text, size_t wi
     return;
   }
   row.append(text);
-  for (size_t column = text.size(); column < width; ++column)
-    row.push_back(' ');
+  constexpr std::string_view kBlanks = "                                ";
+  static_assert(kBlanks.size() >= std::max({kNameColumns, kFileColumns, kTypeColumns}));
+  if (text.size() < width)
+    row.append(kBlanks.substr(0, width - text.size()));
 }
 
 // The file and line columns of a row, nothing for a record without a file.
