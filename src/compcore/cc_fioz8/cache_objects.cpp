@@ -4,6 +4,8 @@
 #include "compcore/cc_gen/origins.h"
 #include "compcore/cc_gen/target_modes.h"
 
+#include <initializer_list>
+
 namespace tsw {
 
 namespace {
@@ -54,10 +56,12 @@ void SwitchCodeCacheSet(int set) {
 
 EmitCache &DiscardCache() { return Fixed()->null; }
 
-std::vector<EmitCache *> AllCaches() {
-  std::vector<EmitCache *> all;
+CacheList AllCaches() {
+  CacheList all;
   if (FixedCaches *f = Fixed().get())
-    all = {&f->null, &f->rootCode, &f->xmemCode, &f->watchCode, &f->constant, &f->rootVariable, &f->watchVariable};
+    for (EmitCache *cache : std::initializer_list<EmitCache *>{&f->null, &f->rootCode, &f->xmemCode, &f->watchCode,
+                                                               &f->constant, &f->rootVariable, &f->watchVariable})
+      all.push_back(cache);
   for (EmitCache *option :
        {static_cast<EmitCache *>(Caches().debugXmem), static_cast<EmitCache *>(Caches().nodebugXmem)})
     if (option)

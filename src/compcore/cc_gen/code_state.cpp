@@ -3,6 +3,8 @@
 #include "compcore/cc_gen/emit_cache.h"
 #include "compcore/cc_in/cc_in.h"
 
+#include <array>
+#include <span>
 #include <vector>
 
 namespace tsw {
@@ -16,11 +18,14 @@ struct CacheState {
   bool initialized;
 };
 
+// Taken at every statement and at the expression-level points inside it:
+// nothing of it is on the heap.
 struct SavePoint {
   bool statement = false;
   uint32_t depth = 0;
   CachePointers pointers;
-  std::vector<CacheState> caches;
+  std::array<CacheState, CacheList::kMaxCaches> caches{};
+  size_t cacheCount = 0;
 };
 
 struct CodeStateModule {
@@ -43,14 +48,14 @@ SavePoint TakeCachePoint() {
   SavePoint point;
   for (EmitCache *cache : AllCaches()) {
     cache->Flush();
-    point.caches.push_back({cache, cache->Current(), cache->AttachedOrigin(), cache->Initialized()});
+    point.caches[point.cacheCount++] = {cache, cache->Current(), cache->AttachedOrigin(), cache->Initialized()};
   }
   point.pointers = Caches();
   return point;
 }
 
 void RestoreCaches(const SavePoint &point) {
-  for (const CacheState &state : point.caches) {
+  for (const CacheState &state : std::span(point.caches.data(), point.cacheCount)) {
     state.cache->ResetBuffer();
     state.cache->Attach(state.origin);
     if (state.initialized)

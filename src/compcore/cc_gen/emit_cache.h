@@ -4,6 +4,7 @@
 #include "foundation/addr24.h"
 #include "foundation/msgcatalog.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -187,8 +188,21 @@ struct CachePointers {
 };
 CachePointers &Caches();
 // Every cache that exists: the fixed set, the discard cache and the
-// option caches. The code-state snapshot covers all of them.
-std::vector<EmitCache *> AllCaches();
+// option caches. The code-state snapshot covers all of them at every save
+// point, so the list is kept off the heap.
+class CacheList {
+public:
+  static constexpr size_t kMaxCaches = 9;
+  void push_back(EmitCache *cache) { caches_[count_++] = cache; }
+  EmitCache *const *begin() const { return caches_.data(); }
+  EmitCache *const *end() const { return caches_.data() + count_; }
+  size_t size() const { return count_; }
+
+private:
+  std::array<EmitCache *, kMaxCaches> caches_{};
+  size_t count_ = 0;
+};
+CacheList AllCaches();
 
 // Shared by every root and every extended-memory code cache.
 bool &RootCodeEmitted();

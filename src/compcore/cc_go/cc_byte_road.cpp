@@ -284,7 +284,7 @@ constexpr uint16_t kWatchEntry = 0xF980;
 // the open brackets and the symbols entered since.
 struct FrontEndSnapshots {
   std::vector<InputState> input;
-  std::vector<std::deque<MatchBlockInfo>> brackets;
+  std::vector<OpenBrackets> brackets;
 };
 
 struct ByteRoad {

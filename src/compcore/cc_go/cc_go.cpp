@@ -14,8 +14,6 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 namespace tsw {
@@ -56,10 +54,7 @@ std::optional<std::string> ReadLibDirFile(const std::string &path) {
   std::error_code error;
   if (!found || !std::filesystem::is_regular_file(*found, error))
     return std::nullopt;
-  std::ifstream in(*found, std::ios::binary);
-  if (!in)
-    return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return plat::ReadWholeFile(*found);
 }
 
 // A compile without a usable library directory file is refused before it

@@ -562,6 +562,9 @@ bool SendFlashImage(const std::string &programPath, uint32_t imageBaseKb, bool b
   return ok;
 }
 
+// The byte listing outlives the compile only when the settings keep it.
+bool ListingKept() { return CompilerConfig().ccsvrm != 0; }
+
 // The image files of a compile that did not fail, and what the outputs
 // send or write from them; false when one of them failed. A compile that
 // failed after its text (`deliver` false) still writes its image files for
@@ -569,7 +572,7 @@ bool SendFlashImage(const std::string &programPath, uint32_t imageBaseKb, bool b
 bool WriteOutputs(const std::string &programPath, uint16_t mode, bool biosCompile, bool deliver) {
   const uint8_t bits = Output().outputBits;
   if (RomListingOpen())
-    FinishRomListing();
+    FinishRomListing(ListingKept());
   if (!(bits & (kOutputListing | kOutputBoard)))
     return true;
   ImageFileNames names;
@@ -991,7 +994,7 @@ uint16_t CompileProgramToOutputs(const std::string &programPath, uint16_t mode) 
     ResetFixupTables(kResetFinal);
     ClearBiosSymbolMarks();
     if (RomListingOpen())
-      FinishRomListing();
+      FinishRomListing(ListingKept());
     EnableMessageOutput();
     WriteBrkFile(brk.get());
     CloseAllLineSources();
@@ -1007,7 +1010,7 @@ uint16_t CompileProgramToOutputs(const std::string &programPath, uint16_t mode) 
   uint16_t status = uint16_t(ErrorListStatus());
   if (!ranToEnd || !startupPlaced || (status & kCompileFailedBit) || CompileErrorCount() != 0) {
     if (RomListingOpen())
-      FinishRomListing();
+      FinishRomListing(ListingKept());
     return uint16_t(status | kCompileFailedBit);
   }
   const RootCodeAndDataLimits &limits = RootLimits();

@@ -5,14 +5,13 @@
 #include "compcore/cc_in/cc_in.h"
 #include "foundation/restext.h"
 
-#include <deque>
 #include <string>
 
 namespace tsw {
 namespace {
 
 struct BracketState {
-  std::deque<MatchBlockInfo> stack;
+  OpenBrackets stack;
   bool disabled = false;
 };
 
@@ -131,8 +130,8 @@ void InstallBracketTracker() {
   SetBracketTracker([](char c, uint16_t line, uint16_t column) { TrackBracket(c, line, column); });
 }
 
-std::deque<MatchBlockInfo> CopyOpenBrackets() { return State().stack; }
-void RestoreOpenBrackets(std::deque<MatchBlockInfo> items) { State().stack = std::move(items); }
+OpenBrackets CopyOpenBrackets() { return State().stack; }
+void RestoreOpenBrackets(OpenBrackets items) { State().stack = std::move(items); }
 
 void ResetBracketModule() { State() = BracketState(); }
 

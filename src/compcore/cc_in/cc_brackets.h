@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <vector>
 
 // Bracket balance, independent of the parse: every opening bracket, comment
 // opening and assembly-block opening is pushed with its position; each
@@ -36,9 +36,11 @@ void ReportUnclosedBrackets();
 // Raised by the literal readers while brackets do not count.
 bool &BracketTrackingDisabled();
 size_t OpenBracketCount();
-// The open items, for the statement snapshot, and putting them back.
-std::deque<MatchBlockInfo> CopyOpenBrackets();
-void RestoreOpenBrackets(std::deque<MatchBlockInfo> items);
+// The open items, most recent last: copied for every statement snapshot,
+// and put back.
+using OpenBrackets = std::vector<MatchBlockInfo>;
+OpenBrackets CopyOpenBrackets();
+void RestoreOpenBrackets(OpenBrackets items);
 
 // Connects TrackBracket to the source input's bracket hook.
 void InstallBracketTracker();

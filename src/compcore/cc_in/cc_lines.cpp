@@ -7,14 +7,13 @@
 #include "compcore/cc_in/cc_brackets.h"
 #include "compcore/cc_in/cc_in.h"
 #include "foundation/restext.h"
+#include "platform/paths.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
 namespace tsw {
 
@@ -71,12 +70,8 @@ std::shared_ptr<const std::string> ReadFileText(const std::string &path) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error))
     return nullptr;
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
-    return nullptr;
-  std::ostringstream all;
-  all << in.rdbuf();
-  return std::make_shared<const std::string>(all.str());
+  std::optional<std::string> text = plat::ReadWholeFile(path);
+  return text ? std::make_shared<const std::string>(std::move(*text)) : nullptr;
 }
 } // namespace
 

@@ -13,7 +13,6 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <sstream>
 
@@ -54,13 +53,6 @@ std::string Upper(std::string_view text) {
   for (char &c : out)
     c = char(std::toupper(static_cast<unsigned char>(c)));
   return out;
-}
-
-std::optional<std::string> ReadWholeFile(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
-    return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // Library names take '.' as well: the run-time routines the code generator
@@ -316,7 +308,7 @@ int FileTimeChanged(const std::string &path, uint32_t &storedTime) {
 }
 
 void ScanLibraryFile(const std::string &path, ZLibEntry &modules, ZLibEntry &descriptions) {
-  auto text = ReadWholeFile(path);
+  auto text = plat::ReadWholeFile(path);
   if (!text) {
     ShowMessage<kMsgCannotOpenLibrary>(true);
     return;
@@ -417,7 +409,7 @@ bool LoadLibraryIndexCache(ZLibEntry &entry, const std::string &path, std::strin
   std::ifstream in(CachePath(path, ext), std::ios::binary);
   auto libraryStamp = FileStampOf(path);
   auto cacheStamp = FileStampOf(CachePath(path, ext));
-  auto library = ReadWholeFile(path);
+  auto library = plat::ReadWholeFile(path);
   if (!in || !libraryStamp || !cacheStamp || !library)
     return false;
   // The cache keeps whole seconds only: a library changed after its cache
@@ -481,7 +473,7 @@ int BuildLibraryIndex(const std::string &libDirFile) {
   ModState &s = State();
   ShowMessage<kMsgIndexing>(false);
   auto found = plat::ResolvePath(libDirFile, s.programDir);
-  auto text = found ? ReadWholeFile(*found) : std::nullopt;
+  auto text = found ? plat::ReadWholeFile(*found) : std::nullopt;
   if (!text)
     return 1;
   bool rebuild = FileTimeChanged(*found, s.libDirTime) != 0 || RebuildForBiosCompile();

@@ -70,12 +70,6 @@ template <typename Body> auto GuardAllocation(Body body) {
   }
 }
 
-void WriteSourceColumns(std::ostream &out, const MapSource &source) {
-  if (source.file.empty())
-    return;
-  out << fmt::format("{:<31} {:>5}", MapSourceNameText(source.file), source.line);
-}
-
 void WriteMemoryLayout(std::ostream &out, const MapAreas &areas) {
   out << "// Compilers view of MMU. Note these values are determined by the origin statements in the BIOS.\n";
   out << fmt::format("{:<20}{:<11}Size\n", "//Segment ", "Origin");
@@ -91,15 +85,52 @@ void WriteMemoryLayout(std::ostream &out, const MapAreas &areas) {
   area("Xmem Code", areas.xmemCode, Addr24Difference(areas.xmemCode.end, areas.xmemCode.start));
 }
 
+// The widths of the rows' text columns.
+constexpr size_t kNameColumns = 31;
+constexpr size_t kFileColumns = 31;
+constexpr size_t kTypeColumns = 16;
+
+// `text` left-aligned in `width` columns. fmt measures padded text by its
+// display width, which costs more than the rest of a row; the width of ASCII
+// text is its length, and only other text is measured.
+void AppendLeftAligned(fmt::memory_buffer &row, std::string_view text, size_t width) {
+  if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+    fmt::format_to(fmt::appender(row), FMT_COMPILE("{:<{}}"), text, width);
+    return;
+  }
+  row.append(text);
+  constexpr std::string_view kBlanks = "                                ";
+  static_assert(kBlanks.size() >= std::max({kNameColumns, kFileColumns, kTypeColumns}));
+  if (text.size() < width)
+    row.append(kBlanks.substr(0, width - text.size()));
+}
+
+// The file and line columns of a row, nothing for a record without a file.
+void AppendSourceColumns(fmt::memory_buffer &row, const MapSource &source) {
+  if (source.file.empty())
+    return;
+  AppendLeftAligned(row, MapSourceNameText(source.file), kFileColumns);
+  fmt::format_to(fmt::appender(row), FMT_COMPILE(" {:>5}"), source.line);
+}
+
+void WriteRow(std::ostream &out, const fmt::memory_buffer &row) {
+  out.write(row.data(), std::streamsize(row.size()));
+}
+
 void WriteFunctionRow(std::ostream &out, const MapRecord &record) {
-  out << ' ' << MapAddressText(record.start, ExtWindowStart);
+  fmt::memory_buffer row;
+  row.push_back(' ');
+  row.append(MapAddressText(record.start, ExtWindowStart));
   if (record.sized && record.size != 0)
-    out << fmt::format("{:>9}", record.size);
+    fmt::format_to(fmt::appender(row), FMT_COMPILE("{:>9}"), record.size);
   else
-    out << fmt::format("{:>9}", "*");
-  out << fmt::format("   {:<31} ", record.name);
-  WriteSourceColumns(out, record.source);
-  out << '\n';
+    fmt::format_to(fmt::appender(row), FMT_COMPILE("{:>9}"), "*");
+  row.append(std::string_view("   "));
+  AppendLeftAligned(row, record.name, kNameColumns);
+  row.push_back(' ');
+  AppendSourceColumns(row, record.source);
+  row.push_back('\n');
+  WriteRow(out, row);
 }
 
 void WriteFunctions(std::ostream &out, const MapState &state) {
@@ -112,39 +143,21 @@ void WriteFunctions(std::ostream &out, const MapState &state) {
     WriteFunctionRow(out, *record);
 }
 
-// The widths of a symbol row's text columns.
-constexpr size_t kSymbolNameColumns = 31;
-constexpr size_t kSymbolFileColumns = 31;
-constexpr size_t kSymbolTypeColumns = 16;
-
-// `text` left-aligned in `width` columns. fmt measures padded text by its
-// display width, which costs more than the rest of a row; the width of ASCII
-// text is its length, and only other text is measured.
-void AppendLeftAligned(fmt::memory_buffer &row, std::string_view text, size_t width) {
-  if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
-    fmt::format_to(std::back_inserter(row), FMT_COMPILE("{:<{}}"), text, width);
-    return;
-  }
-  row.append(text);
-  for (size_t column = text.size(); column < width; ++column)
-    row.push_back(' ');
-}
-
 // One row per data symbol of the program; a large program writes tens of
 // thousands of them.
 void WriteSymbolRow(std::ostream &out, const MapSymbol &symbol) {
   fmt::memory_buffer row;
   if (symbol.onFrame)
-    fmt::format_to(std::back_inserter(row), FMT_COMPILE("   {:>5}{:>8}"), symbol.frameOffset,
+    fmt::format_to(fmt::appender(row), FMT_COMPILE("   {:>5}{:>8}"), symbol.frameOffset,
                    symbol.ixFrame ? "IX" : "SP");
   else
-    fmt::format_to(std::back_inserter(row), FMT_COMPILE(" {}"), MapAddressText(symbol.address, ExtWindowStart));
-  fmt::format_to(std::back_inserter(row), FMT_COMPILE("{:>9}   "), symbol.size);
-  AppendLeftAligned(row, symbol.name, kSymbolNameColumns);
+    fmt::format_to(fmt::appender(row), FMT_COMPILE(" {}"), MapAddressText(symbol.address, ExtWindowStart));
+  fmt::format_to(fmt::appender(row), FMT_COMPILE("{:>9}   "), symbol.size);
+  AppendLeftAligned(row, symbol.name, kNameColumns);
   row.push_back(' ');
-  AppendLeftAligned(row, MapSourceNameText(symbol.source.file), kSymbolFileColumns);
-  fmt::format_to(std::back_inserter(row), FMT_COMPILE(" {:>5}  "), symbol.source.line);
-  AppendLeftAligned(row, symbol.typeText, kSymbolTypeColumns);
+  AppendLeftAligned(row, MapSourceNameText(symbol.source.file), kFileColumns);
+  fmt::format_to(fmt::appender(row), FMT_COMPILE(" {:>5}  "), symbol.source.line);
+  AppendLeftAligned(row, symbol.typeText, kTypeColumns);
   row.push_back('\n');
   out.write(row.data(), std::streamsize(row.size()));
 }
@@ -166,10 +179,15 @@ void WriteSymbols(std::ostream &out, const MapState &state) {
 void WriteMacros(std::ostream &out, const MapState &state) {
   out << "\n\n// Macro listing and source reference.\n";
   out << fmt::format("{:<35}{:<29}Line Num\n", "//  Name", "File");
+  fmt::memory_buffer row;
   for (const MapRecord &macro : state.macros) {
-    out << fmt::format("   {:<31} ", macro.name);
-    WriteSourceColumns(out, macro.source);
-    out << '\n';
+    row.clear();
+    row.append(std::string_view("   "));
+    AppendLeftAligned(row, macro.name, kNameColumns);
+    row.push_back(' ');
+    AppendSourceColumns(row, macro.source);
+    row.push_back('\n');
+    WriteRow(out, row);
   }
 }
 

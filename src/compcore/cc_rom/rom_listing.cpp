@@ -10,11 +10,13 @@
 #include "platform/paths.h"
 #include "platform/rewrite.h"
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <span>
 #include <strings.h>
 
 namespace tsw {
@@ -36,6 +38,8 @@ constexpr size_t kListingWriteBlock = 1 << 16;
 constexpr size_t kHexTextBlock = 1 << 16;
 // The longest data record: the mark, count, offset, type, 32 bytes, sum, end of line.
 constexpr size_t kHexRecordText = 1 + 2 + 4 + 2 + 2 * kHexRecordBytes + 2 + 1;
+// The longest segment record, its segment in up to four digits.
+constexpr size_t kHexSegmentRecordText = 1 + 2 + 4 + 2 + 4 + 2 + 2 + 1;
 constexpr size_t kHexReadPiece = 4096;
 
 // An image file, made a new file each compile (see RemoveBeforeRewrite).
@@ -140,9 +144,9 @@ constexpr HexPairs MakeHexPairs(const char (&digits)[17]) {
 constexpr HexPairs kHexLower = MakeHexPairs("0123456789abcdef");
 constexpr HexPairs kHexUpper = MakeHexPairs("0123456789ABCDEF");
 
+// Both digits in one copy: a megabyte image is two megabytes of them.
 inline char *PutHexByte(char *out, uint8_t byte, const HexPairs &pairs) {
-  out[0] = pairs[byte][0];
-  out[1] = pairs[byte][1];
+  std::memcpy(out, pairs[byte].data(), 2);
   return out + 2;
 }
 
@@ -346,9 +350,9 @@ int BeginRomListing(const std::string &programName) {
 
 bool RomListingOpen() { return State().listing != nullptr; }
 
-void FinishRomListing() {
+void FinishRomListing(bool keepText) {
   ListingModule &m = State();
-  if (m.listing) {
+  if (m.listing && keepText) {
     std::string text;
     for (const ListedRecord &record : m.records) {
       FormatListingRecord(record, m.bytes.data() + record.firstByte, text);
@@ -361,6 +365,8 @@ void FinishRomListing() {
     text += fmt::format("*{:04X}ivec_base\n*{:04X}scod_base\n*{:04X}roms\n*0000version={}\n*0000library={}\n",
                         o.ivecBase, o.scodBase, CompilerConfig().romc, kToolName, kToolName);
     std::fwrite(text.data(), 1, text.size(), m.listing);
+  }
+  if (m.listing) {
     std::fclose(m.listing);
     m.listing = nullptr;
   }
@@ -426,44 +432,47 @@ void RegisterListingCodeState() {
 namespace {
 
 // The Intel HEX text of an image, written in blocks; false when a write
-// failed.
+// failed. The records are written straight into the block, which always
+// has room for one more segment record and one more data record.
 bool WriteIntelHex(const std::vector<uint8_t> &image, std::FILE *hex) {
-  std::string text;
+  std::string text(kHexTextBlock + kHexSegmentRecordText + kHexRecordText, '\0');
+  char *const block = text.data();
+  char *out = block;
+  bool ok = true;
+  const auto writeBlock = [&] {
+    const size_t length = size_t(out - block);
+    ok = std::fwrite(block, 1, length, hex) == length && ok;
+    out = block;
+  };
   uint16_t segment = 0;
   uint32_t offset = 0;
-  bool ok = true;
   for (size_t at = 0; at < image.size(); at += kHexRecordBytes) {
     if (offset == 0)
-      text += fmt::format(":02000002{:02X}00{:02X}\n", segment, unsigned(-(segment + 4)) & 0xFF);
+      out = fmt::format_to(out, FMT_COMPILE(":02000002{:02X}00{:02X}\n"), segment, unsigned(-(segment + 4)) & 0xFF);
     const uint32_t n = uint32_t(std::min<size_t>(kHexRecordBytes, image.size() - at));
-    const size_t start = text.size();
-    text.resize(start + kHexRecordText);
-    char *out = text.data() + start;
     *out++ = ':';
     out = PutHexByte(out, uint8_t(n), kHexUpper);
     out = PutHexByte(out, uint8_t(offset >> 8), kHexUpper);
     out = PutHexByte(out, uint8_t(offset), kHexUpper);
     out = PutHexByte(out, 0, kHexUpper);
     unsigned sum = n + (offset >> 8) + (offset & 0xFF);
-    for (uint32_t i = 0; i < n; ++i) {
-      out = PutHexByte(out, image[at + i], kHexUpper);
-      sum += image[at + i];
+    for (const uint8_t byte : std::span(image.data() + at, n)) {
+      out = PutHexByte(out, byte, kHexUpper);
+      sum += byte;
     }
     out = PutHexByte(out, uint8_t(0x100 - (sum & 0xFF)), kHexUpper);
     *out++ = '\n';
-    text.resize(size_t(out - text.data()));
     offset += kHexRecordBytes;
     if (offset >= kHexSegmentSpan) {
       segment = uint16_t(segment + kHexSegmentStep);
       offset = 0;
     }
-    if (text.size() >= kHexTextBlock) {
-      ok = std::fwrite(text.data(), 1, text.size(), hex) == text.size() && ok;
-      text.clear();
-    }
+    if (out >= block + kHexTextBlock)
+      writeBlock();
   }
-  text += ":00000001FF\n";
-  return std::fwrite(text.data(), 1, text.size(), hex) == text.size() && ok;
+  out = std::copy_n(":00000001FF\n", 12, out);
+  writeBlock();
+  return ok;
 }
 
 } // namespace

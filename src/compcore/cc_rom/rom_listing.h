@@ -20,7 +20,10 @@ inline constexpr uint16_t kMaxListingRecord = 400;
 void WriteRomListingRecord(uint16_t count, ADDR24 address, const uint8_t *bytes);
 // 0, or 1 when the listing cannot be opened (message 617).
 int BeginRomListing(const std::string &programName);
-void FinishRomListing();
+// Closes the listing; its text is written only when `keepText`, for a
+// listing that is deleted once the image is built is never read: the image
+// is made from the records in memory.
+void FinishRomListing(bool keepText);
 bool RomListingOpen();
 
 // The written-block map: one bit per flash block the compile wrote.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -104,13 +105,19 @@ void ShadowWrite(uint32_t physical, const uint8_t *bytes, uint32_t count) {
     const uint32_t a = (physical + i) & kPhysicalMask;
     ShadowPage &page = m.pages[a / kShadowPage];
     // The rest of the run that lies in this page.
-    const uint32_t end = std::min(count, i + kShadowPage - a % kShadowPage);
-    for (uint32_t at = a % kShadowPage; i < end; ++i, ++at) {
-      if (journaled)
-        m.journal.push_back({(a & ~(kShadowPage - 1)) + at, page.bytes[at], bool(page.emitted[at])});
-      page.bytes[at] = bytes[i];
-      page.emitted[at] = true;
+    const uint32_t offset = a % kShadowPage;
+    const uint32_t n = std::min(count - i, kShadowPage - offset);
+    if (journaled) {
+      const size_t first = m.journal.size();
+      m.journal.resize(first + n);
+      JournalEntry *entry = m.journal.data() + first;
+      for (uint32_t k = 0; k < n; ++k)
+        entry[k] = {a + k, page.bytes[offset + k], bool(page.emitted[offset + k])};
     }
+    std::memcpy(page.bytes.data() + offset, bytes + i, n);
+    for (uint32_t k = 0; k < n; ++k)
+      page.emitted.set(offset + k);
+    i += n;
   }
 }
 

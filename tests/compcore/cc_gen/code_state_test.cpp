@@ -143,7 +143,7 @@ TEST_F(CodeStateTest, RollBackLeavesEveryParticipantAsAtTheSnapshot) {
   uint8_t byte;
   EXPECT_FALSE(ShadowRead(0x800C, byte));
   // The listing holds no record of the abandoned attempt, nor its blocks.
-  FinishRomListing();
+  FinishRomListing(true);
   std::string listing = ReadText(dir / "prog.rom");
   // The label's patch of the first attempt went straight to the listing.
   const std::string patch = "00:1001[  1] -> 00 \n00:1002[  1] -> 30 \n";

@@ -67,5 +67,29 @@ TEST_F(BrkTableTest, RolledBackAndForeignStatementsLeaveNoEntry) {
   EXPECT_EQ(line, 1);
 }
 
+// Files come out in the order of their names whatever order they were
+// compiled in, and a table longer than one write of the text comes out
+// whole.
+TEST_F(BrkTableTest, FilesInNameOrderAndLongTablesWhole) {
+  constexpr uint16_t kStatements = 3000;
+  StartStatementPositions("z.c", 1, 1, R(0));
+  for (uint16_t line = 1; line <= kStatements; ++line)
+    RecordStatementPosition("z.c", line, 1, MakeAddr24(0x7E, uint16_t(0xE000 + line)));
+  RecordStatementPosition("a.c", 7, 3, R(0x2000));
+  RecordStatementPosition("a.c", 8, 1, R(0x2004));
+  CommitStatementPositions();
+  std::istringstream text(Dump());
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(text, line);)
+    lines.push_back(line);
+  // The start's entry, one for each line but the last, one in a.c.
+  ASSERT_EQ(lines.size(), 1 + size_t(kStatements) + 1);
+  EXPECT_EQ(lines[0], "a total of 3001 breakpoints");
+  EXPECT_EQ(lines[1], "a.c([7,1],[8,0]@[7,3])->**:2000");
+  EXPECT_EQ(lines[2], "z.c([1,1],[1,0]@[1,1])->**:   0");
+  EXPECT_EQ(lines[3], "z.c([1,1],[2,0]@[1,1])->7e:e001");
+  EXPECT_EQ(lines.back(), "z.c([2999,1],[3000,0]@[2999,1])->7e:ebb7");
+}
+
 } // namespace
 } // namespace tsw::testing

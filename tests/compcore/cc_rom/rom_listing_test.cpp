@@ -13,7 +13,7 @@ protected:
     ASSERT_EQ(BeginRomListing(Program()), 0);
   }
   std::string Finish() {
-    FinishRomListing();
+    FinishRomListing(true);
     return ReadText(dir / "prog.rom");
   }
   static std::vector<uint8_t> Ramp(size_t n, uint8_t from = 0) {
@@ -101,7 +101,7 @@ TEST_F(RomListingTest, WrittenBlocksFollowTheSectorSize) {
     if (c.blocks) {
       EXPECT_TRUE(IsBlockWritten(c.physical, c.sector));
     }
-    FinishRomListing();
+    FinishRomListing(true);
   }
 }
 
@@ -150,7 +150,7 @@ protected:
     Listing();
     std::vector<uint8_t> bios = Ramp(0x200, 0x40);
     WriteRomListingRecord(uint16_t(bios.size()), MakeAddr24(0, 0), bios.data());
-    FinishRomListing();
+    FinishRomListing(true);
 
     ResetByteRoadForCompile(false);
     SetRunWriter(&writer);
@@ -170,7 +170,7 @@ protected:
       return uint16_t(2);
     });
     Caches().rootCode->Flush();
-    FinishRomListing();
+    FinishRomListing(true);
   }
   RecordingOutputTarget board;
 };
@@ -227,7 +227,7 @@ TEST_F(ImageFilesTest, ImagePlacementByExtensionAndZeroPad) {
   Listing();
   std::vector<uint8_t> bytes = Ramp(4, 1);
   WriteRomListingRecord(4, MakeAddr24(0, 0x1810), bytes.data());
-  FinishRomListing();
+  FinishRomListing(true);
   struct Case {
     const char *ext;
     bool zeroPad;
@@ -277,7 +277,7 @@ TEST_F(ImageFilesTest, WithoutSplitbinNoPartFiles) {
   Listing();
   uint8_t byte = 1;
   WriteRomListingRecord(1, MakeAddr24(0, 0x1000), &byte);
-  FinishRomListing();
+  FinishRomListing(true);
   uint32_t baseKb = 0;
   ASSERT_EQ(BuildImageFromListing(Program(), 1, {}, nullptr, baseKb), kImageBuilt);
   EXPECT_EQ(WriteImageFiles(Program()), 1);
@@ -297,7 +297,7 @@ TEST_F(ImageFilesTest, ProgramCompileToTheBoardReadsOnlyTheResidentBios) {
   Origin("code 0 0x2000 0x100 apply", Caches().rootCode);
   EmitCount(*Caches().rootCode, 0x20, 0x33);
   Caches().rootCode->Flush();
-  FinishRomListing();
+  FinishRomListing(true);
   uint32_t baseKb = 0;
   ASSERT_EQ(BuildImageFromListing(Program(), 1, {}, nullptr, baseKb), kImageBuilt);
   ASSERT_GT(board.reads, 0);
@@ -313,7 +313,7 @@ TEST_F(ImageFilesTest, ProgramCompileToTheBoardReadsOnlyTheResidentBios) {
   Listing(kOutputListing);
   EmitCount(*Caches().rootCode, 0x20, 0x33);
   Caches().rootCode->Flush();
-  FinishRomListing();
+  FinishRomListing(true);
   EXPECT_EQ(BuildImageFromListing(Program(), 1, {}, nullptr, baseKb), kImageBiosPartFailed);
 }
 

@@ -13,7 +13,6 @@
 #include "foundation/msgnumbers.h"
 #include "foundation/xerr.h"
 
-#include <deque>
 #include <string>
 #include <string_view>
 
@@ -91,7 +90,7 @@ void CLineHost::CompileCStatement(std::string_view text) {
   if (position > 0)
     --position;
   // Whatever the statement leaves open on its line closes with the line.
-  std::deque<MatchBlockInfo> openBefore = CopyOpenBrackets();
+  OpenBrackets openBefore = CopyOpenBrackets();
   WrapLineAsCompoundStatement(position);
   struct OneLine {
     uint16_t outer = SingleLineMode;
