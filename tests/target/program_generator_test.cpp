@@ -163,6 +163,10 @@ TEST(ProgramReducerTest, ADisagreementIsKnownByItsKindAndFirstError) {
       {{"SDCC build failed:\np.c:19: warning 85: in function main unreferenced local variable : 'k0'\n"
         "p.c:40: error 9: FATAL Compiler Internal Error in file 'gen.c'\np.c:41: error 20: x"},
        "SDCC build, error 9: FATAL Compiler Internal Error in file 'gen.c'", true},
+      {{"SDCC build failed:\np.c:28: warning 85: in function f2 unreferenced local variable : 'k2'\n"
+        "Caught signal 11: SIGSEGV\n"},
+       "SDCC build, Caught signal 11: SIGSEGV",
+       true},
       {{"SDCC build failed:\np.c:7: error 20: Undefined identifier 'v3'"},
        "SDCC build, error 20: Undefined identifier 'v3'", false},
       {{"our compile failed:\n/t/p.c:3:9: p.c: ERROR: invalid operands for this operation"},

@@ -86,9 +86,14 @@ int main(int argc, char **argv) {
     const GeneratedProgram smallest = ReduceProgram(program, [&](const GeneratedProgram &candidate) {
       return ++trials <= kReductionTrials && DisagreementKind(Compare(candidate, work)) == kind;
     });
+    // A disagreement the reduced program no longer shows came and went:
+    // the first run's problems are all there is of it.
     std::string found;
     for (const std::string &problem : Compare(smallest, work))
       found += problem + "\n";
+    if (found.empty())
+      for (const std::string &problem : problems)
+        found += problem + "\n";
     const std::filesystem::path kept = out / ("seed-" + std::to_string(seed) + ".c");
     std::ofstream(kept) << RenderProgram(smallest) << "/* seed " << seed << " (" << mode << "), " << kind << ":\n"
                         << found << "*/\n";

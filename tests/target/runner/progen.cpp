@@ -1244,7 +1244,7 @@ namespace {
 // program reduced to a different error (a declaration dropped) is none of
 // the first one's reproducers.
 std::string FirstError(const std::string &log) {
-  static const std::regex error(R"((error|Error|ERROR)\b.*)");
+  static const std::regex error(R"((error|Error|ERROR)\b.*|Caught signal.*)");
   std::smatch match;
   return std::regex_search(log, match, error) ? match.str() : std::string();
 }
@@ -1267,7 +1267,8 @@ std::string DisagreementKind(const std::vector<std::string> &problems) {
 }
 
 bool IsOracleInternalError(const std::string &kind) {
-  return kind.starts_with("SDCC build, ") && kind.find("Internal Error") != std::string::npos;
+  return kind.starts_with("SDCC build, ") &&
+         (kind.find("Internal Error") != std::string::npos || kind.find("Caught signal") != std::string::npos);
 }
 
 GeneratedProgram ReduceProgram(const GeneratedProgram &program,
