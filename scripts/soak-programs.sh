@@ -2,7 +2,8 @@
 # Runs thousands of generated whole programs, each built by SDCC and by our
 # compiler and run on the simulator, three at a time, and keeps each
 # disagreement, reduced by dropping statements and functions while it
-# stays, as a reproducer in OUT_DIR. LIMITS "ci" generates as the CI
+# stays, as a reproducer in OUT_DIR; a program SDCC fails on inside itself
+# is counted apart and skipped. LIMITS "ci" generates as the CI
 # sample does, "full" with the generator's own limits.
 #   scripts/soak-programs.sh [COUNT] [FIRST_SEED] [OUT_DIR] [PRESET] [ci|full]
 set -euo pipefail

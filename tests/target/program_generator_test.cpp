@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
+#include <sstream>
 
 #include "progen_limits.h"
 #include "runner/progen.h"
@@ -76,11 +78,14 @@ int CountUnits(const std::vector<ProgramUnit> &units, const std::function<bool(c
   return count;
 }
 
-// The units kept with every unit around them: what no reduction drops.
+bool IsCounterStart(const ProgramUnit &unit) { return std::regex_match(unit.head, std::regex(R"(k\d = 0;)")); }
+
+// The units kept with every unit around them: what no reduction drops
+// (a flattened loop's counter start is kept once it stands alone).
 int CountAlwaysKept(const std::vector<ProgramUnit> &units) {
   int count = 0;
   for (const ProgramUnit &unit : units)
-    if (unit.keep)
+    if (unit.keep && !IsCounterStart(unit))
       count += 1 + CountAlwaysKept(unit.body);
   return count;
 }
@@ -112,23 +117,69 @@ TEST(ProgramReducerTest, KeepsTheCulpritAndWhatIsKeptAlone) {
   EXPECT_GT(reduced, 0);
 }
 
+// A statement left of a flattened loop that reads the loop's counter
+// still finds the counter started: without the start it would read what
+// the stack held, and a reduction would go on to "reproduce" that.
+TEST(ProgramReducerTest, AFlattenedLoopKeepsItsCounterStart) {
+  const std::regex counterUse(R"(\bk(\d)\b)"), counterStart(R"(\bk(\d) = 0\b)");
+  const auto culprit = [&](const ProgramUnit &unit) {
+    return unit.body.empty() && !unit.keep && !IsCounterStart(unit) && std::regex_search(unit.head, counterUse);
+  };
+  const auto stillFails = [&](const GeneratedProgram &program) { return AnyUnit(program.units, culprit); };
+  int flattened = 0;
+  for (uint64_t seed = kFirstSampleSeed; seed < kFirstSampleSeed + kSampleSize; ++seed) {
+    const GeneratedProgram program = GenerateProgram(seed, kCiProgramLimits);
+    if (!stillFails(program))
+      continue;
+    const std::string text = RenderProgram(ReduceProgram(program, stillFails));
+    // Line by line, each function from its counters' declaration on.
+    std::set<std::string> started;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find("int k0, ") != std::string::npos) {
+        started.clear();
+        continue;
+      }
+      for (std::sregex_iterator at(line.begin(), line.end(), counterStart), end; at != end; ++at)
+        started.insert((*at)[1]);
+      for (std::sregex_iterator at(line.begin(), line.end(), counterUse), end; at != end; ++at)
+        EXPECT_TRUE(started.contains((*at)[1])) << "k" << (*at)[1] << " read unstarted in\n" << text;
+    }
+    flattened += std::regex_search(text, std::regex(R"(\n *k\d = 0;\n)"));
+  }
+  EXPECT_GT(flattened, 0) << "no sample program had a loop flattened";
+}
+
+// SDCC failing inside itself is counted apart by the soak, never reduced;
+// our own compiler's internal error is a disagreement like any other.
 TEST(ProgramReducerTest, ADisagreementIsKnownByItsKindAndFirstError) {
   const struct {
     std::vector<std::string> problems;
     const char *kind;
+    bool oracleInternal;
   } cases[] = {
-      {{}, ""},
-      {{"r_g3 is 0 (0x0), sdcc 110 (0x6e)", "r_g4 is 1 (0x1), sdcc 7 (0x7)"}, "values"},
+      {{}, "", false},
+      {{"r_g3 is 0 (0x0), sdcc 110 (0x6e)", "r_g4 is 1 (0x1), sdcc 7 (0x7)"}, "values", false},
       {{"SDCC build failed:\np.c:19: warning 85: in function main unreferenced local variable : 'k0'\n"
         "p.c:40: error 9: FATAL Compiler Internal Error in file 'gen.c'\np.c:41: error 20: x"},
-       "SDCC build, error 9: FATAL Compiler Internal Error in file 'gen.c'"},
+       "SDCC build, error 9: FATAL Compiler Internal Error in file 'gen.c'", true},
+      {{"SDCC build failed:\np.c:28: warning 85: in function f2 unreferenced local variable : 'k2'\n"
+        "Caught signal 11: SIGSEGV\n"},
+       "SDCC build, Caught signal 11: SIGSEGV",
+       true},
+      {{"SDCC build failed:\np.c:7: error 20: Undefined identifier 'v3'"},
+       "SDCC build, error 20: Undefined identifier 'v3'", false},
       {{"our compile failed:\n/t/p.c:3:9: p.c: ERROR: invalid operands for this operation"},
-       "our build, ERROR: invalid operands for this operation"},
-      {{"the SDCC build's run:", "cycle limit reached after 44551411 cycles"}, "SDCC run"},
-      {{"cycle limit reached after 20000000 cycles"}, "our run"},
+       "our build, ERROR: invalid operands for this operation", false},
+      {{"our compile failed:\n/t/p.c:3:9: p.c: ERROR: Internal Error in cc_gen"},
+       "our build, ERROR: Internal Error in cc_gen", false},
+      {{"the SDCC build's run:", "cycle limit reached after 44551411 cycles"}, "SDCC run", false},
+      {{"cycle limit reached after 20000000 cycles"}, "our run", false},
   };
-  for (const auto &c : cases)
+  for (const auto &c : cases) {
     EXPECT_EQ(DisagreementKind(c.problems), c.kind) << c.kind;
+    EXPECT_EQ(IsOracleInternalError(c.kind), c.oracleInternal) << c.kind;
+  }
 }
 
 // Each sample program built by our compiler computes what SDCC's build of

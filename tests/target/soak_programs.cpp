@@ -1,5 +1,6 @@
 // Runs many generated whole programs through SDCC and our compiler on the
-// simulator and keeps every disagreement, reduced, as a reproducer:
+// simulator and keeps every disagreement, reduced, as a reproducer; a
+// program SDCC fails on inside itself is counted apart and skipped:
 //   tsw_program_soak FIRST_SEED COUNT OUT_DIR [ci|full]
 //   tsw_program_soak --print SEED [ci|full]    (the program alone)
 //   tsw_program_soak --compare FILE.c          (one program, not reduced)
@@ -61,16 +62,22 @@ int main(int argc, char **argv) {
   const uint64_t first = std::stoull(argv[1]), count = std::stoull(argv[2]);
   const std::filesystem::path out = argv[3], work = out / ("work-" + std::to_string(first));
   std::filesystem::create_directories(work);
-  int disagreements = 0;
+  int disagreements = 0, oracleFailures = 0;
   for (uint64_t seed = first; seed < first + count; ++seed) {
     const GeneratedProgram program = GenerateProgram(seed, limits);
     const std::vector<std::string> problems = Compare(program, work);
     const std::string kind = DisagreementKind(problems);
+    const bool oracleFailed = IsOracleInternalError(kind);
     if ((seed - first + 1) % 25 == 0)
-      std::cout << seed - first + 1 << " programs run, " << disagreements + !kind.empty() << " disagreeing"
-                << std::endl;
+      std::cout << seed - first + 1 << " programs run, " << disagreements + (!kind.empty() && !oracleFailed)
+                << " disagreeing, " << oracleFailures + oracleFailed << " SDCC internal errors" << std::endl;
     if (kind.empty())
       continue;
+    if (oracleFailed) {
+      ++oracleFailures;
+      std::cout << "seed " << seed << ": " << kind << ", skipped" << std::endl;
+      continue;
+    }
     ++disagreements;
     // A reduction tries at most so many programs and keeps the smallest
     // found by then, so that one disagreement does not hold up the soak.
@@ -79,15 +86,21 @@ int main(int argc, char **argv) {
     const GeneratedProgram smallest = ReduceProgram(program, [&](const GeneratedProgram &candidate) {
       return ++trials <= kReductionTrials && DisagreementKind(Compare(candidate, work)) == kind;
     });
+    // A disagreement the reduced program no longer shows came and went:
+    // the first run's problems are all there is of it.
     std::string found;
     for (const std::string &problem : Compare(smallest, work))
       found += problem + "\n";
+    if (found.empty())
+      for (const std::string &problem : problems)
+        found += problem + "\n";
     const std::filesystem::path kept = out / ("seed-" + std::to_string(seed) + ".c");
     std::ofstream(kept) << RenderProgram(smallest) << "/* seed " << seed << " (" << mode << "), " << kind << ":\n"
                         << found << "*/\n";
     std::cout << "seed " << seed << ": " << kind << ", kept in " << kept.string() << std::endl;
   }
   std::filesystem::remove_all(work);
-  std::cout << count << " programs from seed " << first << ": " << disagreements << " with disagreements" << std::endl;
+  std::cout << count << " programs from seed " << first << ": " << disagreements << " with disagreements, "
+            << oracleFailures << " skipped for an SDCC internal error" << std::endl;
   return disagreements == 0 ? 0 : 1;
 }

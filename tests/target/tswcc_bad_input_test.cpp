@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -42,7 +43,24 @@ struct Case {
   std::string program;
   Setup setup;
   std::vector<std::string> expected; // each a part of the output; "@" stands for the program's path
+  // The text of the one module header of BAD.LIB, which the program uses;
+  // empty for no such library.
+  std::string header = {};
 };
+
+// A library directory file listing the target's libraries and BAD.LIB
+// beside it, which holds one module with the given header.
+std::string WriteLibraryWithHeader(TempDir &dir, const std::string &header) {
+  dir.Write("BAD.LIB", "/*** beginheader bad_fn */\n" + header + "/*** endheader */\nint bad_fn(void) { return 1; }\n");
+  std::ifstream targetDir(kLibrary + "/LIB.DIR");
+  std::string listing;
+  for (std::string line; std::getline(targetDir, line);)
+    if (!line.empty() && line[0] != '*')
+      listing += kLibrary + "/" + line + "\n";
+  return dir.Write("LIB.DIR", listing + "BAD.LIB\n");
+}
+
+const std::string kUsesBadLibrary = "#use \"BAD.LIB\"\n" + InMain("r = 1;");
 
 // Every line the compile printed: the diagnostics as "file:line:column: ",
 // the reason a compile stopped, and the message boxes.
@@ -102,6 +120,28 @@ TEST(TswccBadInput, EachEndsInANumberedErrorWhereItBelongs) {
        {"@:65535:1: ", "file longer than 65535 lines"}},
       {"an error past column 255", InMain("r = " + Repeat(" ", kWideColumn) + "1 + ;"), Setup::kProgram, {"@:1:3"}},
       {"an empty file", "", Setup::kProgram, {"@:1:1: ", "no main() function"}},
+      // The end of a used library's headers ends what was left open there,
+      // as the end of the program does.
+      {"a brace open at the end of a library's headers",
+       kUsesBadLibrary,
+       Setup::kProgram,
+       {"BAD.LIB:2:20: ", "'{' not closed"},
+       "struct open_record {\n  int a;\n"},
+      {"a parameter list open at the end of a library's headers",
+       kUsesBadLibrary,
+       Setup::kProgram,
+       {"BAD.LIB:2:6: ", "'(' not closed"},
+       "int d(int x,\n"},
+      {"a comment open at the end of a library's headers",
+       kUsesBadLibrary,
+       Setup::kProgram,
+       {"BAD.LIB:2:1: ", "'/*' comment not closed"},
+       "/* a comment left open\nint b;\n"},
+      {"a conditional open at the end of a library's headers",
+       kUsesBadLibrary,
+       Setup::kProgram,
+       {"BAD.LIB:2:1: ", "#if without #endif"},
+       "#if 1\nint c;\n"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -125,6 +165,8 @@ TEST(TswccBadInput, EachEndsInANumberedErrorWhereItBelongs) {
       break;
     case Setup::kEmptyLibDir: libDir = dir.Write("LIB.DIR", ""); break;
     }
+    if (!c.header.empty())
+      libDir = WriteLibraryWithHeader(dir, c.header);
     const ProcessOutcome outcome =
         RunProcess({kTswcc, "-lib", libDir, "-bios", kernel, program}, std::chrono::seconds(60), dir.path());
     ASSERT_TRUE(outcome.started);
@@ -136,7 +178,14 @@ TEST(TswccBadInput, EachEndsInANumberedErrorWhereItBelongs) {
       EXPECT_NE(outcome.output.find(part), std::string::npos) << part << "\n" << outcome.output.substr(0, 2000);
     }
     // Error recovery stays in the file that has the fault.
-    EXPECT_EQ(outcome.output.find(".LIB:"), std::string::npos) << outcome.output.substr(0, 2000);
+    static const std::regex kLibraryDiagnostic(R"((\w+)\.LIB:)");
+    for (std::sregex_iterator at(outcome.output.begin(), outcome.output.end(), kLibraryDiagnostic), end; at != end;
+         ++at) {
+      EXPECT_TRUE(!c.header.empty() && (*at)[1] == "BAD") << outcome.output.substr(0, 2000);
+    }
+    if (!c.header.empty()) {
+      EXPECT_EQ(outcome.output.find(program + ":"), std::string::npos) << outcome.output.substr(0, 2000);
+    }
     std::string stray;
     EXPECT_TRUE(EveryLineIsPlaced(outcome.output, stray)) << stray;
     // A failed compile leaves nothing to be taken for the program.

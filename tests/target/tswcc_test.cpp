@@ -151,6 +151,40 @@ TEST_F(TswccTest, AFailedCompileLeavesNoOutputsOfAnEarlierOne) {
   EXPECT_FALSE(std::filesystem::exists(dir / "my.proj/prog.rom"));
 }
 
+// The part files an earlier compile cut from its image go with a failed
+// compile too, but for one marked read-only; a file that only bears the
+// name a next part would have (another program's image) stays.
+TEST_F(TswccTest, AFailedCompileLeavesNoPartFilesOfAnEarlierSplitImage) {
+  namespace fs = std::filesystem;
+  const std::string library = TSW_Z180_LIBRARY;
+  const std::string kernel = dir / "SIMBIOS.C";
+  fs::copy_file(library + "/SIMBIOS.C", kernel);
+  // More extended-memory code than the kernel's window holds: the rest
+  // goes to the origin that follows it, whose image is a part of its own.
+  std::string program = "#xcodorg more 0x11 0xE000 0x1000 follows xmemcode splitbin\nint a;\nxmem void f(void) {";
+  for (int i = 0; i < 900; ++i)
+    program += " a = " + std::to_string(i) + ";";
+  program += " }\nvoid main(void) { f(); }\n";
+  const std::string source = dir.Write("prog.c", program);
+  const std::vector<std::string> compile = {"-cpu", "corvid", "-lib", library + "/LIB.DIR", "-bios", kernel, source};
+  ProcessOutcome outcome = Run(compile);
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+  for (const char *part : {"prog0.bin", "prog0.hex", "prog1.bin", "prog1.hex"})
+    ASSERT_TRUE(fs::exists(dir / part)) << part;
+  ASSERT_GT(fs::file_size(dir / "prog1.bin"), 0u);
+  dir.Write("prog2.bin", "another program's image");
+  fs::permissions(dir / "prog1.hex", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+
+  dir.Write("prog.c", program + "const int c;\n");
+  outcome = Run(compile);
+  ASSERT_EQ(outcome.exitCode, 1) << outcome.output;
+  for (const char *gone : {"prog.bin", "prog0.bin", "prog0.hex", "prog1.bin"})
+    EXPECT_FALSE(fs::exists(dir / gone)) << gone;
+  for (const char *kept : {"prog1.hex", "prog2.bin"})
+    EXPECT_TRUE(fs::exists(dir / kept)) << kept;
+}
+
 TEST_F(TswccTest, ACompileStoppedAtTheErrorLimitStillReports) {
   // One error more than the diagnostic list keeps.
   constexpr int kErrors = 1001;

@@ -28,6 +28,7 @@
 #include "compcore/cc_parse/stmt/watch_function.h"
 #include "compcore/cc_reloc/fixups.h"
 #include "compcore/cc_rom/brk_table.h"
+#include "compcore/cc_rom/rom_listing.h"
 #include "compcore/cc_stab/cc_bios.h"
 #include "compcore/cc_stab/cc_stab.h"
 #include "compcore/common/cc_codegen.h"
@@ -917,11 +918,16 @@ constexpr const char *kCompileOutputExtensions[] = {"rom", "hex", "bin", "hdl", 
 
 // A compile that fails leaves nothing a loader, the debugger or a download
 // could take for the program: its outputs go, whether an earlier compile
-// wrote them or this one began to. What the compile would not have
-// rewritten (a file marked read-only, a folder) stays.
-void RemoveOutputsOfFailedCompile(const std::string &programPath) {
+// wrote them or this one began to, the part files of either image with
+// them. What the compile would not have rewritten (a file marked
+// read-only, a folder) stays.
+void RemoveOutputsOfFailedCompile(const std::string &programPath, std::vector<std::string> parts) {
+  for (std::string &part : ImagePartFiles(programPath))
+    parts.push_back(std::move(part));
   for (const char *extension : kCompileOutputExtensions)
     plat::RemoveBeforeRewrite(plat::ReplaceExtension(programPath, extension));
+  for (const std::string &part : parts)
+    plat::RemoveBeforeRewrite(part);
 }
 
 uint16_t CompileProgramToOutputs(const std::string &programPath, uint16_t mode) {
@@ -1038,15 +1044,17 @@ uint16_t CompileProgramToOutputs(const std::string &programPath, uint16_t mode) 
 } // namespace
 
 uint16_t CompileProgram(const std::string &programPath, uint16_t mode) {
+  // Known only while the image they were cut from is the earlier one.
+  std::vector<std::string> earlierParts = ImagePartFiles(programPath);
   uint16_t status = kCompileFailedBit;
   try {
     status = CompileProgramToOutputs(programPath, mode);
   } catch (...) {
-    RemoveOutputsOfFailedCompile(programPath);
+    RemoveOutputsOfFailedCompile(programPath, std::move(earlierParts));
     throw;
   }
   if (status & kCompileFailedBit)
-    RemoveOutputsOfFailedCompile(programPath);
+    RemoveOutputsOfFailedCompile(programPath, std::move(earlierParts));
   return status;
 }
 

@@ -238,6 +238,7 @@ struct StackItem {
   std::string savedFile;
   bool savedIsProgram;
   OneLbThread thread;
+  bool ended = false; // its last line has been read
 };
 
 struct LineSources {
@@ -259,8 +260,9 @@ struct LineSources {
   uint16_t progressCountdown = 0;
   std::string buffer;
   LibraryIndexLink *index = nullptr;
-  // While armed, the end of the program or of a library module reads as the
-  // end of the input until the compile loop goes on past it.
+  // While armed, the end of the program, of a library's headers or of a
+  // library module reads as the end of the input until the compile loop
+  // goes on past it.
   bool fileEndPauses = false;
   bool pausedAtFileEnd = false;
 };
@@ -431,10 +433,17 @@ const char *NextLineOfAnySource() {
     case kInterleaveState: return ReadLink();
     case kStackState: {
       StackItem &top = *s.stack.back();
-      if (top.thread.ReadLine(s.buffer)) {
+      if (!top.ended && top.thread.ReadLine(s.buffer)) {
         const ModThread &m = top.thread.Current();
         Deliver(uint16_t(m.LineNumber() - 1), m.Path(), false);
         return s.buffer.c_str();
+      }
+      // The end of a library's headers is the end of a file too: an item
+      // left open in them ends there, still in the library's text.
+      if (!top.ended) {
+        top.ended = true;
+        if (PauseAtFileEnd())
+          return nullptr;
       }
       PopLineSource();
       continue;

@@ -169,9 +169,10 @@ void BeginLineTableSource(std::vector<std::string> lines);
 
 // The next physical line, or null at the end of the input.
 const char *GetNextSourceLine();
-// While on, the end of the program and of each library module it links
-// reads as the end of the input, so that an item left open at the end of a
-// file ends there instead of reading on into the next file.
+// While on, the end of the program, of each library's headers it uses and
+// of each library module it links reads as the end of the input, so that
+// an item left open at the end of a file ends there instead of reading on
+// into the next file.
 void SetFileEndPauses(bool on);
 // Goes on past such an end; false when the input did not pause at one.
 bool ResumePastFileEnd();

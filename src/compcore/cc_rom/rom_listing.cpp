@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <fstream>
+#include <optional>
 #include <span>
 #include <strings.h>
 
@@ -548,11 +550,51 @@ bool WriteIntelHexFile(std::FILE *binary, std::FILE *hex) {
   return WriteIntelHex(image, hex) && read;
 }
 
-int WriteImageFiles(const std::string &programName) {
-  // The part files are named by the program's name without its extension
-  // and their number.
+namespace {
+
+// The image and its part files are named by the program's name without
+// its extension, the parts with their number after it.
+std::string ImageFileBase(const std::string &programName) {
   std::string base = plat::ReplaceExtension(programName, "");
   base.pop_back();
+  return base;
+}
+
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    return std::nullopt;
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+} // namespace
+
+std::vector<std::string> ImagePartFiles(const std::string &programName) {
+  const std::string base = ImageFileBase(programName);
+  std::vector<std::string> parts;
+  std::optional<std::vector<uint8_t>> image;
+  size_t from = 0;
+  for (size_t k = 0;; ++k) {
+    const std::string partName = base + std::to_string(k);
+    std::optional<std::vector<uint8_t>> part = ReadWholeFile(partName + ".bin");
+    if (!part)
+      break;
+    if (!image && !(image = ReadWholeFile(base + ".bin")))
+      break;
+    auto found = std::search(image->begin() + long(from), image->end(), part->begin(), part->end());
+    if (found == image->end() && !part->empty())
+      break;
+    if (k == 0 && found != image->begin())
+      break;
+    parts.push_back(partName + ".bin");
+    parts.push_back(partName + ".hex");
+    from = size_t(found - image->begin()) + part->size();
+  }
+  return parts;
+}
+
+int WriteImageFiles(const std::string &programName) {
+  const std::string base = ImageFileBase(programName);
   std::FILE *image = std::fopen((base + ".bin").c_str(), "r+b");
   if (!image)
     return 0;

@@ -60,6 +60,11 @@ int BuildImageFromListing(const std::string &programName, uint16_t keepListing, 
 // The numbered part files of the "splitbin" origins; 0 when a file cannot
 // be opened.
 int WriteImageFiles(const std::string &programName);
+// The part files beside the program's image that the compile which wrote
+// the image cut from it: part 0 from the image's start, each later one
+// after the one before, their HEX twins with them. Other files of a part
+// file's name (another program's image) are not among them.
+std::vector<std::string> ImagePartFiles(const std::string &programName);
 // False when the binary could not be read.
 bool WriteIntelHexFile(std::FILE *binary, std::FILE *hex);
 

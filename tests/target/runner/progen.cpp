@@ -859,10 +859,12 @@ ProgramUnit Generator::Loop(int depth) {
                 Line(fmt::format("if ({}) {};", Condition(1), Chance(50) ? "break" : "continue")));
   --loopDepth_;
   activeCounters_.pop_back();
-  if (Chance(70))
-    return Block(fmt::format("for ({0} = 0; {0} < {1}; {0}++) {{", counter, bound), std::move(body), "}");
-  return Block(fmt::format("{} = 0; do {{", counter), std::move(body),
-               fmt::format("}} while (++{} < {});", counter, bound));
+  const std::string start = fmt::format("{} = 0", counter);
+  ProgramUnit loop =
+      Chance(70) ? Block(fmt::format("for ({0}; {1} < {2}; {1}++) {{", start, counter, bound), std::move(body), "}")
+                 : Block(start + "; do {", std::move(body), fmt::format("}} while (++{} < {});", counter, bound));
+  loop.setUp = start + ";";
+  return loop;
 }
 
 ProgramUnit Generator::Switch(int depth) {
@@ -1242,7 +1244,7 @@ namespace {
 // program reduced to a different error (a declaration dropped) is none of
 // the first one's reproducers.
 std::string FirstError(const std::string &log) {
-  static const std::regex error(R"((error|Error|ERROR)\b.*)");
+  static const std::regex error(R"((error|Error|ERROR)\b.*|Caught signal.*)");
   std::smatch match;
   return std::regex_search(log, match, error) ? match.str() : std::string();
 }
@@ -1262,6 +1264,11 @@ std::string DisagreementKind(const std::vector<std::string> &problems) {
   if (first.starts_with("r_") && first.find(" is ") != std::string::npos)
     return "values";
   return "our run";
+}
+
+bool IsOracleInternalError(const std::string &kind) {
+  return kind.starts_with("SDCC build, ") &&
+         (kind.find("Internal Error") != std::string::npos || kind.find("Caught signal") != std::string::npos);
 }
 
 GeneratedProgram ReduceProgram(const GeneratedProgram &program,
@@ -1290,6 +1297,10 @@ GeneratedProgram ReduceProgram(const GeneratedProgram &program,
             if (removed.body.empty() || !nested)
               break;
             units->insert(units->begin() + long(index), removed.body.begin(), removed.body.end());
+            // Kept from then on: a counter read without its start would
+            // read whatever the stack held, which no two builds share.
+            if (!removed.setUp.empty())
+              units->insert(units->begin() + long(index), Line(removed.setUp, true));
           }
           if (stillFails(candidate)) {
             smallest = std::move(candidate);

@@ -38,11 +38,15 @@ struct ProgramLimits {
 // A program as nested units: a unit is a line (a declaration, a
 // statement) or a line opening a block of units and a line closing it. The
 // reducer drops units and flattens blocks; the result variables (r_...)
-// are kept.
+// are kept; a flattened loop keeps its counter's start.
 struct ProgramUnit {
   std::string head;
   std::vector<ProgramUnit> body;
   std::string tail;  // the line closing the block, if any
+  // The statement of the head that the block's body relies on, a loop
+  // counter's start: flattening the block keeps it before the body, for
+  // good.
+  std::string setUp;
   bool keep = false; // never dropped by the reducer
 };
 
@@ -59,6 +63,10 @@ std::string RenderProgram(const GeneratedProgram &program);
 // error), empty for none: a reduced program must keep the kind it started
 // with.
 std::string DisagreementKind(const std::vector<std::string> &problems);
+
+// Whether a disagreement of that kind is SDCC failing inside itself: no
+// fault of ours, and nothing a reduction would learn from.
+bool IsOracleInternalError(const std::string &kind);
 
 // The smallest program found by dropping units and flattening blocks one
 // at a time while `stillFails` holds, until no single step keeps it
