@@ -315,11 +315,11 @@ void RegisterFrontEndParticipants() {
                                   SnapshotSymbolInserts();
                                 },
                                 [] {}});
-  RegisterCodeStateParticipant({CodeStateSide::kStatement, [] { Front().input.push_back(SaveInputState()); },
+  RegisterCodeStateParticipant({CodeStateSide::kStatement, [] { Front().input.push_back(Cursor().Mark()); },
                                 [] {
                                   auto &saved = Front().input;
                                   // The source cannot be read again: the statement cannot be either.
-                                  if (!saved.empty() && !RestoreInputState(saved.back()))
+                                  if (!saved.empty() && !Cursor().Restore(saved.back()))
                                     CompileErrorHere<kMsgInvalidOperands>();
                                 },
                                 [] {

@@ -817,7 +817,7 @@ WatchCompileResult CompileWatchStatement(const WatchCompileRequest &request) {
     ProcessDirective();
     // The function's definition is the first item read; an item before it
     // on its line is read again on the way.
-    while (PendingWatchFunction() && !EndOfInput) {
+    while (PendingWatchFunction() && !Cursor().EndOfInput()) {
       if (!tsw::ParseDeclaration(kLevelTop))
         CompileErrorHere<kMsgNothingCompiled>();
     }

@@ -173,7 +173,7 @@ TEST_F(Front2Test, MatchWordAtInputHonoursWordBoundaries) {
   InstallLogicalLine({"integer int'", std::vector<uint16_t>(12, 1), std::vector<uint16_t>(12, 1)}, 0);
   EXPECT_FALSE(MatchWordAtInput("int"));
   EXPECT_TRUE(MatchWordAtInput("integer"));
-  ++InputCursor;
+  Cursor().Advance();
   EXPECT_TRUE(MatchWordAtInput("int"));
   EXPECT_TRUE(MatchWordAtInput("'"));
 }
@@ -295,11 +295,11 @@ TEST_F(Front2Rewind, RestoredStateReadsTheSameTextAtTheSamePositions) {
   ProcessDirective();
   SkipBlanksAcrossLines();
   EXPECT_EQ(ReadUpTo(';'), "for (i = 0;");
-  InputState saved = SaveInputState();
+  InputState saved = Cursor().Mark();
   EXPECT_EQ(ReadUpTo(';'), "i < N;");
   EXPECT_EQ(CurrentSourceLine(), 2);
   EXPECT_EQ(ReadUpTo(')'), "++i)");
-  ASSERT_TRUE(RestoreInputState(saved));
+  ASSERT_TRUE(Cursor().Restore(saved));
   EXPECT_EQ(ReadUpTo(';'), "i < N;");
   EXPECT_EQ(CurrentSourceLine(), 2);
   EXPECT_EQ(ReadUpTo(')'), "++i)");
@@ -316,11 +316,11 @@ TEST_F(Front2Rewind, WatchCompileStartsAtTheGivenPositionOfTheEditorText) {
   ResetLineSourcesAt(2, 5);
   ReadNextLineAndRewind();
   ProcessDirective();
-  EXPECT_STREQ(LineBase, "foo(1) + 2;");
+  EXPECT_STREQ(Cursor().Line(), "foo(1) + 2;");
   EXPECT_EQ(CurrentSourceLine(), 2);
   EXPECT_EQ(CurrentSourceColumn(), 5);
   ReadNextLineAndRewind();
-  EXPECT_STREQ(LineBase, "int b;");
+  EXPECT_STREQ(Cursor().Line(), "int b;");
   EXPECT_EQ(CurrentSourceLine(), 3);
 }
 

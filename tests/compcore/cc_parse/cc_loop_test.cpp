@@ -26,7 +26,7 @@ std::ostream &operator<<(std::ostream &os, const Item &i) { return os << i.text 
 class RecordingCompiler : public TopLevelCompiler, public CodeGenerator {
 public:
   int ParseDeclaration(int) override {
-    if (!IsIdentStart(*InputCursor))
+    if (!IsIdentStart(Cursor().Peek()))
       return 0;
     Item item{"", CurrentSourceLine(), CurrentSourceFileName()};
     itemAttributes.push_back(Attributes().declaration);
@@ -44,8 +44,8 @@ public:
     asmAttributes.push_back(Attributes().current);
     do
       ProcessConditionalDirective();
-    while (!EndOfInput && !MatchWordAtInput("#endasm"));
-    if (!EndOfInput)
+    while (!Cursor().EndOfInput() && !MatchWordAtInput("#endasm"));
+    if (!Cursor().EndOfInput())
       CheckBracketNesting(kAsmClose, CurrentSourceLine(), CurrentSourceColumn());
     DiscardCurrentLine();
   }

@@ -61,7 +61,7 @@ void AddLevel(DeclaratorRecord &r, uint32_t level) {
 
 // The parameter list of a function level stands at the cursor.
 bool ParametersAtCursor() {
-  const char *p = InputCursor;
+  const char *p = Cursor().Rest();
   return IsIdentStart(*p) || (p[0] == '.' && p[1] == '.' && p[2] == '.');
 }
 
@@ -94,9 +94,9 @@ bool AddDimension(std::vector<uint16_t> &dimensions, uint16_t dimension) {
 // Returns whether the ")" was found.
 bool SkipToClosingParenthesis(bool acrossLines) {
   for (int depth = 0;;) {
-    if (!*InputCursor && acrossLines)
+    if (!Cursor().Peek() && acrossLines)
       SkipBlanksAcrossLines();
-    if (!*InputCursor || *InputCursor == ';')
+    if (!Cursor().Peek() || Cursor().Peek() == ';')
       return false;
     char c = NextInputChar();
     if (c == ')' && depth-- == 0)

@@ -108,7 +108,7 @@ uint8_t ParseMemberQualifiers(DeclaratorState &s) {
 bool ParseMembers(MemberLayout &layout) {
   DeclaratorState &s = Declarator();
   for (;;) {
-    if (SkipAndMatch("}") || EndOfInput)
+    if (SkipAndMatch("}") || Cursor().EndOfInput())
       return true;
     s.constFlag = false;
     uint8_t qualifier = ParseMemberQualifiers(s);

@@ -91,7 +91,7 @@ bool NextElement() {
 // place in the function's string pool: an array's bytes are its own.
 std::string ReadQuotedText(char quote) {
   ConsumeChar();
-  std::vector<char> buffer(std::strlen(InputCursor) + 1);
+  std::vector<char> buffer(std::strlen(Cursor().Rest()) + 1);
   const char *end = ReadDelimitedText(buffer.data(), uint16_t(std::min<size_t>(buffer.size(), UINT16_MAX)), quote);
   return std::string(buffer.data(), size_t(end - buffer.data()));
 }

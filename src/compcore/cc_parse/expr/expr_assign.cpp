@@ -215,7 +215,7 @@ void StoreRegisterValue(ValueRecord &destination, ValueRecord &source, bool toCh
 
 bool ScanAssignmentOperator(std::string &op) {
   SkipToOperand();
-  const char *p = InputCursor;
+  const char *p = Cursor().Rest();
   size_t length = 0;
   if (std::strchr("%&*+-/^|", p[0]) && p[0] != 0)
     length = 1;

@@ -49,7 +49,7 @@ constexpr uint8_t kConvertBothOptions = 3;
 // The operator at the cursor is a compound assignment ("|=", "<<=", "+="):
 // the text belongs to the assignment level.
 bool CompoundAssignmentAtCursor() {
-  const char *p = InputCursor;
+  const char *p = Cursor().Rest();
   if ((p[0] == '<' || p[0] == '>') && p[1] == p[0])
     return p[2] == '=';
   return p[0] != 0 && std::strchr("|^&+-*/%", p[0]) && p[1] == '=';
@@ -160,7 +160,7 @@ bool LogicalOperatorAtCursor(int level) {
   const char c = SkipToOperand();
   if (c != text[0])
     return false;
-  if (text[1] == 0 && InputCursor[1] == c)
+  if (text[1] == 0 && Cursor().PeekAhead(1) == c)
     return false;
   if (CompoundAssignmentAtCursor())
     return false;
@@ -410,7 +410,7 @@ void CompileBinaryLevel(ValueRecord &result, int level, AST *node) {
 void CompileEquality(ValueRecord &result, AST *node) {
   node = StepThrough(node, {EQUAL, NOTEQUAL}, NodeMark::kFromParent);
   CompileRelational(result, node);
-  while (SkipToOperand() == '=' || *InputCursor == '!') {
+  while (SkipToOperand() == '=' || Cursor().Peek() == '!') {
     const char *text = MatchOneOf({"==", "!="});
     if (!text)
       return;
@@ -424,7 +424,7 @@ void CompileRelational(ValueRecord &result, AST *node) {
   CompileShift(result, node);
   for (;;) {
     const char c = SkipToOperand();
-    if ((c != '<' && c != '>') || InputCursor[1] == c)
+    if ((c != '<' && c != '>') || Cursor().PeekAhead(1) == c)
       return;
     const char *text = MatchOneOf({"<=", ">=", "<", ">"});
     if (!text)
@@ -457,7 +457,7 @@ void CompileAdditive(ValueRecord &result, AST *node) {
     return;
   while ((c = SkipToOperand()) == '+' || c == '-') {
     // "a++ + b" leaves its step to the postfix level; here only one sign.
-    if (InputCursor[1] == c)
+    if (Cursor().PeekAhead(1) == c)
       return;
     ConsumeChar();
     CompileBinaryStep(c == '+' ? "+" : "-", CompileMultiplicative, result, NextSibling(node));

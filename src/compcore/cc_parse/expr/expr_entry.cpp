@@ -102,10 +102,10 @@ public:
   // or null. The compile reads the same text whatever the parse made of
   // it: a parse that breaks down is only no tree.
   AST *Run() {
-    if (!ExpressionTreesWanted() || !InputCursor)
+    if (!ExpressionTreesWanted())
       return nullptr;
     try {
-      return currentBox->RunExpressionParser(InputCursor);
+      return currentBox->RunExpressionParser(Cursor().Rest());
     } catch (const xInternal &) {
       return nullptr;
     }
@@ -264,18 +264,10 @@ ExpressionWalk &Walk() {
   return walk;
 }
 
-char ConsumeChar() {
-  const char c = *InputCursor;
-  TrackBracketHook(c, CurrentSourceLine(), CurrentSourceColumn());
-  ++InputColumn;
-  ++InputCursor;
-  return c;
-}
-
 char SkipToOperand() {
-  if (static_cast<unsigned char>(*InputCursor) <= kBlankLimit)
+  if (static_cast<unsigned char>(Cursor().Peek()) <= kBlankLimit)
     SkipBlanksAcrossLines();
-  return *InputCursor;
+  return Cursor().Peek();
 }
 
 void ExpectChar(char expected) {

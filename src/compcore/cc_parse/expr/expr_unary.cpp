@@ -156,7 +156,7 @@ uint32_t &SideEffectCounter() {
 // once more from its start, its code kept and its diagnostics not listed a
 // second time.
 void CompileSizeofOperand(ValueRecord &operand, void (*compile)(ValueRecord &, AST *), AST *node) {
-  const InputState input = SaveInputState();
+  const InputState input = Cursor().Mark();
   const uint32_t point = PushCodeSavePoint();
   const uint32_t effectsBefore = SideEffectCounter();
   {
@@ -180,7 +180,7 @@ void CompileSizeofOperand(ValueRecord &operand, void (*compile)(ValueRecord &, A
   if (!sideEffects)
     return;
   CompileWarningSerious<kMsgSizeofSideEffects>();
-  RestoreInputState(input);
+  Cursor().Restore(input);
   ++ErrorSuppression();
   struct Unsuppress {
     ~Unsuppress() { --ErrorSuppression(); }
@@ -329,7 +329,7 @@ void CompileStep(char op, bool prefix, ValueRecord &value) {
 // "++" or "--" at the cursor, consumed: its first character, else 0.
 char ScanStep() {
   const char c = SkipToOperand();
-  if ((c != '+' && c != '-') || InputCursor[1] != c)
+  if ((c != '+' && c != '-') || Cursor().PeekAhead(1) != c)
     return 0;
   ConsumeChar();
   ConsumeChar();
@@ -431,7 +431,7 @@ bool RunTimeCodeAllowed() {
 
 bool IsStepStatement() {
   SkipToOperand();
-  const char *p = InputCursor;
+  const char *p = Cursor().Rest();
   if (!IsIdentStart(*p))
     return false;
   while (IsIdentChar(*p))
@@ -537,7 +537,7 @@ void CompilePostfixExpression(ValueRecord &value, bool parenthesised, AST *node)
     }
     if (c == '[') {
       CompileSubscript(value, NextSibling(node));
-    } else if (c == '.' || (c == '-' && InputCursor[1] == '>')) {
+    } else if (c == '.' || (c == '-' && Cursor().PeekAhead(1) == '>')) {
       CompileMember(value, c == '-');
     } else if (c == '(') {
       CompileFunctionCall(value);

@@ -93,10 +93,10 @@ struct Waitfordone {
 
 // The name at the cursor without taking it.
 std::string PeekName() {
-  const char *end = InputCursor;
+  const char *end = Cursor().Rest();
   while (IsIdentChar(*end))
     ++end;
-  return std::string(InputCursor, size_t(end - InputCursor));
+  return std::string(Cursor().Rest(), end);
 }
 
 bool NamesVariable(const std::string &name) {
@@ -225,8 +225,7 @@ void EmitTail(const Waitfordone &w, ADDR24 loop) {
 // around the expression.
 void EndBlockAtItsBrace() {
   ConsumeChar();
-  *--InputCursor = ';';
-  --InputColumn;
+  Cursor().RewriteBehind(';');
 }
 
 // Without a task to leave nothing is compiled: the construct's text is

@@ -234,7 +234,7 @@ bool PlaceBuffer(OpenConstruct &open, ADDR24 sliceBuffer, const TypeRecord &type
   }
   SkipBlanksAcrossLines();
   std::string name;
-  if (IsIdentStart(*InputCursor))
+  if (IsIdentStart(Cursor().Peek()))
     ReadIdentifier(name);
   SymbolRecord *symbol = nullptr;
   if (name == kAlwaysOnWord || name == kInitOnWord) {
@@ -287,7 +287,7 @@ void ReadStateWord(OpenConstruct &open, bool named) {
     return;
   SkipBlanksAcrossLines();
   std::string word;
-  if (IsIdentStart(*InputCursor))
+  if (IsIdentStart(Cursor().Peek()))
     ReadIdentifier(word);
   if (word == kAlwaysOnWord)
     open.state = CostateStart::kAlwaysOn;

@@ -49,7 +49,7 @@ SymbolRecord *EnterLabel(const std::string &name, uint16_t definition) {
 uint16_t CompileStatementAfterLabels() {
   for (;;) {
     SkipBlanksAcrossLines();
-    if (AtEndOfInput() || *InputCursor == '}')
+    if (AtEndOfInput() || Cursor().Peek() == '}')
       return kStatementPlain;
     if (MatchKeyword("case"))
       CompileCaseLabel();
@@ -63,10 +63,10 @@ uint16_t CompileStatementAfterLabels() {
 } // namespace
 
 bool TryCompileLabel() {
-  const InputMark start = MarkInput();
+  const size_t start = Cursor().Index();
   std::string name;
   if (!ReadIdentifier(name) || SkipSpaces() != ':') {
-    ReturnToInputMark(start);
+    Cursor().MoveTo(start);
     return false;
   }
   SkipBlanksAndMatchChar(':');

@@ -20,10 +20,10 @@ class ExprLiteralsTest : public CodegenTest {
 protected:
   void SetUp() override {
     CodegenTest::SetUp();
-    SingleLineMode = 1;
+    Cursor().SetSingleLine(true);
   }
   void TearDown() override {
-    SingleLineMode = 0;
+    Cursor().SetSingleLine(false);
     CodegenTest::TearDown();
   }
   // Makes `text` the current logical line, the cursor at its start.
@@ -35,9 +35,8 @@ protected:
       line.columns.push_back(uint16_t(i + 1));
     }
     InstallLogicalLine(std::move(line), 0);
-    InputColumn = 0;
   }
-  static std::string Rest() { return InputCursor; }
+  static std::string Rest() { return Cursor().Rest(); }
   static uint32_t FloatBits(float f) { return std::bit_cast<uint32_t>(f); }
 };
 

@@ -56,7 +56,7 @@ protected:
       EXPECT_EQ(value.value, c.offset);
     }
     EXPECT_EQ(sink.Messages(), c.messages);
-    EXPECT_EQ(InputCursor, std::string_view(""));
+    EXPECT_EQ(Cursor().Rest(), std::string_view(""));
   }
   uint8_t point = 0;
 };
@@ -153,7 +153,7 @@ TEST_F(ExprPostfixTest, IntrinsicsCompileTheirArgumentsAndOperation) {
     EXPECT_EQ(value.type, c.type);
     EXPECT_EQ(value.intrinsic, 0u);
     EXPECT_EQ(sink.Messages(), c.messages);
-    EXPECT_EQ(InputCursor, std::string_view(""));
+    EXPECT_EQ(Cursor().Rest(), std::string_view(""));
   }
   ValueRecord value;
   CompileAt(TargetCpu::Z180, "CofuncMaxInstance(worker)", value);

@@ -208,7 +208,7 @@ TEST_F(ExprUnaryCodeTest, SizeofTakesBackTheCodeOfItsOperand) {
     EXPECT_TRUE(DecodesAs(TargetCpu::Z180, CompileAt(TargetCpu::Z180, c.text, value), c.listing));
     EXPECT_EQ(value.storage, kStorageConstant);
     EXPECT_EQ(int16_t(value.value), c.size);
-    EXPECT_EQ(InputCursor, std::string_view("")) << "the whole operand is read";
+    EXPECT_EQ(Cursor().Rest(), std::string_view("")) << "the whole operand is read";
     EXPECT_EQ(Emission().stackOffset, 0);
     EXPECT_EQ(sink.Messages(), c.messages);
   }

@@ -20,10 +20,10 @@ class ExprUnaryTest : public ProgramCompileTest {
 protected:
   void SetUp() override {
     ProgramCompileTest::SetUp();
-    SingleLineMode = 1;
+    Cursor().SetSingleLine(true);
   }
   void TearDown() override {
-    SingleLineMode = 0;
+    Cursor().SetSingleLine(false);
     UnarySwitches() = {};
     ProgramCompileTest::TearDown();
   }
@@ -56,13 +56,12 @@ protected:
       line.columns.push_back(uint16_t(i + 1));
     }
     InstallLogicalLine(std::move(line), 0);
-    InputColumn = 0;
     value = {};
     if (primaryOnly)
       CompilePrimaryExpression(value, false);
     else
       GenerateUnaryExpression(value);
-    return InputCursor;
+    return Cursor().Rest();
   }
 };
 
