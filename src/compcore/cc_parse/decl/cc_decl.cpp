@@ -4,7 +4,7 @@
 #include "compcore/cc_in/cc_attrs.h"
 #include "compcore/cc_in/cc_in.h"
 #include "compcore/cc_in/cc_memmap.h"
-#include "compcore/cc_parse/cc_loop.h"
+#include "compcore/cc_in/source_cursor.h"
 #include "compcore/cc_parse/decl/cc_decl_backend.h"
 #include "compcore/cc_parse/decl/cc_declarator.h"
 #include "compcore/cc_parse/decl/cc_params.h"
@@ -35,7 +35,9 @@ DeclarationModule &State() {
   return m;
 }
 
-bool MatchWord(std::string_view word) { return Cursor().Peek() == word.front() && MatchKeyword(std::string(word).c_str()) != 0; }
+bool MatchWord(std::string_view word) {
+  return Cursor().Peek() == word.front() && MatchKeyword(std::string(word).c_str()) != 0;
+}
 int32_t ReadAnymemBytes() { return CompileConstantExpressionLong(); }
 
 // The rest of the line goes unread after an error; it also ends the

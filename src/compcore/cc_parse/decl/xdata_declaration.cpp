@@ -5,7 +5,7 @@
 #include "compcore/cc_gen/function_tail.h"
 #include "compcore/cc_gen/value_record.h"
 #include "compcore/cc_in/cc_in.h"
-#include "compcore/cc_parse/cc_loop.h"
+#include "compcore/cc_in/source_cursor.h"
 #include "compcore/cc_parse/expr/expr_entry.h"
 #include "compcore/cc_parse/expr/expr_strings.h"
 #include "compcore/cc_parse/stmt/stmt_state.h"

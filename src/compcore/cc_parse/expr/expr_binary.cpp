@@ -15,7 +15,7 @@
 #include "compcore/cc_gen/value_conversions.h"
 #include "compcore/cc_gen/value_queries.h"
 #include "compcore/cc_in/cc_in.h"
-#include "compcore/cc_parse/cc_loop.h"
+#include "compcore/cc_in/source_cursor.h"
 #include "compcore/cc_parse/expr/cc_ast.h"
 #include "compcore/cc_parse/expr/expr_tree.h"
 #include "compcore/cc_parse/expr/expr_unary.h"

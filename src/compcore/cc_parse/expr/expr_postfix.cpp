@@ -13,7 +13,7 @@
 #include "compcore/cc_gen/value_queries.h"
 #include "compcore/cc_in/cc_attrs.h"
 #include "compcore/cc_in/cc_in.h"
-#include "compcore/cc_parse/cc_loop.h"
+#include "compcore/cc_in/source_cursor.h"
 #include "compcore/cc_parse/decl/cc_struct.h"
 #include "compcore/cc_parse/expr/expr_binary.h"
 #include "compcore/cc_parse/expr/expr_entry.h"

@@ -11,7 +11,7 @@
 #include "compcore/cc_in/cc_in.h"
 #include "compcore/cc_in/cc_lines.h"
 #include "compcore/cc_in/cc_memmap.h"
-#include "compcore/cc_parse/cc_loop.h"
+#include "compcore/cc_in/source_cursor.h"
 #include "compcore/cc_parse/decl/cc_decl.h"
 #include "compcore/cc_parse/decl/cc_declarator.h"
 #include "compcore/cc_parse/decl/cc_params.h"

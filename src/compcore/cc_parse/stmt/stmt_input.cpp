@@ -1,7 +1,7 @@
 #include "compcore/cc_parse/stmt/stmt_input.h"
 
 #include "compcore/cc_in/cc_in.h"
-#include "compcore/cc_parse/cc_loop.h"
+#include "compcore/cc_in/source_cursor.h"
 #include "foundation/msgnumbers.h"
 
 namespace tsw {
