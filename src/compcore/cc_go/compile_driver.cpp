@@ -42,6 +42,7 @@
 #include "foundation/memorymap.h"
 #include "foundation/restext.h"
 #include "foundation/xerr.h"
+#include "platform/file_handle.h"
 #include "platform/paths.h"
 #include "platform/rewrite.h"
 #include "platform/ticks.h"
@@ -69,11 +70,6 @@ constexpr uint32_t kKilobyte = 1024;
 // The sector sizes of a board whose BIOS names none.
 constexpr uint32_t kSmallSector = 128;
 constexpr uint32_t kLargeSector = 256;
-
-struct FileCloser {
-  void operator()(std::FILE *file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 CompileInformation &Information() {
   static CompileInformation information;
@@ -172,7 +168,7 @@ void CountLinkTrafficSinceBios() {
 // The ".brk" file is opened before the text is compiled, so that a file
 // the user cannot replace stops the compile before its work is done. A
 // file marked read-only is not overwritten, whoever runs the compile.
-File OpenBrkFile(const std::string &programPath) {
+plat::FilePtr OpenBrkFile(const std::string &programPath) {
   const std::filesystem::path brk = plat::ReplaceExtension(programPath, "brk");
   std::error_code error;
   const auto status = std::filesystem::status(brk, error);
@@ -183,7 +179,7 @@ File OpenBrkFile(const std::string &programPath) {
                         (status.permissions() & kWritable) == std::filesystem::perms::none;
   if (!readOnly)
     plat::RemoveBeforeRewrite(brk.string());
-  File file(readOnly ? nullptr : std::fopen(brk.c_str(), "w"));
+  plat::FilePtr file(readOnly ? nullptr : std::fopen(brk.c_str(), "w"));
   if (file)
     return file;
   if (readOnly)
@@ -477,8 +473,8 @@ uint32_t FlashSectorSizeOfBoard() {
 // The HEX twin of the ".bin" image a TCP/IP download or an offline compile
 // leaves beside the program.
 bool WriteHexOfImage(const std::string &programPath) {
-  File hex(std::fopen(plat::ReplaceExtension(programPath, "hex").c_str(), "wt"));
-  File binary(std::fopen(plat::ReplaceExtension(programPath, "bin").c_str(), "rb"));
+  plat::FilePtr hex(std::fopen(plat::ReplaceExtension(programPath, "hex").c_str(), "wt"));
+  plat::FilePtr binary(std::fopen(plat::ReplaceExtension(programPath, "bin").c_str(), "rb"));
   return hex && binary && WriteIntelHexFile(binary.get(), hex.get());
 }
 
@@ -491,7 +487,7 @@ bool SendFlashImage(const std::string &programPath, uint32_t imageBaseKb, bool b
   struct ClearMapOnExit {
     ~ClearMapOnExit() { ClearWrittenBlockMap(); }
   } clearMap;
-  File image(std::fopen(plat::ReplaceExtension(programPath, "bdl").c_str(), "rb"));
+  plat::FilePtr image(std::fopen(plat::ReplaceExtension(programPath, "bdl").c_str(), "rb"));
   if (!image)
     return false;
   OutputTarget *board = CurrentOutputTarget();
@@ -838,14 +834,14 @@ WatchCompileResult CompileWatchStatement(const WatchCompileRequest &request) {
 }
 
 bool WriteDownloadPackage(const std::string &programPath, const std::vector<ImageRange> &ranges, uint32_t imageBaseKb) {
-  File image(std::fopen(plat::ReplaceExtension(programPath, "bin").c_str(), "rb"));
+  plat::FilePtr image(std::fopen(plat::ReplaceExtension(programPath, "bin").c_str(), "rb"));
   if (!image)
     return false;
   // Written beside its final name and renamed once whole: a failed
   // package never stands where the board's loader looks.
   const std::string finalPath = plat::ReplaceExtension(programPath, "dlp");
   const std::string partPath = finalPath + ".part";
-  File package(std::fopen(partPath.c_str(), "wb"));
+  plat::FilePtr package(std::fopen(partPath.c_str(), "wb"));
   if (!package) {
     ShowMessage<kMsgPackageNotCreated>(false);
     return false;
@@ -959,7 +955,7 @@ uint16_t CompileProgramToOutputs(const std::string &programPath, uint16_t mode) 
   BeginByteRoadPass(programPath, bios, mode);
   if (!bios)
     CompiledProgramPath() = programPath;
-  File brk = OpenBrkFile(programPath);
+  plat::FilePtr brk = OpenBrkFile(programPath);
   // The listing the image is built from: a compile without it would leave
   // an old one to become the image.
   const bool listingWanted = Output().outputBits & (kOutputListing | kOutputBoard);
