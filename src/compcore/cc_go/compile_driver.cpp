@@ -2,8 +2,8 @@
 #include "compcore/cc_go/map_reports.h"
 
 #include "compcore/cc_er/cc_er.h"
-#include "compcore/cc_fioz8/cache_objects.h"
-#include "compcore/cc_fioz8/rti_file.h"
+#include "compcore/cc_finish_output/cache_objects.h"
+#include "compcore/cc_finish_output/rti_file.h"
 #include "compcore/cc_gen/code_output.h"
 #include "compcore/cc_gen/emit_cache.h"
 #include "compcore/cc_gen/origins.h"
