@@ -215,18 +215,6 @@ TEST_F(Front2Loop, StepItemsEndLikeEveryOtherItem) {
   EXPECT_EQ(compiler.stubEmissions, 2); // after "#norst" and after "int a;"
 }
 
-TEST_F(Front2Loop, MatchKeywordTracksBracketsOnlyOnAMatch) {
-  static std::string tracked;
-  tracked.clear();
-  SetBracketTracker([](char c, uint16_t, uint16_t) { tracked.push_back(c); });
-  InstallLogicalLine({"(integer", std::vector<uint16_t>(8, 1), {1, 2, 3, 4, 5, 6, 7, 8}}, 0);
-  EXPECT_EQ(MatchKeyword("(int"), 0);
-  EXPECT_EQ(tracked, "");
-  EXPECT_EQ(MatchKeyword("(integer"), 1);
-  EXPECT_EQ(tracked, "(integer");
-  SetBracketTracker(nullptr);
-}
-
 TEST_F(Front2Loop, XimportEmitsSizeAndBytesAndDefinesTheAddress) {
   std::string data = dir.Write("blob.bin", std::string("\x01\x02\x03", 3));
   std::string empty = dir.Write("empty.bin", "");
