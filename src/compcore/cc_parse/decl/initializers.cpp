@@ -188,14 +188,14 @@ void EmitScalar(const Object &object) {
   CompileConditional(value);
   const uint16_t size = uint16_t(ObjectBytes(object));
   CheckValueType(object, value);
-  switch (Walk().needsCode ? uint8_t(kStorageAuto) : value.storage) {
-  case kStorageConstant:
+  switch (Walk().needsCode ? ValueStorage::kAuto : value.storage) {
+  case ValueStorage::kConstant:
     ConvertOperandTo(value, object.type, OutermostLevel(object.word) == kLevelPointer, 0);
     PutValue(ByteSink::kInitializedData, value.value, size);
     return;
-  case kStorageAuto: CompileError<kMsgNotConstant>(); break;
-  case kStoragePrimary:
-  case kStorageStackStruct:
+  case ValueStorage::kAuto: CompileError<kMsgNotConstant>(); break;
+  case ValueStorage::kPrimary:
+  case ValueStorage::kStackStruct:
     if (value.wasLvalue)
       CompileError<kMsgInitializerNotData>();
     else

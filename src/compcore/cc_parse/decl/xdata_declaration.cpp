@@ -174,7 +174,7 @@ bool XdataElement(std::vector<uint8_t> &bytes, std::vector<XdataReference> &refe
     pool.bytes.resize(poolFill);
     return true;
   }
-  if (value.storage == kStorageConstant && !value.symbol) {
+  if (value.storage == ValueStorage::kConstant && !value.symbol) {
     const uint8_t size = value.declarator == 0 ? ElementSize(value.type) : 0;
     if (size == 0) {
       CompileError<kMsgXdataSizeUnknown>();
@@ -183,7 +183,7 @@ bool XdataElement(std::vector<uint8_t> &bytes, std::vector<XdataReference> &refe
     AppendLittleEndian(bytes, value.value, size);
     return true;
   }
-  if (!value.symbol || value.storage == kStoragePrimary || value.storage == kStorageAuto) {
+  if (!value.symbol || value.storage == ValueStorage::kPrimary || value.storage == ValueStorage::kAuto) {
     CompileError<kMsgNotConstant>();
     return false;
   }

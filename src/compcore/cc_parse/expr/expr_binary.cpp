@@ -55,7 +55,7 @@ bool CompoundAssignmentAtCursor() {
   return p[0] != 0 && std::strchr("|^&+-*/%", p[0]) && p[1] == '=';
 }
 
-bool IsConstant(const ValueRecord &value) { return value.storage == kStorageConstant; }
+bool IsConstant(const ValueRecord &value) { return value.storage == ValueStorage::kConstant; }
 
 ADDR24 Here() { return Caches().currentCode->Current(); }
 
@@ -70,7 +70,7 @@ void ForgetFlagState() {
 bool IsLinkTimeAddress(const ValueRecord &value) {
   const bool address = value.addressConstant || value.Level() == kLevelArray;
   const bool function = OutermostLevel(RemoveLevel(value.declarator)) == kLevelFunction;
-  return address && !function && value.storage != kStoragePrimary && HasFixedAddress(value, value.storage);
+  return address && !function && value.storage != ValueStorage::kPrimary && HasFixedAddress(value, value.storage);
 }
 
 // Such an address plus or minus an integer constant is one too: the
@@ -131,12 +131,12 @@ void NormaliseTruth(ValueRecord &value) {
 
 // The value as int 0 or 1 in HL, the zero flag set when it is 0.
 void TestValueForTruth(ValueRecord &value) {
-  if (value.storage == kStorageConstant)
+  if (value.storage == ValueStorage::kConstant)
     LoadOperandToValueRegister(value);
   if (value.IsByteResult())
     WidenCharInA(value);
   EmitTestForZero(value);
-  value = MakeValue(kTypeInt, kLevelNone, kStoragePrimary, false);
+  value = MakeValue(kTypeInt, kLevelNone, ValueStorage::kPrimary, false);
 }
 
 // Matches one of `texts` at the cursor: the operator, else none.
@@ -327,7 +327,7 @@ void CompileRunTimeConditional(ValueRecord &result, AST *secondNode, AST *thirdN
   }
   EmitFarJumpFixup(toEnd, Here());
   ForgetFlagState();
-  result = MakeValue(merged.type, merged.declarator, kStoragePrimary, false);
+  result = MakeValue(merged.type, merged.declarator, ValueStorage::kPrimary, false);
 }
 
 // The common step of a binary operator: the right operand compiled by
@@ -338,7 +338,7 @@ void BinaryStep(const char *text, ValueRecord &left, CompileRight compileRight, 
   const bool emits = WalkEmitsCode();
   // Held in the registers, the left operand is pushed only if the right one
   // needs them.
-  if (emits && left.storage == kStoragePrimary)
+  if (emits && left.storage == ValueStorage::kPrimary)
     CachePrimaryRegister(left, false);
   compileRight(right, rightNode);
   if (emits)

@@ -49,7 +49,7 @@ constexpr int16_t kSizeIntLimit = 0x7FFF;
 constexpr uint16_t kPointerBytes = 2;
 constexpr int16_t kScratchCodeBytes = 64;
 
-bool IsConstant(const ValueRecord &value) { return value.storage == kStorageConstant; }
+bool IsConstant(const ValueRecord &value) { return value.storage == ValueStorage::kConstant; }
 
 // A function named without being called: an array level over its function
 // level.
@@ -104,8 +104,8 @@ void CompileAddressOf(ValueRecord &value, bool wasLvalue) {
   if (outer != kLevelArray && outer != kLevelFunction && !structure && !CheckAssignable(value) &&
       IsConstant(value))
     return; // a constant has no address to take
-  const bool computed = !value.symbol || value.storage == kStorageAuto || value.storage == kStorageStackStruct ||
-                        value.storage == kStoragePrimary;
+  const bool computed = !value.symbol || value.storage == ValueStorage::kAuto ||
+                        value.storage == ValueStorage::kStackStruct || value.storage == ValueStorage::kPrimary;
   if (computed) {
     if (!RunTimeCodeAllowed())
       return;
@@ -188,7 +188,7 @@ void CompileSizeofOperand(ValueRecord &operand, void (*compile)(ValueRecord &, A
   operand = {};
   compile(operand, node);
   // A structure a call left on the stack is no value of the answer.
-  if (operand.storage == kStorageStackStruct && !operand.HasLevel())
+  if (operand.storage == ValueStorage::kStackStruct && !operand.HasLevel())
     EmitStackAdjustAndTrack(int16_t(ValueStorageSize(operand)));
 }
 
@@ -296,15 +296,15 @@ void CompileStep(char op, bool prefix, ValueRecord &value) {
     UnarySwitches().plainStep = false;
     return; // nothing to store into, or no code to store with
   }
-  if (!IsDirectlyAddressable(value) && value.storage != kStorageStackStruct) {
+  if (!IsDirectlyAddressable(value) && value.storage != ValueStorage::kStackStruct) {
     LoadOperandAddressIntoHL(value);
     CachePrimaryRegister(value, true);
     FlushPrimaryRegister();
   }
   ValueRecord object = value;
   // The pushed address is still in HL: the operand is read through it.
-  if (value.storage == kStorageStackStruct)
-    value.storage = kStoragePrimary;
+  if (value.storage == ValueStorage::kStackStruct)
+    value.storage = ValueStorage::kPrimary;
   StepByOne(op, value);
   object.SetCodeFlag13(value.CodeFlag13());
   object.SetByteResult(value.IsByteResult());
@@ -360,17 +360,17 @@ void UnusableName(ValueRecord &value) { value = MakeUnsignedConstantValue(0); }
 // A name the tables hold, by its symbol's storage class.
 void CompileSymbolValue(ValueRecord &value, SymbolRecord &symbol) {
   symbol.flagsA |= kFlagsAReferenced;
-  uint8_t storage = 0;
+  ValueStorage storage = ValueStorage::kConstant;
   uint32_t offset = 0;
   switch (symbol.kind) {
   case kClassStaticLocal:
   case kClassRegister:
   case kClassParameterArea:
-    storage = kStorageStatic;
+    storage = ValueStorage::kStatic;
     break;
   case kClassGlobal:
   case kClassExtern:
-    storage = uint8_t(symbol.kind);
+    storage = ValueStorage(symbol.kind);
     break;
   case kClassAutoLocal:
     if (UnarySwitches().noAutoVariables) {
@@ -380,7 +380,7 @@ void CompileSymbolValue(ValueRecord &value, SymbolRecord &symbol) {
     }
     if (UnarySwitches().insideCostate)
       CompileError<kMsgAutoInCostate>();
-    storage = kStorageAuto;
+    storage = ValueStorage::kAuto;
     offset = uint32_t(int32_t(int16_t(symbol.definition)));
     break;
   default:

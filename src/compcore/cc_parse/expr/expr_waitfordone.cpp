@@ -117,7 +117,7 @@ ValueRecord CompileResultStore(const Waitfordone &w, uint16_t item, std::optiona
   EmitPushPair(Reg::HL);
   EmitCodeByte(op::kExx);
   ValueRecord through = target;
-  through.storage = kStorageStackStruct;
+  through.storage = ValueStorage::kStackStruct;
   EmitStoreValue(through, Reg::Value);
   ExpectChar('=');
   if (w.firstDone)
@@ -278,7 +278,7 @@ void CompileItems(const Waitfordone &w) {
 } // namespace
 
 void CompileWaitfordone(ValueRecord &value, bool firstDone) {
-  value = MakeValue(kTypeInt, kLevelNone, kStoragePrimary, false);
+  value = MakeValue(kTypeInt, kLevelNone, ValueStorage::kPrimary, false);
   if (InEverytimeBlock())
     CompileError<kMsgInEverytimeBlock>();
   CostateModuleState &state = CostateState();

@@ -96,7 +96,7 @@ std::optional<int32_t> ReadSizeofOperand(std::string_view line, size_t &position
   Cursor().Advance(position - kSizeofWord.size() - lineStart);
   ValueRecord value;
   GenerateUnaryExpression(value);
-  if (value.storage != kStorageConstant || CompileErrorCount() != errorsBefore)
+  if (value.storage != ValueStorage::kConstant || CompileErrorCount() != errorsBefore)
     return std::nullopt;
   position = Cursor().Index();
   return int32_t(value.value);

@@ -95,7 +95,7 @@ TEST_F(ExprLiteralsTest, NumbersTakeTheTypeTheirDigitsAndSuffixGive) {
     Line(c.text);
     ValueRecord v;
     ASSERT_TRUE(CompileNumericConstant(v)) << c.text;
-    EXPECT_EQ(v.storage, kStorageConstant) << c.text;
+    EXPECT_EQ(v.storage, ValueStorage::kConstant) << c.text;
     EXPECT_EQ(int(v.type), int(c.type)) << c.text;
     EXPECT_EQ(v.value, c.value) << c.text;
     EXPECT_EQ(v.declarator, 0u) << c.text;
@@ -142,7 +142,7 @@ TEST_F(ExprLiteralsTest, CharacterConstantsHoldTheirByteZeroExtended) {
     Line(c.text);
     ValueRecord v;
     ASSERT_TRUE(CompileLiteral(v)) << c.text;
-    EXPECT_EQ(v.storage, kStorageConstant) << c.text;
+    EXPECT_EQ(v.storage, ValueStorage::kConstant) << c.text;
     EXPECT_EQ(int(v.type), int(c.type)) << c.text;
     EXPECT_EQ(v.value, c.value) << c.text;
     EXPECT_EQ(Rest(), c.rest) << c.text;
@@ -214,7 +214,7 @@ TEST_F(ExprLiteralsTest, StringLiteralsGoIntoThePoolInOrder) {
     const size_t open = OpenBracketCount();
     EXPECT_EQ(CompileStringLiteral(v), c.length) << c.text;
     EXPECT_EQ(OpenBracketCount(), open) << c.text;
-    EXPECT_EQ(v.storage, kStorageStatic) << c.text;
+    EXPECT_EQ(v.storage, ValueStorage::kStatic) << c.text;
     EXPECT_EQ(v.type, kTypeChar) << c.text;
     EXPECT_EQ(v.declarator, kLevelArray) << c.text;
     EXPECT_TRUE(IsStringLiteralSymbol(v.symbol)) << c.text;

@@ -73,7 +73,8 @@ protected:
   }
   struct Result {
     bool comparison;
-    uint8_t type, storage;
+    uint8_t type;
+    ValueStorage storage;
     uint16_t codeBytes;
     std::string rest;
   };
@@ -165,7 +166,7 @@ TEST_F(ExprEntryTest, TheWalkMarksTheNodesItPassesAndToleratesATreeUnlikeTheText
     ValueRecord value;
     CompileExpressionList(value, true, root);
     EXPECT_EQ(MarkedDump(root), c.marked) << c.what;
-    EXPECT_EQ(value.storage, kStorageConstant) << c.what;
+    EXPECT_EQ(value.storage, ValueStorage::kConstant) << c.what;
     EXPECT_EQ(value.value & 0xFFFF, c.value) << c.what;
     EXPECT_EQ(std::string(Cursor().Rest()), ")") << c.what;
   }
