@@ -17,7 +17,7 @@ declare -A arrows=(
   [cc_reloc]="cc_er"
   [cc_gen]="cc_reloc cc_stab cc_in cc_er"
   [cc_parse]="cc_gen cc_mod cc_stab cc_in"
-  [cc_fioz8]="cc_gen cc_reloc"
+  [cc_finish_output]="cc_gen cc_reloc"
   [cc_rom]="cc_gen cc_reloc"
   [link]=""
 )

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "compcore/cc_fioz8/cache_objects.h"
+#include "compcore/cc_finish_output/cache_objects.h"
 #include "compcore/cc_gen/addr_directory.h"
 #include "compcore/cc_gen/code_output.h"
 #include "compcore/cc_gen/code_state.h"

@@ -52,15 +52,15 @@ public:
 
   bool ConstantExpression(int32_t &value) override {
     SkipSpaces();
-    if (!IsDigitChar(*InputCursor)) {
+    if (!IsDigitChar(Cursor().Peek())) {
       std::string name;
       ReadIdentifier(name);
       value = 0;
       return false;
     }
-    char *end = InputCursor;
-    value = int32_t(std::strtol(InputCursor, &end, 0));
-    InputCursor = end;
+    char *end = nullptr;
+    value = int32_t(std::strtol(Cursor().Rest(), &end, 0));
+    Cursor().Advance(size_t(end - Cursor().Rest()));
     return true;
   }
   bool CompileFunctionBody(int declaratorResult, int16_t baseType, int16_t storageClass, uint16_t memoryCode) override {
@@ -86,7 +86,7 @@ public:
       Attributes().current = Attributes().declaration;
       ParseDeclaration(kLevelLocal);
       call.localsTotal = LocalsTotal();
-      for (int depth = 1; depth > 0 && !EndOfInput;) {
+      for (int depth = 1; depth > 0 && !Cursor().EndOfInput();) {
         char c = NextInputChar();
         depth += c == '{' ? 1 : c == '}' ? -1 : 0;
       }
@@ -153,12 +153,12 @@ private:
   static void SkipInitializer(std::vector<uint16_t> &dims) {
     SkipBlanksAcrossLines();
     if (!MatchKeyword("{")) {
-      while (*InputCursor && *InputCursor != ',' && *InputCursor != ';')
+      while (Cursor().Peek() && Cursor().Peek() != ',' && Cursor().Peek() != ';')
         NextInputChar();
       return;
     }
     uint16_t elements = 1;
-    for (int depth = 1; depth > 0 && !EndOfInput;) {
+    for (int depth = 1; depth > 0 && !Cursor().EndOfInput();) {
       char c = NextInputChar();
       depth += c == '{' ? 1 : c == '}' ? -1 : 0;
       elements = uint16_t(elements + (c == ',' && depth == 1));

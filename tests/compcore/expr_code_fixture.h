@@ -32,10 +32,10 @@ protected:
     CodegenTest::SetUp();
     upcalls.reset();
     SetCodegenUpcalls(&CodegenLayerUpcalls());
-    SingleLineMode = 1;
+    Cursor().SetSingleLine(true);
   }
   void TearDown() override {
-    SingleLineMode = 0;
+    Cursor().SetSingleLine(false);
     UnarySwitches() = {};
     Attributes().current = 0;
     CodegenTest::TearDown();
@@ -81,7 +81,6 @@ protected:
       line.columns.push_back(uint16_t(i + 1));
     }
     InstallLogicalLine(std::move(line), 0);
-    InputColumn = 0;
   }
 
   // Compiles `text` with `level` (the unary level unless told otherwise)

@@ -5,7 +5,7 @@
 #include "compcore/cc_gen/origins.h"
 #include "compcore/cc_in/cc_attrs.h"
 #include "compcore/cc_in/cc_in.h"
-#include "compcore/cc_parse/cc_loop.h"
+#include "compcore/cc_in/source_cursor.h"
 #include "compcore/cc_parse/decl/cc_decl_backend.h"
 #include "compcore/cc_parse/expr/expr_entry.h"
 #include "compcore/cc_parse/expr/expr_walk.h"
@@ -47,7 +47,7 @@ inline void AttachTestCodeOrigin(uint16_t address) {
   if (origin && (origin->name == kTestOrigin || origin->name.rfind('$', 0) != 0))
     return;
   LogicalLineBuffer saved = CurrentLogicalLine();
-  const size_t cursor = CursorIndex();
+  const size_t cursor = Cursor().Index();
   const std::string text = fmt::format("{} 0 {:#06x} 0x2000 apply", kTestOrigin, address);
   InstallLogicalLine({text, std::vector<uint16_t>(text.size() + 1, 1), std::vector<uint16_t>(text.size() + 1, 1)}, 0);
   constexpr int32_t kRootCodeOrigin = 1;
@@ -81,8 +81,8 @@ public:
   bool CompileFunctionBody(int, int16_t, int16_t, uint16_t) override {
     const std::string name = DeclaredFunctionName();
     SkipBlanksAcrossLines();
-    if (*InputCursor == '(')
-      while (*InputCursor && ConsumeChar() != ')') {
+    if (Cursor().Peek() == '(')
+      while (Cursor().Peek() && ConsumeChar() != ')') {
       }
     SkipBlanksAcrossLines();
     if (!MatchKeyword("{"))
@@ -96,8 +96,8 @@ public:
     // Calls of the function reach it, as the function compiler's would.
     DefineLabel(name, Addr24ToLong(body.start), kFixGlobal);
     for (;;) {
-      if (SkipToOperand() == '}' || EndOfInput) {
-        if (!EndOfInput)
+      if (SkipToOperand() == '}' || Cursor().EndOfInput()) {
+        if (!Cursor().EndOfInput())
           ConsumeChar();
         break;
       }

@@ -169,13 +169,13 @@ protected:
 // The next line the compile loop would see, or false at the end.
 inline bool NextDelivered(Delivered &out) {
   ProcessConditionalDirective();
-  if (EndOfInput && !*LineBase)
+  if (Cursor().EndOfInput() && !Cursor().Line()[0])
     return false;
   ProcessDirective();
-  if (EndOfInput && !*LineBase)
+  if (Cursor().EndOfInput() && !Cursor().Line()[0])
     return false;
   const LogicalLineBuffer &line = CurrentLogicalLine();
-  size_t from = CursorIndex();
+  size_t from = Cursor().Index();
   out.text = line.text.substr(from);
   out.lines.assign(line.lines.begin() + long(from), line.lines.end());
   out.columns.assign(line.columns.begin() + long(from), line.columns.end());

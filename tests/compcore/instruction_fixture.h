@@ -57,7 +57,7 @@ protected:
   // A value held in the registers.
   static ValueRecord InRegisters(uint8_t type, uint32_t declarator = 0) {
     ValueRecord v;
-    InitValueRecord(v, kStoragePrimary, type, declarator, nullptr, 0, nullptr, 0, 0);
+    InitValueRecord(v, ValueStorage::kPrimary, type, declarator, nullptr, 0, nullptr, 0, 0);
     return v;
   }
   static ValueRecord CharInA() {
@@ -67,7 +67,7 @@ protected:
   }
   static ValueRecord Global(uint8_t type, uint32_t declarator = 0) {
     ValueRecord v;
-    InitValueRecord(v, kStorageGlobal, type, declarator, nullptr, 0, nullptr, 1, 0);
+    InitValueRecord(v, ValueStorage::kGlobal, type, declarator, nullptr, 0, nullptr, 1, 0);
     return v;
   }
 };

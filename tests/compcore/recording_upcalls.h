@@ -40,17 +40,17 @@ public:
   }
   void LoadOperandToValueRegister(ValueRecord &value) override {
     events.push_back("load value");
-    value.storage = kStoragePrimary;
+    value.storage = ValueStorage::kPrimary;
     value.SetLvalue(false);
   }
   void LoadOperandAddressIntoHL(ValueRecord &value) override {
     events.push_back("load address");
-    value.storage = kStoragePrimary;
+    value.storage = ValueStorage::kPrimary;
     value.SetLvalue(true);
   }
   void PopOperandToValueRegister(ValueRecord &value) override {
     events.push_back("pop value");
-    value.storage = kStoragePrimary;
+    value.storage = ValueStorage::kPrimary;
   }
 
   // Every routine named by a call or jump, in order, and where its opcode

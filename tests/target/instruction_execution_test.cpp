@@ -176,7 +176,7 @@ TEST_F(ExecutionTest, StackAdjustmentsMoveSpByTheDelta) {
 // and the address is taken off the stack.
 TEST_F(ExecutionTest, StoreThroughAStackedAddress) {
   ValueRecord target = InRegisters(kTypeInt);
-  target.storage = kStorageStackStruct;
+  target.storage = ValueStorage::kStackStruct;
   StoreHlThroughStackedAddress(target, InRegisters(kTypeInt));
   const std::string text = "\tld hl,#0x9000\n\tpush hl\n\tld hl,#0xBEEF\n" + EmittedAsm() +
                            "\tld hl,(0x9000)\n\tld (OUT+0),hl\n\tld (OUT+2),sp\n";
@@ -191,7 +191,7 @@ TEST_F(ExecutionTest, StoreThroughAStackedAddress) {
 // however much has been pushed since; a char in A widens zero-extended.
 TEST_F(ExecutionTest, StackAddressesAndWidenedChars) {
   ValueRecord local;
-  InitValueRecord(local, kStorageAuto, kTypeInt, 0, nullptr, 2, nullptr, 1, 0);
+  InitValueRecord(local, ValueStorage::kAuto, kTypeInt, 0, nullptr, 2, nullptr, 1, 0);
   EmitPushPair(Reg::HL);
   EmitPushPair(Reg::BC);
   LoadStackOperand(local, Reg::DE);

@@ -38,7 +38,7 @@ bool MayDemote(ConversionIndex from, ConversionIndex to) {
 }
 
 bool IsAddressHeld(const ValueRecord &value) {
-  return value.storage == kStoragePrimary && (value.IsLvalue() || value.Level() == kLevelPointer);
+  return value.storage == ValueStorage::kPrimary && (value.IsLvalue() || value.Level() == kLevelPointer);
 }
 
 void MarkInvalid(ConversionRecord &conversion) {
@@ -115,9 +115,9 @@ ConversionRecord BeginConversion(ValueRecord &value, uint8_t type, bool toPointe
     } else if (!toPointer) {
       // A pointer's value (not the object it names) becomes a plain number;
       // a constant has no object behind it either.
-      const bool inRegisters = value.storage == kStoragePrimary || value.storage == kStorageStackStruct;
+      const bool inRegisters = value.storage == ValueStorage::kPrimary || value.storage == ValueStorage::kStackStruct;
       if ((inRegisters && !value.IsLvalue()) || (!inRegisters && value.IsLvalue()) ||
-          value.storage == kStorageConstant) {
+          value.storage == ValueStorage::kConstant) {
         from = kTypeAddressBase;
         c.savedDeclarator = 0;
       }

@@ -15,7 +15,7 @@ namespace {
 
 constexpr uint16_t kRegisterStateFlags = kValueStepNotLoaded | kValueCodeFlag13;
 
-bool IsConstant(const ValueRecord &value) { return value.storage == kStorageConstant; }
+bool IsConstant(const ValueRecord &value) { return value.storage == ValueStorage::kConstant; }
 
 void SwapRecords(BinaryOperands &pair) {
   std::swap(pair.left, pair.right);
@@ -80,7 +80,7 @@ bool IsPointerAddOrSubtract(const BinaryOperands &pair, ArithOp op) {
 // left operand already pushed (the right one was a constant only once
 // compiled) has no routine left to pop it: it is dropped here.
 void MakeZeroResult(BinaryOperands &pair) {
-  if (pair.left->storage == kStorageStackStruct)
+  if (pair.left->storage == ValueStorage::kStackStruct)
     EmitStackAdjustAndTrack(int16_t(OperandByteSize(*pair.left, OperandSizeMode::kPointer)));
   *pair.left = *pair.right;
   pair.left->value = 0;
@@ -253,7 +253,7 @@ void FinishBinaryOperation(BinaryOperands &pair, OperandConverter convert) {
   // x left on the stack by x - 0) is dropped here.
   const bool noCode = pair.state == OperationState::kLeftIsResult;
   for (const ValueRecord *operand : {&left, &right}) {
-    if (operand->storage != kStorageStackStruct || (noCode && operand == &left))
+    if (operand->storage != ValueStorage::kStackStruct || (noCode && operand == &left))
       continue;
     const int16_t size = int16_t(OperandByteSize(*operand, OperandSizeMode::kPointer));
     if (noCode)
@@ -263,8 +263,8 @@ void FinishBinaryOperation(BinaryOperands &pair, OperandConverter convert) {
   // A constant left result (0 / x) is not the right operand left in the
   // registers: it stays the constant.
   const bool resultInRegisters = pair.state != OperationState::kLeftIsResult;
-  if (resultInRegisters && right.storage == kStoragePrimary && left.storage != kStoragePrimary) {
-    left.storage = kStoragePrimary;
+  if (resultInRegisters && right.storage == ValueStorage::kPrimary && left.storage != ValueStorage::kPrimary) {
+    left.storage = ValueStorage::kPrimary;
     left.flags = (left.flags & ~kRegisterStateFlags) | (right.flags & kRegisterStateFlags);
     left.SetByteResult(right.IsByteResult());
   }

@@ -380,7 +380,7 @@ bool IsFourByteType(uint8_t type) { return type == kTypeLong || type == kTypeUns
 void BecomeIntInRegisters(ValueRecord &value) {
   value.type = kTypeInt;
   value.declarator = kLevelNone;
-  value.storage = kStoragePrimary;
+  value.storage = ValueStorage::kPrimary;
   value.SetLvalue(false);
   value.SetByteResult(false);
 }
@@ -868,7 +868,7 @@ void LoadStackOperand(ValueRecord &value, Reg pair) {
   } else {
     EmitCodeSequence(kAddHlSpT);
   }
-  value.storage = kStoragePrimary;
+  value.storage = ValueStorage::kPrimary;
   value.SetLvalue(true);
   switch (pair) {
   case Reg::DE:
@@ -899,7 +899,7 @@ bool EmitLongLoadCall(ValueRecord &value) {
     return false;
   Upcalls().LoadOperandAddressIntoHL(value);
   CallRoutine(routine);
-  value.storage = kStoragePrimary;
+  value.storage = ValueStorage::kPrimary;
   value.SetLvalue(false);
   return true;
 }
@@ -983,7 +983,7 @@ void EmitStructCopy(ValueRecord &destination, ValueRecord &source) {
   }
   // Source address to HL, destination to DE; a source already in HL moves
   // out of the way first.
-  if (source.storage == kStoragePrimary) {
+  if (source.storage == ValueStorage::kPrimary) {
     EmitCodeSequence(kExDeHlT);
     Upcalls().LoadOperandAddressIntoHL(destination);
     EmitCodeSequence(kExDeHlT);
@@ -1026,7 +1026,7 @@ void EmitTestForZero(ValueRecord &value) {
   EmissionState &e = Emission();
   // What the flags say belongs to the value in the registers, not to one
   // still to be loaded.
-  if (value.storage != kStoragePrimary) {
+  if (value.storage != ValueStorage::kPrimary) {
     e.flagsValid = false;
     e.valueIsCondition = false;
   }
@@ -1043,7 +1043,7 @@ void EmitTestForZero(ValueRecord &value) {
     e.flagsValid = true;
     return;
   }
-  if (value.storage != kStorageConstant)
+  if (value.storage != ValueStorage::kConstant)
     Upcalls().LoadOperandToValueRegister(value);
   const uint8_t type = OperandType(value);
   e.flagsValid = true;
@@ -1112,7 +1112,7 @@ void EmitUnaryOperator(ValueRecord &value, UnaryOp op) {
     CompileError<kMsgInvalidOperands>(); // a float has no complement
     return;
   }
-  value.storage = kStoragePrimary;
+  value.storage = ValueStorage::kPrimary;
   value.SetLvalue(false);
   // HL is 0 or 1 and the zero flag follows it after a !; after - or ~ the
   // flags tell nothing of the value, though its operand was a condition.
@@ -1150,7 +1150,7 @@ void EmitSwitchDispatch(std::span<const SwitchCase> cases) {
 }
 
 void EmitCofunctionIndirectCall(ValueRecord &operand) {
-  if (operand.storage == kStorageStackStruct) {
+  if (operand.storage == ValueStorage::kStackStruct) {
     EmitTracked(kPopIyT, kWordBytes);
     Upcalls().PopOperandToValueRegister(operand);
     EmitCodeSequence(kLdDeWordT);
@@ -1220,7 +1220,7 @@ uint16_t ChunkCapacity(MoveKind kind, AddressingKind addressing, Reg currentPair
 void MoveBeforeChunk(const ValueRecord &operand) {
   constexpr uint32_t kSecondLevelMask = 0x30;
   const bool object = OutermostLevel(operand.declarator) == kLevelNone;
-  const bool addressInRegisters = operand.storage == kStoragePrimary && operand.IsLvalue() &&
+  const bool addressInRegisters = operand.storage == ValueStorage::kPrimary && operand.IsLvalue() &&
                                   (operand.declarator & kSecondLevelMask) == 0;
   if (object || addressInRegisters)
     EmitIoPrefix(operand);

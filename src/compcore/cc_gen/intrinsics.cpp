@@ -57,11 +57,11 @@ constexpr const char *kBitRoutines[3][3] = {
 
 bool Z180() { return CurrentCpu() == TargetCpu::Z180; }
 
-bool IsConstant(const ValueRecord &value) { return value.storage == kStorageConstant; }
+bool IsConstant(const ValueRecord &value) { return value.storage == ValueStorage::kConstant; }
 bool IsLowPort(const ValueRecord &port) { return IsConstant(port) && port.value < kLowPorts; }
 
 void SetPrimary(ValueRecord &result, uint8_t type) {
-  InitValueRecord(result, kStoragePrimary, type, 0, nullptr, 0, nullptr, 0, 0);
+  InitValueRecord(result, ValueStorage::kPrimary, type, 0, nullptr, 0, nullptr, 0, 0);
 }
 
 // A port above 255, or one known only at run time, goes to BC for the

@@ -121,12 +121,12 @@ void FlushIfWritten(const ValueRecord *loading, const PrimaryRegister &written) 
 
 // A stack variable reached through HL: its address goes there first.
 void ReachThroughHl(OperandMove &move) {
-  if (move.value->storage == kStorageAuto && move.mode == AddressingKind::kIndirectHL)
+  if (move.value->storage == ValueStorage::kAuto && move.mode == AddressingKind::kIndirectHL)
     LoadStackOperand(*move.value, Reg::HL);
 }
 
 void EmitPushValueRegisters(OperandMove &move) {
-  if (move.value->storage != kStoragePrimary) {
+  if (move.value->storage != ValueStorage::kPrimary) {
     CompileError<kMsgPushNotInRegisters>();
     return;
   }
@@ -139,7 +139,7 @@ void EmitPushValueRegisters(OperandMove &move) {
 }
 
 void EmitPopValueRegisters(OperandMove &move) {
-  if (move.value->storage != kStorageStackStruct) {
+  if (move.value->storage != ValueStorage::kStackStruct) {
     CompileError<kMsgPopNotOnStack>();
     return;
   }
@@ -293,18 +293,18 @@ OperandMove::OperandMove(ValueRecord &bound) : value(&bound) { registers.charInH
 
 AddressingKind AddressingModeOfValue(const ValueRecord &value) {
   switch (value.storage) {
-  case kStorageConstant:
+  case ValueStorage::kConstant:
     return AddressingKind::kImmediate;
-  case kStorageGlobal:
-  case kStorageStatic:
-  case kStorageRegisterClass:
-  case kStorageExtern:
+  case ValueStorage::kGlobal:
+  case ValueStorage::kStatic:
+  case ValueStorage::kRegisterClass:
+  case ValueStorage::kExtern:
     return AddressingKind::kDirect;
-  case kStorageAuto:
+  case ValueStorage::kAuto:
     return ChooseFrameAddressingKind(value);
-  case kStorageStackStruct:
+  case ValueStorage::kStackStruct:
     return AddressingKind::kIndirectHL;
-  case kStoragePrimary:
+  case ValueStorage::kPrimary:
     if (!value.IsLvalue())
       CompileError<kMsgNoAddress>();
     return AddressingKind::kIndirectHL;
@@ -379,7 +379,8 @@ void LoadValueToRegister(OperandMove &move, Reg reg, bool wantAddress, bool char
   // What the registers hold already: the value itself, or an address
   // wanted as one (a structure is only ever an address). A char held in A
   // and wanted in the value register comes to HL.
-  if (value.storage == kStoragePrimary && (value.IsLvalue() ? wantAddress || IsStructure(value) : !wantAddress)) {
+  if (value.storage == ValueStorage::kPrimary &&
+      (value.IsLvalue() ? wantAddress || IsStructure(value) : !wantAddress)) {
     if (!value.IsLvalue() && value.IsByteResult() && reg == Reg::Value && !charInA) {
       WidenCharInA(value);
       value.type = kTypeChar;
@@ -390,11 +391,11 @@ void LoadValueToRegister(OperandMove &move, Reg reg, bool wantAddress, bool char
   Emission().flagsValid = false;
   Emission().valueIsCondition = false;
   // A pushed value comes back off the stack.
-  if (value.storage == kStorageStackStruct && !wantAddress && !IsStructure(value)) {
+  if (value.storage == ValueStorage::kStackStruct && !wantAddress && !IsStructure(value)) {
     PopValueToRegister(move, reg);
     return;
   }
-  if (value.storage != kStoragePrimary && IsStructure(value) && !wantAddress) {
+  if (value.storage != ValueStorage::kPrimary && IsStructure(value) && !wantAddress) {
     CompileError<kMsgStructAsValue>();
     return;
   }
@@ -413,7 +414,7 @@ void LoadValueToRegister(OperandMove &move, Reg reg, bool wantAddress, bool char
   }
   // A decayed array's value is the address of its first element, which a
   // value in registers already is.
-  if (decayed && value.storage == kStoragePrimary) {
+  if (decayed && value.storage == ValueStorage::kPrimary) {
     value.SetLvalue(false);
     return;
   }
@@ -422,7 +423,7 @@ void LoadValueToRegister(OperandMove &move, Reg reg, bool wantAddress, bool char
   // through A, which reaches every addressing mode.
   bool widenChar = false;
   if (reg == Reg::Value && !wantAddress) {
-    if (type == kTypeChar && !charInA && value.storage != kStorageConstant) {
+    if (type == kTypeChar && !charInA && value.storage != ValueStorage::kConstant) {
       move.registers = SingleRegister(Reg::A);
       widenChar = true;
     } else if (type == kTypeChar && charInA) {
@@ -442,24 +443,24 @@ void LoadValueToRegister(OperandMove &move, Reg reg, bool wantAddress, bool char
 
   if (wantAddress) {
     const Reg pair = CurrentPair(move.registers);
-    if (value.storage == kStorageAuto)
+    if (value.storage == ValueStorage::kAuto)
       LoadStackOperand(value, pair);
     else
       LoadAddressToRegister(move, pair);
-    value.storage = kStoragePrimary;
+    value.storage = ValueStorage::kPrimary;
     value.SetLvalue(!decayed);
     value.SetByteResult(false);
     return;
   }
   move.mode = AddressingModeOfValue(value);
   if (value.type >= kTypeLong && value.type <= kTypeFloat && !value.HasLevel() &&
-      value.storage != kStorageConstant && EmitLongLoadCall(value))
+      value.storage != ValueStorage::kConstant && EmitLongLoadCall(value))
     return;
   ReachThroughHl(move);
   const uint16_t count = widenChar ? 1 : std::max<uint16_t>(TypeCodeSize(type == kTypeVoid ? uint8_t(kTypeInt) : type),
                                                           move.registers.totalSize);
   RunMove(move, MoveKind::kLoad, count);
-  value.storage = kStoragePrimary;
+  value.storage = ValueStorage::kPrimary;
   value.SetLvalue(false);
   SetValueRegister(value, CurrentPair(move.registers));
   // A char outside A sits in HL with H 0: still a char, already widened.
@@ -471,7 +472,7 @@ void LoadValueToRegister(OperandMove &move, Reg reg, bool wantAddress, bool char
 
 void PushValueToStack(OperandMove &move, Reg reg) {
   ValueRecord &value = *move.value;
-  if (value.storage != kStoragePrimary) {
+  if (value.storage != ValueStorage::kPrimary) {
     CompileError<kMsgNotInRegister>();
     return;
   }
@@ -484,41 +485,41 @@ void PushValueToStack(OperandMove &move, Reg reg) {
   const bool address = value.IsLvalue() || value.Level() == kLevelPointer || value.Level() == kLevelArray;
   move.registers = StackRegisters(value, reg, address);
   EmitPushValueRegisters(move);
-  value.storage = kStorageStackStruct;
+  value.storage = ValueStorage::kStackStruct;
 }
 
 void PopValueToRegister(OperandMove &move, Reg reg) {
   ValueRecord &value = *move.value;
-  if (value.storage != kStorageStackStruct) {
+  if (value.storage != ValueStorage::kStackStruct) {
     CompileError<kMsgNotOnStack>();
     return;
   }
   move.registers = StackRegisters(value, reg, value.IsLvalue() || value.HasLevel());
   EmitPopValueRegisters(move);
-  value.storage = kStoragePrimary;
+  value.storage = ValueStorage::kPrimary;
 }
 
 void LoadAddressToRegister(OperandMove &move, Reg pair) {
   ValueRecord &value = *move.value;
   switch (value.storage) {
-  case kStorageConstant:
+  case ValueStorage::kConstant:
     CompileError<kMsgConstantAddress>();
     return;
-  case kStorageAuto:
+  case ValueStorage::kAuto:
     CompileError<kMsgAutoAddress>();
     return;
-  case kStorageGlobal:
-  case kStorageStatic:
-  case kStorageRegisterClass:
-  case kStorageExtern:
+  case ValueStorage::kGlobal:
+  case ValueStorage::kStatic:
+  case ValueStorage::kRegisterClass:
+  case ValueStorage::kExtern:
     FlushIfWritten(&value, SingleRegister(pair));
     EmitLoadRegister(pair, AddressingKind::kImmediate);
     EmitWord(VariableAddress(value, int16_t(move.runningOffset), 0).logical);
     return;
-  case kStorageStackStruct:
+  case ValueStorage::kStackStruct:
     EmitPopPair(pair);
     return;
-  case kStoragePrimary:
+  case ValueStorage::kPrimary:
     return;
   default:
     CompileError<kMsgAddressNotLoadable>();
@@ -533,7 +534,7 @@ namespace {
 void StoreThroughPushedAddress(ValueRecord &target) {
   const uint8_t type = RegisterType(target);
   ValueRecord through = target;
-  through.storage = kStoragePrimary;
+  through.storage = ValueStorage::kPrimary;
   through.SetLvalue(true);
   OperandMove move(through);
   move.mode = AddressingKind::kIndirectHL;
@@ -557,7 +558,7 @@ void StoreRegisterToValue(OperandMove &move, Reg source) {
   ValueRecord &target = *move.value;
   if (ExpressionFlags().codeSuppressed)
     return;
-  if (target.storage == kStorageStackStruct && source == Reg::Value) {
+  if (target.storage == ValueStorage::kStackStruct && source == Reg::Value) {
     StoreThroughPushedAddress(target);
     return;
   }
@@ -609,10 +610,10 @@ void SwapStackAndRegister(ValueRecord &stacked, ValueRecord &inRegisters) {
     EmitPopPair(Reg::BC);
     EmitPushPair(Reg::HL);
   }
-  stacked.storage = kStoragePrimary;
+  stacked.storage = ValueStorage::kPrimary;
   stacked.SetLvalue(false);
   stacked.SetByteResult(false);
-  inRegisters.storage = kStorageStackStruct;
+  inRegisters.storage = ValueStorage::kStackStruct;
 }
 
 void LoadConstantIntoPair(Reg pair, int16_t n) {
@@ -646,7 +647,7 @@ void LoadOperandAddressIntoHL(ValueRecord &value) {
 }
 
 void LoadOperandAllowingA(ValueRecord &value) {
-  if (value.storage == kStoragePrimary && value.type == kTypeChar && !value.HasLevel() && !value.IsLvalue()) {
+  if (value.storage == ValueStorage::kPrimary && value.type == kTypeChar && !value.HasLevel() && !value.IsLvalue()) {
     if (!value.IsByteResult())
       value.type = kTypeInt;
     return;

@@ -10,8 +10,8 @@ namespace tsw {
 
 namespace {
 
-bool InRegisters(const ValueRecord &value) { return value.storage == kStoragePrimary; }
-bool Pushed(const ValueRecord &value) { return value.storage == kStorageStackStruct; }
+bool InRegisters(const ValueRecord &value) { return value.storage == ValueStorage::kPrimary; }
+bool Pushed(const ValueRecord &value) { return value.storage == ValueStorage::kStackStruct; }
 
 // A value in memory that can go straight into DE: nothing to convert, and
 // not a char, whose single byte reaches a pair only through A.

@@ -27,7 +27,7 @@ namespace {
 
 bool Corvid() { return CurrentCpu() == TargetCpu::Corvid; }
 bool CompiledForSize() { return Attributes().current & kAttrSize; }
-bool IsConstant(const ValueRecord &value) { return value.storage == kStorageConstant; }
+bool IsConstant(const ValueRecord &value) { return value.storage == ValueStorage::kConstant; }
 int32_t IntConstant(const ValueRecord &value) { return int16_t(value.value); }
 
 // ---- fixed sequences --------------------------------------------------------------
@@ -168,7 +168,7 @@ void ReportInvalidOperatorType(std::string_view text) {
 }
 
 void MarkResultInRegisters(ValueRecord &left) {
-  left.storage = kStoragePrimary;
+  left.storage = ValueStorage::kPrimary;
   left.SetLvalue(false);
 }
 
@@ -197,8 +197,8 @@ void LowerWide(BinaryOperands &pair, ArithOp op, std::string_view text) {
   if (floatArithmetic)
     EmitAdjustStackPointer(kFloatOperandBytes, true);
   // The stacked operand is consumed whichever record describes it.
-  if (left.storage == kStorageStackStruct)
-    right.storage = kStorageStackStruct;
+  if (left.storage == ValueStorage::kStackStruct)
+    right.storage = ValueStorage::kStackStruct;
   MarkResultInRegisters(left);
 }
 
@@ -291,12 +291,12 @@ void NarrowLongShiftCount(BinaryOperands &pair) {
     ConvertConstantTo(count, kTypeInt, false, kConvertNarrowChar);
     return;
   }
-  if (pair.left->storage == kStoragePrimary) {
+  if (pair.left->storage == ValueStorage::kPrimary) {
     // An address in HL (the destination of >>=) is read before it waits.
     PlaceInValueRegister(*pair.left, pair.resultType, false);
     PushOperand(*pair.left);
   }
-  if (count.storage == kStorageStackStruct)
+  if (count.storage == ValueStorage::kStackStruct)
     PopOperandToValueRegister(count);
   else
     LoadOperandToValueRegister(count);
@@ -314,8 +314,8 @@ void LowerShift(BinaryOperands &pair, ArithOp op) {
 void CallWithLeftPushed(BinaryOperands &pair, const char *routine) {
   PlaceOnStackAndInRegisters(*pair.left, *pair.right, pair.resultType);
   EmitCallNamedRoutine(routine);
-  if (pair.left->storage == kStorageStackStruct)
-    pair.right->storage = kStorageStackStruct;
+  if (pair.left->storage == ValueStorage::kStackStruct)
+    pair.right->storage = ValueStorage::kStackStruct;
 }
 
 void LowerEquality(BinaryOperands &pair, ArithOp op) {
@@ -426,7 +426,7 @@ bool ScalePointerOperand(BinaryOperands &pair, ArithOp op) {
   if (IsConstant(offset)) {
     ConvertOperandTo(offset, kTypeInt, false, kConvertDefaultOptions);
     const int32_t scaled = IntConstant(offset) * int32_t(size);
-    if (pointer.addressConstant && pointer.storage != kStoragePrimary) {
+    if (pointer.addressConstant && pointer.storage != ValueStorage::kPrimary) {
       pointer.value = uint32_t(int32_t(pointer.value) + (op == ArithOp::kSubtract ? -scaled : scaled));
       pair.state = OperationState::kAddressFolded;
       return false;
@@ -437,7 +437,7 @@ bool ScalePointerOperand(BinaryOperands &pair, ArithOp op) {
   if (size == 1)
     return true;
   // The pointer waits in the cache while the offset is scaled in HL.
-  if (pointer.storage == kStoragePrimary)
+  if (pointer.storage == ValueStorage::kPrimary)
     CachePrimaryRegister(pointer, false);
   PlaceInValueRegister(offset, kTypeInt, false);
   // Scaling takes DE (the factor, or the partial product popped there).

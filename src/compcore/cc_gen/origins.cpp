@@ -34,7 +34,7 @@ OriginModule &State() {
 
 bool WordFollows() {
   SkipSpaces();
-  char c = *InputCursor;
+  char c = Cursor().Peek();
   return c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 

@@ -76,7 +76,7 @@ uint16_t RegistersOfCachedOperand() {
 } // namespace
 
 void CachePrimaryRegister(ValueRecord &value, bool asAddress) {
-  if (value.storage != kStoragePrimary)
+  if (value.storage != ValueStorage::kPrimary)
     return;
   FlushPrimaryRegister();
   Cache().cached = &value;

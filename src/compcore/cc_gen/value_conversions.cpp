@@ -161,7 +161,8 @@ void RunRegisterCell(ConversionRecord &c) {
     FlushPrimaryRegister();
     EmitFixed(Fixed::kExDeHl);
   }
-  if (cell.narrowChar && (c.options & kConvertNarrowChar) && value.storage == kStoragePrimary && !value.IsLvalue())
+  if (cell.narrowChar && (c.options & kConvertNarrowChar) && value.storage == ValueStorage::kPrimary &&
+      !value.IsLvalue())
     EmitCodeSequence(kNarrowCharT);
   if (cell.routine) {
     const uint8_t to = c.to == ConversionIndex::kPointer ? uint8_t(kTypeAddressBase) : c.targetType;
@@ -233,14 +234,14 @@ void ConvertRegisterValue(ValueRecord &value, uint8_t to, uint8_t registers) {
 }
 
 void ConvertOperandTo(ValueRecord &value, uint8_t type, bool toPointer, uint8_t options) {
-  if (value.storage == kStorageConstant) {
+  if (value.storage == ValueStorage::kConstant) {
     ConvertConstantTo(value, type, toPointer, options);
     return;
   }
   ConversionRecord c = BeginConversion(value, type, toPointer, options);
   ClassifyConversion(c);
   if (Valid(c)) {
-    if (value.storage == kStorageStackStruct)
+    if (value.storage == ValueStorage::kStackStruct)
       RunStackCell(c);
     else
       RunRegisterCell(c);

@@ -44,9 +44,9 @@ ValueQueryState &Q() {
   return state;
 }
 
-bool IsFixedClass(uint8_t storage) {
-  return storage == kStorageGlobal || storage == kStorageStatic || storage == kStorageRegisterClass ||
-         storage == kStorageExtern;
+bool IsFixedClass(ValueStorage storage) {
+  return storage == ValueStorage::kGlobal || storage == ValueStorage::kStatic ||
+         storage == ValueStorage::kRegisterClass || storage == ValueStorage::kExtern;
 }
 
 bool WatchSetup() { return Output().codeMode == CodeOutputMode::kWatchSetup; }
@@ -71,7 +71,7 @@ bool IsNumericConstantType(uint8_t type) { return type <= kTypeUnsignedLong || t
 
 ValueRecord MakeConstant(uint8_t type, uint32_t declarator, uint32_t value) {
   ValueRecord record;
-  InitValueRecord(record, kStorageConstant, type, declarator, nullptr, ReduceToType(value, type), nullptr, 0,
+  InitValueRecord(record, ValueStorage::kConstant, type, declarator, nullptr, ReduceToType(value, type), nullptr, 0,
                   0);
   return record;
 }
@@ -167,7 +167,7 @@ uint16_t TypeCodeSize(uint8_t type) {
 
 uint16_t ValueStorageSize(const ValueRecord &value) {
   const uint16_t size = TypeCodeSize(value.type);
-  if (value.storage == kStorageStackStruct && !value.HasLevel())
+  if (value.storage == ValueStorage::kStackStruct && !value.HasLevel())
     return std::max(size, kPushedWordBytes);
   return size;
 }
@@ -210,7 +210,7 @@ uint16_t OperandByteSize(const ValueRecord &value, OperandSizeMode mode) {
 }
 
 uint8_t TypeCodeAtLevel(const ValueRecord &value, LevelMode mode) {
-  const bool addressInRegisters = value.storage == kStoragePrimary && value.IsLvalue();
+  const bool addressInRegisters = value.storage == ValueStorage::kPrimary && value.IsLvalue();
   if (!value.HasLevel() && !addressInRegisters)
     return value.type;
   switch (mode) {
@@ -261,21 +261,21 @@ std::string FormatValueType(const ValueRecord &value) {
 std::string ValueSymbolName(const ValueRecord &value) {
   if (IsStringLiteralSymbol(value.symbol))
     return MakeInternalLabel(value.poolOffset);
-  if (value.storage != kStorageConstant && value.symbol)
+  if (value.storage != ValueStorage::kConstant && value.symbol)
     return value.symbol->name;
   return {};
 }
 
 // ---- addresses -------------------------------------------------------------------
 
-bool HasFixedAddress(const ValueRecord &value, uint8_t storage) {
+bool HasFixedAddress(const ValueRecord &value, ValueStorage storage) {
   if (IsFixedClass(storage))
     return true;
-  if (storage != kStorageStackStruct && storage != kStoragePrimary)
+  if (storage != ValueStorage::kStackStruct && storage != ValueStorage::kPrimary)
     return false;
   if (IsStringLiteralSymbol(value.symbol))
     return true;
-  return value.symbol && IsFixedClass(value.symbol->kind);
+  return value.symbol && IsFixedClass(ValueStorage(value.symbol->kind));
 }
 
 bool IsFunctionWithFixedAddress(const ValueRecord &value) {
@@ -288,7 +288,7 @@ bool HasResolvedAddress(const ValueRecord &value) {
     return false;
   if (IsFunctionWithFixedAddress(value))
     return Addr24FromLong(value.symbol->address).logical != 0;
-  if (value.symbol && value.symbol->kind == kStorageExtern) {
+  if (value.symbol && value.symbol->kind == kClassExtern) {
     return DefinedLabel(*value.symbol) != nullptr;
   }
   return true;
@@ -304,7 +304,7 @@ ADDR24 VariableAddress(const ValueRecord &value, int16_t offset, uint16_t fixupF
   }
   if (IsFunctionWithFixedAddress(value))
     return Addr24Add(FunctionAddress(*value.symbol, offset, fixupFlags), offset);
-  if (value.storage == kStorageConstant) {
+  if (value.storage == ValueStorage::kConstant) {
     CompileError<kMsgConstantHasNoAddress>();
     return Addr24Add(ADDR24{}, offset + byteOffset);
   }
@@ -313,7 +313,7 @@ ADDR24 VariableAddress(const ValueRecord &value, int16_t offset, uint16_t fixupF
     const SymbolRecord &symbol = *value.symbol;
     if (HasResolvedAddress(value)) {
       // An external's address is its label's.
-      address = symbol.kind == kStorageExtern ? Addr24FromLong(DefinedLabel(symbol)->value)
+      address = symbol.kind == kClassExtern ? Addr24FromLong(DefinedLabel(symbol)->value)
                                                 : Addr24FromLong(symbol.address);
     } else if (const ADDR24 bios = BiosAddress(symbol); Addr24ToLong(bios) != 0) {
       address = bios;
@@ -342,11 +342,12 @@ AddressPatchedInCache::~AddressPatchedInCache() { Q().patchCache = saved_; }
 // ---- constant tests -------------------------------------------------------------
 
 bool ConstantEquals(const ValueRecord &value, double number) {
-  return value.storage == kStorageConstant && IsNumericConstantType(value.type) && ConstantNumber(value) == number;
+  return value.storage == ValueStorage::kConstant && IsNumericConstantType(value.type) &&
+         ConstantNumber(value) == number;
 }
 
 bool IsIntegralConstant(const ValueRecord &value) {
-  if (value.storage != kStorageConstant)
+  if (value.storage != ValueStorage::kConstant)
     return false;
   const double number = ConstantNumber(value);
   return number == std::floor(number);
@@ -389,9 +390,9 @@ bool IsPointerToFunction(const ValueRecord &value) {
 // ---- makers --------------------------------------------------------------------------
 
 ValueRecord MakeValueFromSymbol(SymbolRecord &symbol) {
-  uint8_t storage = symbol.kind;
-  if (storage == kStorageRegisterClass || storage == kClassParameterArea)
-    storage = kStorageStatic;
+  ValueStorage storage = ValueStorage(symbol.kind);
+  if (symbol.kind == kClassRegister || symbol.kind == kClassParameterArea)
+    storage = ValueStorage::kStatic;
   const uint32_t outer = OutermostLevel(symbol.declarator);
   const bool lvalue = outer != kLevelArray && outer != kLevelFunction;
   ValueRecord record;
@@ -412,7 +413,7 @@ ValueRecord MakeFloatConstantValue(float f) {
 }
 ValueRecord MakeVoidPointerConstant(uint16_t address) { return MakeConstant(kTypeVoid, kLevelPointer, address); }
 
-ValueRecord MakeValue(uint8_t type, uint32_t declarator, uint8_t storage, bool lvalue) {
+ValueRecord MakeValue(uint8_t type, uint32_t declarator, ValueStorage storage, bool lvalue) {
   ValueRecord record;
   InitValueRecord(record, storage, type, declarator, nullptr, 0, nullptr, lvalue, 0);
   return record;

@@ -44,7 +44,7 @@ std::string ValueSymbolName(const ValueRecord &value);
 
 // ---- addresses -------------------------------------------------------------------
 
-bool HasFixedAddress(const ValueRecord &value, uint8_t storage);
+bool HasFixedAddress(const ValueRecord &value, ValueStorage storage);
 bool IsFunctionWithFixedAddress(const ValueRecord &value);
 bool HasResolvedAddress(const ValueRecord &value);
 // The value's target address plus `offset` (and plus its byte offset, except
@@ -98,7 +98,7 @@ ValueRecord MakeLongConstantValue(uint32_t n);
 ValueRecord MakeUnsignedLongConstantValue(uint32_t n);
 ValueRecord MakeFloatConstantValue(float f);
 ValueRecord MakeVoidPointerConstant(uint16_t address);
-ValueRecord MakeValue(uint8_t type, uint32_t declarator, uint8_t storage, bool lvalue);
+ValueRecord MakeValue(uint8_t type, uint32_t declarator, ValueStorage storage, bool lvalue);
 // `value` is reduced to the type's width as the makers above do.
 void MakeConstantValue(ValueRecord &record, uint8_t type, uint32_t value);
 

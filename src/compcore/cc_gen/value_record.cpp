@@ -28,7 +28,7 @@ SymbolRecord *StringLiteralSymbol() {
   static SymbolRecord literal = [] {
     SymbolRecord r;
     r.name = "string literal";
-    r.kind = kStorageGlobal;
+    r.kind = kClassGlobal;
     return r;
   }();
   return &literal;
@@ -36,7 +36,7 @@ SymbolRecord *StringLiteralSymbol() {
 
 bool IsStringLiteralSymbol(const SymbolRecord *symbol) { return symbol == StringLiteralSymbol(); }
 
-void InitValueRecord(ValueRecord &record, uint8_t storage, uint8_t type, uint32_t declarator,
+void InitValueRecord(ValueRecord &record, ValueStorage storage, uint8_t type, uint32_t declarator,
                      SymbolRecord *symbol, uint32_t value, const uint16_t *dimensions,
                      uint16_t lvalue, uint16_t byteResult) {
   record.storage = storage;
@@ -69,7 +69,7 @@ void InitValueRecord(ValueRecord &record, uint8_t storage, uint8_t type, uint32_
   record.addressSafe = 0;
   record.SetStepNotLoaded(false);
   record.SetCodeFlag13(false);
-  record.SetModifiable(storage != kStorageConstant && !IsStringLiteralSymbol(symbol));
+  record.SetModifiable(storage != ValueStorage::kConstant && !IsStringLiteralSymbol(symbol));
 }
 
 } // namespace tsw

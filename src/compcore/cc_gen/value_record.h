@@ -25,16 +25,17 @@ enum : uint8_t {
   kFirstStructType = 16,
 };
 
-// Where a value lives. 1, 3, 4 and 252 have a fixed address.
-enum : uint8_t {
-  kStorageConstant = 0,
-  kStorageGlobal = 1,
-  kStorageAuto = 2,
-  kStorageStatic = 3,
-  kStorageRegisterClass = 4,
-  kStorageExtern = 252,
-  kStorageStackStruct = 254,
-  kStoragePrimary = 255,
+// Where a value lives. Global, static, register and extern have a fixed
+// address. A value made from a symbol starts from the symbol's kind.
+enum class ValueStorage : uint8_t {
+  kConstant = 0,
+  kGlobal = 1,
+  kAuto = 2,
+  kStatic = 3,
+  kRegisterClass = 4,
+  kExtern = 252,
+  kStackStruct = 254,
+  kPrimary = 255,
 };
 
 // The declarator word: one nibble per level, outermost level lowest; the low
@@ -78,7 +79,7 @@ enum class IoSpace : uint8_t { kMemory = 0, kInternal = 1, kExternal = 2 };
 
 struct ValueRecord {
   uint8_t type = 0;
-  uint8_t storage = 0;
+  ValueStorage storage = ValueStorage::kConstant;
   uint32_t declarator = 0;
   SymbolRecord *symbol = nullptr;
   // The constant (integers at their target width, a float as IEEE single
@@ -132,7 +133,7 @@ bool IsStringLiteralSymbol(const SymbolRecord *symbol);
 // Fills a record in place; fields it does not name (address constant, side
 // effects, generator byte, intrinsic, skip length, pool offset) keep what they
 // held, so creators start from a cleared record.
-void InitValueRecord(ValueRecord &record, uint8_t storage, uint8_t type, uint32_t declarator,
+void InitValueRecord(ValueRecord &record, ValueStorage storage, uint8_t type, uint32_t declarator,
                      SymbolRecord *symbol, uint32_t value, const uint16_t *dimensions,
                      uint16_t lvalue, uint16_t byteResult);
 

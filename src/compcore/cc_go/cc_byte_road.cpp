@@ -1,7 +1,7 @@
 #include "compcore/cc_go/cc_byte_road.h"
 
-#include "compcore/cc_fioz8/cache_objects.h"
-#include "compcore/cc_fioz8/rti_file.h"
+#include "compcore/cc_finish_output/cache_objects.h"
+#include "compcore/cc_finish_output/rti_file.h"
 #include "compcore/cc_gen/addr_directory.h"
 #include "compcore/cc_gen/asm/asm_block.h"
 #include "compcore/cc_gen/asm/asm_statement.h"
@@ -315,11 +315,11 @@ void RegisterFrontEndParticipants() {
                                   SnapshotSymbolInserts();
                                 },
                                 [] {}});
-  RegisterCodeStateParticipant({CodeStateSide::kStatement, [] { Front().input.push_back(SaveInputState()); },
+  RegisterCodeStateParticipant({CodeStateSide::kStatement, [] { Front().input.push_back(Cursor().Mark()); },
                                 [] {
                                   auto &saved = Front().input;
                                   // The source cannot be read again: the statement cannot be either.
-                                  if (!saved.empty() && !RestoreInputState(saved.back()))
+                                  if (!saved.empty() && !Cursor().Restore(saved.back()))
                                     CompileErrorHere<kMsgInvalidOperands>();
                                 },
                                 [] {

@@ -1,5 +1,6 @@
 #include "compcore/cc_go/cc_go_paths.h"
 
+#include "platform/file_handle.h"
 #include "platform/paths.h"
 
 namespace tsw {
@@ -21,10 +22,10 @@ std::string OnDisk(const std::string &path, const char *mode) {
   return dir ? plat::JoinPath(*dir, parts.name) : path;
 }
 
-FilePtr OpenMade(std::string &path, std::string_view name, std::string_view defaultPath, std::string_view ext,
-                 const char *mode, uint16_t flags) {
+plat::FilePtr OpenMade(std::string &path, std::string_view name, std::string_view defaultPath, std::string_view ext,
+                       const char *mode, uint16_t flags) {
   path = OnDisk(MakeFilePath(name, defaultPath, ext, flags), mode);
-  return FilePtr(std::fopen(path.c_str(), mode));
+  return plat::FilePtr(std::fopen(path.c_str(), mode));
 }
 
 } // namespace
@@ -50,16 +51,16 @@ std::string MakeFilePath(std::string_view path, std::string_view defaultPath, st
   return plat::JoinPath(dir, name);
 }
 
-FilePtr OpenWithPath(std::string &path, std::string_view defaultPath, std::string_view ext, const char *mode,
-                     uint16_t flags) {
+plat::FilePtr OpenWithPath(std::string &path, std::string_view defaultPath, std::string_view ext, const char *mode,
+                           uint16_t flags) {
   std::string name = path;
   return OpenMade(path, name, defaultPath, ext, mode, flags);
 }
 
-FilePtr OpenOnSearchPath(std::string_view name, std::string_view defaultPath, std::string_view ext, const char *mode,
-                         uint16_t flags, std::string *found) {
+plat::FilePtr OpenOnSearchPath(std::string_view name, std::string_view defaultPath, std::string_view ext,
+                               const char *mode, uint16_t flags, std::string *found) {
   std::string tried;
-  FilePtr file = OpenMade(tried, name, defaultPath, ext, mode, flags & ~kPathFromDefault);
+  plat::FilePtr file = OpenMade(tried, name, defaultPath, ext, mode, flags & ~kPathFromDefault);
   if (!file)
     file = OpenMade(tried, name, defaultPath, ext, mode, flags | kPathFromDefault);
   if (found)

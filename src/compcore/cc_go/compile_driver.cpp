@@ -2,8 +2,8 @@
 #include "compcore/cc_go/map_reports.h"
 
 #include "compcore/cc_er/cc_er.h"
-#include "compcore/cc_fioz8/cache_objects.h"
-#include "compcore/cc_fioz8/rti_file.h"
+#include "compcore/cc_finish_output/cache_objects.h"
+#include "compcore/cc_finish_output/rti_file.h"
 #include "compcore/cc_gen/code_output.h"
 #include "compcore/cc_gen/emit_cache.h"
 #include "compcore/cc_gen/origins.h"
@@ -43,6 +43,7 @@
 #include "foundation/memorymap.h"
 #include "foundation/restext.h"
 #include "foundation/xerr.h"
+#include "platform/file_handle.h"
 #include "platform/paths.h"
 #include "platform/rewrite.h"
 #include "platform/ticks.h"
@@ -70,11 +71,6 @@ constexpr uint32_t kKilobyte = 1024;
 // The sector sizes of a board whose BIOS names none.
 constexpr uint32_t kSmallSector = 128;
 constexpr uint32_t kLargeSector = 256;
-
-struct FileCloser {
-  void operator()(std::FILE *file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 CompileInformation &Information() {
   static CompileInformation information;
@@ -173,7 +169,7 @@ void CountLinkTrafficSinceBios() {
 // The ".brk" file is opened before the text is compiled, so that a file
 // the user cannot replace stops the compile before its work is done. A
 // file marked read-only is not overwritten, whoever runs the compile.
-File OpenBrkFile(const std::string &programPath) {
+plat::FilePtr OpenBrkFile(const std::string &programPath) {
   const std::filesystem::path brk = plat::ReplaceExtension(programPath, "brk");
   std::error_code error;
   const auto status = std::filesystem::status(brk, error);
@@ -184,7 +180,7 @@ File OpenBrkFile(const std::string &programPath) {
                         (status.permissions() & kWritable) == std::filesystem::perms::none;
   if (!readOnly)
     plat::RemoveBeforeRewrite(brk.string());
-  File file(readOnly ? nullptr : std::fopen(brk.c_str(), "w"));
+  plat::FilePtr file(readOnly ? nullptr : std::fopen(brk.c_str(), "w"));
   if (file)
     return file;
   if (readOnly)
@@ -478,8 +474,8 @@ uint32_t FlashSectorSizeOfBoard() {
 // The HEX twin of the ".bin" image a TCP/IP download or an offline compile
 // leaves beside the program.
 bool WriteHexOfImage(const std::string &programPath) {
-  File hex(std::fopen(plat::ReplaceExtension(programPath, "hex").c_str(), "wt"));
-  File binary(std::fopen(plat::ReplaceExtension(programPath, "bin").c_str(), "rb"));
+  plat::FilePtr hex(std::fopen(plat::ReplaceExtension(programPath, "hex").c_str(), "wt"));
+  plat::FilePtr binary(std::fopen(plat::ReplaceExtension(programPath, "bin").c_str(), "rb"));
   return hex && binary && WriteIntelHexFile(binary.get(), hex.get());
 }
 
@@ -492,7 +488,7 @@ bool SendFlashImage(const std::string &programPath, uint32_t imageBaseKb, bool b
   struct ClearMapOnExit {
     ~ClearMapOnExit() { ClearWrittenBlockMap(); }
   } clearMap;
-  File image(std::fopen(plat::ReplaceExtension(programPath, "bdl").c_str(), "rb"));
+  plat::FilePtr image(std::fopen(plat::ReplaceExtension(programPath, "bdl").c_str(), "rb"));
   if (!image)
     return false;
   OutputTarget *board = CurrentOutputTarget();
@@ -821,7 +817,7 @@ WatchCompileResult CompileWatchStatement(const WatchCompileRequest &request) {
     ProcessDirective();
     // The function's definition is the first item read; an item before it
     // on its line is read again on the way.
-    while (PendingWatchFunction() && !EndOfInput) {
+    while (PendingWatchFunction() && !Cursor().EndOfInput()) {
       if (!tsw::ParseDeclaration(kLevelTop))
         CompileErrorHere<kMsgNothingCompiled>();
     }
@@ -842,14 +838,14 @@ WatchCompileResult CompileWatchStatement(const WatchCompileRequest &request) {
 }
 
 bool WriteDownloadPackage(const std::string &programPath, const std::vector<ImageRange> &ranges, uint32_t imageBaseKb) {
-  File image(std::fopen(plat::ReplaceExtension(programPath, "bin").c_str(), "rb"));
+  plat::FilePtr image(std::fopen(plat::ReplaceExtension(programPath, "bin").c_str(), "rb"));
   if (!image)
     return false;
   // Written beside its final name and renamed once whole: a failed
   // package never stands where the board's loader looks.
   const std::string finalPath = plat::ReplaceExtension(programPath, "dlp");
   const std::string partPath = finalPath + ".part";
-  File package(std::fopen(partPath.c_str(), "wb"));
+  plat::FilePtr package(std::fopen(partPath.c_str(), "wb"));
   if (!package) {
     ShowMessage<kMsgPackageNotCreated>(false);
     return false;
@@ -968,7 +964,7 @@ uint16_t CompileProgramToOutputs(const std::string &programPath, uint16_t mode) 
   BeginByteRoadPass(programPath, bios, mode);
   if (!bios)
     CompiledProgramPath() = programPath;
-  File brk = OpenBrkFile(programPath);
+  plat::FilePtr brk = OpenBrkFile(programPath);
   // The listing the image is built from: a compile without it would leave
   // an old one to become the image.
   const bool listingWanted = Output().outputBits & (kOutputListing | kOutputBoard);

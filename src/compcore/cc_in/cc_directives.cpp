@@ -82,10 +82,10 @@ void ReportDirectiveMessage(int kind) {
   ExpandDirectiveOperand();
   SkipSpaces();
   std::string text;
-  if (*InputCursor == '"')
-    ++InputCursor;
-  while (*InputCursor && *InputCursor != '"' && text.size() < kMaxDirectiveMessage)
-    text.push_back(*InputCursor++);
+  if (Cursor().Peek() == '"')
+    Cursor().Advance();
+  while (Cursor().Peek() && Cursor().Peek() != '"' && text.size() < kMaxDirectiveMessage)
+    text.push_back(Cursor().Take());
   SkipToLineEnd();
   switch (kind) {
   case 0: RaiseError(0, CurrentSourceLine(), CurrentSourceColumn(), text); break;
@@ -98,11 +98,11 @@ void ReportDirectiveMessage(int kind) {
 void UseDirective() {
   ExpandDirectiveOperand();
   SkipSpaces();
-  if (*InputCursor == '"')
-    ++InputCursor;
+  if (Cursor().Peek() == '"')
+    Cursor().Advance();
   std::string name;
-  while (*InputCursor && *InputCursor != '"' && name.size() < 260)
-    name.push_back(*InputCursor++);
+  while (Cursor().Peek() && Cursor().Peek() != '"' && name.size() < 260)
+    name.push_back(Cursor().Take());
   while (!name.empty() && IsBlankChar(name.back()))
     name.pop_back();
   SkipToLineEnd();
@@ -126,14 +126,14 @@ void KillDirective() {
     // A long list goes on on the next lines.
     SkipBlanksAcrossLines();
     std::string name;
-    while (*InputCursor && *InputCursor != ',' && !IsBlankChar(*InputCursor))
-      name.push_back(*InputCursor++);
+    while (Cursor().Peek() && Cursor().Peek() != ',' && !IsBlankChar(Cursor().Peek()))
+      name.push_back(Cursor().Take());
     if (!name.empty() && name.size() < kMaxKillName && State().services.killBiosSymbol)
       State().services.killBiosSymbol(name);
     SkipSpaces();
-    if (*InputCursor != ',')
+    if (Cursor().Peek() != ',')
       break;
-    ++InputCursor;
+    Cursor().Advance();
   }
   SkipToLineEnd();
 }
@@ -238,13 +238,13 @@ int ConditionDepth() { return State().depth; }
 // The constant after a directive, through the expression compiler when one
 // is wired in; without it a plain integer constant is read.
 int32_t ReadDirectiveExpression() {
-  SingleLineMode = 1;
+  Cursor().SetSingleLine(true);
   int32_t value = 0;
   if (State().services.constantExpression)
     value = State().services.constantExpression();
   else
     value = ReadConstantValue(ConstantSeverity::kError);
-  SingleLineMode = 0;
+  Cursor().SetSingleLine(false);
   return value;
 }
 
@@ -253,7 +253,7 @@ void EnableBiosSymbolTable(bool enabled) {
     State().services.enableBiosSymbols(enabled);
 }
 
-void SkipToLineEnd() { InputCursor += std::strlen(InputCursor); }
+void SkipToLineEnd() { Cursor().MoveToLineEnd(); }
 
 void PushCondition(uint8_t state) { PushConditionAt(state, CurrentSourceLine(), CurrentSourceColumn()); }
 
@@ -261,11 +261,11 @@ void ProcessConditionalDirective() {
   DirectiveState &d = State();
   for (;;) {
     ReadLogicalLine();
-    if (EndOfInput && !*LineBase)
+    if (Cursor().EndOfInput() && !Cursor().Line()[0])
       return;
-    while (IsBlankChar(*InputCursor))
-      ++InputCursor;
-    if (*InputCursor != '#') {
+    while (IsBlankChar(Cursor().Peek()))
+      Cursor().Advance();
+    if (Cursor().Peek() != '#') {
       if (Active())
         return;
       continue;
@@ -289,7 +289,7 @@ void ProcessConditionalDirective() {
       continue;
     }
     if (d.depth == 0 && !d.refused) {
-      InputCursor = LineBase;
+      Cursor().Rewind();
       return;
     }
     uint8_t &top = d.states[size_t(d.depth)];
@@ -315,7 +315,7 @@ void ProcessConditionalDirective() {
       continue;
     }
     if (Active()) {
-      InputCursor = LineBase;
+      Cursor().Rewind();
       return;
     }
   }
@@ -323,23 +323,23 @@ void ProcessConditionalDirective() {
 
 void ProcessDirective() {
   for (;;) {
-    InputCursor = LineBase;
-    while (IsBlankChar(*InputCursor))
-      ++InputCursor;
-    if (*InputCursor != '#') {
+    Cursor().Rewind();
+    while (IsBlankChar(Cursor().Peek()))
+      Cursor().Advance();
+    if (Cursor().Peek() != '#') {
       ExpandMacros();
       return;
     }
     const DirectiveEntry *done = DoDirective();
     if (!done) {
-      InputCursor = LineBase;
+      Cursor().Rewind();
       ExpandMacros();
       return;
     }
     if (done->flags & kReturnsAfter)
       return;
     ReadNextLineAndRewind();
-    if (EndOfInput && !*LineBase)
+    if (Cursor().EndOfInput() && !Cursor().Line()[0])
       return;
   }
 }

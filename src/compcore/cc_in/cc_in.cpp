@@ -14,11 +14,6 @@
 
 namespace tsw {
 
-char *InputCursor = nullptr;
-char *LineBase = nullptr;
-uint16_t InputColumn = 0;
-uint16_t EndOfInput = 0;
-uint16_t SingleLineMode = 0;
 uint16_t SourceLanguageMode = kLangC;
 
 namespace {
@@ -68,7 +63,7 @@ struct SourceChar {
   s.skipReported = false;
   const char *text = GetNextSourceLine();
   if (!text) {
-    EndOfInput = 1;
+    Cursor().SetEndOfInput(true);
     return false;
   }
   s.physical = text;
@@ -161,7 +156,7 @@ bool ReadLiteral(LogicalLineBuffer &b, SourceChar quote) {
     if (r.c == '\\') {
       SourceChar next = NextSourceChar();
       if (next.c == 0) {
-        if (EndOfInput)
+        if (Cursor().EndOfInput())
           return false;
         continue; // a backslash at the line end continues the literal
       }
@@ -179,37 +174,15 @@ bool ReadLiteral(LogicalLineBuffer &b, SourceChar quote) {
 
 LogicalLineBuffer &CurrentLogicalLine() { return State().line; }
 
-bool CursorInExpandedText() { return CursorIndex() < State().line.expandedEnd; }
-
-size_t CursorIndex() { return InputCursor && LineBase ? size_t(InputCursor - LineBase) : 0; }
+bool CursorInExpandedText() { return Cursor().Index() < State().line.expandedEnd; }
 
 void InstallLogicalLine(LogicalLineBuffer line, size_t cursorIndex) {
   State().line = std::move(line);
-  LineBase = State().line.text.data();
-  InputCursor = LineBase + std::min(cursorIndex, State().line.text.size());
+  Cursor().StartLine(State().line.text.data());
+  Cursor().MoveTo(std::min(cursorIndex, State().line.text.size()));
 }
 
 void HoldBackLogicalLine(LogicalLineBuffer line) { State().heldBack = std::move(line); }
-
-InputState SaveInputState() {
-  InputState state;
-  state.line = State().line;
-  state.cursor = CursorIndex();
-  state.column = InputColumn;
-  state.endOfInput = EndOfInput;
-  state.next = NextLinePosition();
-  return state;
-}
-
-bool RestoreInputState(const InputState &state) {
-  ForgetPendingInput();
-  if (!ResumeAt(state.next))
-    return false;
-  InstallLogicalLine(state.line, state.cursor);
-  InputColumn = state.column;
-  EndOfInput = state.endOfInput;
-  return true;
-}
 
 void ForgetPendingInput() {
   State().heldBack.reset();
@@ -246,7 +219,7 @@ void ReadLogicalLine() {
         SourceChar last{0, 0, 0};
         for (;;) {
           SourceChar in = NextSourceChar();
-          if (in.c == 0 && EndOfInput)
+          if (in.c == 0 && Cursor().EndOfInput())
             break;
           if (last.c == '*' && in.c == '/') {
             CheckBracketNesting(kCommentClose, last.line, last.column);
@@ -283,7 +256,7 @@ void ReadLogicalLine() {
     if (r.c == '\\') {
       SourceChar next = NextSourceChar();
       if (next.c == 0) {
-        if (EndOfInput)
+        if (Cursor().EndOfInput())
           break;
         continue; // continuation: the next physical line goes on
       }
@@ -303,28 +276,13 @@ void ReadLogicalLine() {
     previous = r.c;
   }
   std::swap(s.line, s.spare);
-  LineBase = s.line.text.data();
-  InputCursor = LineBase;
-}
-
-void SetInputPointer(char *p) { InputCursor = LineBase = p; }
-
-void SkipInputChars(size_t n) {
-  InputCursor += n;
-  InputColumn = uint16_t(InputColumn + n);
+  Cursor().StartLine(s.line.text.data());
 }
 
 void PlaceInputAfterText(uint16_t line) {
   DiscardCurrentLine();
   State().lastLine = line;
   State().lastColumn = 1;
-}
-
-InputMark MarkInput() { return {InputCursor, InputColumn}; }
-
-void ReturnToInputMark(const InputMark &mark) {
-  InputCursor = mark.cursor;
-  InputColumn = mark.column;
 }
 
 void DiscardCurrentLine() {
@@ -335,71 +293,22 @@ void DiscardCurrentLine() {
   InstallLogicalLine(std::move(s.line), 0);
 }
 
-char *ReadNextLineAndRewind() {
+void ReadNextLineAndRewind() {
   ProcessConditionalDirective();
-  InputCursor = LineBase;
-  return LineBase;
-}
-
-int SkipBlanksAcrossLines() {
-  for (;;) {
-    while (*InputCursor && static_cast<unsigned char>(*InputCursor) <= ' ')
-      ++InputCursor;
-    if (*InputCursor || SingleLineMode || EndOfInput)
-      return 0;
-    ProcessConditionalDirective();
-    if (EndOfInput)
-      return 0;
-    ProcessDirective();
-  }
-}
-
-char NextInputChar() {
-  if (!*InputCursor) {
-    if (SingleLineMode || EndOfInput)
-      return 0;
-    SkipBlanksAcrossLines();
-    if (!*InputCursor)
-      return 0;
-  }
-  TrackBracketHook(*InputCursor, CurrentSourceLine(), CurrentSourceColumn());
-  ++InputColumn;
-  return *InputCursor++;
-}
-
-char PeekNextChar() { return *InputCursor ? InputCursor[1] : 0; }
-
-bool MatchWordAtInput(std::string_view word) {
-  size_t n = word.size();
-  if (n == 0 || std::strncmp(InputCursor, word.data(), n) != 0)
-    return false;
-  if (IsIdentChar(word.back()) && IsIdentChar(InputCursor[n]))
-    return false;
-  InputCursor += n;
-  InputColumn = uint16_t(InputColumn + n);
-  return true;
-}
-
-char SkipSpaces() {
-  while (*InputCursor == ' ' || *InputCursor == '\t') {
-    ++InputCursor;
-    ++InputColumn;
-  }
-  return *InputCursor;
+  Cursor().Rewind();
 }
 
 size_t ReadIdentifier(std::string &name) {
   name.clear();
-  if (!IsIdentStart(*InputCursor))
+  SourceCursor &in = Cursor();
+  if (!IsIdentStart(in.Peek()))
     return 0;
-  const char *start = InputCursor;
-  while (IsIdentChar(*InputCursor)) {
+  const char *start = in.Rest();
+  while (IsIdentChar(in.Peek())) {
     // A trail byte belongs to its character whatever its class.
-    size_t step = IsLeadByte(*InputCursor) && InputCursor[1] ? 2 : 1;
-    InputCursor += step;
-    InputColumn = uint16_t(InputColumn + step);
+    in.Advance(IsLeadByte(in.Peek()) && in.PeekAhead(1) ? 2 : 1);
   }
-  std::string_view whole(start, size_t(InputCursor - start));
+  std::string_view whole(start, size_t(in.Rest() - start));
   name.assign(whole.substr(0, WholeCharacterPrefix(whole, kIdentifierLength)));
   return name.size();
 }
@@ -432,9 +341,10 @@ size_t LastCharacterLength(std::string_view text) {
 
 int32_t ReadConstantValue(ConstantSeverity severity) {
   SkipSpaces();
-  char *end = InputCursor;
-  unsigned long value = IsIdentStart(*InputCursor) ? 0 : std::strtoul(InputCursor, &end, 0);
-  if (end == InputCursor) {
+  const char *at = Cursor().Rest();
+  char *end = const_cast<char *>(at);
+  unsigned long value = IsIdentStart(*at) ? 0 : std::strtoul(at, &end, 0);
+  if (end == at) {
     switch (severity) {
     case ConstantSeverity::kFatal: CompileErrorHere<kMsgNotConstant>();
     case ConstantSeverity::kError: CompileError<kMsgNotConstant>(); break;
@@ -446,24 +356,23 @@ int32_t ReadConstantValue(ConstantSeverity severity) {
   }
   while (*end == 'L' || *end == 'l' || *end == 'U' || *end == 'u')
     ++end;
-  InputColumn = uint16_t(InputColumn + (end - InputCursor));
-  InputCursor = end;
+  Cursor().Advance(size_t(end - at));
   return int32_t(uint32_t(value));
 }
 
 uint16_t CurrentSourceLine() {
   const LogicalLineBuffer &b = State().line;
-  if (!LineBase || b.lines.empty())
-    return LineBase && !b.text.empty() ? 1 : (State().lastLine ? State().lastLine : 1);
-  size_t i = std::min(CursorIndex(), b.lines.size() - 1);
+  if (b.lines.empty())
+    return !b.text.empty() ? 1 : (State().lastLine ? State().lastLine : 1);
+  size_t i = std::min(Cursor().Index(), b.lines.size() - 1);
   return b.lines[i];
 }
 
 uint16_t CurrentSourceColumn() {
   const LogicalLineBuffer &b = State().line;
-  if (!LineBase || b.columns.empty())
+  if (b.columns.empty())
     return 1;
-  size_t i = std::min(CursorIndex(), b.columns.size() - 1);
+  size_t i = std::min(Cursor().Index(), b.columns.size() - 1);
   return b.columns[i];
 }
 
@@ -534,10 +443,8 @@ void RaiseWarningAt(unsigned message, int level, uint16_t line, uint16_t column,
 
 void ResetSourceInputModule() {
   State() = InputData();
+  Cursor().Reset();
   InstallLogicalLine({}, 0);
-  InputColumn = 0;
-  EndOfInput = 0;
-  SingleLineMode = 0;
   SourceLanguageMode = kLangC;
 }
 

@@ -2,6 +2,7 @@
 
 #include "compcore/cc_er/cc_er.h"
 #include "compcore/cc_in/cc_lines.h"
+#include "compcore/cc_in/source_cursor.h"
 #include "foundation/msgnumbers.h"
 #include "foundation/msgcatalog.h"
 #include "foundation/restext.h"
@@ -64,28 +65,13 @@ constexpr size_t kMaxLineBytes = 65532; // a logical line or expansion past this
 // Source languages of the input.
 enum : uint16_t { kLangAsm = 0, kLangC = 1, kLangCInAsm = 2 };
 
-// The cursor and the current logical line. The text is terminated; the maps
-// hold one entry per character.
-extern char *InputCursor;
-extern char *LineBase;
-extern uint16_t InputColumn;
-extern uint16_t EndOfInput;
-extern uint16_t SingleLineMode;
 extern uint16_t SourceLanguageMode;
 
-// The logical line in force (text and maps), rewritten by macro expansion.
-struct LogicalLineBuffer {
-  std::string text;
-  std::vector<uint16_t> lines;   // 1-based source line of each character
-  std::vector<uint16_t> columns; // 1-based source column of each character
-  // Characters before this index may be macro text, whose position names
-  // the macro rather than where the characters stand in the source.
-  size_t expandedEnd = 0;
-};
+// The logical line in force. The text is terminated; the maps hold one
+// entry per character.
 LogicalLineBuffer &CurrentLogicalLine();
 // Makes `text` (with its maps) the current line, cursor at `cursorIndex`.
 void InstallLogicalLine(LogicalLineBuffer line, size_t cursorIndex);
-size_t CursorIndex();
 // True while macro text may stand at or after the cursor on this line: the
 // source position under the cursor then need not give the same text back
 // when it is read again.
@@ -101,27 +87,11 @@ void ForgetPendingInput();
 
 // Reads the next active line (conditional filter and directives) and puts
 // the cursor at its start.
-char *ReadNextLineAndRewind();
-void SetInputPointer(char *p);
-// Steps over characters of the current line without handing them to the
-// bracket checker: a skipped token or a file name is not program text.
-void SkipInputChars(size_t n);
-// A point on the current line to come back to after reading ahead.
-struct InputMark {
-  char *cursor = nullptr;
-  uint16_t column = 0;
-};
-InputMark MarkInput();
-void ReturnToInputMark(const InputMark &mark);
+void ReadNextLineAndRewind();
 void DiscardCurrentLine();
 // After the text: what is reported from here on (a missing main, names
 // left undefined) stands at `line`.
 void PlaceInputAfterText(uint16_t line);
-int SkipBlanksAcrossLines();
-char NextInputChar();
-char PeekNextChar();
-bool MatchWordAtInput(std::string_view word);
-char SkipSpaces();
 // Identifiers are significant to this many bytes; a name buffer holds one
 // more for its terminator.
 inline constexpr size_t kIdentifierLength = 32;
@@ -147,20 +117,6 @@ enum class ConstantSeverity { kFatal, kError, kTrivialWarning };
 // The numeric constant at the cursor (after blanks); 427 and 0 when none
 // stands there (an identifier is never taken for one).
 int32_t ReadConstantValue(ConstantSeverity severity);
-
-// The input state a statement snapshot or a loop's re-read of its condition
-// returns to: the logical line with the cursor, and where the line source
-// goes on after it.
-struct InputState {
-  LogicalLineBuffer line;
-  size_t cursor = 0;
-  uint16_t column = 0;
-  uint16_t endOfInput = 0;
-  SourcePosition next;
-};
-InputState SaveInputState();
-// False when the line source cannot be positioned back.
-bool RestoreInputState(const InputState &state);
 
 uint16_t CurrentSourceLine();
 uint16_t CurrentSourceColumn();

@@ -105,14 +105,14 @@ void CheckSize(size_t cells) {
 // The next logical line for a function-like macro's "(" or arguments; only
 // at the outermost level and while more lines may be read.
 std::optional<LogicalLineBuffer> ReadAheadLine() {
-  if (State().depth != 1 || SingleLineMode || EndOfInput)
+  if (State().depth != 1 || Cursor().SingleLine() || Cursor().EndOfInput())
     return std::nullopt;
   LogicalLineBuffer saved = CurrentLogicalLine();
-  size_t cursor = CursorIndex();
+  size_t cursor = Cursor().Index();
   ReadLogicalLine();
   LogicalLineBuffer next = CurrentLogicalLine();
   InstallLogicalLine(std::move(saved), cursor);
-  if (EndOfInput && next.text.empty())
+  if (Cursor().EndOfInput() && next.text.empty())
     return std::nullopt;
   return next;
 }
@@ -399,8 +399,8 @@ Cells ExpandCells(Cells work) {
       // The lines read ahead for an argument list that never closes go back
       // to the input, to be compiled as the lines they are.
       std::optional<InputState> beforeCall;
-      if (State().depth == 1 && !SingleLineMode)
-        beforeCall = SaveInputState();
+      if (State().depth == 1 && !Cursor().SingleLine())
+        beforeCall = Cursor().Mark();
       const size_t lineCells = work.size();
       size_t j = i;
       for (;;) {
@@ -432,7 +432,7 @@ Cells ExpandCells(Cells work) {
       bool tooMany = false;
       if (!CollectArguments(work, j, end, args, tooMany)) {
         CompileErrorAtLine<kMsgExpected>(work[start].line, work[start].column, ")");
-        if (beforeCall && work.size() > lineCells && RestoreInputState(*beforeCall))
+        if (beforeCall && work.size() > lineCells && Cursor().Restore(*beforeCall))
           work.resize(lineCells);
         work.erase(work.begin() + long(start), work.end());
         i = start;
@@ -627,13 +627,13 @@ bool NothingToExpand(const char *p) {
 } // namespace
 
 void ExpandMacros() {
-  while (IsBlankChar(*InputCursor))
-    ++InputCursor;
+  while (IsBlankChar(Cursor().Peek()))
+    Cursor().Advance();
   // Most lines use no macro: they stay as they are, without being copied.
-  if (CurrentLogicalLine().expandedEnd <= CursorIndex() && NothingToExpand(InputCursor))
+  if (CurrentLogicalLine().expandedEnd <= Cursor().Index() && NothingToExpand(Cursor().Rest()))
     return;
   LogicalLineBuffer line = CurrentLogicalLine();
-  size_t cursor = CursorIndex();
+  size_t cursor = Cursor().Index();
   State().depth = 0;
   Cells expanded;
   try {
@@ -661,10 +661,10 @@ void ExpandMacros() {
 }
 
 void ExpandDirectiveOperand() {
-  const uint16_t outer = SingleLineMode;
-  SingleLineMode = 1;
+  const bool outer = Cursor().SingleLine();
+  Cursor().SetSingleLine(true);
   ExpandMacros();
-  SingleLineMode = outer;
+  Cursor().SetSingleLine(outer);
 }
 
 namespace {
@@ -683,21 +683,21 @@ void DefineDirective() {
   }
   std::vector<std::string> params;
   bool functionLike = false;
-  if (*InputCursor == '(') {
+  if (Cursor().Peek() == '(') {
     functionLike = true;
-    ++InputCursor;
+    Cursor().Advance();
     bool dropped = false;
     SkipSpaces();
-    if (*InputCursor == ')') {
-      ++InputCursor;
+    if (Cursor().Peek() == ')') {
+      Cursor().Advance();
     } else {
       for (;;) {
         SkipSpaces();
         std::string param;
         if (!ReadIdentifier(param)) {
           CompileError<kMsgMissingParam>();
-          while (*InputCursor && *InputCursor != ',' && *InputCursor != ')')
-            ++InputCursor;
+          while (Cursor().Peek() && Cursor().Peek() != ',' && Cursor().Peek() != ')')
+            Cursor().Advance();
         } else if (params.size() == kMaxMacroArgs) {
           CompileError<kMsgTooManyParams>(int(kMaxMacroArgs));
           dropped = true;
@@ -710,12 +710,12 @@ void DefineDirective() {
           params.push_back(param);
         }
         SkipSpaces();
-        if (*InputCursor == ',') {
-          ++InputCursor;
+        if (Cursor().Peek() == ',') {
+          Cursor().Advance();
           continue;
         }
-        if (*InputCursor == ')') {
-          ++InputCursor;
+        if (Cursor().Peek() == ')') {
+          Cursor().Advance();
           break;
         }
         CompileError<kMsgParamListOpen>();
@@ -725,7 +725,7 @@ void DefineDirective() {
     if (dropped)
       return;
   }
-  char after = *InputCursor;
+  char after = Cursor().Peek();
   if (after && !IsBlankChar(after) && !(CharClasses[uint8_t(after)] & kClassLineEnd)) {
     CompileError<kMsgBadAfterName>(std::string(1, after));
     return;
@@ -736,10 +736,10 @@ void DefineDirective() {
     if (c == kEsc)
       body.push_back(kEsc);
   };
-  const char *p = InputCursor;
+  const char *p = Cursor().Rest();
   while (*p) {
     char c = *p;
-    if (!params.empty() && (c == '"' || c == '\'') && (p == InputCursor || p[-1] != '\\')) {
+    if (!params.empty() && (c == '"' || c == '\'') && (p == Cursor().Rest() || p[-1] != '\\')) {
       copy(*p++);
       while (*p && *p != c) {
         if (*p == '\\' && p[1])
@@ -776,7 +776,7 @@ void DefineDirective() {
     }
     copy(*p++);
   }
-  InputCursor = const_cast<char *>(p);
+  Cursor().Advance(size_t(p - Cursor().Rest()));
   AddMacro(name, body, uint16_t(params.size()), functionLike);
   if (DefinedHook())
     DefinedHook()(name);

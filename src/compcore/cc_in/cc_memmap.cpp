@@ -69,7 +69,7 @@ int ParseMemmapKeyword(KeywordMatcher match, const NumberReader &readNumber) {
   if (!match("anymem"))
     return kNoKeyword;
   SkipSpaces();
-  if (IsDigitChar(*InputCursor)) {
+  if (IsDigitChar(Cursor().Peek())) {
     int32_t bytes = readNumber();
     if (bytes < 0 || bytes > kMaxAnymemThreshold)
       CompileError<kMsgAnymemRange>();

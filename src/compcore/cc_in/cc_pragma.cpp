@@ -128,11 +128,11 @@ void PragmaDirective() {
   ExpandDirectiveOperand();
   for (;;) {
     SkipSpaces();
-    if (!*InputCursor)
+    if (!Cursor().Peek())
       return;
     if (RunPragmaKeyword())
       continue;
-    std::string rest(InputCursor, std::min(std::strlen(InputCursor), kMaxPragmaEcho));
+    std::string rest(Cursor().Rest(), std::min(std::strlen(Cursor().Rest()), kMaxPragmaEcho));
     CompileWarningTrivial<kMsgPragmaTokenIgnored>(rest);
     SkipToLineEnd();
     return;

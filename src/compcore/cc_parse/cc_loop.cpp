@@ -66,7 +66,7 @@ template <class T> T ReadLe(const std::array<uint8_t, TargetLink::kIdBlockSize> 
 }
 
 void SkipBlanksIfAtEnd() {
-  if (static_cast<unsigned char>(*InputCursor) <= ' ')
+  if (static_cast<unsigned char>(Cursor().Peek()) <= ' ')
     SkipBlanksAcrossLines();
 }
 
@@ -74,8 +74,8 @@ void SkipBlanksIfAtEnd() {
 // at the end of the input) the compile goes on with the next file's text.
 void SkipBlanksIntoNextItem() {
   SkipBlanksIfAtEnd();
-  while (EndOfInput && ResumePastFileEnd()) {
-    EndOfInput = 0;
+  while (Cursor().EndOfInput() && ResumePastFileEnd()) {
+    Cursor().SetEndOfInput(false);
     SkipBlanksIfAtEnd();
   }
 }
@@ -210,51 +210,19 @@ void DefineBoardMacros(const TargetMacroSettings &s, TargetLink *link) {
   SetPredefinedMacro("_BOARD_TYPE_", std::to_string(boardType));
 }
 
-uint16_t MatchKeywordAtCursor(const char *text) {
-  char *start = InputCursor;
-  if (!MatchWordAtInput(text))
-    return 0;
-  // Only a match hands its characters to the bracket checker, at the source
-  // position of the word's first character; most tries fail, and cost no
-  // position look-up.
-  char *end = InputCursor;
-  InputCursor = start;
-  uint16_t line = CurrentSourceLine(), column = CurrentSourceColumn();
-  InputCursor = end;
-  for (const char *p = start; p < InputCursor; ++p)
-    TrackBracketHook(*p, line, uint16_t(column + (p - start)));
-  return 1;
-}
-
-void SkipToken() {
-  const char *end = InputCursor;
-  if (IsIdentChar(*end)) {
-    while (IsIdentChar(*end))
-      ++end;
-  } else {
-    while (*end && !IsIdentChar(*end) && !IsBlankChar(*end))
-      ++end;
-    if (IsBlankChar(*end) && end == LineBase)
-      ++end;
-  }
-  SkipInputChars(size_t(end - InputCursor));
-}
-
 void ImportBinaryFile() {
   SkipSpaces();
-  if (*InputCursor == '"')
-    SkipInputChars(1);
+  if (Cursor().Peek() == '"')
+    Cursor().Advance(1);
   std::string name;
-  const char *end = InputCursor;
-  while (*end && *end != '"' && name.size() < kMaxImportName)
-    name.push_back(*end++);
-  SkipInputChars(size_t(end - InputCursor));
-  if (*InputCursor != '"') {
+  while (Cursor().Peek() && Cursor().Peek() != '"' && name.size() < kMaxImportName)
+    name.push_back(Cursor().Take());
+  if (Cursor().Peek() != '"') {
     CompileError<kMsgImportName>();
     DiscardCurrentLine();
     return;
   }
-  SkipInputChars(1);
+  Cursor().Advance(1);
   // The stream closes itself on every path out of here.
   std::ifstream file(name, std::ios::binary);
   if (!file)
@@ -294,7 +262,7 @@ void ImportBinaryFile() {
 }
 
 void InterleaveLibraryModules(bool force) {
-  if (SourceState() == 0 && !EndOfInput) {
+  if (SourceState() == 0 && !Cursor().EndOfInput()) {
     force = force || State().flushPending;
     if (!force && PendingLinkNames() <= kInterleaveThreshold)
       return;
@@ -314,18 +282,18 @@ void InterleaveLibraryModules(bool force) {
       Attributes().directiveDefaults &= ~kAttrStep;
       DiscardCurrentLine();
       ReadNextLineAndRewind();
-      if (!EndOfInput)
+      if (!Cursor().EndOfInput())
         ProcessDirective();
     }
   }
-  if (InInterleave() && (EndOfInput || !LinkHasData())) {
+  if (InInterleave() && (Cursor().EndOfInput() || !LinkHasData())) {
     ForgetPendingInput();
     EndInterleaveIfDone();
     Attributes().directiveDefaults = State().savedDefaults;
-    EndOfInput = 0;
+    Cursor().SetEndOfInput(false);
     DiscardCurrentLine();
     ReadNextLineAndRewind();
-    if (!EndOfInput)
+    if (!Cursor().EndOfInput())
       ProcessDirective();
   }
 }
@@ -339,18 +307,18 @@ void CompileTopLevel(TopLevelCompiler &compiler, bool biosCodeMode, const Target
   State().interleave = true;
   State().flushPending = false;
   FileEndPauses pauses;
-  while (!EndOfInput) {
+  while (!Cursor().EndOfInput()) {
     MoveLocalTableBoundary();
     // What a function's compile may take back is its own item's entries:
     // a file of declarations alone never fills the list.
     SnapshotSymbolInserts();
     SkipBlanksIntoNextItem();
-    if (EndOfInput)
+    if (Cursor().EndOfInput())
       break;
     // After the lines just read: a directive among them (#nodebug, #memmap)
     // holds for the item that follows it.
     StartItemAttributes();
-    if (*InputCursor == '#') {
+    if (Cursor().Peek() == '#') {
       if (MatchKeyword("#interleave")) {
         State().interleave = true;
       } else if (MatchKeyword("#nointerleave")) {
@@ -389,7 +357,7 @@ void CompileTopLevel(TopLevelCompiler &compiler, bool biosCodeMode, const Target
     // The item's references to names defined later wait in the compile's
     // table from here on.
     ResetFixupTables(kResetLocal);
-    if (State().interleave || EndOfInput || State().flushPending)
+    if (State().interleave || Cursor().EndOfInput() || State().flushPending)
       InterleaveLibraryModules(false);
   }
   CodeGen().FinishTopLevel();

@@ -9,8 +9,8 @@
 #include <vector>
 
 // The compile loop: top-level items one after another until the input ends,
-// the loop's own directives, the library interleave, the keyword matcher and
-// the predefined target macros.
+// the loop's own directives, the library interleave and the predefined
+// target macros.
 namespace tsw {
 
 // The parser the loop hands each declaration or function definition to.
@@ -47,15 +47,6 @@ TargetMacroSettings TargetMacroSettingsOf(DirectiveShell &shell);
 void DefineUserMacros(const std::vector<std::string> &pairs);
 // The macros of the board; `link` may be null in a compile without a board.
 void DefineBoardMacros(const TargetMacroSettings &settings, TargetLink *link);
-
-// 1 when the text stands at the cursor (whole word when it ends in an
-// identifier character); each consumed character is passed to the bracket
-// checker. No blanks are skipped.
-uint16_t MatchKeywordAtCursor(const char *text);
-// Most tries fail on their first character, which costs no call here: the
-// parser tries dozens of words at every declaration.
-inline uint16_t MatchKeyword(const char *text) { return *InputCursor == *text ? MatchKeywordAtCursor(text) : 0; }
-void SkipToken();
 
 // Between top-level items: switches to the library modules that define
 // waiting names, and back to the program at the cursor.

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "compcore/cc_er/cc_er.h"
-#include "compcore/cc_fioz8/rti_file.h"
+#include "compcore/cc_finish_output/rti_file.h"
 #include "compcore/cc_gen/target_modes.h"
 #include "compcore/cc_go/cc_go.h"
 #include "compcore/cc_go/compile.h"

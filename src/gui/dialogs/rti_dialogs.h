@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "compcore/cc_fioz8/rti_file.h"
+#include "compcore/cc_finish_output/rti_file.h"
 
 class QWidget;
 

@@ -7,7 +7,7 @@ namespace tsw {
 void StdioFiles::Write(const uint8_t *bytes, size_t count) {
   if (!settings_.outputToFile)
     return;
-  std::unique_ptr<std::FILE, Closer> file(std::fopen(settings_.outputPath.c_str(), truncate_ ? "w" : "a"));
+  plat::FilePtr file(std::fopen(settings_.outputPath.c_str(), truncate_ ? "w" : "a"));
   truncate_ = false;
   bool written = file && std::fwrite(bytes, 1, count, file.get()) == count;
   if (file)

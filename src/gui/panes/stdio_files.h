@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/file_handle.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -29,12 +31,8 @@ public:
   void Reset();
 
 private:
-  struct Closer {
-    void operator()(std::FILE *file) const { std::fclose(file); }
-  };
-
   StdioSettings &settings_;
-  std::unique_ptr<std::FILE, Closer> input_;
+  plat::FilePtr input_;
   bool inputOpened_ = false;
   bool truncate_ = false;
 };

@@ -38,6 +38,7 @@
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status_bar.h"
 #include "gui/shell/window_placement.h"
+#include "platform/file_handle.h"
 #include "platform/notify.h"
 #include "platform/paths.h"
 #include "platform/pleasewait.h"
@@ -135,10 +136,7 @@ namespace {
 // The board's whole flash into a binary file, the please-wait dialog telling
 // how far it got.
 void CopyFlashToFile(const std::string &name, uint32_t flashSize) {
-  struct FileCloser {
-    void operator()(std::FILE *f) const { std::fclose(f); }
-  };
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(name.c_str(), "wb"));
+  plat::FilePtr file(std::fopen(name.c_str(), "wb"));
   if (!file) {
     plat::Notifier().MessageBox(GetResourceString(kMsgMessageTitle), FormatMessage<kMsgCannotCreate>(name),
                                 plat::Buttons::Ok, plat::Icon::Error);

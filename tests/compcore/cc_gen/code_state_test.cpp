@@ -161,7 +161,7 @@ TEST_F(CodeStateTest, RollBackRestoresTheFrontEndsInputBracketsAndSymbols) {
   ResetSymbolTablesForCompile(true);
   ReadLogicalLine();
   SkipSpaces();
-  const size_t cursor = CursorIndex();
+  const size_t cursor = Cursor().Index();
   const size_t brackets = OpenBracketCount();
   struct Seen {
     size_t cursor, brackets;
@@ -170,14 +170,14 @@ TEST_F(CodeStateTest, RollBackRestoresTheFrontEndsInputBracketsAndSymbols) {
   std::vector<Seen> seen;
   CompileWithRetry([&] {
     seen.push_back(
-        {CursorIndex(), OpenBracketCount(), LookupSymbol("fresh", false, SymbolTableId::kGlobal) != nullptr});
+        {Cursor().Index(), OpenBracketCount(), LookupSymbol("fresh", false, SymbolTableId::kGlobal) != nullptr});
     // The first attempt reads on, opens a bracket and enters a symbol.
     NextInputChar();
     NextInputChar();
     CheckBracketNesting(kOpenBrace, 1, 1);
     AddSymbol("fresh", 0, 2, 0, kKindGlobal);
     EXPECT_EQ(OpenBracketCount(), brackets + 1);
-    EXPECT_NE(CursorIndex(), cursor);
+    EXPECT_NE(Cursor().Index(), cursor);
     EXPECT_NE(LookupSymbol("fresh", false, SymbolTableId::kGlobal), nullptr);
     EmitCount(*Caches().currentCode, 0x100);
     Caches().currentCode->CheckSpaceGuarded();

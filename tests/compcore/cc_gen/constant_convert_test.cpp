@@ -104,7 +104,7 @@ TEST_F(ConstantConvert, ConstantsTakeTheTargetsValueAndWarnOnlyOutsideItsRange) 
     sink.records.clear();
     CompilerConfig().tcdmtn = row.tcdmtn;
     ValueRecord value;
-    InitValueRecord(value, kStorageConstant, row.fromType, row.fromDeclarator, nullptr, row.value, nullptr, 0, 0);
+    InitValueRecord(value, ValueStorage::kConstant, row.fromType, row.fromDeclarator, nullptr, row.value, nullptr, 0, 0);
     ConvertConstantTo(value, row.toType, row.toPointer, row.options);
     EXPECT_EQ(value.type, row.type);
     EXPECT_EQ(value.declarator, row.declarator);
@@ -116,14 +116,14 @@ TEST_F(ConstantConvert, ConstantsTakeTheTargetsValueAndWarnOnlyOutsideItsRange) 
 TEST_F(ConstantConvert, ADemotionIsReportedWithTheDefaultSetting) {
   ASSERT_EQ(CompilerConfig().tcdmtn, 1);
   ValueRecord value;
-  InitValueRecord(value, kStorageConstant, kTypeLong, 0, nullptr, 70000, nullptr, 0, 0);
+  InitValueRecord(value, ValueStorage::kConstant, kTypeLong, 0, nullptr, 70000, nullptr, 0, 0);
   ConvertConstantTo(value, kTypeInt, false, kConvertDefaultOptions);
   EXPECT_EQ(sink.Messages(), std::vector<unsigned>{kMsgDemotion});
 }
 
 TEST_F(ConstantConvert, ChainedConversionsStartFromTheReducedValue) {
   ValueRecord value;
-  InitValueRecord(value, kStorageConstant, kTypeInt, 0, nullptr, Field(-1), nullptr, 0, 0);
+  InitValueRecord(value, ValueStorage::kConstant, kTypeInt, 0, nullptr, Field(-1), nullptr, 0, 0);
   ConvertConstantTo(value, kTypeUnsigned, false, kConvertDefaultOptions);
   ConvertConstantTo(value, kTypeFloat, false, kConvertDefaultOptions);
   EXPECT_EQ(value.value, Bits(65535.0f));
@@ -162,7 +162,7 @@ ValueRecord RowValue(int row) {
   static const uint8_t kRowTypes[] = {kTypeChar, kTypeInt,   kTypeUnsigned, kTypeLong,
                                       kTypeUnsignedLong, kTypeFloat, kTypeChar, kFirstStructType};
   const uint32_t declarator = row == 6 ? uint32_t{kLevelPointer} : 0;
-  return MakeValue(kRowTypes[row], declarator, kStoragePrimary, false);
+  return MakeValue(kRowTypes[row], declarator, ValueStorage::kPrimary, false);
 }
 
 char CellOf(const ConversionRecord &c) {
@@ -208,7 +208,7 @@ TEST_F(ConstantConvert, ACheckNeedsNothingBetweenTypesThatShareTheirRegisters) {
       {kTypeLong, kTypeInt, true},           {kTypeFloat, kTypeLong, true},
   };
   for (const Row &row : rows) {
-    ValueRecord value = MakeValue(row.from, 0, kStorageGlobal, true);
+    ValueRecord value = MakeValue(row.from, 0, ValueStorage::kGlobal, true);
     const ValueRecord before = value;
     EXPECT_EQ(ConvertCheck(value, row.to, false, kConvertDefaultOptions).commit, row.commit)
         << int(row.from) << " to " << int(row.to);

@@ -26,12 +26,12 @@ struct Operand {
   uint8_t type;
   uint32_t value = 0; // a constant's field, before any reduction
   uint32_t declarator = 0;
-  uint8_t storage = kStorageConstant;
+  ValueStorage storage = ValueStorage::kConstant;
 };
 
 ValueRecord Make(const Operand &o) {
-  ValueRecord record = MakeValue(o.type, o.declarator, o.storage, o.storage != kStorageConstant);
-  if (o.storage == kStorageConstant)
+  ValueRecord record = MakeValue(o.type, o.declarator, o.storage, o.storage != ValueStorage::kConstant);
+  if (o.storage == ValueStorage::kConstant)
     record.value = o.value;
   return record;
 }
@@ -42,7 +42,7 @@ Operand Long(int64_t n) { return {kTypeLong, Field(n)}; }
 Operand Char(uint8_t c) { return {kTypeChar, c}; }
 Operand Float(float f) { return {kTypeFloat, Bits(f)}; }
 Operand CharPointer(uint32_t address) { return {kTypeChar, address, kLevelPointer}; }
-Operand Variable(uint8_t type, uint32_t declarator = 0) { return {type, 0, declarator, kStorageGlobal}; }
+Operand Variable(uint8_t type, uint32_t declarator = 0) { return {type, 0, declarator, ValueStorage::kGlobal}; }
 
 class ConstantFold : public ::testing::Test {
 protected:
@@ -131,7 +131,7 @@ TEST_F(ConstantFold, ConstantsFoldToTheTargetsResult) {
     ValueRecord left = Make(row.left);
     ValueRecord right = Make(row.right);
     EXPECT_EQ(Run(row.text, left, right), row.state);
-    EXPECT_EQ(left.storage, kStorageConstant);
+    EXPECT_EQ(left.storage, ValueStorage::kConstant);
     EXPECT_EQ(left.type, row.type);
     EXPECT_EQ(left.value, row.value);
     EXPECT_EQ(sink.Messages(), row.messages);
@@ -172,32 +172,32 @@ struct IdentityRow {
   const char *text;
   Operand right;
   OperationState state;
-  uint8_t storage; // of the result in the caller's left record
+  ValueStorage storage; // of the result in the caller's left record
   uint8_t type;
   std::vector<unsigned> messages;
 };
 
 const IdentityRow kIdentityRows[] = {
-    {"x + 0", Variable(kTypeInt), "+", Int(0), OperationState::kLeftIsResult, kStorageGlobal, kTypeInt, {}},
-    {"0 + x", Int(0), "+", Variable(kTypeInt), OperationState::kLeftIsResult, kStorageGlobal, kTypeInt, {}},
-    {"x - 0", Variable(kTypeLong), "-", Long(0), OperationState::kLeftIsResult, kStorageGlobal, kTypeLong, {}},
-    {"x + 3", Variable(kTypeInt), "+", Int(3), OperationState::kCodeNeeded, kStorageGlobal, kTypeInt, {}},
-    {"x * 0", Variable(kTypeInt), "*", Int(0), OperationState::kLeftIsResult, kStorageConstant, kTypeInt, {}},
-    {"0L * x", Long(0), "*", Variable(kTypeInt), OperationState::kLeftIsResult, kStorageConstant, kTypeLong, {}},
-    {"x * 1", Variable(kTypeUnsigned), "*", Unsigned(1), OperationState::kLeftIsResult, kStorageGlobal, kTypeUnsigned, {}},
-    {"x * 7", Variable(kTypeInt), "*", Int(7), OperationState::kCodeNeeded, kStorageGlobal, kTypeInt, {}},
-    {"x / 1", Variable(kTypeInt), "/", Int(1), OperationState::kLeftIsResult, kStorageGlobal, kTypeInt, {}},
-    {"0 / x", Int(0), "/", Variable(kTypeInt), OperationState::kLeftIsResult, kStorageConstant, kTypeInt, {}},
-    {"x / 0", Variable(kTypeInt), "/", Int(0), OperationState::kDivideByZero, kStorageGlobal, kTypeInt, {kMsgConstantDivideByZero}},
-    {"x % 0", Variable(kTypeInt), "%", Int(0), OperationState::kDivideByZero, kStorageGlobal, kTypeInt, {kMsgConstantDivideByZero}},
-    {"x % 1", Variable(kTypeInt), "%", Int(1), OperationState::kLeftIsResult, kStorageConstant, kTypeInt, {}},
-    {"f % g", Variable(kTypeFloat), "%", Variable(kTypeFloat), OperationState::kInvalid, kStorageGlobal, kTypeFloat, {kMsgInvalidOperands}},
-    {"x << 0 needs code", Variable(kTypeInt), "<<", Int(0), OperationState::kCodeNeeded, kStorageGlobal, kTypeInt, {}},
-    {"fp + 1", Variable(kTypeInt, kPointerToFunction), "+", Int(1), OperationState::kCodeNeeded, kStorageGlobal, kTypeInt, {kMsgFunctionPointerArithmetic}},
-    {"1 + fp", Int(1), "+", Variable(kTypeInt, kPointerToFunction), OperationState::kCodeNeeded, kStorageGlobal, kTypeInt, {kMsgFunctionPointerArithmetic}},
-    {"fp * 2", Variable(kTypeInt, kPointerToFunction), "*", Int(2), OperationState::kCodeNeeded, kStorageGlobal, kTypeInt, {kMsgFunctionPointerArithmetic, kMsgPointerArithmetic}},
-    {"p & 1", Variable(kTypeChar, kLevelPointer), "&", Int(1), OperationState::kCodeNeeded, kStorageGlobal, kTypeChar, {kMsgPointerArithmetic}},
-    {"p < i is an int", Variable(kTypeChar, kLevelPointer), "<", Variable(kTypeInt), OperationState::kCodeNeeded, kStorageGlobal, kTypeInt, {}},
+    {"x + 0", Variable(kTypeInt), "+", Int(0), OperationState::kLeftIsResult, ValueStorage::kGlobal, kTypeInt, {}},
+    {"0 + x", Int(0), "+", Variable(kTypeInt), OperationState::kLeftIsResult, ValueStorage::kGlobal, kTypeInt, {}},
+    {"x - 0", Variable(kTypeLong), "-", Long(0), OperationState::kLeftIsResult, ValueStorage::kGlobal, kTypeLong, {}},
+    {"x + 3", Variable(kTypeInt), "+", Int(3), OperationState::kCodeNeeded, ValueStorage::kGlobal, kTypeInt, {}},
+    {"x * 0", Variable(kTypeInt), "*", Int(0), OperationState::kLeftIsResult, ValueStorage::kConstant, kTypeInt, {}},
+    {"0L * x", Long(0), "*", Variable(kTypeInt), OperationState::kLeftIsResult, ValueStorage::kConstant, kTypeLong, {}},
+    {"x * 1", Variable(kTypeUnsigned), "*", Unsigned(1), OperationState::kLeftIsResult, ValueStorage::kGlobal, kTypeUnsigned, {}},
+    {"x * 7", Variable(kTypeInt), "*", Int(7), OperationState::kCodeNeeded, ValueStorage::kGlobal, kTypeInt, {}},
+    {"x / 1", Variable(kTypeInt), "/", Int(1), OperationState::kLeftIsResult, ValueStorage::kGlobal, kTypeInt, {}},
+    {"0 / x", Int(0), "/", Variable(kTypeInt), OperationState::kLeftIsResult, ValueStorage::kConstant, kTypeInt, {}},
+    {"x / 0", Variable(kTypeInt), "/", Int(0), OperationState::kDivideByZero, ValueStorage::kGlobal, kTypeInt, {kMsgConstantDivideByZero}},
+    {"x % 0", Variable(kTypeInt), "%", Int(0), OperationState::kDivideByZero, ValueStorage::kGlobal, kTypeInt, {kMsgConstantDivideByZero}},
+    {"x % 1", Variable(kTypeInt), "%", Int(1), OperationState::kLeftIsResult, ValueStorage::kConstant, kTypeInt, {}},
+    {"f % g", Variable(kTypeFloat), "%", Variable(kTypeFloat), OperationState::kInvalid, ValueStorage::kGlobal, kTypeFloat, {kMsgInvalidOperands}},
+    {"x << 0 needs code", Variable(kTypeInt), "<<", Int(0), OperationState::kCodeNeeded, ValueStorage::kGlobal, kTypeInt, {}},
+    {"fp + 1", Variable(kTypeInt, kPointerToFunction), "+", Int(1), OperationState::kCodeNeeded, ValueStorage::kGlobal, kTypeInt, {kMsgFunctionPointerArithmetic}},
+    {"1 + fp", Int(1), "+", Variable(kTypeInt, kPointerToFunction), OperationState::kCodeNeeded, ValueStorage::kGlobal, kTypeInt, {kMsgFunctionPointerArithmetic}},
+    {"fp * 2", Variable(kTypeInt, kPointerToFunction), "*", Int(2), OperationState::kCodeNeeded, ValueStorage::kGlobal, kTypeInt, {kMsgFunctionPointerArithmetic, kMsgPointerArithmetic}},
+    {"p & 1", Variable(kTypeChar, kLevelPointer), "&", Int(1), OperationState::kCodeNeeded, ValueStorage::kGlobal, kTypeChar, {kMsgPointerArithmetic}},
+    {"p < i is an int", Variable(kTypeChar, kLevelPointer), "<", Variable(kTypeInt), OperationState::kCodeNeeded, ValueStorage::kGlobal, kTypeInt, {}},
 };
 
 TEST_F(ConstantFold, IdentitiesNeedNoCodeAndFailuresReportOnce) {
@@ -209,7 +209,7 @@ TEST_F(ConstantFold, IdentitiesNeedNoCodeAndFailuresReportOnce) {
     EXPECT_EQ(Run(row.text, left, right), row.state);
     EXPECT_EQ(left.storage, row.storage);
     EXPECT_EQ(left.type, row.type);
-    if (row.storage == kStorageConstant) {
+    if (row.storage == ValueStorage::kConstant) {
       EXPECT_EQ(left.value, 0u);
     }
     EXPECT_EQ(sink.Messages(), row.messages);
@@ -229,17 +229,17 @@ TEST_F(ConstantFold, PointerAdditionIsLeftToTheScalingWithThePointerOnTheLeft) {
 TEST_F(ConstantFold, TheEndCountsPushedOperandsAndMarksTheResult) {
   struct Row {
     const char *name;
-    uint8_t leftStorage;
+    ValueStorage leftStorage;
     uint8_t leftType;
-    uint8_t rightStorage;
+    ValueStorage rightStorage;
     int16_t stackGrowth;
-    uint8_t resultStorage;
+    ValueStorage resultStorage;
   } rows[] = {
-      {"pushed int consumed", kStorageStackStruct, kTypeInt, kStorageConstant, 2, kStorageStackStruct},
-      {"pushed char is a word", kStorageStackStruct, kTypeChar, kStorageConstant, 2, kStorageStackStruct},
-      {"pushed long", kStorageStackStruct, kTypeLong, kStorageConstant, 4, kStorageStackStruct},
-      {"right in registers", kStorageGlobal, kTypeInt, kStoragePrimary, 0, kStoragePrimary},
-      {"both in memory", kStorageGlobal, kTypeInt, kStorageGlobal, 0, kStorageGlobal},
+      {"pushed int consumed", ValueStorage::kStackStruct, kTypeInt, ValueStorage::kConstant, 2, ValueStorage::kStackStruct},
+      {"pushed char is a word", ValueStorage::kStackStruct, kTypeChar, ValueStorage::kConstant, 2, ValueStorage::kStackStruct},
+      {"pushed long", ValueStorage::kStackStruct, kTypeLong, ValueStorage::kConstant, 4, ValueStorage::kStackStruct},
+      {"right in registers", ValueStorage::kGlobal, kTypeInt, ValueStorage::kPrimary, 0, ValueStorage::kPrimary},
+      {"both in memory", ValueStorage::kGlobal, kTypeInt, ValueStorage::kGlobal, 0, ValueStorage::kGlobal},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.name);
@@ -253,7 +253,7 @@ TEST_F(ConstantFold, TheEndCountsPushedOperandsAndMarksTheResult) {
     FinishBinaryOperation(pair, ConvertConstantTo);
     EXPECT_EQ(Emission().stackOffset - before, row.stackGrowth);
     EXPECT_EQ(left.storage, row.resultStorage);
-    const bool tookRegisterState = row.rightStorage == kStoragePrimary;
+    const bool tookRegisterState = row.rightStorage == ValueStorage::kPrimary;
     EXPECT_EQ(left.StepNotLoaded(), tookRegisterState);
     EXPECT_EQ(left.IsByteResult(), tookRegisterState);
   }

@@ -42,7 +42,7 @@ TEST_F(InstructionsTest, ZeroTestsOfEachType) {
     if (!c.value.IsByteResult()) {
       EXPECT_EQ(value.type, kTypeInt) << c.what;
       EXPECT_EQ(value.declarator, 0u) << c.what;
-      EXPECT_EQ(value.storage, kStoragePrimary) << c.what;
+      EXPECT_EQ(value.storage, ValueStorage::kPrimary) << c.what;
     }
   }
   EXPECT_EQ(upcalls->routines, (std::vector<std::string>{"long.0", "flt.0"}));
@@ -192,7 +192,7 @@ TEST_F(InstructionsTest, StructureCopiesLoadBothAddresses) {
 
 TEST_F(InstructionsTest, StoringHlThroughAStackedAddress) {
   ValueRecord target = InRegisters(kTypeInt);
-  target.storage = kStorageStackStruct;
+  target.storage = ValueStorage::kStackStruct;
   const ValueRecord source = InRegisters(kTypeInt);
   CheckAll({
       {"Corvid", R, [&] { StoreHlThroughStackedAddress(target, source); }, {"pop   iy", "ld    (iy+0),hl"}},
@@ -246,7 +246,7 @@ TEST_F(InstructionsTest, RegisterValuesMoveIntoPairs) {
 
 TEST_F(InstructionsTest, StackVariableAddresses) {
   ValueRecord local;
-  InitValueRecord(local, kStorageAuto, kTypeInt, 0, nullptr, 4, nullptr, 1, 0);
+  InitValueRecord(local, ValueStorage::kAuto, kTypeInt, 0, nullptr, 4, nullptr, 1, 0);
   const auto load = [&](Reg pair) {
     return [&local, pair] {
       Emission().stackOffset = -2;
@@ -263,7 +263,7 @@ TEST_F(InstructionsTest, StackVariableAddresses) {
        1u << kAttrCofuncShift},
       {"into A", Z, load(Reg::A), {"ld    hl,0006", "add   hl,sp"}, {kMsgIntPair}},
   });
-  EXPECT_EQ(local.storage, kStoragePrimary);
+  EXPECT_EQ(local.storage, ValueStorage::kPrimary);
   EXPECT_TRUE(local.IsLvalue());
   EXPECT_EQ(upcalls->events.front(), "flush if in 9");
 }
@@ -327,7 +327,7 @@ TEST_F(InstructionsTest, LongLoadsAndStoresByMemoryClass) {
 
 TEST_F(InstructionsTest, CallsThroughAPointerReturnAfterTheJump) {
   ValueRecord stacked = InRegisters(kTypeInt, 0x32);
-  stacked.storage = kStorageStackStruct;
+  stacked.storage = ValueStorage::kStackStruct;
   Check({"pointer on the stack", Z, [&] { EmitCofunctionIndirectCall(stacked); },
          {"pop   iy", "ld    de,1008", "push  de", "jp    (iy)"}});
   EXPECT_EQ(upcalls->events, std::vector<std::string>{"pop value"});
@@ -366,7 +366,7 @@ TEST_F(InstructionsTest, MoveHooksOfTheProcessor) {
     SetCpu(c.cpu);
     Attributes().current = c.attributes;
     ValueRecord local;
-    InitValueRecord(local, kStorageAuto, c.type, 0, nullptr, uint32_t(int32_t(c.offset)), nullptr, 1, 0);
+    InitValueRecord(local, ValueStorage::kAuto, c.type, 0, nullptr, uint32_t(int32_t(c.offset)), nullptr, 1, 0);
     EXPECT_EQ(CanUseFrameIndex(local), c.frameIndex) << c.what;
     EXPECT_EQ(ChooseFrameAddressingKind(local), c.kind) << c.what;
   }
@@ -374,7 +374,7 @@ TEST_F(InstructionsTest, MoveHooksOfTheProcessor) {
   NewTypeRecord("big", &id)->size = 8;
   Attributes().current = kAttrUseIx;
   ValueRecord structure;
-  InitValueRecord(structure, kStorageAuto, uint8_t(id), 0, nullptr, uint32_t(-8), nullptr, 1, 0);
+  InitValueRecord(structure, ValueStorage::kAuto, uint8_t(id), 0, nullptr, uint32_t(-8), nullptr, 1, 0);
   EXPECT_TRUE(CanUseFrameIndex(structure));
 
   using K = AddressingKind;

@@ -11,7 +11,7 @@ constexpr TargetCpu R = TargetCpu::Corvid;
 
 ValueRecord Constant(uint32_t value) {
   ValueRecord v;
-  InitValueRecord(v, kStorageConstant, kTypeInt, 0, nullptr, value, nullptr, 0, 0);
+  InitValueRecord(v, ValueStorage::kConstant, kTypeInt, 0, nullptr, value, nullptr, 0, 0);
   return v;
 }
 
@@ -67,7 +67,7 @@ TEST_F(IntrinsicsTest, PortReadGivesACharInA) {
   ValueRecord port = Constant(0x3F);
   CompileInportIntrinsic(port, result);
   EXPECT_EQ(result.type, kTypeChar);
-  EXPECT_EQ(result.storage, kStoragePrimary);
+  EXPECT_EQ(result.storage, ValueStorage::kPrimary);
   EXPECT_TRUE(result.IsByteResult());
 }
 
@@ -162,7 +162,7 @@ TEST_F(IntrinsicsTest, BitTestLeavesTheFlagsTellingTheValue) {
   ValueRecord port = Constant(0x3F), bit = Constant(1);
   CompilePortBitIntrinsic(BitOperation::kTest, port, bit, result);
   EXPECT_EQ(result.type, kTypeInt);
-  EXPECT_EQ(result.storage, kStoragePrimary);
+  EXPECT_EQ(result.storage, ValueStorage::kPrimary);
   EXPECT_TRUE(Emission().flagsValid);
   EXPECT_TRUE(Emission().valueIsCondition);
   // A branch on it then needs no test of its own.

@@ -35,16 +35,16 @@ public:
     SymbolRecord *symbol = AddSymbol(name, declarator, type, 0, kKindGlobal);
     symbol->address = Addr24ToLong(MakeAddr24(0, kGlobalAt));
     ValueRecord value = MakeValueFromSymbol(*symbol);
-    value.storage = kStorageGlobal;
+    value.storage = ValueStorage::kGlobal;
     return value;
   }
   static ValueRecord Auto(uint8_t type, int16_t offset) {
-    ValueRecord value = MakeValue(type, kLevelNone, kStorageAuto, true);
+    ValueRecord value = MakeValue(type, kLevelNone, ValueStorage::kAuto, true);
     value.value = uint16_t(offset);
     return value;
   }
-  static ValueRecord InRegisters(uint8_t type) { return MakeValue(type, kLevelNone, kStoragePrimary, false); }
-  static ValueRecord Pushed(uint8_t type) { return MakeValue(type, kLevelNone, kStorageStackStruct, false); }
+  static ValueRecord InRegisters(uint8_t type) { return MakeValue(type, kLevelNone, ValueStorage::kPrimary, false); }
+  static ValueRecord Pushed(uint8_t type) { return MakeValue(type, kLevelNone, ValueStorage::kStackStruct, false); }
 };
 
 struct MoveCase {
@@ -54,7 +54,7 @@ struct MoveCase {
   std::function<void(ValueRecord &)> move;
   std::vector<std::string> listing;
   int16_t stackChange = 0;
-  uint8_t storageAfter = kStoragePrimary;
+  ValueStorage storageAfter = ValueStorage::kPrimary;
   std::vector<unsigned> messages = {};
 };
 
@@ -86,16 +86,16 @@ TEST_F(OperandMoveTest, ValuesReachTheirRegistersAndTheStack) {
       {"auto int through HL", z, autoAt(kTypeInt, 4), load,
        {"ld    hl,0004", "add   hl,sp", "ld    a,(hl)", "inc   hl", "ld    h,(hl)", "ld    l,a"}},
       {"corvid auto int at SP+255", c, autoAt(kTypeInt, 255), load, {"ld    hl,(sp+255)"}},
-      {"address of a global", z, global("ga", kTypeInt), address, {"ld    hl,2000"}, 0, kStoragePrimary},
+      {"address of a global", z, global("ga", kTypeInt), address, {"ld    hl,2000"}, 0, ValueStorage::kPrimary},
       {"push long: high word first", z, inRegisters(kTypeLong), push, {"push  bc", "push  de"}, -4,
-       kStorageStackStruct},
+       ValueStorage::kStackStruct},
       {"push char in A widens it", z,
        [](OperandMoveTest &) {
          ValueRecord v = InRegisters(kTypeChar);
          v.SetByteResult(true);
          return v;
        },
-       push, {"ld    l,a", "ld    h,00", "push  hl"}, -2, kStorageStackStruct},
+       push, {"ld    l,a", "ld    h,00", "push  hl"}, -2, ValueStorage::kStackStruct},
       {"pop long: low word first", z, pushed(kTypeLong), pop, {"pop   de", "pop   bc"}, 4},
       {"char held in A to the value register", z,
        [](OperandMoveTest &) {
@@ -118,22 +118,22 @@ TEST_F(OperandMoveTest, ValuesReachTheirRegistersAndTheStack) {
          OperandMove move(v);
          LoadAddressToRegister(move, Reg::HL);
        },
-       {}, 0, kStorageConstant, {628}},
-      {"pop of a value in registers", z, inRegisters(kTypeInt), pop, {}, 0, kStoragePrimary, {602}},
-      {"push of a constant", z, constant(MakeIntConstantValue(3)), push, {}, 0, kStorageConstant, {603}},
+       {}, 0, ValueStorage::kConstant, {628}},
+      {"pop of a value in registers", z, inRegisters(kTypeInt), pop, {}, 0, ValueStorage::kPrimary, {602}},
+      {"push of a constant", z, constant(MakeIntConstantValue(3)), push, {}, 0, ValueStorage::kConstant, {603}},
       {"structure as a value", z,
        [](OperandMoveTest &t) {
          ValueRecord v = t.Global("gs", kTypeInt);
          v.type = kFirstStructType;
          return v;
        },
-       load, {}, 0, kStorageGlobal, {402}},
+       load, {}, 0, ValueStorage::kGlobal, {402}},
       {"address of an array value", z,
        [](OperandMoveTest &t) {
          ValueRecord v = t.Global("gr", kTypeInt, kLevelArray);
          return v;
        },
-       address, {}, 0, kStorageGlobal, {403, 619}},
+       address, {}, 0, ValueStorage::kGlobal, {403, 619}},
   };
   for (const MoveCase &m : cases) {
     SCOPED_TRACE(m.what);
@@ -254,7 +254,7 @@ TEST_F(OperandMoveTest, ACachedOperandIsPushedOnlyWhenItsRegistersAreWritten) {
     c.next(*this);
     EXPECT_TRUE(DecodesAs(TargetCpu::Z180, Emitted(), c.listing));
     EXPECT_EQ(CachedOperand() == &cached, c.stillCached);
-    EXPECT_EQ(cached.storage, c.stillCached ? uint8_t(kStoragePrimary) : uint8_t(kStorageStackStruct));
+    EXPECT_EQ(cached.storage, c.stillCached ? ValueStorage::kPrimary : ValueStorage::kStackStruct);
     ForgetPrimaryRegister(cached);
   }
 }
@@ -305,7 +305,7 @@ TEST_F(OperandMoveTest, AStoreThroughAPushedAddressTakesTheAddressOffTheStack) {
     Emission() = {};
     Emission().stackOffset = -2;
     sink.records.clear();
-    ValueRecord target = MakeValue(c.type, c.type == kTypeVoid ? kLevelPointer : kLevelNone, kStorageStackStruct, true);
+    ValueRecord target = MakeValue(c.type, c.type == kTypeVoid ? kLevelPointer : kLevelNone, ValueStorage::kStackStruct, true);
     EmitStoreValue(target, Reg::Value);
     EXPECT_TRUE(DecodesAs(TargetCpu::Z180, Emitted(), c.listing));
     EXPECT_EQ(Emission().stackOffset, 0) << "the address is off the stack";
@@ -343,7 +343,7 @@ TEST_F(OperandMoveTest, APointerIsFollowedToItsObject) {
     ValueRecord pointer = Global(("ptr" + std::to_string(&c - cases)).c_str(), c.type, c.declarator);
     DereferenceOperand(pointer);
     EXPECT_TRUE(DecodesAs(c.cpu, Emitted(), c.listing));
-    EXPECT_EQ(pointer.storage, kStoragePrimary);
+    EXPECT_EQ(pointer.storage, ValueStorage::kPrimary);
     EXPECT_FALSE(pointer.IsLvalue());
     EXPECT_EQ(pointer.IsByteResult(), c.inA);
     EXPECT_EQ(pointer.Level(), c.levelAfter);
@@ -401,7 +401,7 @@ TEST_F(OperandMoveTest, MovesThatCannotBeMadeAreReported) {
        629},
       {"address of a value of no storage",
        [](OperandMoveTest &) {
-         ValueRecord odd = MakeValue(kTypeInt, kLevelNone, 7, true);
+         ValueRecord odd = MakeValue(kTypeInt, kLevelNone, ValueStorage(7), true);
          OperandMove move(odd);
          LoadAddressToRegister(move, Reg::HL);
        },
@@ -468,8 +468,8 @@ TEST_F(OperandMoveTest, StackAndRegistersChangePlaces) {
     EXPECT_EQ(PendingLabelList(), c.labels);
     EXPECT_EQ(sink.Messages(), c.messages);
     if (c.messages.empty()) {
-      EXPECT_EQ(stacked.storage, kStoragePrimary);
-      EXPECT_EQ(held.storage, kStorageStackStruct);
+      EXPECT_EQ(stacked.storage, ValueStorage::kPrimary);
+      EXPECT_EQ(held.storage, ValueStorage::kStackStruct);
     } else {
       EXPECT_EQ(sink.records[0].text, "Internal Error: Unable to swap stack with register operand");
     }
@@ -517,7 +517,7 @@ TEST_F(OperandMoveTest, AReloadOfHlIsLeftOutOnlyOverCodeThatKeepsIt) {
       LoadOperandToValueRegister(loaded);
     }
     EXPECT_EQ(Emitted().empty(), !k.reloaded);
-    EXPECT_EQ(loaded.storage, kStoragePrimary);
+    EXPECT_EQ(loaded.storage, ValueStorage::kPrimary);
   }
   SetInstructionDecoder(nullptr);
 }

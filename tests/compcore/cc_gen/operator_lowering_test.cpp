@@ -69,11 +69,11 @@ public:
     if (text[0] == '\'')
       return MakeCharConstantValue(uint8_t(std::stoi(text.substr(1))));
     if (text == "=long")
-      return MakeValue(kTypeLong, kLevelNone, kStoragePrimary, false);
+      return MakeValue(kTypeLong, kLevelNone, ValueStorage::kPrimary, false);
     if (text == "=int")
-      return MakeValue(kTypeInt, kLevelNone, kStoragePrimary, false);
+      return MakeValue(kTypeInt, kLevelNone, ValueStorage::kPrimary, false);
     if (text == "=charA") {
-      ValueRecord held = MakeValue(kTypeChar, kLevelNone, kStoragePrimary, false);
+      ValueRecord held = MakeValue(kTypeChar, kLevelNone, ValueStorage::kPrimary, false);
       held.SetByteResult(true);
       return held;
     }
@@ -92,7 +92,7 @@ struct LoweringCase {
   std::vector<unsigned> messages = {};
   // The left record afterwards: in registers unless it is the result as it
   // stands (a folded identity).
-  uint8_t storage = kStoragePrimary;
+  ValueStorage storage = ValueStorage::kPrimary;
 };
 
 void RunCases(LoweringTest &test, const std::vector<LoweringCase> &cases) {
@@ -139,7 +139,7 @@ TEST_F(LoweringTest, AdditiveOperatorsStepSmallConstantsAndAddPairs) {
       {z, "=charA", "+", "b", {"ld    l,a", "ld    h,00", "ld    de,(2002)", "add   hl,de"}},
       // A char and an int add as ints.
       {z, "c", "+", "#1", {"ld    a,(2036)", "ld    l,a", "ld    h,00", "inc   hl"}},
-      {z, "a", "+", "#0", {}, {}, {}, kStorageGlobal},
+      {z, "a", "+", "#0", {}, {}, {}, ValueStorage::kGlobal},
       // Two chars add as chars: in A, or in HL with H kept 0.
       {z, "c", "+", "'1", {"ld    a,(2036)", "inc   a"}},
       // The left char is pushed before the right one is widened into HL.
@@ -173,8 +173,8 @@ TEST_F(LoweringTest, MultiplyByAConstantOfTheTableIsInline) {
       {c, "a", "*", "#7", {"ld    hl,(2000)", "ld    de,0007", "ld    b,h", "ld    c,l", "mul", "ld    h,b",
                            "ld    l,c"}},
       {z, "a", "*", "b", {"ld    hl,(2000)", "ld    de,(2002)", "call  0000"}, {"c.mult"}},
-      {z, "a", "*", "#1", {}, {}, {}, kStorageGlobal},
-      {z, "a", "*", "#0", {}, {}, {}, kStorageConstant},
+      {z, "a", "*", "#1", {}, {}, {}, ValueStorage::kGlobal},
+      {z, "a", "*", "#0", {}, {}, {}, ValueStorage::kConstant},
   });
 }
 
@@ -191,7 +191,7 @@ TEST_F(LoweringTest, DivisionAndShiftsTakeTheDividendInDe) {
       {z, "a", "<<", "b", {"ld    hl,(2002)", "ld    de,(2000)", "call  0000"}, {"c.asl"}},
       {z, "a", ">>", "#2", {"ld    hl,0002", "ld    de,(2000)", "call  0000"}, {"c.asr"}},
       {c, "u", ">>", "#2", {"ld    hl,0002", "ld    de,(2004)", "call  0000", "nop"}, {"c.usr"}},
-      {z, "a", "/", "#1", {}, {}, {}, kStorageGlobal},
+      {z, "a", "/", "#1", {}, {}, {}, ValueStorage::kGlobal},
       {z, "a", "/", "#0", {}, {}, {400}},
   });
 }
@@ -372,7 +372,7 @@ TEST_F(LoweringTest, PointerResultsKeepTheirType) {
     Code();
     EXPECT_EQ(left.type, k.type);
     EXPECT_EQ(left.Level(), k.level);
-    EXPECT_EQ(left.storage, kStoragePrimary);
+    EXPECT_EQ(left.storage, ValueStorage::kPrimary);
   }
   EXPECT_TRUE(sink.records.empty());
 }
@@ -380,7 +380,7 @@ TEST_F(LoweringTest, PointerResultsKeepTheirType) {
 TEST_F(LoweringTest, OperatorsAndTypesWithoutALowering) {
   RunCases(*this, {
       {z, "a", "@", "b", {}, {}, {632}},
-      {z, "a", "=", "b", {}, {}, {}, kStorageGlobal},
+      {z, "a", "=", "b", {}, {}, {}, ValueStorage::kGlobal},
       {z, "p", "*", "a", {}, {}, {2107, 401}},
       {z, "f", "%", "g", {}, {}, {401}},
       {z, "f", "<<", "a", {}, {}, {401}},

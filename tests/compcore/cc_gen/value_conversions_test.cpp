@@ -119,10 +119,10 @@ TEST_F(ConversionTest, PushedAndHeldValuesConvertByRoutineOrInline) {
     ValueRecord value;
     switch (k.where) {
     case Where::kPushed:
-      value = MakeValue(k.from, k.declarator, kStorageStackStruct, false);
+      value = MakeValue(k.from, k.declarator, ValueStorage::kStackStruct, false);
       break;
     case Where::kInRegisters:
-      value = MakeValue(k.from, k.declarator, kStoragePrimary, false);
+      value = MakeValue(k.from, k.declarator, ValueStorage::kPrimary, false);
       break;
     case Where::kGlobal: {
       SymbolRecord *symbol = AddSymbol(std::string("g") + std::to_string(&k - cases.data()), k.declarator, k.from,
@@ -132,7 +132,7 @@ TEST_F(ConversionTest, PushedAndHeldValuesConvertByRoutineOrInline) {
       break;
     }
     }
-    const uint8_t storage = value.storage == kStorageGlobal ? uint8_t(kStoragePrimary) : value.storage;
+    const ValueStorage storage = value.storage == ValueStorage::kGlobal ? ValueStorage::kPrimary : value.storage;
     ConvertOperandTo(value, k.to, k.toPointer, k.options);
     EXPECT_TRUE(DecodesAs(k.cpu, Emitted(), k.listing));
     std::vector<std::string> labels;
@@ -164,9 +164,9 @@ TEST_F(ConversionTest, RoutineNamesFollowTheTypeLetters) {
 }
 
 TEST_F(ConversionTest, ACodeOfTenOrAboveHasNoConversionRoutine) {
-  ValueRecord pushed = MakeValue(kTypeInt, kLevelNone, kStorageStackStruct, false);
+  ValueRecord pushed = MakeValue(kTypeInt, kLevelNone, ValueStorage::kStackStruct, false);
   ConvertStackValue(pushed, kFirstStructType);
-  ValueRecord held = MakeValue(kFirstStructType, kLevelNone, kStoragePrimary, false);
+  ValueRecord held = MakeValue(kFirstStructType, kLevelNone, ValueStorage::kPrimary, false);
   ConvertRegisterValue(held, kTypeLong, kConvertLongToLong);
   EXPECT_EQ(sink.Messages(), (std::vector<unsigned>{404, 404}));
   EXPECT_TRUE(Emitted().empty());

@@ -23,7 +23,7 @@ protected:
     s.address = address;
     return s;
   }
-  static ValueRecord Value(uint8_t type, uint8_t storage, uint32_t declarator, bool lvalue = false) {
+  static ValueRecord Value(uint8_t type, ValueStorage storage, uint32_t declarator, bool lvalue = false) {
     return MakeValue(type, declarator, storage, lvalue);
   }
   static uint32_t P(uint8_t segment, uint16_t logical) { return Addr24ToLong(MakeAddr24(segment, logical)); }
@@ -43,9 +43,9 @@ TEST_F(ValueQueriesTest, SizesOfTypesAndOfStoredValues) {
   for (const Case &c : cases)
     EXPECT_EQ(TypeCodeSize(c.type), c.size) << int(c.type);
 
-  EXPECT_EQ(ValueStorageSize(Value(kTypeChar, kStorageStackStruct, 0)), 2); // a pushed char takes a word
-  EXPECT_EQ(ValueStorageSize(Value(kTypeChar, kStoragePrimary, 0)), 1);
-  EXPECT_EQ(ValueStorageSize(Value(uint8_t(id), kStorageStackStruct, 0)), 6);
+  EXPECT_EQ(ValueStorageSize(Value(kTypeChar, ValueStorage::kStackStruct, 0)), 2); // a pushed char takes a word
+  EXPECT_EQ(ValueStorageSize(Value(kTypeChar, ValueStorage::kPrimary, 0)), 1);
+  EXPECT_EQ(ValueStorageSize(Value(uint8_t(id), ValueStorage::kStackStruct, 0)), 6);
 }
 
 TEST_F(ValueQueriesTest, TypeAtADeclaratorLevel) {
@@ -56,37 +56,37 @@ TEST_F(ValueQueriesTest, TypeAtADeclaratorLevel) {
     M mode;
     uint8_t type;
   } cases[] = {
-      {"int", Value(kTypeInt, kStorageGlobal, 0), M::kAddress, kTypeInt},
-      {"int *, address", Value(kTypeInt, kStorageGlobal, kLevelPointer), M::kAddress, kTypeVoid},
-      {"int *, stripped", Value(kTypeInt, kStorageGlobal, kLevelPointer), M::kStripOne, kTypeInt},
-      {"int *, base", Value(kTypeInt, kStorageGlobal, kLevelPointer), M::kBaseType, kTypeInt},
-      {"int **, stripped", Value(kTypeInt, kStorageGlobal, 0x22), M::kStripOne, kTypeVoid},
-      {"char[4], stripped", Value(kTypeChar, kStorageGlobal, kLevelArray), M::kStripOne, kTypeChar},
-      {"address of a long in registers", Value(kTypeLong, kStoragePrimary, 0, true), M::kAddress, kTypeVoid},
-      {"address of a long in registers, stripped", Value(kTypeLong, kStoragePrimary, 0, true), M::kStripOne,
+      {"int", Value(kTypeInt, ValueStorage::kGlobal, 0), M::kAddress, kTypeInt},
+      {"int *, address", Value(kTypeInt, ValueStorage::kGlobal, kLevelPointer), M::kAddress, kTypeVoid},
+      {"int *, stripped", Value(kTypeInt, ValueStorage::kGlobal, kLevelPointer), M::kStripOne, kTypeInt},
+      {"int *, base", Value(kTypeInt, ValueStorage::kGlobal, kLevelPointer), M::kBaseType, kTypeInt},
+      {"int **, stripped", Value(kTypeInt, ValueStorage::kGlobal, 0x22), M::kStripOne, kTypeVoid},
+      {"char[4], stripped", Value(kTypeChar, ValueStorage::kGlobal, kLevelArray), M::kStripOne, kTypeChar},
+      {"address of a long in registers", Value(kTypeLong, ValueStorage::kPrimary, 0, true), M::kAddress, kTypeVoid},
+      {"address of a long in registers, stripped", Value(kTypeLong, ValueStorage::kPrimary, 0, true), M::kStripOne,
        kTypeLong},
-      {"long value in registers", Value(kTypeLong, kStoragePrimary, 0), M::kAddress, kTypeLong},
+      {"long value in registers", Value(kTypeLong, ValueStorage::kPrimary, 0), M::kAddress, kTypeLong},
   };
   for (const Case &c : cases)
     EXPECT_EQ(TypeCodeAtLevel(c.value, c.mode), c.type) << c.what;
-  EXPECT_EQ(ConversionTypeCode(Value(kTypeLong, kStorageGlobal, kLevelPointer)), kTypeUnsigned);
-  EXPECT_EQ(ConversionTypeCode(Value(kTypeLong, kStorageGlobal, 0)), kTypeLong);
+  EXPECT_EQ(ConversionTypeCode(Value(kTypeLong, ValueStorage::kGlobal, kLevelPointer)), kTypeUnsigned);
+  EXPECT_EQ(ConversionTypeCode(Value(kTypeLong, ValueStorage::kGlobal, 0)), kTypeLong);
 }
 
 TEST_F(ValueQueriesTest, OperandSizesWalkTheDimensions) {
   static const uint16_t dims[] = {3, 4};
-  ValueRecord matrix = Value(kTypeInt, kStorageGlobal, 0x11); // int m[3][4]
+  ValueRecord matrix = Value(kTypeInt, ValueStorage::kGlobal, 0x11); // int m[3][4]
   matrix.dimensions = dims;
   EXPECT_EQ(OperandByteSize(matrix, OperandSizeMode::kPointer), 2);
   EXPECT_EQ(OperandByteSize(matrix, OperandSizeMode::kPointee), 8); // one row
   EXPECT_EQ(OperandByteSize(matrix, OperandSizeMode::kStorage), 2);
-  EXPECT_EQ(OperandByteSize(Value(kTypeLong, kStorageGlobal, kLevelPointer), OperandSizeMode::kPointee), 4);
-  EXPECT_EQ(OperandByteSize(Value(kTypeLong, kStorageGlobal, 0x22), OperandSizeMode::kPointee), 2);
-  EXPECT_EQ(ArrayDimensionProduct(Value(kTypeInt, kStorageGlobal, 0)), 0);
+  EXPECT_EQ(OperandByteSize(Value(kTypeLong, ValueStorage::kGlobal, kLevelPointer), OperandSizeMode::kPointee), 4);
+  EXPECT_EQ(OperandByteSize(Value(kTypeLong, ValueStorage::kGlobal, 0x22), OperandSizeMode::kPointee), 2);
+  EXPECT_EQ(ArrayDimensionProduct(Value(kTypeInt, ValueStorage::kGlobal, 0)), 0);
   EXPECT_TRUE(sink.records.empty());
 
   // An inner array level whose dimension nobody knows counts as 1.
-  EXPECT_EQ(ArrayDimensionProduct(Value(kTypeLong, kStorageGlobal, 0x12)), 4);
+  EXPECT_EQ(ArrayDimensionProduct(Value(kTypeLong, ValueStorage::kGlobal, 0x12)), 4);
   EXPECT_EQ(sink.Messages(), std::vector<unsigned>{kMsgDimensionUnknown});
 }
 
@@ -110,7 +110,7 @@ TEST_F(ValueQueriesTest, TypesPrintAsC) {
       {uint8_t(id), kLevelPointer, nullptr, "struct point *"},
   };
   for (const Case &c : cases) {
-    ValueRecord v = Value(c.type, kStorageGlobal, c.declarator);
+    ValueRecord v = Value(c.type, ValueStorage::kGlobal, c.declarator);
     v.dimensions = c.dims;
     EXPECT_EQ(FormatValueType(v), c.text);
   }
@@ -124,40 +124,40 @@ TEST_F(ValueQueriesTest, InternalLabelsAndSymbolNames) {
   EXPECT_EQ(MakeInternalLabel(63), "#A!"); // printable, never 0x80
 
   ValueRecord literal;
-  InitValueRecord(literal, kStorageGlobal, kTypeChar, kLevelArray, StringLiteralSymbol(), 0, nullptr, 0, 0);
+  InitValueRecord(literal, ValueStorage::kGlobal, kTypeChar, kLevelArray, StringLiteralSymbol(), 0, nullptr, 0, 0);
   literal.poolOffset = 3;
   EXPECT_EQ(ValueSymbolName(literal), "DA!");
-  SymbolRecord counter = Symbol("counter", kStorageGlobal, kTypeInt, 0);
+  SymbolRecord counter = Symbol("counter", kClassGlobal, kTypeInt, 0);
   EXPECT_EQ(ValueSymbolName(MakeValueFromSymbol(counter)), "counter");
   EXPECT_EQ(ValueSymbolName(MakeIntConstantValue(5)), "");
 }
 
 TEST_F(ValueQueriesTest, FixedAddressesByStorageAndSymbol) {
-  SymbolRecord global = Symbol("g", kStorageGlobal, kTypeInt, 0);
-  SymbolRecord local = Symbol("l", kStorageAuto, kTypeInt, 0);
+  SymbolRecord global = Symbol("g", kClassGlobal, kTypeInt, 0);
+  SymbolRecord local = Symbol("l", kClassAutoLocal, kTypeInt, 0);
   struct Case {
     const char *what;
-    uint8_t storage;
+    ValueStorage storage;
     SymbolRecord *symbol;
     bool fixed;
   } cases[] = {
-      {"global", kStorageGlobal, nullptr, true},
-      {"static", kStorageStatic, nullptr, true},
-      {"register class", kStorageRegisterClass, nullptr, true},
-      {"extern", kStorageExtern, nullptr, true},
-      {"constant", kStorageConstant, nullptr, false},
-      {"auto", kStorageAuto, &local, false},
-      {"in registers, no symbol", kStoragePrimary, nullptr, false},
-      {"in registers, global symbol", kStoragePrimary, &global, true},
-      {"in registers, auto symbol", kStoragePrimary, &local, false},
-      {"on the stack, string literal", kStorageStackStruct, StringLiteralSymbol(), true},
+      {"global", ValueStorage::kGlobal, nullptr, true},
+      {"static", ValueStorage::kStatic, nullptr, true},
+      {"register class", ValueStorage::kRegisterClass, nullptr, true},
+      {"extern", ValueStorage::kExtern, nullptr, true},
+      {"constant", ValueStorage::kConstant, nullptr, false},
+      {"auto", ValueStorage::kAuto, &local, false},
+      {"in registers, no symbol", ValueStorage::kPrimary, nullptr, false},
+      {"in registers, global symbol", ValueStorage::kPrimary, &global, true},
+      {"in registers, auto symbol", ValueStorage::kPrimary, &local, false},
+      {"on the stack, string literal", ValueStorage::kStackStruct, StringLiteralSymbol(), true},
   };
   for (const Case &c : cases) {
     ValueRecord v;
     InitValueRecord(v, c.storage, kTypeInt, 0, c.symbol, 0, nullptr, 0, 0);
     EXPECT_EQ(HasFixedAddress(v, c.storage), c.fixed) << c.what;
   }
-  SymbolRecord function = Symbol("f", kStorageGlobal, kTypeInt, kLevelFunction);
+  SymbolRecord function = Symbol("f", kClassGlobal, kTypeInt, kLevelFunction);
   EXPECT_TRUE(IsFunctionWithFixedAddress(MakeValueFromSymbol(function)));
   EXPECT_FALSE(IsFunctionWithFixedAddress(MakeValueFromSymbol(global)));
 }
@@ -182,7 +182,7 @@ TEST_F(ValueQueriesTest, StringLiteralsReferenceTheirLabel) {
       DefineLabel(name, P(0, 0x8000), kFixLocal);
     Output().codeMode = c.mode;
     ValueRecord literal;
-    InitValueRecord(literal, kStorageGlobal, kTypeChar, kLevelArray, StringLiteralSymbol(), 2, nullptr, 0, 0);
+    InitValueRecord(literal, ValueStorage::kGlobal, kTypeChar, kLevelArray, StringLiteralSymbol(), 2, nullptr, 0, 0);
     literal.poolOffset = poolOffset++;
     EXPECT_EQ(VariableAddress(literal, 1, 0).logical, c.address) << name;
     const BRFixupRec *label = FindLocalLabel(name);
@@ -203,7 +203,7 @@ TEST_F(ValueQueriesTest, ExtendedMemoryFunctionsFromRootCode) {
   // A Corvid function in extended memory is reached through a root stub
   // while "No Bouncers" is on; the stub does not exist yet.
   SetCpu(TargetCpu::Corvid);
-  SymbolRecord far = Symbol("far", kStorageGlobal, kTypeInt, kLevelFunction, P(0x10, 0xE100));
+  SymbolRecord far = Symbol("far", kClassGlobal, kTypeInt, kLevelFunction, P(0x10, 0xE100));
   far.flagsC = 0;
   ValueRecord call = MakeValueFromSymbol(far);
   call.value = 0x40; // a function's byte offset never moves its address
@@ -225,10 +225,10 @@ TEST_F(ValueQueriesTest, ExtendedMemoryFunctionsFromRootCode) {
   ResetCompiler();
   SetUp();
   SetCpu(TargetCpu::Z180);
-  SymbolRecord banked = Symbol("banked", kStorageGlobal, kTypeInt, kLevelFunction, P(0, 0x1800));
+  SymbolRecord banked = Symbol("banked", kClassGlobal, kTypeInt, kLevelFunction, P(0, 0x1800));
   ValueRecord z180 = MakeValueFromSymbol(banked);
   EXPECT_EQ(VariableAddress(z180, 0, 0).logical, 0x1800);
-  SymbolRecord xmem = Symbol("xmem", kStorageGlobal, kTypeInt, kLevelFunction, P(0x10, 0xE100));
+  SymbolRecord xmem = Symbol("xmem", kClassGlobal, kTypeInt, kLevelFunction, P(0x10, 0xE100));
   ValueRecord inWindow = MakeValueFromSymbol(xmem);
   EXPECT_EQ(Addr24ToLong(VariableAddress(inWindow, 0, 0)), P(0x10, 0xE100));
   EXPECT_TRUE(StubStack().empty());
@@ -238,18 +238,18 @@ TEST_F(ValueQueriesTest, ExtendedMemoryFunctionsFromRootCode) {
 
 TEST_F(ValueQueriesTest, UnknownAddressesFallBackToTheBiosThenToAFixup) {
   AddBiosSymbol("putchar", MakeAddr24(0, 0x0400));
-  SymbolRecord putchar = Symbol("putchar", kStorageGlobal, kTypeInt, kLevelFunction);
+  SymbolRecord putchar = Symbol("putchar", kClassGlobal, kTypeInt, kLevelFunction);
   EXPECT_EQ(VariableAddress(MakeValueFromSymbol(putchar), 0, 0).logical, 0x0400);
   EXPECT_EQ(FindLocalLabel("putchar"), nullptr);
 
-  SymbolRecord later = Symbol("later", kStorageGlobal, kTypeInt, kLevelFunction);
+  SymbolRecord later = Symbol("later", kClassGlobal, kTypeInt, kLevelFunction);
   EXPECT_EQ(VariableAddress(MakeValueFromSymbol(later), 2, 0x0800).logical, 2);
   ASSERT_NE(FindLocalLabel("later"), nullptr);
   EXPECT_EQ(FindLocalLabel("later")->pending[0]->flags, 0x0803);
   EXPECT_EQ(FindLocalLabel("later")->pending[0]->addend, 2);
 
   // An external is resolved by its label; its byte offset is added.
-  SymbolRecord table = Symbol("table", kStorageExtern, kTypeInt, kLevelArray);
+  SymbolRecord table = Symbol("table", kClassExtern, kTypeInt, kLevelArray);
   ValueRecord element = MakeValueFromSymbol(table);
   element.value = 4;
   EXPECT_FALSE(HasResolvedAddress(element));
@@ -259,14 +259,14 @@ TEST_F(ValueQueriesTest, UnknownAddressesFallBackToTheBiosThenToAFixup) {
   EXPECT_TRUE(HasResolvedAddress(element));
   EXPECT_EQ(VariableAddress(element, 1, 0).logical, 0x9005);
 
-  SymbolRecord count = Symbol("count", kStorageGlobal, kTypeInt, 0, P(0, 0xC010));
+  SymbolRecord count = Symbol("count", kClassGlobal, kTypeInt, 0, P(0, 0xC010));
   ValueRecord member = MakeValueFromSymbol(count);
   member.value = 2;
   EXPECT_EQ(VariableAddress(member, -1, 0).logical, 0xC011);
   EXPECT_TRUE(sink.records.empty());
 
   ValueRecord literal;
-  InitValueRecord(literal, kStorageGlobal, kTypeChar, kLevelArray, StringLiteralSymbol(), 0, nullptr, 0, 0);
+  InitValueRecord(literal, ValueStorage::kGlobal, kTypeChar, kLevelArray, StringLiteralSymbol(), 0, nullptr, 0, 0);
   EXPECT_FALSE(HasResolvedAddress(literal));
 }
 
@@ -278,7 +278,7 @@ TEST_F(ValueQueriesTest, AConstantHasNoAddress) {
 TEST_F(ValueQueriesTest, StackOffsetsCountPushesOutsideCofunctions) {
   Emission().frameBase = 2;
   Emission().stackOffset = -4; // two pushes
-  ValueRecord local = Value(kTypeInt, kStorageAuto, 0);
+  ValueRecord local = Value(kTypeInt, ValueStorage::kAuto, 0);
   local.value = 4;
   EXPECT_EQ(LocalStackOffset(local), 10);
   Emission().ipStackOffset = -2;
@@ -302,7 +302,7 @@ TEST_F(ValueQueriesTest, ConstantTestsReadTheTargetWidths) {
       {"float", MakeFloatConstantValue(1.5f), 1.5, true},
       {"float against its bits", MakeFloatConstantValue(1.5f), double(std::bit_cast<uint32_t>(1.5f)), false},
       {"void pointer", MakeVoidPointerConstant(0), 0, false},
-      {"a variable", Value(kTypeInt, kStorageGlobal, 0), 0, false},
+      {"a variable", Value(kTypeInt, ValueStorage::kGlobal, 0), 0, false},
   };
   for (const Case &c : cases)
     EXPECT_EQ(ConstantEquals(c.value, c.number), c.equal) << c.what;
@@ -310,7 +310,7 @@ TEST_F(ValueQueriesTest, ConstantTestsReadTheTargetWidths) {
   EXPECT_TRUE(IsIntegralConstant(MakeFloatConstantValue(2.0f)));
   EXPECT_FALSE(IsIntegralConstant(MakeFloatConstantValue(2.5f)));
   EXPECT_TRUE(IsIntegralConstant(MakeLongConstantValue(7)));
-  EXPECT_FALSE(IsIntegralConstant(Value(kTypeInt, kStorageGlobal, 0)));
+  EXPECT_FALSE(IsIntegralConstant(Value(kTypeInt, ValueStorage::kGlobal, 0)));
 
   struct Small {
     int16_t n;
@@ -327,15 +327,15 @@ TEST_F(ValueQueriesTest, ConstantTestsReadTheTargetWidths) {
 }
 
 TEST_F(ValueQueriesTest, LongFloatAndFunctionPointerShapes) {
-  EXPECT_TRUE(IsLongOrFloatValue(Value(kTypeFloat, kStoragePrimary, 0)));
-  EXPECT_FALSE(IsLongOrFloatValue(Value(kTypeLong, kStoragePrimary, kLevelPointer)));
-  EXPECT_FALSE(IsLongOrFloatValue(Value(kTypeLong, kStorageGlobal, kLevelFunction)));
-  EXPECT_TRUE(IsLongOrFloatResult(Value(kTypeLong, kStorageGlobal, kLevelFunction)));
-  EXPECT_FALSE(IsLongOrFloatResult(Value(kTypeInt, kStorageGlobal, kLevelFunction)));
-  EXPECT_TRUE(IsPointerToFunction(Value(kTypeInt, kStorageGlobal, 0x32)));
-  EXPECT_TRUE(IsPointerToFunction(Value(kTypeInt, kStorageGlobal, 0x31)));
-  EXPECT_TRUE(IsPointerToFunction(Value(kTypeInt, kStorageGlobal, 0x232)));
-  EXPECT_FALSE(IsPointerToFunction(Value(kTypeInt, kStorageGlobal, 0x23)));
+  EXPECT_TRUE(IsLongOrFloatValue(Value(kTypeFloat, ValueStorage::kPrimary, 0)));
+  EXPECT_FALSE(IsLongOrFloatValue(Value(kTypeLong, ValueStorage::kPrimary, kLevelPointer)));
+  EXPECT_FALSE(IsLongOrFloatValue(Value(kTypeLong, ValueStorage::kGlobal, kLevelFunction)));
+  EXPECT_TRUE(IsLongOrFloatResult(Value(kTypeLong, ValueStorage::kGlobal, kLevelFunction)));
+  EXPECT_FALSE(IsLongOrFloatResult(Value(kTypeInt, ValueStorage::kGlobal, kLevelFunction)));
+  EXPECT_TRUE(IsPointerToFunction(Value(kTypeInt, ValueStorage::kGlobal, 0x32)));
+  EXPECT_TRUE(IsPointerToFunction(Value(kTypeInt, ValueStorage::kGlobal, 0x31)));
+  EXPECT_TRUE(IsPointerToFunction(Value(kTypeInt, ValueStorage::kGlobal, 0x232)));
+  EXPECT_FALSE(IsPointerToFunction(Value(kTypeInt, ValueStorage::kGlobal, 0x23)));
 }
 
 TEST_F(ValueQueriesTest, MakersHoldTargetWidths) {
@@ -361,14 +361,14 @@ TEST_F(ValueQueriesTest, MakersHoldTargetWidths) {
   };
   for (const Case &c : cases) {
     EXPECT_EQ(c.value.type, c.type) << c.what;
-    EXPECT_EQ(c.value.storage, kStorageConstant) << c.what;
+    EXPECT_EQ(c.value.storage, ValueStorage::kConstant) << c.what;
     EXPECT_EQ(c.value.declarator, c.declarator) << c.what;
     EXPECT_EQ(c.value.value, c.bits) << c.what;
     EXPECT_FALSE(c.value.IsLvalue()) << c.what;
     EXPECT_EQ(c.value.symbol, nullptr) << c.what;
   }
-  ValueRecord result = MakeValue(kTypeLong, 0, kStoragePrimary, true);
-  EXPECT_EQ(result.storage, kStoragePrimary);
+  ValueRecord result = MakeValue(kTypeLong, 0, ValueStorage::kPrimary, true);
+  EXPECT_EQ(result.storage, ValueStorage::kPrimary);
   EXPECT_TRUE(result.IsLvalue());
 }
 
@@ -378,15 +378,15 @@ TEST_F(ValueQueriesTest, ValuesFromSymbols) {
     const char *what;
     uint8_t kind;
     uint32_t declarator;
-    uint8_t storage;
+    ValueStorage storage;
     bool lvalue;
   } cases[] = {
-      {"global", kStorageGlobal, 0, kStorageGlobal, true},
-      {"register class", 4, 0, kStorageStatic, true},
-      {"parameter area", 5, kLevelPointer, kStorageStatic, true},
-      {"array", kStorageGlobal, kLevelArray, kStorageGlobal, false},
-      {"function", kStorageGlobal, kLevelFunction, kStorageGlobal, false},
-      {"auto", kStorageAuto, 0, kStorageAuto, true},
+      {"global", kClassGlobal, 0, ValueStorage::kGlobal, true},
+      {"register class", 4, 0, ValueStorage::kStatic, true},
+      {"parameter area", 5, kLevelPointer, ValueStorage::kStatic, true},
+      {"array", kClassGlobal, kLevelArray, ValueStorage::kGlobal, false},
+      {"function", kClassGlobal, kLevelFunction, ValueStorage::kGlobal, false},
+      {"auto", kClassAutoLocal, 0, ValueStorage::kAuto, true},
   };
   for (const Case &c : cases) {
     SymbolRecord s = Symbol("s", c.kind, kTypeInt, c.declarator);

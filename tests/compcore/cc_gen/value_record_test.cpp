@@ -13,7 +13,7 @@ TEST(ValueRecord, CopiesTheSymbolsAttributesAndClearsThemWithoutOne) {
   symbol.flagsA = 0x0C | 0x20 | 0x40 | 0x80; // memory class 3, bits 5, 6, instances bit 0
   symbol.flagsB = 0x40 | 0x80 | 0x01;        // bits 14, 15, instances bit 1
   ValueRecord record;
-  InitValueRecord(record, kStorageGlobal, kTypeInt, 0, &symbol, 7, nullptr, 1, 0);
+  InitValueRecord(record, ValueStorage::kGlobal, kTypeInt, 0, &symbol, 7, nullptr, 1, 0);
   EXPECT_EQ(record.MemoryClass(), 3);
   EXPECT_EQ(record.Instances(), 3);
   EXPECT_TRUE(record.flags & kValueAttr5);
@@ -26,7 +26,7 @@ TEST(ValueRecord, CopiesTheSymbolsAttributesAndClearsThemWithoutOne) {
 
   record.zeroFlagCondition = -3;
   record.generatorByte = 9;
-  InitValueRecord(record, kStorageConstant, kTypeChar, 0, nullptr, 65, nullptr, 0, 1);
+  InitValueRecord(record, ValueStorage::kConstant, kTypeChar, 0, nullptr, 65, nullptr, 0, 1);
   EXPECT_EQ(record.flags, kValueByteResult);
   EXPECT_EQ(record.flags2, 0);
   EXPECT_EQ(record.zeroFlagCondition, 0);
@@ -35,7 +35,7 @@ TEST(ValueRecord, CopiesTheSymbolsAttributesAndClearsThemWithoutOne) {
 
 TEST(ValueRecord, StringLiteralsAreNeverModifiable) {
   ValueRecord record;
-  InitValueRecord(record, kStorageGlobal, kTypeChar, kLevelArray, StringLiteralSymbol(), 0, nullptr, 0, 0);
+  InitValueRecord(record, ValueStorage::kGlobal, kTypeChar, kLevelArray, StringLiteralSymbol(), 0, nullptr, 0, 0);
   EXPECT_FALSE(record.IsModifiable());
 }
 

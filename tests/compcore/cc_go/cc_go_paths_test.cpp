@@ -32,7 +32,7 @@ TEST(OpenOnSearchPath, FallsBackToTheDefaultDirectoryWhateverTheCase) {
   TempDir dir;
   std::string lib = dir.Write("Lib/Math.lib", "x");
   std::string found;
-  FilePtr file = OpenOnSearchPath("LIB\\MATH", dir.path() + "/LIB.DIR", "LIB", "r", 0, &found);
+  plat::FilePtr file = OpenOnSearchPath("LIB\\MATH", dir.path() + "/LIB.DIR", "LIB", "r", 0, &found);
   ASSERT_TRUE(file);
   EXPECT_EQ(found, lib);
   EXPECT_EQ(std::fgetc(file.get()), 'x');
@@ -50,7 +50,7 @@ TEST(OpenWithPath, MakesANewFileInTheDirectoryAsFound) {
   TempDir dir;
   dir.Write("Out/keep", "");
   std::string path = "OUT\\PROG";
-  FilePtr file = OpenWithPath(path, dir.path() + "/", "brk", "w", kPathFromDefault);
+  plat::FilePtr file = OpenWithPath(path, dir.path() + "/", "brk", "w", kPathFromDefault);
   ASSERT_TRUE(file);
   EXPECT_EQ(path, dir.path() + "/Out/PROG.brk");
 }

@@ -1,5 +1,5 @@
 #include "compcore/byte_road_fixture.h"
-#include "compcore/cc_fioz8/rti_file.h"
+#include "compcore/cc_finish_output/rti_file.h"
 #include "compcore/cc_gen/output_target.h"
 #include "compcore/cc_gen/target_modes.h"
 #include "compcore/cc_go/compile.h"

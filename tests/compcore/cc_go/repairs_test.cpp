@@ -37,8 +37,8 @@ public:
     tsw::DefineLabel("blockLabel", 0, kFixLocal);
     do
       ProcessConditionalDirective();
-    while (!EndOfInput && !MatchWordAtInput("#endasm"));
-    if (!EndOfInput)
+    while (!Cursor().EndOfInput() && !MatchWordAtInput("#endasm"));
+    if (!Cursor().EndOfInput())
       CheckBracketNesting(kAsmClose, CurrentSourceLine(), CurrentSourceColumn());
     DiscardCurrentLine();
   }

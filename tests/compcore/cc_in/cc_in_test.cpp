@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace tsw::testing {
 namespace {
 
@@ -173,9 +175,36 @@ TEST_F(Front2Test, MatchWordAtInputHonoursWordBoundaries) {
   InstallLogicalLine({"integer int'", std::vector<uint16_t>(12, 1), std::vector<uint16_t>(12, 1)}, 0);
   EXPECT_FALSE(MatchWordAtInput("int"));
   EXPECT_TRUE(MatchWordAtInput("integer"));
-  ++InputCursor;
+  Cursor().Advance();
   EXPECT_TRUE(MatchWordAtInput("int"));
   EXPECT_TRUE(MatchWordAtInput("'"));
+}
+
+TEST_F(Front2Test, MatchKeywordTracksBracketsOnlyOnAMatch) {
+  static std::string tracked;
+  tracked.clear();
+  SetBracketTracker([](char c, uint16_t, uint16_t) { tracked.push_back(c); });
+  InstallLogicalLine({"(integer", std::vector<uint16_t>(8, 1), {1, 2, 3, 4, 5, 6, 7, 8}}, 0);
+  EXPECT_EQ(MatchKeyword("(int"), 0);
+  EXPECT_EQ(tracked, "");
+  EXPECT_EQ(MatchKeyword("(integer"), 1);
+  EXPECT_EQ(tracked, "(integer");
+  SetBracketTracker(nullptr);
+}
+
+// The compile loop steps over what it could not compile with SkipToken: a
+// token that does not move the cursor would hold the loop on one place.
+TEST_F(Front2Test, SkipTokenStepsOverOneToken) {
+  struct Case {
+    const char *line;
+    size_t after;
+  };
+  for (const Case &c : {Case{"name_1+x", 6}, Case{"+= x", 2}, Case{" x", 1}, Case{"", 0}}) {
+    const size_t length = std::strlen(c.line);
+    InstallLogicalLine({c.line, std::vector<uint16_t>(length, 1), std::vector<uint16_t>(length, 1)}, 0);
+    SkipToken();
+    EXPECT_EQ(Cursor().Index(), c.after) << '"' << c.line << '"';
+  }
 }
 
 // ---- conditional compilation ----------------------------------------------
@@ -295,11 +324,11 @@ TEST_F(Front2Rewind, RestoredStateReadsTheSameTextAtTheSamePositions) {
   ProcessDirective();
   SkipBlanksAcrossLines();
   EXPECT_EQ(ReadUpTo(';'), "for (i = 0;");
-  InputState saved = SaveInputState();
+  InputState saved = Cursor().Mark();
   EXPECT_EQ(ReadUpTo(';'), "i < N;");
   EXPECT_EQ(CurrentSourceLine(), 2);
   EXPECT_EQ(ReadUpTo(')'), "++i)");
-  ASSERT_TRUE(RestoreInputState(saved));
+  ASSERT_TRUE(Cursor().Restore(saved));
   EXPECT_EQ(ReadUpTo(';'), "i < N;");
   EXPECT_EQ(CurrentSourceLine(), 2);
   EXPECT_EQ(ReadUpTo(')'), "++i)");
@@ -316,11 +345,11 @@ TEST_F(Front2Rewind, WatchCompileStartsAtTheGivenPositionOfTheEditorText) {
   ResetLineSourcesAt(2, 5);
   ReadNextLineAndRewind();
   ProcessDirective();
-  EXPECT_STREQ(LineBase, "foo(1) + 2;");
+  EXPECT_STREQ(Cursor().Line(), "foo(1) + 2;");
   EXPECT_EQ(CurrentSourceLine(), 2);
   EXPECT_EQ(CurrentSourceColumn(), 5);
   ReadNextLineAndRewind();
-  EXPECT_STREQ(LineBase, "int b;");
+  EXPECT_STREQ(Cursor().Line(), "int b;");
   EXPECT_EQ(CurrentSourceLine(), 3);
 }
 

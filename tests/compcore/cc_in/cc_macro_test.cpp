@@ -189,12 +189,12 @@ TEST_F(Front2Macro, UndefOfAnActiveMacroClearsItsSlot) {
   DefineMacro("A", "1");
   InstallLogicalLine({"A", {1}, {1}}, 0);
   ExpandMacros();
-  EXPECT_STREQ(LineBase, "1");
+  EXPECT_STREQ(Cursor().Line(), "1");
   UndefineMacro("A");
   DefineMacro("A", "2");
   InstallLogicalLine({"A", {1}, {1}}, 0);
   ExpandMacros();
-  EXPECT_STREQ(LineBase, "2");
+  EXPECT_STREQ(Cursor().Line(), "2");
 }
 
 // An expansion too long for a line ends the compile with macros still

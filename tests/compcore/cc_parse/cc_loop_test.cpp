@@ -26,7 +26,7 @@ std::ostream &operator<<(std::ostream &os, const Item &i) { return os << i.text 
 class RecordingCompiler : public TopLevelCompiler, public CodeGenerator {
 public:
   int ParseDeclaration(int) override {
-    if (!IsIdentStart(*InputCursor))
+    if (!IsIdentStart(Cursor().Peek()))
       return 0;
     Item item{"", CurrentSourceLine(), CurrentSourceFileName()};
     itemAttributes.push_back(Attributes().declaration);
@@ -44,8 +44,8 @@ public:
     asmAttributes.push_back(Attributes().current);
     do
       ProcessConditionalDirective();
-    while (!EndOfInput && !MatchWordAtInput("#endasm"));
-    if (!EndOfInput)
+    while (!Cursor().EndOfInput() && !MatchWordAtInput("#endasm"));
+    if (!Cursor().EndOfInput())
       CheckBracketNesting(kAsmClose, CurrentSourceLine(), CurrentSourceColumn());
     DiscardCurrentLine();
   }
@@ -213,18 +213,6 @@ TEST_F(Front2Loop, StepDirectivesLeaveTheNextLinePreprocessed) {
 TEST_F(Front2Loop, StepItemsEndLikeEveryOtherItem) {
   Compile("#norst\nint a;\n");
   EXPECT_EQ(compiler.stubEmissions, 2); // after "#norst" and after "int a;"
-}
-
-TEST_F(Front2Loop, MatchKeywordTracksBracketsOnlyOnAMatch) {
-  static std::string tracked;
-  tracked.clear();
-  SetBracketTracker([](char c, uint16_t, uint16_t) { tracked.push_back(c); });
-  InstallLogicalLine({"(integer", std::vector<uint16_t>(8, 1), {1, 2, 3, 4, 5, 6, 7, 8}}, 0);
-  EXPECT_EQ(MatchKeyword("(int"), 0);
-  EXPECT_EQ(tracked, "");
-  EXPECT_EQ(MatchKeyword("(integer"), 1);
-  EXPECT_EQ(tracked, "(integer");
-  SetBracketTracker(nullptr);
 }
 
 TEST_F(Front2Loop, XimportEmitsSizeAndBytesAndDefinesTheAddress) {

@@ -339,7 +339,7 @@ TEST(ReadIdentifierTest, KeepsThirtyTwoBytesAndConsumesTheRest) {
   std::string name;
   EXPECT_EQ(ReadIdentifier(name), kIdentifierLength);
   EXPECT_EQ(name, std::string(32, 'v'));
-  EXPECT_EQ(*InputCursor, '+');
+  EXPECT_EQ(Cursor().Peek(), '+');
   ResetSourceInputModule();
 }
 
@@ -362,7 +362,7 @@ TEST_F(DoubleByteNames, IdentifierKeepsItsCharactersWhole) {
   std::string name;
   EXPECT_EQ(ReadIdentifier(name), 31u);
   EXPECT_EQ(name, std::string(31, 'a'));
-  EXPECT_EQ(*InputCursor, '+');
+  EXPECT_EQ(Cursor().Peek(), '+');
 }
 
 TEST_F(DoubleByteNames, StaticNameCutKeepsCharactersWhole) {

@@ -22,7 +22,7 @@ uint16_t CodeLogicalNow() {
 void AssembleRestOfLine(bool recordPositions) {
   const LogicalLineBuffer &line = CurrentLogicalLine();
   const std::string text = line.text;
-  size_t position = CursorIndex();
+  size_t position = Cursor().Index();
   // Columns in the line are the source's, 1-based.
   const uint16_t firstColumn = line.columns.empty() ? 0 : uint16_t(line.columns.front() - 1);
   while (AssembleLine(text, position, recordPositions, firstColumn))
@@ -55,9 +55,9 @@ void CompileAsmBlock(bool recordPositions, bool oneLine) {
   } else {
     for (;;) {
       ProcessConditionalDirective();
-      if (!EndOfInput)
+      if (!Cursor().EndOfInput())
         SkipBlanksAcrossLines();
-      if (EndOfInput && !*InputCursor) {
+      if (Cursor().EndOfInput() && !Cursor().Peek()) {
         ReportUnclosedBrackets();
         break;
       }

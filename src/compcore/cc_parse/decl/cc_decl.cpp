@@ -4,7 +4,7 @@
 #include "compcore/cc_in/cc_attrs.h"
 #include "compcore/cc_in/cc_in.h"
 #include "compcore/cc_in/cc_memmap.h"
-#include "compcore/cc_parse/cc_loop.h"
+#include "compcore/cc_in/source_cursor.h"
 #include "compcore/cc_parse/decl/cc_decl_backend.h"
 #include "compcore/cc_parse/decl/cc_declarator.h"
 #include "compcore/cc_parse/decl/cc_params.h"
@@ -35,7 +35,9 @@ DeclarationModule &State() {
   return m;
 }
 
-bool MatchWord(std::string_view word) { return *InputCursor == word.front() && MatchKeyword(std::string(word).c_str()) != 0; }
+bool MatchWord(std::string_view word) {
+  return Cursor().Peek() == word.front() && MatchKeyword(std::string(word).c_str()) != 0;
+}
 int32_t ReadAnymemBytes() { return CompileConstantExpressionLong(); }
 
 // The rest of the line goes unread after an error; it also ends the
@@ -444,7 +446,7 @@ uint16_t ParseDeclaration(int level) {
     result = 1;
     ExpectSemicolon();
     SkipBlanksAcrossLines();
-    if (EndOfInput || *InputCursor == '#')
+    if (Cursor().EndOfInput() || Cursor().Peek() == '#')
       return result;
   }
 }
@@ -490,7 +492,7 @@ int16_t ParseBaseTypeOrTypedef() {
   s.typedefSymbol = nullptr;
   if (int16_t type = ParseBaseType())
     return type;
-  const InputMark start = MarkInput();
+  const size_t start = Cursor().Index();
   std::string name;
   if (ReadIdentifier(name)) {
     SymbolRecord *r = LookupSymbol(name, false, SymbolTableId::kGlobal);
@@ -501,14 +503,14 @@ int16_t ParseBaseTypeOrTypedef() {
       return r->type;
     }
   }
-  ReturnToInputMark(start);
+  Cursor().MoveTo(start);
   return 0;
 }
 
 int16_t DeclareDeclarators(int16_t baseType, int16_t storageClass, int level, bool implicitInt) {
   int16_t offset = 0;
   SkipBlanksAcrossLines();
-  if (*InputCursor == ';')
+  if (Cursor().Peek() == ';')
     return 0;
   for (;;) {
     // A word that turns out to declare nothing is reported where it stands;
@@ -516,7 +518,7 @@ int16_t DeclareDeclarators(int16_t baseType, int16_t storageClass, int level, bo
     // to the word, so that only the word is skipped.
     std::optional<InputState> beforeWord;
     if (implicitInt)
-      beforeWord = SaveInputState();
+      beforeWord = Cursor().Mark();
     const uint16_t wordLine = CurrentSourceLine(), wordColumn = CurrentSourceColumn();
     int declarator = ParseDeclarator(baseType);
     // A declarator too deep to hold declares nothing; where a function's
@@ -525,7 +527,7 @@ int16_t DeclareDeclarators(int16_t baseType, int16_t storageClass, int level, bo
     // the real one.
     if (Declarator().tooComplex) {
       SkipBlanksAcrossLines();
-      if (*InputCursor != ',' && *InputCursor != ';') {
+      if (Cursor().Peek() != ',' && Cursor().Peek() != ';') {
         DropRestOfLine();
         return offset;
       }
@@ -554,7 +556,7 @@ int16_t DeclareDeclarators(int16_t baseType, int16_t storageClass, int level, bo
     if (declarator == kNotFunction && implicitInt) {
       CompileErrorAtLine<kMsgNoType>(wordLine, wordColumn);
       if (CurrentSourceLine() != wordLine)
-        RestoreInputState(*beforeWord);
+        Cursor().Restore(*beforeWord);
       return kDeclaredWithoutType;
     }
     int16_t adjusted = AdjustClass(storageClass, level);

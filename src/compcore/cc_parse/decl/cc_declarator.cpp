@@ -3,7 +3,7 @@
 
 #include "compcore/cc_in/cc_attrs.h"
 #include "compcore/cc_in/cc_in.h"
-#include "compcore/cc_parse/cc_loop.h"
+#include "compcore/cc_in/source_cursor.h"
 #include "compcore/cc_parse/decl/cc_decl_backend.h"
 #include "compcore/cc_parse/expr/expr_entry.h"
 
@@ -61,7 +61,7 @@ void AddLevel(DeclaratorRecord &r, uint32_t level) {
 
 // The parameter list of a function level stands at the cursor.
 bool ParametersAtCursor() {
-  const char *p = InputCursor;
+  const char *p = Cursor().Rest();
   return IsIdentStart(*p) || (p[0] == '.' && p[1] == '.' && p[2] == '.');
 }
 
@@ -94,9 +94,9 @@ bool AddDimension(std::vector<uint16_t> &dimensions, uint16_t dimension) {
 // Returns whether the ")" was found.
 bool SkipToClosingParenthesis(bool acrossLines) {
   for (int depth = 0;;) {
-    if (!*InputCursor && acrossLines)
+    if (!Cursor().Peek() && acrossLines)
       SkipBlanksAcrossLines();
-    if (!*InputCursor || *InputCursor == ';')
+    if (!Cursor().Peek() || Cursor().Peek() == ';')
       return false;
     char c = NextInputChar();
     if (c == ')' && depth-- == 0)

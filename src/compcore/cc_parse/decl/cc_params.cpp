@@ -2,7 +2,7 @@
 #include "foundation/msgnumbers.h"
 
 #include "compcore/cc_in/cc_in.h"
-#include "compcore/cc_parse/cc_loop.h"
+#include "compcore/cc_in/source_cursor.h"
 #include "compcore/cc_parse/decl/cc_decl.h"
 #include "compcore/cc_parse/decl/cc_decl_backend.h"
 #include "compcore/cc_parse/decl/cc_declarator.h"
@@ -82,7 +82,7 @@ int ParseParameterList() {
     if (SkipAndMatch("...")) {
       backEnd.SetVariableArguments();
       result = 1;
-    } else if (!IsIdentStart(*InputCursor)) {
+    } else if (!IsIdentStart(Cursor().Peek())) {
       SkipAndMatch(")");
       return result;
     } else if (int16_t baseType = ParseBaseTypeOrTypedef()) {
@@ -113,7 +113,7 @@ int ParseParameterList() {
     }
     if (SkipAndMatch(","))
       continue;
-    if (MatchKeyword(")") || *InputCursor == ';' || *InputCursor == '{')
+    if (MatchKeyword(")") || Cursor().Peek() == ';' || Cursor().Peek() == '{')
       return result;
     CompileError<kMsgExpected>("','");
     return result;
@@ -125,7 +125,7 @@ int ParseOldStyleParameters() {
   int read = 0;
   for (;;) {
     SkipBlanksAcrossLines();
-    if (EndOfInput || *InputCursor == '#')
+    if (Cursor().EndOfInput() || Cursor().Peek() == '#')
       return read;
     s.memberQualifier = kQualifierNone;
     s.constFlag = false;

@@ -2,7 +2,7 @@
 #include "foundation/msgnumbers.h"
 
 #include "compcore/cc_in/cc_in.h"
-#include "compcore/cc_parse/cc_loop.h"
+#include "compcore/cc_in/source_cursor.h"
 #include "compcore/cc_parse/decl/cc_decl.h"
 #include "compcore/cc_parse/decl/cc_declarator.h"
 
@@ -108,7 +108,7 @@ uint8_t ParseMemberQualifiers(DeclaratorState &s) {
 bool ParseMembers(MemberLayout &layout) {
   DeclaratorState &s = Declarator();
   for (;;) {
-    if (SkipAndMatch("}") || EndOfInput)
+    if (SkipAndMatch("}") || Cursor().EndOfInput())
       return true;
     s.constFlag = false;
     uint8_t qualifier = ParseMemberQualifiers(s);

@@ -91,7 +91,7 @@ bool NextElement() {
 // place in the function's string pool: an array's bytes are its own.
 std::string ReadQuotedText(char quote) {
   ConsumeChar();
-  std::vector<char> buffer(std::strlen(InputCursor) + 1);
+  std::vector<char> buffer(std::strlen(Cursor().Rest()) + 1);
   const char *end = ReadDelimitedText(buffer.data(), uint16_t(std::min<size_t>(buffer.size(), UINT16_MAX)), quote);
   return std::string(buffer.data(), size_t(end - buffer.data()));
 }
@@ -188,14 +188,14 @@ void EmitScalar(const Object &object) {
   CompileConditional(value);
   const uint16_t size = uint16_t(ObjectBytes(object));
   CheckValueType(object, value);
-  switch (Walk().needsCode ? uint8_t(kStorageAuto) : value.storage) {
-  case kStorageConstant:
+  switch (Walk().needsCode ? ValueStorage::kAuto : value.storage) {
+  case ValueStorage::kConstant:
     ConvertOperandTo(value, object.type, OutermostLevel(object.word) == kLevelPointer, 0);
     PutValue(ByteSink::kInitializedData, value.value, size);
     return;
-  case kStorageAuto: CompileError<kMsgNotConstant>(); break;
-  case kStoragePrimary:
-  case kStorageStackStruct:
+  case ValueStorage::kAuto: CompileError<kMsgNotConstant>(); break;
+  case ValueStorage::kPrimary:
+  case ValueStorage::kStackStruct:
     if (value.wasLvalue)
       CompileError<kMsgInitializerNotData>();
     else

@@ -5,7 +5,7 @@
 #include "compcore/cc_gen/function_tail.h"
 #include "compcore/cc_gen/value_record.h"
 #include "compcore/cc_in/cc_in.h"
-#include "compcore/cc_parse/cc_loop.h"
+#include "compcore/cc_in/source_cursor.h"
 #include "compcore/cc_parse/expr/expr_entry.h"
 #include "compcore/cc_parse/expr/expr_strings.h"
 #include "compcore/cc_parse/stmt/stmt_state.h"
@@ -54,7 +54,7 @@ struct XdataReference {
 
 bool Expect(char c, const char *expected) {
   SkipBlanksAcrossLines();
-  if (*InputCursor == c) {
+  if (Cursor().Peek() == c) {
     NextInputChar();
     return true;
   }
@@ -65,10 +65,10 @@ bool Expect(char c, const char *expected) {
 // After a mistake in the list the rest of it is not read as C: on past
 // its closing brace.
 void SkipRestOfList() {
-  while (*InputCursor != '}' && !(EndOfInput && !*InputCursor))
-    if (!NextInputChar() && EndOfInput)
+  while (Cursor().Peek() != '}' && !(Cursor().EndOfInput() && !Cursor().Peek()))
+    if (!NextInputChar() && Cursor().EndOfInput())
       return;
-  if (*InputCursor == '}')
+  if (Cursor().Peek() == '}')
     NextInputChar();
 }
 
@@ -105,7 +105,7 @@ uint32_t XstringBody() {
   bool failed = false;
   for (bool first = true;; first = false) {
     SkipBlanksAcrossLines();
-    if (*InputCursor == '}') {
+    if (Cursor().Peek() == '}') {
       NextInputChar();
       break;
     }
@@ -115,7 +115,7 @@ uint32_t XstringBody() {
       break;
     }
     SkipBlanksAcrossLines();
-    if (*InputCursor != '"') {
+    if (Cursor().Peek() != '"') {
       CompileError<kMsgExpected>(std::string("\""));
       failed = true;
       SkipRestOfList();
@@ -174,7 +174,7 @@ bool XdataElement(std::vector<uint8_t> &bytes, std::vector<XdataReference> &refe
     pool.bytes.resize(poolFill);
     return true;
   }
-  if (value.storage == kStorageConstant && !value.symbol) {
+  if (value.storage == ValueStorage::kConstant && !value.symbol) {
     const uint8_t size = value.declarator == 0 ? ElementSize(value.type) : 0;
     if (size == 0) {
       CompileError<kMsgXdataSizeUnknown>();
@@ -183,7 +183,7 @@ bool XdataElement(std::vector<uint8_t> &bytes, std::vector<XdataReference> &refe
     AppendLittleEndian(bytes, value.value, size);
     return true;
   }
-  if (!value.symbol || value.storage == kStoragePrimary || value.storage == kStorageAuto) {
+  if (!value.symbol || value.storage == ValueStorage::kPrimary || value.storage == ValueStorage::kAuto) {
     CompileError<kMsgNotConstant>();
     return false;
   }
@@ -211,11 +211,11 @@ uint32_t XdataBody() {
       // The rest of the list is still read, for its own mistakes.
     }
     SkipBlanksAcrossLines();
-    if (*InputCursor == ',') {
+    if (Cursor().Peek() == ',') {
       NextInputChar();
       continue;
     }
-    if (*InputCursor == '}') {
+    if (Cursor().Peek() == '}') {
       NextInputChar();
       break;
     }
@@ -267,13 +267,13 @@ bool XdataDeclaration() {
     CompileError<kMsgIdentifierExpected>();
   SkipBlanksAcrossLines();
   uint32_t physical = 0;
-  if (*InputCursor == '{') {
+  if (Cursor().Peek() == '{') {
     NextInputChar();
     physical = xstring ? XstringBody() : XdataBody();
-  } else if (!xstring && *InputCursor == '[') {
+  } else if (!xstring && Cursor().Peek() == '[') {
     CompileError<kMsgXdataArray>();
     // The bracket form is not read: on to the declaration's end.
-    while (*InputCursor && *InputCursor != ';')
+    while (Cursor().Peek() && Cursor().Peek() != ';')
       NextInputChar();
   } else {
     CompileError<kMsgExpected>(std::string(xstring ? "{...}" : "{...} / [...]"));

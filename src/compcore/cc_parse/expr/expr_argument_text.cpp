@@ -28,7 +28,7 @@ void Append(LogicalLineBuffer &copy, char c, uint16_t line, uint16_t column) {
 
 // The character at the cursor into the copy, consumed as program text.
 void TakeChar(LogicalLineBuffer &copy) {
-  Append(copy, *InputCursor, CurrentSourceLine(), CurrentSourceColumn());
+  Append(copy, Cursor().Peek(), CurrentSourceLine(), CurrentSourceColumn());
   ConsumeChar();
 }
 
@@ -47,12 +47,12 @@ void ExpandArgumentText(ExpandedArgumentScope &scope) {
   int depth = 0;
   char quote = 0;
   for (;;) {
-    const char c = *InputCursor;
+    const char c = Cursor().Peek();
     if (c == '\0') {
       const uint16_t line = CurrentSourceLine(), column = CurrentSourceColumn();
-      if (!SingleLineMode && !EndOfInput)
+      if (!Cursor().SingleLine() && !Cursor().EndOfInput())
         SkipBlanksAcrossLines();
-      if (*InputCursor == '\0') {
+      if (Cursor().Peek() == '\0') {
         CompileError<kMsgCharExpected>();
         break;
       }
@@ -63,7 +63,7 @@ void ExpandArgumentText(ExpandedArgumentScope &scope) {
     }
     if (quote) {
       TakeChar(copy);
-      if (c == '\\' && *InputCursor)
+      if (c == '\\' && Cursor().Peek())
         TakeChar(copy);
       else if (c == quote)
         quote = 0;
@@ -108,13 +108,12 @@ ExpandedArgumentScope::ExpandedArgumentScope() {
   usable_ = true;
   ++LiveCopies();
   savedLine_ = CurrentLogicalLine();
-  savedCursor_ = CursorIndex();
-  savedColumn_ = InputColumn;
-  savedSingleLine_ = SingleLineMode;
+  savedCursor_ = Cursor().Index();
+  savedSingleLine_ = Cursor().SingleLine();
   savedTrackingOff_ = BracketTrackingDisabled();
   // The copy's characters were program text once already: brackets are
   // not counted twice, and its end is the end of what may be read.
-  SingleLineMode = 1;
+  Cursor().SetSingleLine(true);
   BracketTrackingDisabled() = true;
   InstallLogicalLine(copy_, 0);
   installed_ = true;
@@ -124,23 +123,21 @@ ExpandedArgumentScope::~ExpandedArgumentScope() {
   if (!installed_)
     return;
   InstallLogicalLine(std::move(savedLine_), savedCursor_);
-  InputColumn = savedColumn_;
-  SingleLineMode = savedSingleLine_;
+  Cursor().SetSingleLine(savedSingleLine_);
   BracketTrackingDisabled() = savedTrackingOff_;
   --LiveCopies();
 }
 
 void ExpandedArgumentScope::SelectArgument(uint16_t index) {
   const size_t start = index < starts_.size() ? starts_[index] : copy_.text.size();
-  InputCursor = LineBase + start;
-  InputColumn = uint16_t(start);
+  Cursor().MoveTo(start);
 }
 
 bool ExpandedArgumentScope::AtArgumentEnd(uint16_t index) {
   const size_t end = index + 1u < starts_.size() ? starts_[index + 1] - 1 : CurrentLogicalLine().text.size();
-  while (CursorIndex() < end && static_cast<unsigned char>(*InputCursor) <= ' ')
-    ++InputCursor;
-  return CursorIndex() == end;
+  while (Cursor().Index() < end && static_cast<unsigned char>(Cursor().Peek()) <= ' ')
+    Cursor().Advance();
+  return Cursor().Index() == end;
 }
 
 unsigned LiveArgumentCopies() { return LiveCopies(); }

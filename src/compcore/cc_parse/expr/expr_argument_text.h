@@ -46,8 +46,7 @@ private:
   // The input as the list left it.
   LogicalLineBuffer savedLine_;
   size_t savedCursor_ = 0;
-  uint16_t savedColumn_ = 0;
-  uint16_t savedSingleLine_ = 0;
+  bool savedSingleLine_ = false;
   bool savedTrackingOff_ = false;
 };
 

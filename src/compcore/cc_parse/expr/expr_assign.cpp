@@ -97,10 +97,10 @@ void PointHlAtCopiedStructure(uint16_t size, bool valueUsed) {
 }
 
 void StoreStructure(ValueRecord &destination, ValueRecord &source, bool valueUsed) {
-  if (source.storage != kStorageStackStruct) {
+  if (source.storage != ValueStorage::kStackStruct) {
     EmitStructCopy(destination, source);
     PointHlAtCopiedStructure(StructureSize(destination.type), valueUsed);
-    destination.storage = kStoragePrimary;
+    destination.storage = ValueStorage::kPrimary;
     return;
   }
   const uint16_t size = StructureSize(destination.type);
@@ -108,18 +108,18 @@ void StoreStructure(ValueRecord &destination, ValueRecord &source, bool valueUse
   const int32_t depth = std::abs(int32_t(e.stackOffset)) + std::abs(int32_t(e.ipStackOffset));
   // Frame offsets that LocalStackOffset turns into SP + k.
   const auto atStackTop = [&](int32_t k) { return uint32_t(k - e.frameBase - depth); };
-  ValueRecord savedAddress = MakeValue(kTypeVoid, AddLevel(kLevelNone, kLevelPointer), kStorageAuto, true);
+  ValueRecord savedAddress = MakeValue(kTypeVoid, AddLevel(kLevelNone, kLevelPointer), ValueStorage::kAuto, true);
   savedAddress.value = atStackTop(size);
   LoadOperandToValueRegister(savedAddress);
-  ValueRecord target = MakeValue(destination.type, kLevelNone, kStoragePrimary, true);
+  ValueRecord target = MakeValue(destination.type, kLevelNone, ValueStorage::kPrimary, true);
   target.flags = uint16_t(target.flags | (source.flags & kValueMemoryClassMask));
-  ValueRecord pushed = MakeValue(destination.type, kLevelNone, kStorageAuto, true);
+  ValueRecord pushed = MakeValue(destination.type, kLevelNone, ValueStorage::kAuto, true);
   pushed.value = atStackTop(0);
   pushed.flags = uint16_t(pushed.flags | (destination.flags & (kValueMemoryClassMask | kValueAttr14)));
   EmitStructCopy(target, pushed);
   PointHlAtCopiedStructure(size, valueUsed);
   EmitStackAdjustAndTrack(int16_t(size + kAddressBytes));
-  destination.storage = kStoragePrimary;
+  destination.storage = ValueStorage::kPrimary;
 }
 
 // Whether a store through `destination`, whose address is in HL, is checked
@@ -190,7 +190,7 @@ void ReadAssignmentWithoutCode(ValueRecord &destination, AST *node) {
   ValueRecord source;
   CompileRightHandSide(source, node);
   Walk().needsCode = true;
-  destination.storage = kStoragePrimary;
+  destination.storage = ValueStorage::kPrimary;
 }
 
 // The value register into the destination; a char is stored from A. Every
@@ -206,7 +206,7 @@ void StoreRegisterValue(ValueRecord &destination, ValueRecord &source, bool toCh
   if (toChar && !source.IsByteResult())
     NarrowHlToA(source);
   EmitStoreValue(destination, Reg::Value);
-  destination.storage = kStoragePrimary;
+  destination.storage = ValueStorage::kPrimary;
   destination.SetLvalue(false);
   destination.SetByteResult(source.IsByteResult());
 }
@@ -215,7 +215,7 @@ void StoreRegisterValue(ValueRecord &destination, ValueRecord &source, bool toCh
 
 bool ScanAssignmentOperator(std::string &op) {
   SkipToOperand();
-  const char *p = InputCursor;
+  const char *p = Cursor().Rest();
   size_t length = 0;
   if (std::strchr("%&*+-/^|", p[0]) && p[0] != 0)
     length = 1;
@@ -307,13 +307,13 @@ void CompileAssignment(ValueRecord &destination, const std::string &op, bool val
   }
   if (!IsDirectlyAddressable(d)) {
     // A stack object lies in its frame: no store check is needed.
-    if (d.storage == kStorageAuto)
+    if (d.storage == ValueStorage::kAuto)
       d.addressSafe = 1;
     LoadOperandAddressIntoHL(d);
   }
   // The address survives the right-hand side on the stack if that needs
   // the registers.
-  if (d.storage == kStoragePrimary) {
+  if (d.storage == ValueStorage::kPrimary) {
     if (WantsStoreCheck(d))
       EmitStoreCheck();
     CachePrimaryRegister(d, true);
@@ -322,7 +322,7 @@ void CompileAssignment(ValueRecord &destination, const std::string &op, bool val
   ValueRecord r;
   if (op.empty()) {
     if (IsStructure(d)) {
-      if (d.storage == kStoragePrimary)
+      if (d.storage == ValueStorage::kPrimary)
         ForgetPrimaryRegister(d);
       else
         LoadOperandAddressIntoHL(d);
@@ -347,21 +347,21 @@ void CompileAssignment(ValueRecord &destination, const std::string &op, bool val
     }
     // No copy: the stack gives back what the assignment pushed.
     CompileError<kMsgStructSizesDiffer>();
-    if (r.storage == kStorageStackStruct)
+    if (r.storage == ValueStorage::kStackStruct)
       EmitStackAdjustAndTrack(int16_t(OperandByteSize(r, OperandSizeMode::kStorage)));
-    if (d.storage == kStorageStackStruct)
+    if (d.storage == ValueStorage::kStackStruct)
       EmitStackAdjustAndTrack(kAddressBytes);
-    d.storage = kStoragePrimary;
+    d.storage = ValueStorage::kPrimary;
     return;
   }
   if (!MayBeWritten(d))
     CompileError<kMsgNotModifiable>();
 
   const bool toPointer = d.HasLevel();
-  const bool inPlace = d.storage == kStorageGlobal || d.storage == kStorageAuto || d.storage == kStorageStatic ||
-                       d.storage == kStorageExtern;
+  const bool inPlace = d.storage == ValueStorage::kGlobal || d.storage == ValueStorage::kAuto ||
+                       d.storage == ValueStorage::kStatic || d.storage == ValueStorage::kExtern;
   const bool toChar = d.type == kTypeChar && !toPointer;
-  if (!valueUsed && r.storage == kStorageConstant && inPlace) {
+  if (!valueUsed && r.storage == ValueStorage::kConstant && inPlace) {
     // The value of the assignment is the constant, converted.
     ConvertOperandTo(r, d.type, toPointer, kConvertForConstantStore);
     ValueRecord loaded = r;
@@ -372,10 +372,10 @@ void CompileAssignment(ValueRecord &destination, const std::string &op, bool val
   // A constant takes the destination's type before it is loaded: loaded
   // wider it would pass through registers the destination's address holds.
   // A char constant goes to A, which holds no address.
-  const bool convertedConstant = r.storage == kStorageConstant && !toChar;
+  const bool convertedConstant = r.storage == ValueStorage::kConstant && !toChar;
   if (convertedConstant)
     ConvertOperandTo(r, d.type, toPointer, kConvertPlain);
-  if (r.storage != kStoragePrimary || r.IsLvalue()) {
+  if (r.storage != ValueStorage::kPrimary || r.IsLvalue()) {
     if (toChar)
       LoadOperandAllowingA(r);
     else

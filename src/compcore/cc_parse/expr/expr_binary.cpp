@@ -15,7 +15,7 @@
 #include "compcore/cc_gen/value_conversions.h"
 #include "compcore/cc_gen/value_queries.h"
 #include "compcore/cc_in/cc_in.h"
-#include "compcore/cc_parse/cc_loop.h"
+#include "compcore/cc_in/source_cursor.h"
 #include "compcore/cc_parse/expr/cc_ast.h"
 #include "compcore/cc_parse/expr/expr_tree.h"
 #include "compcore/cc_parse/expr/expr_unary.h"
@@ -49,13 +49,13 @@ constexpr uint8_t kConvertBothOptions = 3;
 // The operator at the cursor is a compound assignment ("|=", "<<=", "+="):
 // the text belongs to the assignment level.
 bool CompoundAssignmentAtCursor() {
-  const char *p = InputCursor;
+  const char *p = Cursor().Rest();
   if ((p[0] == '<' || p[0] == '>') && p[1] == p[0])
     return p[2] == '=';
   return p[0] != 0 && std::strchr("|^&+-*/%", p[0]) && p[1] == '=';
 }
 
-bool IsConstant(const ValueRecord &value) { return value.storage == kStorageConstant; }
+bool IsConstant(const ValueRecord &value) { return value.storage == ValueStorage::kConstant; }
 
 ADDR24 Here() { return Caches().currentCode->Current(); }
 
@@ -70,7 +70,7 @@ void ForgetFlagState() {
 bool IsLinkTimeAddress(const ValueRecord &value) {
   const bool address = value.addressConstant || value.Level() == kLevelArray;
   const bool function = OutermostLevel(RemoveLevel(value.declarator)) == kLevelFunction;
-  return address && !function && value.storage != kStoragePrimary && HasFixedAddress(value, value.storage);
+  return address && !function && value.storage != ValueStorage::kPrimary && HasFixedAddress(value, value.storage);
 }
 
 // Such an address plus or minus an integer constant is one too: the
@@ -131,12 +131,12 @@ void NormaliseTruth(ValueRecord &value) {
 
 // The value as int 0 or 1 in HL, the zero flag set when it is 0.
 void TestValueForTruth(ValueRecord &value) {
-  if (value.storage == kStorageConstant)
+  if (value.storage == ValueStorage::kConstant)
     LoadOperandToValueRegister(value);
   if (value.IsByteResult())
     WidenCharInA(value);
   EmitTestForZero(value);
-  value = MakeValue(kTypeInt, kLevelNone, kStoragePrimary, false);
+  value = MakeValue(kTypeInt, kLevelNone, ValueStorage::kPrimary, false);
 }
 
 // Matches one of `texts` at the cursor: the operator, else none.
@@ -160,7 +160,7 @@ bool LogicalOperatorAtCursor(int level) {
   const char c = SkipToOperand();
   if (c != text[0])
     return false;
-  if (text[1] == 0 && InputCursor[1] == c)
+  if (text[1] == 0 && Cursor().PeekAhead(1) == c)
     return false;
   if (CompoundAssignmentAtCursor())
     return false;
@@ -327,7 +327,7 @@ void CompileRunTimeConditional(ValueRecord &result, AST *secondNode, AST *thirdN
   }
   EmitFarJumpFixup(toEnd, Here());
   ForgetFlagState();
-  result = MakeValue(merged.type, merged.declarator, kStoragePrimary, false);
+  result = MakeValue(merged.type, merged.declarator, ValueStorage::kPrimary, false);
 }
 
 // The common step of a binary operator: the right operand compiled by
@@ -338,7 +338,7 @@ void BinaryStep(const char *text, ValueRecord &left, CompileRight compileRight, 
   const bool emits = WalkEmitsCode();
   // Held in the registers, the left operand is pushed only if the right one
   // needs them.
-  if (emits && left.storage == kStoragePrimary)
+  if (emits && left.storage == ValueStorage::kPrimary)
     CachePrimaryRegister(left, false);
   compileRight(right, rightNode);
   if (emits)
@@ -410,7 +410,7 @@ void CompileBinaryLevel(ValueRecord &result, int level, AST *node) {
 void CompileEquality(ValueRecord &result, AST *node) {
   node = StepThrough(node, {EQUAL, NOTEQUAL}, NodeMark::kFromParent);
   CompileRelational(result, node);
-  while (SkipToOperand() == '=' || *InputCursor == '!') {
+  while (SkipToOperand() == '=' || Cursor().Peek() == '!') {
     const char *text = MatchOneOf({"==", "!="});
     if (!text)
       return;
@@ -424,7 +424,7 @@ void CompileRelational(ValueRecord &result, AST *node) {
   CompileShift(result, node);
   for (;;) {
     const char c = SkipToOperand();
-    if ((c != '<' && c != '>') || InputCursor[1] == c)
+    if ((c != '<' && c != '>') || Cursor().PeekAhead(1) == c)
       return;
     const char *text = MatchOneOf({"<=", ">=", "<", ">"});
     if (!text)
@@ -457,7 +457,7 @@ void CompileAdditive(ValueRecord &result, AST *node) {
     return;
   while ((c = SkipToOperand()) == '+' || c == '-') {
     // "a++ + b" leaves its step to the postfix level; here only one sign.
-    if (InputCursor[1] == c)
+    if (Cursor().PeekAhead(1) == c)
       return;
     ConsumeChar();
     CompileBinaryStep(c == '+' ? "+" : "-", CompileMultiplicative, result, NextSibling(node));

@@ -147,7 +147,8 @@ bool IsPseudoFunction(std::string_view name) {
 // Kinds that name a function symbol, called by its name.
 bool NamesFunctionSymbol(const ValueRecord &callee) {
   return callee.symbol && callee.Level() == kLevelFunction &&
-         (callee.storage == kStorageGlobal || callee.storage == kStorageStatic || callee.storage == kStorageExtern);
+         (callee.storage == ValueStorage::kGlobal || callee.storage == ValueStorage::kStatic ||
+          callee.storage == ValueStorage::kExtern);
 }
 
 bool IsStructure(const ValueRecord &value) { return value.type >= kFirstStructType && !value.HasLevel(); }
@@ -165,7 +166,7 @@ ValueRecord StackSlot(uint8_t type, uint32_t declarator, uint16_t above) {
   const EmissionState &e = Emission();
   const int32_t offset = int32_t(above) - std::abs(int32_t(e.stackOffset)) - std::abs(int32_t(e.ipStackOffset)) -
                          e.frameBase;
-  ValueRecord slot = MakeValue(type, declarator, kStorageAuto, true);
+  ValueRecord slot = MakeValue(type, declarator, ValueStorage::kAuto, true);
   slot.value = uint32_t(offset);
   return slot;
 }
@@ -173,7 +174,7 @@ ValueRecord StackSlot(uint8_t type, uint32_t declarator, uint16_t above) {
 // A structure argument is copied into stack space of its size; one that a
 // call left on the stack already lies where the copy would go.
 void PushStructureArgument(ValueRecord &argument) {
-  if (argument.storage == kStorageStackStruct)
+  if (argument.storage == ValueStorage::kStackStruct)
     return;
   EmitStackAdjustAndTrack(int16_t(-int32_t(TypeCodeSize(argument.type))));
   ValueRecord destination = StackSlot(argument.type, kLevelNone, 0);
@@ -215,7 +216,7 @@ TypeMatch ConvertArgumentToParameter(ValueRecord &value, const ParameterType *en
       match == TypeMatch::kPointerAgainstValue) {
     // An array or an object converts as the value it gives, its address
     // or its contents, as an assignment's right-hand side does.
-    if (value.storage != kStorageConstant)
+    if (value.storage != ValueStorage::kConstant)
       LoadOperandToValueRegister(value);
     ConvertOperandTo(value, entry->type, entry->declarator != kLevelNone, 0);
     value.declarator = entry->declarator;
@@ -286,15 +287,15 @@ void CompileArgument(ExpandedArgumentScope &arguments, uint16_t number, const Pa
 // The callee's pointer goes on the stack before the arguments; the call
 // takes it from there.
 void PushCalleePointer(ValueRecord &callee) {
-  if (callee.storage == kStorageStackStruct)
+  if (callee.storage == ValueStorage::kStackStruct)
     return;
   ValueRecord pointer = callee;
   pointer.declarator = AddLevel(callee.declarator, kLevelPointer);
   pointer.SetLvalue(false);
-  if (pointer.storage != kStoragePrimary)
+  if (pointer.storage != ValueStorage::kPrimary)
     LoadOperandToValueRegister(pointer);
   PushOperand(pointer);
-  callee.storage = kStorageStackStruct;
+  callee.storage = ValueStorage::kStackStruct;
 }
 
 // A call through the pointer the caller pushed before its arguments: the
@@ -317,7 +318,7 @@ uint16_t EmitPointerCall(ValueRecord &callee, uint16_t pushed) {
     removed = uint16_t(pushed - kCalleePointerBytes);
   }
   ValueRecord target = callee;
-  target.storage = kStoragePrimary;
+  target.storage = ValueStorage::kPrimary;
   EmitCofunctionIndirectCall(target);
   attributes.current |= cofunctionBits;
   return removed;
@@ -428,7 +429,7 @@ void RemoveAfterCofunctionCall(const CofunctionCall &co, uint16_t removed) {
 void MakeCallResult(ValueRecord &callee) {
   if (callee.Level() == kLevelFunction)
     callee.declarator = RemoveLevel(callee.declarator);
-  callee.storage = IsStructure(callee) ? kStorageStackStruct : kStoragePrimary;
+  callee.storage = IsStructure(callee) ? ValueStorage::kStackStruct : ValueStorage::kPrimary;
   callee.SetLvalue(false);
   callee.wasLvalue = 0;
   callee.value = 0;
@@ -439,7 +440,7 @@ void MakeCallResult(ValueRecord &callee) {
 
 void CompileCallArguments(ExpandedArgumentScope &arguments, const ValueRecord &callee, ValueRecord &last,
                           uint16_t &pushed) {
-  last = MakeValue(kTypeVoid, kLevelNone, kStorageConstant, false);
+  last = MakeValue(kTypeVoid, kLevelNone, ValueStorage::kConstant, false);
   if (!arguments.Usable())
     return;
   const ParameterList parameters = CheckedParameters(callee, arguments.Count());
@@ -506,8 +507,9 @@ void CompileFunctionCall(ValueRecord &callee) {
     callee.declarator = RemoveLevel(callee.declarator);
   }
   const bool named = NamesFunctionSymbol(callee);
-  const bool throughPointer = !named && callee.Level() == kLevelFunction &&
-                              (callee.storage == kStoragePrimary || callee.storage == kStorageStackStruct);
+  const bool throughPointer =
+      !named && callee.Level() == kLevelFunction &&
+      (callee.storage == ValueStorage::kPrimary || callee.storage == ValueStorage::kStackStruct);
   CofunctionCall co = named ? CofunctionOf(callee) : CofunctionCall{};
   CofunctionCalls().cofunctionCalled = co.kind != 0;
   if (co.kind && Addr24ToLong(CofunctionCalls().waitfordoneLoop) == 0)

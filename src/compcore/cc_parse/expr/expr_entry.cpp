@@ -37,7 +37,7 @@ constexpr char kBlankLimit = ' ';
 // A float constant is no answer, even a whole one: its bits are no number.
 bool IsIntegerConstant(const ValueRecord &value) {
   const bool isFloat = value.type == kTypeFloat && !value.HasLevel();
-  return value.storage == kStorageConstant && !isFloat;
+  return value.storage == ValueStorage::kConstant && !isFloat;
 }
 
 void GenerateExpressionCode(ValueRecord &value, bool valueUsed, AST *node);
@@ -102,10 +102,10 @@ public:
   // or null. The compile reads the same text whatever the parse made of
   // it: a parse that breaks down is only no tree.
   AST *Run() {
-    if (!ExpressionTreesWanted() || !InputCursor)
+    if (!ExpressionTreesWanted())
       return nullptr;
     try {
-      return currentBox->RunExpressionParser(InputCursor);
+      return currentBox->RunExpressionParser(Cursor().Rest());
     } catch (const xInternal &) {
       return nullptr;
     }
@@ -155,7 +155,7 @@ bool IsStructureValue(const ValueRecord &value) {
 // A structure a call left on the stack is released: nothing reads it.
 void DiscardStackOperand(ValueRecord &value) {
   EmitStackAdjustAndTrack(int16_t(OperandByteSize(value, OperandSizeMode::kStorage)));
-  value.storage = kStoragePrimary;
+  value.storage = ValueStorage::kPrimary;
 }
 
 // The walk of one element of a list. Only the outermost walk checks the
@@ -181,7 +181,7 @@ int16_t ExpectedStackBytes(const ValueRecord &value) {
   if (WatchFunctionFlag())
     expected = int16_t(expected + kWatchCallBytes);
   expected = int16_t(expected + StatementState().sliceStackBytes);
-  if (value.storage == kStorageStackStruct && IsStructureValue(value))
+  if (value.storage == ValueStorage::kStackStruct && IsStructureValue(value))
     expected = int16_t(expected + OperandByteSize(value, OperandSizeMode::kStorage));
   return expected;
 }
@@ -237,7 +237,7 @@ void CompileExpressionList(ValueRecord &value, bool valueUsed, AST *node) {
   node = StepThrough(node, {COMMA}, NodeMark::kFromParent);
   for (bool first = true;; first = false) {
     // Nothing reads a structure an earlier element left on the stack.
-    if (!first && value.storage == kStorageStackStruct && IsStructureValue(value) && WalkEmitsCode())
+    if (!first && value.storage == ValueStorage::kStackStruct && IsStructureValue(value) && WalkEmitsCode())
       DiscardStackOperand(value);
     value = {};
     GenerateExpressionCode(value, valueUsed, node);
@@ -264,18 +264,10 @@ ExpressionWalk &Walk() {
   return walk;
 }
 
-char ConsumeChar() {
-  const char c = *InputCursor;
-  TrackBracketHook(c, CurrentSourceLine(), CurrentSourceColumn());
-  ++InputColumn;
-  ++InputCursor;
-  return c;
-}
-
 char SkipToOperand() {
-  if (static_cast<unsigned char>(*InputCursor) <= kBlankLimit)
+  if (static_cast<unsigned char>(Cursor().Peek()) <= kBlankLimit)
     SkipBlanksAcrossLines();
-  return *InputCursor;
+  return Cursor().Peek();
 }
 
 void ExpectChar(char expected) {
@@ -292,15 +284,15 @@ void CompileExpressionForEffect(bool valueUsed) {
   UnarySwitches().plainStep = !valueUsed && IsStepStatement();
   ParseAndCompileExpressionList(value, valueUsed);
   if (IsStructureValue(value)) {
-    if (value.storage == kStorageStackStruct)
+    if (value.storage == ValueStorage::kStackStruct)
       DiscardStackOperand(value);
     return;
   }
-  if (value.storage == kStorageConstant && !valueUsed)
+  if (value.storage == ValueStorage::kConstant && !valueUsed)
     return;
   // A value the registers hold already (an assignment's) needs nothing more;
   // an object is still read, as the statement asks.
-  if (value.storage == kStoragePrimary && !value.IsLvalue())
+  if (value.storage == ValueStorage::kPrimary && !value.IsLvalue())
     return;
   LoadOperandToValueRegister(value);
 }
@@ -312,7 +304,7 @@ void CompileConditionValue(ValueRecord &value) {
     return;
   if (!IsStructureValue(value))
     LoadOperandToValueRegister(value);
-  else if (value.storage == kStorageStackStruct)
+  else if (value.storage == ValueStorage::kStackStruct)
     DiscardStackOperand(value);
   else
     LoadOperandAddressIntoHL(value);
@@ -328,7 +320,7 @@ JumpRecord CompileConditionJump(ADDR24 target, bool jumpWhenTrue, const char *te
   // A constant condition that always jumps is a plain jump; one that never
   // does is still tested, in the registers, so that the caller has a jump
   // to patch.
-  if (condition.storage == kStorageConstant) {
+  if (condition.storage == ValueStorage::kConstant) {
     if (ConstantEquals(condition, 0) != jumpWhenTrue)
       return EmitJumpToAddr24(target, kOpJump);
     LoadOperandToValueRegister(condition);

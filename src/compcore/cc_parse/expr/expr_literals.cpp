@@ -26,16 +26,6 @@ constexpr int kMaxOctalEscapeDigits = 4;
 constexpr int kMaxHexEscapeDigits = 2;
 constexpr int kHexLetterOffset = 'A' - 10;
 
-// Consumes the character at the cursor as program text: the bracket tracker
-// sees it (it ignores it while a literal is read) and the column moves on.
-char Consume() {
-  const char c = *InputCursor;
-  TrackBracketHook(c, CurrentSourceLine(), CurrentSourceColumn());
-  ++InputColumn;
-  ++InputCursor;
-  return c;
-}
-
 // Brackets inside a character constant are not program text.
 class LiteralMode {
 public:
@@ -52,8 +42,8 @@ bool IsOctalDigit(char c) { return c >= '0' && c <= '7'; }
 bool IsBinaryDigit(char c) { return c == '0' || c == '1'; }
 
 void AppendDigits(std::string &text) {
-  while (IsDigitChar(*InputCursor))
-    text += Consume();
+  while (IsDigitChar(Cursor().Peek()))
+    text += ConsumeChar();
 }
 
 uint16_t HighHalf(uint32_t n) { return uint16_t(n >> 16); }
@@ -69,15 +59,15 @@ uint8_t PlainIntegerType(uint32_t n, bool octalOrHex) {
 
 // The fraction and exponent after the integer digits already in `text`.
 void CompileFloatingPart(ValueRecord &value, std::string text) {
-  if (*InputCursor == '.') {
-    text += Consume();
+  if (Cursor().Peek() == '.') {
+    text += ConsumeChar();
     AppendDigits(text);
   }
-  if (ToUpperAscii(*InputCursor) == 'E') {
-    text += Consume();
-    const char c = *InputCursor;
+  if (ToUpperAscii(Cursor().Peek()) == 'E') {
+    text += ConsumeChar();
+    const char c = Cursor().Peek();
     if (c == '+' || c == '-' || IsDigitChar(c)) {
-      text += Consume();
+      text += ConsumeChar();
       AppendDigits(text);
     }
   }
@@ -96,33 +86,33 @@ void CompileFloatingPart(ValueRecord &value, std::string text) {
 
 int16_t OctalEscape(char first) {
   uint8_t n = uint8_t(first - '0');
-  for (int digits = 1; digits < kMaxOctalEscapeDigits && IsDigitChar(*InputCursor); ++digits) {
-    if (!IsOctalDigit(*InputCursor))
+  for (int digits = 1; digits < kMaxOctalEscapeDigits && IsDigitChar(Cursor().Peek()); ++digits) {
+    if (!IsOctalDigit(Cursor().Peek()))
       CompileError<kMsgBadOctalDigit>();
-    n = uint8_t(n * 8 + (Consume() - '0'));
+    n = uint8_t(n * 8 + (ConsumeChar() - '0'));
   }
   return int8_t(n);
 }
 
 int16_t HexEscape(char x) {
-  if (!IsHexDigitChar(*InputCursor)) {
+  if (!IsHexDigitChar(Cursor().Peek())) {
     CompileError<kMsgBadHexEscape>();
     return x;
   }
   uint8_t n = 0;
-  for (int digits = 0; digits < kMaxHexEscapeDigits && IsHexDigitChar(*InputCursor); ++digits)
-    n = uint8_t(n * 16 + HexDigitValue(Consume()));
+  for (int digits = 0; digits < kMaxHexEscapeDigits && IsHexDigitChar(Cursor().Peek()); ++digits)
+    n = uint8_t(n * 16 + HexDigitValue(ConsumeChar()));
   return int8_t(n);
 }
 
 int16_t BinaryEscape(char b) {
-  if (!IsBinaryDigit(*InputCursor)) {
+  if (!IsBinaryDigit(Cursor().Peek())) {
     CompileError<kMsgBadBinaryEscape>();
     return b;
   }
   uint8_t n = 0;
-  while (IsBinaryDigit(*InputCursor))
-    n = uint8_t(n * 2 + (Consume() - '0'));
+  while (IsBinaryDigit(Cursor().Peek()))
+    n = uint8_t(n * 2 + (ConsumeChar() - '0'));
   return int8_t(n);
 }
 
@@ -155,57 +145,57 @@ char ToUpperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : 
 bool CompileLiteral(ValueRecord &value) { return CompileNumericConstant(value) || CompileCharConstant(value); }
 
 bool CompileNumericConstant(ValueRecord &value) {
-  if (*InputCursor == '.') {
+  if (Cursor().Peek() == '.') {
     CompileFloatingPart(value, "");
     return true;
   }
-  if (!IsDigitChar(*InputCursor))
+  if (!IsDigitChar(Cursor().Peek()))
     return false;
   int shift = 0;
-  if (*InputCursor == '0') {
-    Consume();
+  if (Cursor().Peek() == '0') {
+    ConsumeChar();
     shift = kOctalShift;
-    if (ToUpperAscii(*InputCursor) == 'X') {
-      Consume();
+    if (ToUpperAscii(Cursor().Peek()) == 'X') {
+      ConsumeChar();
       shift = kHexShift;
     }
   }
   std::string text;
   uint32_t n = 0;
-  while (IsHexDigitChar(*InputCursor)) {
-    const int d = HexDigitValue(*InputCursor);
+  while (IsHexDigitChar(Cursor().Peek())) {
+    const int d = HexDigitValue(Cursor().Peek());
     if (d > 9 && shift != kHexShift)
       break;
     if (shift == kOctalShift && d > 7) {
       CompileError<kMsgBadOctalDigit>();
       break;
     }
-    text += Consume();
+    text += ConsumeChar();
     n = shift ? (n << shift) + uint32_t(d) : n * kDecimalBase + uint32_t(d);
   }
-  const char suffix = ToUpperAscii(*InputCursor);
+  const char suffix = ToUpperAscii(Cursor().Peek());
   if (suffix == '.' || suffix == 'E') {
     CompileFloatingPart(value, text);
     return true;
   }
   uint8_t type = 0;
   if (suffix == 'F') {
-    Consume();
+    ConsumeChar();
     value = MakeFloatConstantValue(float(int32_t(n)));
     return true;
   }
   if (suffix == 'L') {
-    Consume();
-    if (ToUpperAscii(*InputCursor) == 'U') {
-      Consume();
+    ConsumeChar();
+    if (ToUpperAscii(Cursor().Peek()) == 'U') {
+      ConsumeChar();
       type = kTypeUnsignedLong;
     } else {
       type = HighHalf(n) < kHighHalfSignBit ? kTypeLong : kTypeUnsignedLong;
     }
   } else if (suffix == 'U') {
-    Consume();
-    if (ToUpperAscii(*InputCursor) == 'L') {
-      Consume();
+    ConsumeChar();
+    if (ToUpperAscii(Cursor().Peek()) == 'L') {
+      ConsumeChar();
       type = kTypeUnsignedLong;
     } else {
       type = HighHalf(n) == 0 ? kTypeUnsigned : kTypeUnsignedLong;
@@ -219,14 +209,14 @@ bool CompileNumericConstant(ValueRecord &value) {
 }
 
 int16_t ReadEscapedChar() {
-  if (!*InputCursor)
+  if (!Cursor().Peek())
     return 0;
-  const char c = Consume();
+  const char c = ConsumeChar();
   if (c != '\\')
     return int8_t(c);
-  if (!*InputCursor)
+  if (!Cursor().Peek())
     return 0;
-  const char e = Consume();
+  const char e = ConsumeChar();
   if (IsDigitChar(e))
     return OctalEscape(e);
   if (e == 'x' || e == 'X')
@@ -240,14 +230,14 @@ int16_t ReadEscapedChar() {
 
 bool CompileCharConstant(ValueRecord &value) {
   SkipBlanksAcrossLines();
-  if (*InputCursor != '\'')
+  if (Cursor().Peek() != '\'')
     return false;
   LiteralMode literal;
-  Consume();
+  ConsumeChar();
   value = MakeCharConstantValue(uint8_t(ReadEscapedChar()));
   SkipBlanksAcrossLines();
-  if (*InputCursor == '\'')
-    Consume();
+  if (Cursor().Peek() == '\'')
+    ConsumeChar();
   else
     CompileError<kMsgCharExpected>();
   return true;

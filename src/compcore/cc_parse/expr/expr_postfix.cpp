@@ -13,7 +13,7 @@
 #include "compcore/cc_gen/value_queries.h"
 #include "compcore/cc_in/cc_attrs.h"
 #include "compcore/cc_in/cc_in.h"
-#include "compcore/cc_parse/cc_loop.h"
+#include "compcore/cc_in/source_cursor.h"
 #include "compcore/cc_parse/decl/cc_struct.h"
 #include "compcore/cc_parse/expr/expr_binary.h"
 #include "compcore/cc_parse/expr/expr_entry.h"
@@ -40,7 +40,7 @@ constexpr uint16_t kInstancesMask = 0x3F;
 // Every function designator shares this one dimension.
 constexpr uint16_t kDesignatorDimension[] = {1};
 
-bool IsConstant(const ValueRecord &value) { return value.storage == kStorageConstant; }
+bool IsConstant(const ValueRecord &value) { return value.storage == ValueStorage::kConstant; }
 
 // The bound a subscript can be checked against: the current dimension of an
 // array, the characters of a string literal. An unsized array (dimension 0,
@@ -106,7 +106,7 @@ void TakeMemberOfStackStructure(ValueRecord &value, const SymbolRecord &member) 
   const int16_t size = int16_t(ValueStorageSize(value));
   LoadConstantIntoPair(Reg::HL, int16_t(member.definition));
   EmitFixed(Fixed::kAddHlSp);
-  ValueRecord loaded = MakeValue(member.type, member.declarator, kStoragePrimary, true);
+  ValueRecord loaded = MakeValue(member.type, member.declarator, ValueStorage::kPrimary, true);
   loaded.dimensions = member.list.empty() ? nullptr : member.list.data();
   LoadOperandToValueRegister(loaded);
   EmitStackAdjustAndTrack(size);
@@ -173,7 +173,7 @@ void CompileBitIntrinsic(BitOperation operation, ValueRecord &value) {
   ValueRecord result;
   if (RunTimeCodeAllowed())
     CompileIoBitIntrinsic(operation, IoSpace::kMemory, address, bit, result);
-  value = MakeValue(operation == BitOperation::kTest ? kTypeUnsigned : kTypeVoid, 0, kStoragePrimary, false);
+  value = MakeValue(operation == BitOperation::kTest ? kTypeUnsigned : kTypeVoid, 0, ValueStorage::kPrimary, false);
 }
 
 } // namespace
@@ -210,7 +210,7 @@ void CompileSubscript(ValueRecord &value, AST *indexNode) {
   // An element of an array that lies at a known place, at a constant
   // index, lies at a known place too.
   if (IsConstant(index) && value.Level() == kLevelArray && !IsConstant(value) &&
-      value.storage != kStoragePrimary && value.storage != kStorageStackStruct) {
+      value.storage != ValueStorage::kPrimary && value.storage != ValueStorage::kStackStruct) {
     ConvertConstantTo(index, kTypeInt, false, 0);
     value.value += uint32_t(int32_t(int16_t(index.value)) * int32_t(ArrayDimensionProduct(value)));
   } else if (RunTimeCodeAllowed()) {
@@ -220,7 +220,7 @@ void CompileSubscript(ValueRecord &value, AST *indexNode) {
     // The sum is the element's address; the levels stay the base's.
     value.declarator = declarator;
     value.dimensions = dimensions;
-    if (value.storage == kStoragePrimary)
+    if (value.storage == ValueStorage::kPrimary)
       value.SetLvalue(false);
   }
   DereferenceValue(value);
@@ -250,7 +250,8 @@ void CompileMember(ValueRecord &value, bool throughPointer) {
   const uint16_t offset = member->definition;
   // A member of a const structure is const; what a pointer reaches is not.
   const bool objectModifiable = throughPointer || value.IsModifiable();
-  const bool needsCode = throughPointer || value.storage == kStoragePrimary || value.storage == kStorageStackStruct;
+  const bool needsCode =
+      throughPointer || value.storage == ValueStorage::kPrimary || value.storage == ValueStorage::kStackStruct;
   if (needsCode && !RunTimeCodeAllowed()) {
     TakeMember(value, *member, objectModifiable);
     return;
@@ -258,14 +259,14 @@ void CompileMember(ValueRecord &value, bool throughPointer) {
   if (throughPointer) {
     LoadOperandToValueRegister(value);
     AddOffsetInRegister(value, offset);
-  } else if (!value.IsLvalue() && value.storage == kStorageStackStruct) {
+  } else if (!value.IsLvalue() && value.storage == ValueStorage::kStackStruct) {
     if (member->type >= kFirstStructType && OutermostLevel(member->declarator) == kLevelNone) {
       CompileError<kMsgNoSuchMember>();
       return;
     }
     TakeMemberOfStackStructure(value, *member);
     return;
-  } else if (value.storage == kStoragePrimary) {
+  } else if (value.storage == ValueStorage::kPrimary) {
     AddOffsetInRegister(value, offset);
   } else {
     value.value += offset;
@@ -318,14 +319,14 @@ bool CompileIntrinsicCall(ValueRecord &value) {
     if (const uint16_t level = CompileConstantExpression(); RunTimeCodeAllowed())
       EmitIpset(level);
     ExpectChar(')');
-    value = MakeValue(kTypeVoid, 0, kStoragePrimary, false);
+    value = MakeValue(kTypeVoid, 0, ValueStorage::kPrimary, false);
     return true;
   case kIntrinsicIpres:
     ConsumeChar();
     ExpectChar(')');
     if (RunTimeCodeAllowed())
       EmitIpres();
-    value = MakeValue(kTypeVoid, 0, kStoragePrimary, false);
+    value = MakeValue(kTypeVoid, 0, ValueStorage::kPrimary, false);
     return true;
   default:
     return false;

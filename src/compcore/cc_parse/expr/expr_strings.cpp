@@ -49,7 +49,7 @@ private:
 };
 
 bool AtTextEnd(char delimiter) {
-  const char c = *InputCursor;
+  const char c = Cursor().Peek();
   return c == 0 || (delimiter ? c == delimiter : IsBlankChar(c));
 }
 
@@ -100,7 +100,7 @@ char *ReadDelimitedText(char *buffer, uint16_t size, char delimiter) {
   size_t room = size ? size - 1u : 0;
   char *out = buffer;
   while (!AtTextEnd(delimiter)) {
-    const bool pair = IsLeadByte(*InputCursor) && InputCursor[1] != 0;
+    const bool pair = IsLeadByte(Cursor().Peek()) && Cursor().PeekAhead(1) != 0;
     if (room < (pair ? 2u : 1u)) {
       CompileWarningSerious<kMsgTextTooLong>();
       while (!AtTextEnd(delimiter))
@@ -117,7 +117,7 @@ char *ReadDelimitedText(char *buffer, uint16_t size, char delimiter) {
       --room;
     }
   }
-  if (delimiter && *InputCursor == delimiter)
+  if (delimiter && Cursor().Peek() == delimiter)
     ConsumeChar();
   *out++ = 0;
   return out;
@@ -125,11 +125,11 @@ char *ReadDelimitedText(char *buffer, uint16_t size, char delimiter) {
 
 uint16_t CompileStringLiteral(ValueRecord &value) {
   SkipBlanksAcrossLines();
-  if (*InputCursor != '"')
+  if (Cursor().Peek() != '"')
     return 0;
   ConsumeChar();
   std::vector<char> &scratch = State().scratch;
-  const size_t rest = std::strlen(InputCursor) + 1;
+  const size_t rest = std::strlen(Cursor().Rest()) + 1;
   if (rest > scratch.size())
     scratch.assign(std::max(rest, kScratchBytes), 0);
   const char *end = ReadDelimitedText(scratch.data(), uint16_t(std::min<size_t>(scratch.size(), UINT16_MAX)), '"');
@@ -141,7 +141,7 @@ uint16_t CompileStringLiteral(ValueRecord &value) {
   if (mode == kProgramOutput || mode == kWatchCodeOutput)
     offset = AddToPool(LastStringLiteral());
   value = {};
-  InitValueRecord(value, kStorageStatic, kTypeChar, kLevelArray, StringLiteralSymbol(), 0, nullptr, 0, 0);
+  InitValueRecord(value, ValueStorage::kStatic, kTypeChar, kLevelArray, StringLiteralSymbol(), 0, nullptr, 0, 0);
   value.poolOffset = offset;
   value.length = length;
   if (scratch.size() > 2 * kScratchBytes)

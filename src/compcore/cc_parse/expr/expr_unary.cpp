@@ -12,7 +12,7 @@
 #include "compcore/cc_gen/target_arith.h"
 #include "compcore/cc_gen/value_queries.h"
 #include "compcore/cc_in/cc_in.h"
-#include "compcore/cc_parse/cc_loop.h"
+#include "compcore/cc_in/source_cursor.h"
 #include "compcore/cc_parse/expr/cc_ast.h"
 #include "compcore/cc_parse/expr/cofunction_calls.h"
 #include "compcore/cc_parse/expr/expr_call.h"
@@ -49,7 +49,7 @@ constexpr int16_t kSizeIntLimit = 0x7FFF;
 constexpr uint16_t kPointerBytes = 2;
 constexpr int16_t kScratchCodeBytes = 64;
 
-bool IsConstant(const ValueRecord &value) { return value.storage == kStorageConstant; }
+bool IsConstant(const ValueRecord &value) { return value.storage == ValueStorage::kConstant; }
 
 // A function named without being called: an array level over its function
 // level.
@@ -104,8 +104,8 @@ void CompileAddressOf(ValueRecord &value, bool wasLvalue) {
   if (outer != kLevelArray && outer != kLevelFunction && !structure && !CheckAssignable(value) &&
       IsConstant(value))
     return; // a constant has no address to take
-  const bool computed = !value.symbol || value.storage == kStorageAuto || value.storage == kStorageStackStruct ||
-                        value.storage == kStoragePrimary;
+  const bool computed = !value.symbol || value.storage == ValueStorage::kAuto ||
+                        value.storage == ValueStorage::kStackStruct || value.storage == ValueStorage::kPrimary;
   if (computed) {
     if (!RunTimeCodeAllowed())
       return;
@@ -156,7 +156,7 @@ uint32_t &SideEffectCounter() {
 // once more from its start, its code kept and its diagnostics not listed a
 // second time.
 void CompileSizeofOperand(ValueRecord &operand, void (*compile)(ValueRecord &, AST *), AST *node) {
-  const InputState input = SaveInputState();
+  const InputState input = Cursor().Mark();
   const uint32_t point = PushCodeSavePoint();
   const uint32_t effectsBefore = SideEffectCounter();
   {
@@ -180,7 +180,7 @@ void CompileSizeofOperand(ValueRecord &operand, void (*compile)(ValueRecord &, A
   if (!sideEffects)
     return;
   CompileWarningSerious<kMsgSizeofSideEffects>();
-  RestoreInputState(input);
+  Cursor().Restore(input);
   ++ErrorSuppression();
   struct Unsuppress {
     ~Unsuppress() { --ErrorSuppression(); }
@@ -188,7 +188,7 @@ void CompileSizeofOperand(ValueRecord &operand, void (*compile)(ValueRecord &, A
   operand = {};
   compile(operand, node);
   // A structure a call left on the stack is no value of the answer.
-  if (operand.storage == kStorageStackStruct && !operand.HasLevel())
+  if (operand.storage == ValueStorage::kStackStruct && !operand.HasLevel())
     EmitStackAdjustAndTrack(int16_t(ValueStorageSize(operand)));
 }
 
@@ -296,15 +296,15 @@ void CompileStep(char op, bool prefix, ValueRecord &value) {
     UnarySwitches().plainStep = false;
     return; // nothing to store into, or no code to store with
   }
-  if (!IsDirectlyAddressable(value) && value.storage != kStorageStackStruct) {
+  if (!IsDirectlyAddressable(value) && value.storage != ValueStorage::kStackStruct) {
     LoadOperandAddressIntoHL(value);
     CachePrimaryRegister(value, true);
     FlushPrimaryRegister();
   }
   ValueRecord object = value;
   // The pushed address is still in HL: the operand is read through it.
-  if (value.storage == kStorageStackStruct)
-    value.storage = kStoragePrimary;
+  if (value.storage == ValueStorage::kStackStruct)
+    value.storage = ValueStorage::kPrimary;
   StepByOne(op, value);
   object.SetCodeFlag13(value.CodeFlag13());
   object.SetByteResult(value.IsByteResult());
@@ -329,7 +329,7 @@ void CompileStep(char op, bool prefix, ValueRecord &value) {
 // "++" or "--" at the cursor, consumed: its first character, else 0.
 char ScanStep() {
   const char c = SkipToOperand();
-  if ((c != '+' && c != '-') || InputCursor[1] != c)
+  if ((c != '+' && c != '-') || Cursor().PeekAhead(1) != c)
     return 0;
   ConsumeChar();
   ConsumeChar();
@@ -360,17 +360,17 @@ void UnusableName(ValueRecord &value) { value = MakeUnsignedConstantValue(0); }
 // A name the tables hold, by its symbol's storage class.
 void CompileSymbolValue(ValueRecord &value, SymbolRecord &symbol) {
   symbol.flagsA |= kFlagsAReferenced;
-  uint8_t storage = 0;
+  ValueStorage storage = ValueStorage::kConstant;
   uint32_t offset = 0;
   switch (symbol.kind) {
   case kClassStaticLocal:
   case kClassRegister:
   case kClassParameterArea:
-    storage = kStorageStatic;
+    storage = ValueStorage::kStatic;
     break;
   case kClassGlobal:
   case kClassExtern:
-    storage = uint8_t(symbol.kind);
+    storage = ValueStorage(symbol.kind);
     break;
   case kClassAutoLocal:
     if (UnarySwitches().noAutoVariables) {
@@ -380,7 +380,7 @@ void CompileSymbolValue(ValueRecord &value, SymbolRecord &symbol) {
     }
     if (UnarySwitches().insideCostate)
       CompileError<kMsgAutoInCostate>();
-    storage = kStorageAuto;
+    storage = ValueStorage::kAuto;
     offset = uint32_t(int32_t(int16_t(symbol.definition)));
     break;
   default:
@@ -431,7 +431,7 @@ bool RunTimeCodeAllowed() {
 
 bool IsStepStatement() {
   SkipToOperand();
-  const char *p = InputCursor;
+  const char *p = Cursor().Rest();
   if (!IsIdentStart(*p))
     return false;
   while (IsIdentChar(*p))
@@ -537,7 +537,7 @@ void CompilePostfixExpression(ValueRecord &value, bool parenthesised, AST *node)
     }
     if (c == '[') {
       CompileSubscript(value, NextSibling(node));
-    } else if (c == '.' || (c == '-' && InputCursor[1] == '>')) {
+    } else if (c == '.' || (c == '-' && Cursor().PeekAhead(1) == '>')) {
       CompileMember(value, c == '-');
     } else if (c == '(') {
       CompileFunctionCall(value);

@@ -93,10 +93,10 @@ struct Waitfordone {
 
 // The name at the cursor without taking it.
 std::string PeekName() {
-  const char *end = InputCursor;
+  const char *end = Cursor().Rest();
   while (IsIdentChar(*end))
     ++end;
-  return std::string(InputCursor, size_t(end - InputCursor));
+  return std::string(Cursor().Rest(), end);
 }
 
 bool NamesVariable(const std::string &name) {
@@ -117,7 +117,7 @@ ValueRecord CompileResultStore(const Waitfordone &w, uint16_t item, std::optiona
   EmitPushPair(Reg::HL);
   EmitCodeByte(op::kExx);
   ValueRecord through = target;
-  through.storage = kStorageStackStruct;
+  through.storage = ValueStorage::kStackStruct;
   EmitStoreValue(through, Reg::Value);
   ExpectChar('=');
   if (w.firstDone)
@@ -225,8 +225,7 @@ void EmitTail(const Waitfordone &w, ADDR24 loop) {
 // around the expression.
 void EndBlockAtItsBrace() {
   ConsumeChar();
-  *--InputCursor = ';';
-  --InputColumn;
+  Cursor().RewriteBehind(';');
 }
 
 // Without a task to leave nothing is compiled: the construct's text is
@@ -279,7 +278,7 @@ void CompileItems(const Waitfordone &w) {
 } // namespace
 
 void CompileWaitfordone(ValueRecord &value, bool firstDone) {
-  value = MakeValue(kTypeInt, kLevelNone, kStoragePrimary, false);
+  value = MakeValue(kTypeInt, kLevelNone, ValueStorage::kPrimary, false);
   if (InEverytimeBlock())
     CompileError<kMsgInEverytimeBlock>();
   CostateModuleState &state = CostateState();

@@ -80,9 +80,6 @@ inline bool WalkEmitsCode() { return !Walk().constantOnly; }
 // that made `condition`.
 bool ComparisonEndsHere(const ValueRecord &condition);
 
-// Consumes the character at the cursor as program text (the bracket tracker
-// sees it).
-char ConsumeChar();
 // Skips blanks across lines when a blank or control character stands at the
 // cursor; the character there.
 char SkipToOperand();

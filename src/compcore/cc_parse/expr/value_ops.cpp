@@ -17,7 +17,9 @@ namespace {
 constexpr int kStackReach = 256;
 constexpr uint16_t kWordBytes = 2;
 
-bool IsStackStorage(uint8_t storage) { return storage == kStorageAuto || storage == kClassParameterArea; }
+bool IsStackStorage(ValueStorage storage) {
+  return storage == ValueStorage::kAuto || storage == ValueStorage(kClassParameterArea);
+}
 
 void MarkLvalue(ValueRecord &value) {
   value.SetLvalue(true);
@@ -36,11 +38,11 @@ bool CheckValueNotVoid(const ValueRecord &value) {
 
 bool IsDirectlyAddressable(const ValueRecord &value) {
   switch (value.storage) {
-  case kStorageConstant:
-  case kStorageGlobal:
-  case kStorageStatic:
-  case kStorageRegisterClass:
-  case kStorageExtern:
+  case ValueStorage::kConstant:
+  case ValueStorage::kGlobal:
+  case ValueStorage::kStatic:
+  case ValueStorage::kRegisterClass:
+  case ValueStorage::kExtern:
     return true;
   default:
     break;
@@ -59,11 +61,11 @@ bool CheckAssignable(const ValueRecord &value) {
     return true;
   const bool scalar = (value.Level() == kLevelNone && value.type < kFirstStructType) || value.Level() == kLevelPointer;
   switch (value.storage) {
-  case kStorageGlobal:
-  case kStorageAuto:
-  case kStorageStatic:
-  case kStorageRegisterClass:
-  case kStorageExtern:
+  case ValueStorage::kGlobal:
+  case ValueStorage::kAuto:
+  case ValueStorage::kStatic:
+  case ValueStorage::kRegisterClass:
+  case ValueStorage::kExtern:
     if (scalar)
       return true;
     break;
@@ -89,8 +91,8 @@ void DereferenceValue(ValueRecord &value) {
   // The object lies where the pointer points, so the pointer itself must
   // be in the register first: an address constant, or a pointer variable
   // whose record still designates its own storage.
-  const bool pointerValueHeld = value.storage == kStoragePrimary && !value.IsLvalue();
-  if (value.storage == kStorageConstant || (kind == kLevelPointer && !pointerValueHeld)) {
+  const bool pointerValueHeld = value.storage == ValueStorage::kPrimary && !value.IsLvalue();
+  if (value.storage == ValueStorage::kConstant || (kind == kLevelPointer && !pointerValueHeld)) {
     // A constant reader's walk loads nothing: the object is no constant.
     if (WalkEmitsCode())
       Upcalls().LoadOperandToValueRegister(value);

@@ -34,7 +34,7 @@ void ForgetRegisterKnowledge() {
 bool ReadAsmOptions(bool oneLine) {
   bool hooks = (Attributes().current & kAttrDebug) && !WatchFunctionFlag();
   for (;;) {
-    const InputMark before = MarkInput();
+    const size_t before = Cursor().Index();
     if (!SkipSpaces())
       break;
     if (MatchWordAtInput("nodebug")) {
@@ -44,7 +44,7 @@ bool ReadAsmOptions(bool oneLine) {
     if (MatchWordAtInput("xmemok"))
       continue;
     if (oneLine) {
-      ReturnToInputMark(before);
+      Cursor().MoveTo(before);
       break;
     }
     std::string word;
@@ -93,24 +93,24 @@ void CLineHost::CompileCStatement(std::string_view text) {
   OpenBrackets openBefore = CopyOpenBrackets();
   WrapLineAsCompoundStatement(position);
   struct OneLine {
-    uint16_t outer = SingleLineMode;
-    ~OneLine() { SingleLineMode = outer; }
+    bool outer = Cursor().SingleLine();
+    ~OneLine() { Cursor().SetSingleLine(outer); }
   } oneLine;
-  SingleLineMode = 1;
+  Cursor().SetSingleLine(true);
   ForgetRegisterKnowledge();
   NextInputChar();
   // Statements up to the brace the line gained; one that stops short
   // (its error reported) ends the line's compile rather than repeating.
   for (;;) {
     SkipSpaces();
-    if (!*InputCursor || *InputCursor == '}')
+    if (!Cursor().Peek() || Cursor().Peek() == '}')
       break;
-    const char *before = InputCursor;
+    const char *before = Cursor().Rest();
     CompileStatement();
-    if (InputCursor == before)
+    if (Cursor().Rest() == before)
       break;
   }
-  if (*InputCursor == '}')
+  if (Cursor().Peek() == '}')
     NextInputChar();
   RestoreOpenBrackets(std::move(openBefore));
   ForgetRegisterKnowledge();

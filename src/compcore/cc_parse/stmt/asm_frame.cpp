@@ -75,30 +75,30 @@ public:
 // the expression compiler reports makes it bad input as well: the line is
 // not assembled with a size nobody knows.
 std::optional<int32_t> ReadSizeofOperand(std::string_view line, size_t &position) {
-  const size_t lineStart = CursorIndex();
+  const size_t lineStart = Cursor().Index();
   if (position < lineStart + kSizeofWord.size() || CurrentLogicalLine().text != line ||
       !OperandFollows(line, position))
     return std::nullopt;
   struct Restore {
-    InputMark mark = MarkInput();
-    uint16_t singleLine = SingleLineMode;
+    const size_t mark = Cursor().Index();
+    bool singleLine = Cursor().SingleLine();
     bool bracketsOff = BracketTrackingDisabled();
     ~Restore() {
       BracketTrackingDisabled() = bracketsOff;
-      SingleLineMode = singleLine;
-      ReturnToInputMark(mark);
+      Cursor().SetSingleLine(singleLine);
+      Cursor().MoveTo(mark);
     }
   } restore;
   // The operand ends with its line: the next one is assembly again.
-  SingleLineMode = 1;
+  Cursor().SetSingleLine(true);
   BracketTrackingDisabled() = true;
   const uint32_t errorsBefore = CompileErrorCount();
-  SkipInputChars(position - kSizeofWord.size() - lineStart);
+  Cursor().Advance(position - kSizeofWord.size() - lineStart);
   ValueRecord value;
   GenerateUnaryExpression(value);
-  if (value.storage != kStorageConstant || CompileErrorCount() != errorsBefore)
+  if (value.storage != ValueStorage::kConstant || CompileErrorCount() != errorsBefore)
     return std::nullopt;
-  position = CursorIndex();
+  position = Cursor().Index();
   return int32_t(value.value);
 }
 

@@ -107,7 +107,7 @@ uint16_t CompileForWithHooks() {
   }
   ADDR24 continueTarget = head;
   SkipBlanksAcrossLines();
-  if (*InputCursor != ')') {
+  if (Cursor().Peek() != ')') {
     const JumpRecord overIncrement = EmitJumpToAddr24(ADDR24{}, kOpJump);
     continueTarget = Here();
     MarkStatementAtInput(kColumnAtInput);
@@ -139,8 +139,8 @@ void Keep(ClauseCopy &clause, char c, uint16_t line, uint16_t column) {
 }
 
 void KeepLiteralChar(ClauseCopy &clause) {
-  Keep(clause, *InputCursor, CurrentSourceLine(), CurrentSourceColumn());
-  SkipInputChars(1);
+  Keep(clause, Cursor().Peek(), CurrentSourceLine(), CurrentSourceColumn());
+  Cursor().Advance(1);
 }
 
 // From the cursor up to the `terminator` that ends the clause at depth 0 (or
@@ -150,11 +150,11 @@ ClauseCopy ReadClause(char terminator) {
   ClauseCopy clause;
   int depth = 0;
   for (;;) {
-    const char c = *InputCursor;
+    const char c = Cursor().Peek();
     if (!c) {
       const uint16_t line = CurrentSourceLine(), column = CurrentSourceColumn();
       SkipBlanksAcrossLines();
-      if (!*InputCursor)
+      if (!Cursor().Peek())
         break;
       Keep(clause, ' ', line, column);
       continue;
@@ -168,13 +168,13 @@ ClauseCopy ReadClause(char terminator) {
     } else if (c == '"' || c == '\'') {
       // A literal's brackets are none.
       KeepLiteralChar(clause);
-      while (*InputCursor && *InputCursor != c) {
-        const bool escape = *InputCursor == '\\' && InputCursor[1];
+      while (Cursor().Peek() && Cursor().Peek() != c) {
+        const bool escape = Cursor().Peek() == '\\' && Cursor().PeekAhead(1);
         KeepLiteralChar(clause);
         if (escape)
           KeepLiteralChar(clause);
       }
-      if (!*InputCursor)
+      if (!Cursor().Peek())
         continue;
       KeepLiteralChar(clause);
       continue;
@@ -196,8 +196,8 @@ ClauseCopy ReadClause(char terminator) {
 class ClauseInput {
 public:
   ClauseInput(const ClauseCopy &clause, char terminator)
-      : savedLine_(CurrentLogicalLine()), savedCursor_(CursorIndex()), savedColumn_(InputColumn),
-        savedSingleLine_(SingleLineMode), savedTrackingOff_(BracketTrackingDisabled()) {
+      : savedLine_(CurrentLogicalLine()), savedCursor_(Cursor().Index()), savedSingleLine_(Cursor().SingleLine()),
+        savedTrackingOff_(BracketTrackingDisabled()) {
     LogicalLineBuffer text = clause.text;
     if (terminator) {
       text.text.push_back(terminator);
@@ -205,14 +205,13 @@ public:
       text.columns.insert(text.columns.end() - 1, text.columns.back());
       text.expandedEnd = text.text.size();
     }
-    SingleLineMode = 1;
+    Cursor().SetSingleLine(true);
     BracketTrackingDisabled() = true;
     InstallLogicalLine(std::move(text), 0);
   }
   ~ClauseInput() {
     InstallLogicalLine(std::move(savedLine_), savedCursor_);
-    InputColumn = savedColumn_;
-    SingleLineMode = savedSingleLine_;
+    Cursor().SetSingleLine(savedSingleLine_);
     BracketTrackingDisabled() = savedTrackingOff_;
   }
   ClauseInput(const ClauseInput &) = delete;
@@ -221,8 +220,7 @@ public:
 private:
   LogicalLineBuffer savedLine_;
   size_t savedCursor_;
-  uint16_t savedColumn_;
-  uint16_t savedSingleLine_;
+  bool savedSingleLine_;
   bool savedTrackingOff_;
 };
 
@@ -255,7 +253,7 @@ uint16_t CompileForInverted() {
   const ADDR24 bodyStart = Here();
   std::optional<ClauseCopy> increment;
   SkipBlanksAcrossLines();
-  if (*InputCursor != ')')
+  if (Cursor().Peek() != ')')
     increment = ReadClause(')');
   ExpectStatementChar(')');
   const JumpListMarks marks = EnterLoop();

@@ -234,7 +234,7 @@ bool PlaceBuffer(OpenConstruct &open, ADDR24 sliceBuffer, const TypeRecord &type
   }
   SkipBlanksAcrossLines();
   std::string name;
-  if (IsIdentStart(*InputCursor))
+  if (IsIdentStart(Cursor().Peek()))
     ReadIdentifier(name);
   SymbolRecord *symbol = nullptr;
   if (name == kAlwaysOnWord || name == kInitOnWord) {
@@ -287,7 +287,7 @@ void ReadStateWord(OpenConstruct &open, bool named) {
     return;
   SkipBlanksAcrossLines();
   std::string word;
-  if (IsIdentStart(*InputCursor))
+  if (IsIdentStart(Cursor().Peek()))
     ReadIdentifier(word);
   if (word == kAlwaysOnWord)
     open.state = CostateStart::kAlwaysOn;
@@ -527,9 +527,9 @@ uint16_t CompileSliceStatement() {
   ADDR24 buffer{};
   int16_t size = 0;
   auto intConstant = [](const ValueRecord &value) {
-    return value.storage == kStorageConstant && value.type == kTypeInt && !value.HasLevel();
+    return value.storage == ValueStorage::kConstant && value.type == kTypeInt && !value.HasLevel();
   };
-  if (first.storage == kStorageConstant) {
+  if (first.storage == ValueStorage::kConstant) {
     if (!intConstant(first))
       CompileError<kMsgSliceSizeNotInt>();
     size = int16_t(first.value);
@@ -567,7 +567,7 @@ uint16_t CompileSliceStatement() {
   ValueRecord time;
   CompileAssignmentExpression(time, true);
   ConvertOperandTo(time, kTypeInt, false, 0);
-  if (time.storage != kStoragePrimary)
+  if (time.storage != ValueStorage::kPrimary)
     LoadOperandToValueRegister(time);
   PushOperand(time);
   pushed();

@@ -11,7 +11,7 @@
 #include "compcore/cc_in/cc_in.h"
 #include "compcore/cc_in/cc_lines.h"
 #include "compcore/cc_in/cc_memmap.h"
-#include "compcore/cc_parse/cc_loop.h"
+#include "compcore/cc_in/source_cursor.h"
 #include "compcore/cc_parse/decl/cc_decl.h"
 #include "compcore/cc_parse/decl/cc_declarator.h"
 #include "compcore/cc_parse/decl/cc_params.h"
@@ -289,7 +289,7 @@ bool PassOverNestedDeclaration(int declaratorResult) {
   if (declaratorResult == kFunctionWithParameters)
     PassOverBracketedText(')');
   SkipBlanksAcrossLines();
-  if (*InputCursor != '{')
+  if (Cursor().Peek() != '{')
     return false;
   CompileError<kMsgBodyNotAllowed>();
   NextInputChar();
@@ -352,7 +352,7 @@ bool FunctionCompilerBackEnd::CompileFunctionBody(int declaratorResult, int16_t 
   }
   SkipBlanksAcrossLines();
   const bool hasBody = MatchKeyword("{");
-  if (!hasBody && *InputCursor != ';' && *InputCursor != ',')
+  if (!hasBody && Cursor().Peek() != ';' && Cursor().Peek() != ',')
     CompileError<kMsgFunctionBodyExpected>();
   if (f.symbol)
     CheckPrototype(count, *f.symbol, hasBody, f.variableArguments, Attributes().current & kAttrFirstTime);

@@ -5,7 +5,7 @@
 #include "compcore/cc_gen/far_jumps.h"
 #include "compcore/cc_in/cc_brackets.h"
 #include "compcore/cc_in/cc_in.h"
-#include "compcore/cc_parse/cc_loop.h"
+#include "compcore/cc_in/source_cursor.h"
 #include "compcore/cc_parse/expr/expr_entry.h"
 #include "compcore/cc_parse/stmt/asm_block.h"
 #include "compcore/cc_parse/stmt/control_flow.h"

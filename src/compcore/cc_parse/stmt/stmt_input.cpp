@@ -1,18 +1,18 @@
 #include "compcore/cc_parse/stmt/stmt_input.h"
 
 #include "compcore/cc_in/cc_in.h"
-#include "compcore/cc_parse/cc_loop.h"
+#include "compcore/cc_in/source_cursor.h"
 #include "foundation/msgnumbers.h"
 
 namespace tsw {
 
 // A statement read from one line alone (a "c" line of assembly) has nothing
 // after that line's end.
-bool AtEndOfInput() { return (EndOfInput || SingleLineMode) && (!InputCursor || *InputCursor == '\0'); }
+bool AtEndOfInput() { return (Cursor().EndOfInput() || Cursor().SingleLine()) && (Cursor().Peek() == '\0'); }
 
 bool AtStatementEnd() {
   SkipBlanksAcrossLines();
-  return !InputCursor || *InputCursor == ';' || *InputCursor == '\0';
+  return Cursor().Peek() == ';' || Cursor().Peek() == '\0';
 }
 
 void ErrorCharExpected() { CompileError<kMsgCharExpected>(); }

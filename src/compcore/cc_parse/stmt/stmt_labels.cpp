@@ -5,12 +5,12 @@
 #include "compcore/cc_gen/instructions.h"
 #include "compcore/cc_gen/value_record.h"
 #include "compcore/cc_in/cc_in.h"
+#include "compcore/cc_in/source_cursor.h"
 #include "compcore/cc_parse/stmt/control_flow.h"
 #include "compcore/cc_parse/stmt/statement.h"
 #include "compcore/cc_parse/stmt/stmt_input.h"
 #include "compcore/cc_parse/stmt/stmt_state.h"
 #include "compcore/cc_parse/stmt/stmt_switch.h"
-#include "compcore/cc_parse/cc_loop.h"
 #include "compcore/cc_reloc/fixups.h"
 #include "compcore/cc_stab/cc_stab.h"
 #include "compcore/common/cc_storage.h"
@@ -49,7 +49,7 @@ SymbolRecord *EnterLabel(const std::string &name, uint16_t definition) {
 uint16_t CompileStatementAfterLabels() {
   for (;;) {
     SkipBlanksAcrossLines();
-    if (AtEndOfInput() || *InputCursor == '}')
+    if (AtEndOfInput() || Cursor().Peek() == '}')
       return kStatementPlain;
     if (MatchKeyword("case"))
       CompileCaseLabel();
@@ -63,10 +63,10 @@ uint16_t CompileStatementAfterLabels() {
 } // namespace
 
 bool TryCompileLabel() {
-  const InputMark start = MarkInput();
+  const size_t start = Cursor().Index();
   std::string name;
   if (!ReadIdentifier(name) || SkipSpaces() != ':') {
-    ReturnToInputMark(start);
+    Cursor().MoveTo(start);
     return false;
   }
   SkipBlanksAndMatchChar(':');

@@ -29,7 +29,7 @@ namespace {
 
 // A constant 0 is every pointer's null.
 bool IsNullPointerConstant(const ValueRecord &value, uint32_t returnDeclarator) {
-  return returnDeclarator != 0 && value.storage == kStorageConstant && !value.symbol && value.value == 0 &&
+  return returnDeclarator != 0 && value.storage == ValueStorage::kConstant && !value.symbol && value.value == 0 &&
          value.declarator == 0;
 }
 
@@ -52,9 +52,9 @@ void ReturnStructure(ValueRecord &value) {
     CompileError<kMsgNoStructResultHere>();
     return;
   }
-  ValueRecord result = MakeValue(value.type, kLevelNone, kStorageAuto, true);
+  ValueRecord result = MakeValue(value.type, kLevelNone, ValueStorage::kAuto, true);
   result.value = uint32_t(f.frameOverhead + f.parametersSize);
-  if (value.storage != kStorageStackStruct) {
+  if (value.storage != ValueStorage::kStackStruct) {
     EmitStructCopy(result, value);
     return;
   }
@@ -62,7 +62,7 @@ void ReturnStructure(ValueRecord &value) {
   // space given back.
   const EmissionState &e = Emission();
   const int32_t depth = std::abs(int32_t(e.stackOffset)) + std::abs(int32_t(e.ipStackOffset));
-  ValueRecord onStack = MakeValue(value.type, kLevelNone, kStorageAuto, true);
+  ValueRecord onStack = MakeValue(value.type, kLevelNone, ValueStorage::kAuto, true);
   onStack.value = uint32_t(-e.frameBase - depth);
   EmitStructCopy(result, onStack);
   EmitStackAdjustAndTrack(int16_t(TypeCodeSize(value.type)));

@@ -25,15 +25,15 @@ size_t QuotedLength(const char *text) {
 bool PassOverBracketedText(char close) {
   int depth = 0;
   for (;;) {
-    const char c = *InputCursor;
+    const char c = Cursor().Peek();
     if (!c) {
       SkipBlanksAcrossLines();
-      if (!*InputCursor)
+      if (!Cursor().Peek())
         return false;
       continue;
     }
     if (c == '"' || c == '\'') {
-      SkipInputChars(QuotedLength(InputCursor));
+      Cursor().Advance(QuotedLength(Cursor().Rest()));
       continue;
     }
     NextInputChar();

@@ -14,6 +14,7 @@
 #include "compcore/link/targetinfo.h"
 #include "compcore/link/targetmem.h"
 #include "compcore/link/tc/serial.h"
+#include "platform/file_handle.h"
 #include "platform/ticks.h"
 
 namespace tsw {
@@ -28,11 +29,6 @@ constexpr uint32_t kAfterLoad = 55;
 constexpr uint32_t kHandOverSettle = 500;
 constexpr uint32_t kBitsPerByte = 10;
 const ADDR24 kBaudSwitch = MakeAddr24(0, 0x4001);
-
-struct FileCloser {
-  void operator()(std::FILE *f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 std::string LoaderPath(const std::string &setting) { return Host().ProgramDirectory() + setting; }
 
@@ -150,7 +146,7 @@ void ResetTargetForColdLoad() {
 
 void ColdLoadTarget() {
   std::string path = LoaderPath(Host().ColdLoaderSetting());
-  File file(std::fopen(path.c_str(), "rb"));
+  plat::FilePtr file(std::fopen(path.c_str(), "rb"));
   if (!file) {
     Host().SetBiosImageMode(false);
     Host().ShowMessage(kMsgLoaderMissing, path);
@@ -189,7 +185,7 @@ void ColdLoadTarget() {
 
 bool SendLoaderBlock() {
   std::string path = LoaderPath(Host().PilotBiosSetting());
-  File file(std::fopen(path.c_str(), "rb"));
+  plat::FilePtr file(std::fopen(path.c_str(), "rb"));
   if (!file) {
     Host().ShowMessage(kMsgLoaderMissing, path);
     return false;

@@ -16,6 +16,7 @@
 #include "compcore/link/tcs/tcplink.h"
 #include "compcore/link/tcs/tcpmessage.h"
 #include "foundation/xerr.h"
+#include "platform/file_handle.h"
 #include "platform/format.h"
 
 namespace tsw {
@@ -23,11 +24,6 @@ namespace tsw {
 namespace {
 
 bool completed = false;
-
-struct FileCloser {
-  void operator()(std::FILE *f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 struct DownloadFailed {};
 
@@ -162,7 +158,7 @@ void SendImage(std::FILE *file, uint32_t size) {
 void DownloadProgramTcp() {
   completed = false;
   CloseBinImageFile();
-  File file(std::fopen(BinImagePath().c_str(), "rb"));
+  plat::FilePtr file(std::fopen(BinImagePath().c_str(), "rb"));
   if (!file)
     throw xTCErr(kMsgTcpDownloadFailed, kModuleTcs, __LINE__);
   std::fseek(file.get(), 0, SEEK_END);

@@ -229,7 +229,7 @@ TEST_F(DeclGlobals, TypeNamesOfCastsAndSizeof) {
     EXPECT_EQ(Declarator().word, c.word) << c.text;
     EXPECT_EQ(Declarator().dimensions, c.dims) << c.text;
     EXPECT_EQ(Declarator().byteSize, c.byteSize) << c.text;
-    EXPECT_EQ(*InputCursor, ')') << c.text;
+    EXPECT_EQ(Cursor().Peek(), ')') << c.text;
     EXPECT_TRUE(sink.records.empty()) << c.text;
   }
   // A type name inside a declarator being parsed (a dimension's sizeof)

@@ -20,10 +20,10 @@ class ExprLiteralsTest : public CodegenTest {
 protected:
   void SetUp() override {
     CodegenTest::SetUp();
-    SingleLineMode = 1;
+    Cursor().SetSingleLine(true);
   }
   void TearDown() override {
-    SingleLineMode = 0;
+    Cursor().SetSingleLine(false);
     CodegenTest::TearDown();
   }
   // Makes `text` the current logical line, the cursor at its start.
@@ -35,9 +35,8 @@ protected:
       line.columns.push_back(uint16_t(i + 1));
     }
     InstallLogicalLine(std::move(line), 0);
-    InputColumn = 0;
   }
-  static std::string Rest() { return InputCursor; }
+  static std::string Rest() { return Cursor().Rest(); }
   static uint32_t FloatBits(float f) { return std::bit_cast<uint32_t>(f); }
 };
 
@@ -96,7 +95,7 @@ TEST_F(ExprLiteralsTest, NumbersTakeTheTypeTheirDigitsAndSuffixGive) {
     Line(c.text);
     ValueRecord v;
     ASSERT_TRUE(CompileNumericConstant(v)) << c.text;
-    EXPECT_EQ(v.storage, kStorageConstant) << c.text;
+    EXPECT_EQ(v.storage, ValueStorage::kConstant) << c.text;
     EXPECT_EQ(int(v.type), int(c.type)) << c.text;
     EXPECT_EQ(v.value, c.value) << c.text;
     EXPECT_EQ(v.declarator, 0u) << c.text;
@@ -143,7 +142,7 @@ TEST_F(ExprLiteralsTest, CharacterConstantsHoldTheirByteZeroExtended) {
     Line(c.text);
     ValueRecord v;
     ASSERT_TRUE(CompileLiteral(v)) << c.text;
-    EXPECT_EQ(v.storage, kStorageConstant) << c.text;
+    EXPECT_EQ(v.storage, ValueStorage::kConstant) << c.text;
     EXPECT_EQ(int(v.type), int(c.type)) << c.text;
     EXPECT_EQ(v.value, c.value) << c.text;
     EXPECT_EQ(Rest(), c.rest) << c.text;
@@ -215,7 +214,7 @@ TEST_F(ExprLiteralsTest, StringLiteralsGoIntoThePoolInOrder) {
     const size_t open = OpenBracketCount();
     EXPECT_EQ(CompileStringLiteral(v), c.length) << c.text;
     EXPECT_EQ(OpenBracketCount(), open) << c.text;
-    EXPECT_EQ(v.storage, kStorageStatic) << c.text;
+    EXPECT_EQ(v.storage, ValueStorage::kStatic) << c.text;
     EXPECT_EQ(v.type, kTypeChar) << c.text;
     EXPECT_EQ(v.declarator, kLevelArray) << c.text;
     EXPECT_TRUE(IsStringLiteralSymbol(v.symbol)) << c.text;

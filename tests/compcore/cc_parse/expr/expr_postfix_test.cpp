@@ -21,7 +21,7 @@ constexpr uint16_t kArrayDimensions[] = {4};
 struct PostfixCase {
   const char *text;
   std::vector<std::string> listing;
-  uint8_t storage;
+  ValueStorage storage;
   uint8_t type;
   uint32_t declarator = 0;
   uint32_t offset = 0;
@@ -52,11 +52,11 @@ protected:
     EXPECT_EQ(value.storage, c.storage);
     EXPECT_EQ(value.type, c.type);
     EXPECT_EQ(value.declarator, c.declarator);
-    if (value.storage != kStoragePrimary) {
+    if (value.storage != ValueStorage::kPrimary) {
       EXPECT_EQ(value.value, c.offset);
     }
     EXPECT_EQ(sink.Messages(), c.messages);
-    EXPECT_EQ(InputCursor, std::string_view(""));
+    EXPECT_EQ(Cursor().Rest(), std::string_view(""));
   }
   uint8_t point = 0;
 };
@@ -64,18 +64,18 @@ protected:
 TEST_F(ExprPostfixTest, SubscriptsReachTheirElement) {
   const PostfixCase cases[] = {
       // A constant index into an array at a known place: no code at all.
-      {"a[2]", {}, kStorageGlobal, kTypeInt, 0, 4},
-      {"a[j]", {"ld    hl,0002", "add   hl,sp", "ld    a,(hl)", "inc   hl", "ld    h,(hl)", "ld    l,a", "add   hl,hl", "ex    de,hl", "ld    hl,2010", "add   hl,de"}, kStoragePrimary, kTypeInt},
-      {"p[1]", {"ld    hl,(2004)", "inc   hl", "inc   hl"}, kStoragePrimary, kTypeInt},
-      {"p[j]", {"ld    hl,0002", "add   hl,sp", "ld    a,(hl)", "inc   hl", "ld    h,(hl)", "ld    l,a", "add   hl,hl", "ex    de,hl", "ld    hl,(2004)", "add   hl,de"}, kStoragePrimary, kTypeInt},
-      {"a[4]", {}, kStorageGlobal, kTypeInt, 0, 8, {kMsgIndexOutOfBounds}},
-      {"g[1]", {}, kStorageGlobal, kTypeInt, 0, 0, {kMsgNotSubscriptable}},
+      {"a[2]", {}, ValueStorage::kGlobal, kTypeInt, 0, 4},
+      {"a[j]", {"ld    hl,0002", "add   hl,sp", "ld    a,(hl)", "inc   hl", "ld    h,(hl)", "ld    l,a", "add   hl,hl", "ex    de,hl", "ld    hl,2010", "add   hl,de"}, ValueStorage::kPrimary, kTypeInt},
+      {"p[1]", {"ld    hl,(2004)", "inc   hl", "inc   hl"}, ValueStorage::kPrimary, kTypeInt},
+      {"p[j]", {"ld    hl,0002", "add   hl,sp", "ld    a,(hl)", "inc   hl", "ld    h,(hl)", "ld    l,a", "add   hl,hl", "ex    de,hl", "ld    hl,(2004)", "add   hl,de"}, ValueStorage::kPrimary, kTypeInt},
+      {"a[4]", {}, ValueStorage::kGlobal, kTypeInt, 0, 8, {kMsgIndexOutOfBounds}},
+      {"g[1]", {}, ValueStorage::kGlobal, kTypeInt, 0, 0, {kMsgNotSubscriptable}},
       // With run-time index checking an index at or above the bound, or
       // negative, calls the handler.
       {"a[j]", {"ld    hl,0002", "add   hl,sp", "ld    a,(hl)", "inc   hl", "ld    h,(hl)", "ld    l,a", "ex    de,hl", "ld    hl,FFFC", "add   hl,de", "ex    de,hl", "call  c,0000", "add   hl,hl",
-        "ex    de,hl", "ld    hl,2010", "add   hl,de"}, kStoragePrimary, kTypeInt, 0, 0, {}, kAttrIndexCheck},
+        "ex    de,hl", "ld    hl,2010", "add   hl,de"}, ValueStorage::kPrimary, kTypeInt, 0, 0, {}, kAttrIndexCheck},
       // A pointer has no bound to check.
-      {"p[j]", {"ld    hl,0002", "add   hl,sp", "ld    a,(hl)", "inc   hl", "ld    h,(hl)", "ld    l,a", "add   hl,hl", "ex    de,hl", "ld    hl,(2004)", "add   hl,de"}, kStoragePrimary, kTypeInt, 0, 0, {},
+      {"p[j]", {"ld    hl,0002", "add   hl,sp", "ld    a,(hl)", "inc   hl", "ld    h,(hl)", "ld    l,a", "add   hl,hl", "ex    de,hl", "ld    hl,(2004)", "add   hl,de"}, ValueStorage::kPrimary, kTypeInt, 0, 0, {},
        kAttrIndexCheck},
   };
   for (const PostfixCase &c : cases)
@@ -84,13 +84,13 @@ TEST_F(ExprPostfixTest, SubscriptsReachTheirElement) {
 
 TEST_F(ExprPostfixTest, MembersTakeTheirOffsetAndType) {
   const PostfixCase cases[] = {
-      {"s.x", {}, kStorageGlobal, kTypeInt, 0, 0},
-      {"s.l", {}, kStorageGlobal, kTypeLong, 0, 4},
-      {"sp->c", {"ld    hl,(2030)", "inc   hl", "inc   hl"}, kStoragePrimary, kTypeChar},
-      {"sp->x", {"ld    hl,(2030)"}, kStoragePrimary, kTypeInt},
-      {"(*sp).l", {"ld    hl,(2030)", "ld    de,0004", "add   hl,de"}, kStoragePrimary, kTypeLong},
-      {"s.y", {}, kStorageGlobal, point, 0, 0, {kMsgNoSuchMember}},
-      {"g.x", {}, kStorageGlobal, kTypeInt, 0, 0, {kMsgNoSuchMember}},
+      {"s.x", {}, ValueStorage::kGlobal, kTypeInt, 0, 0},
+      {"s.l", {}, ValueStorage::kGlobal, kTypeLong, 0, 4},
+      {"sp->c", {"ld    hl,(2030)", "inc   hl", "inc   hl"}, ValueStorage::kPrimary, kTypeChar},
+      {"sp->x", {"ld    hl,(2030)"}, ValueStorage::kPrimary, kTypeInt},
+      {"(*sp).l", {"ld    hl,(2030)", "ld    de,0004", "add   hl,de"}, ValueStorage::kPrimary, kTypeLong},
+      {"s.y", {}, ValueStorage::kGlobal, point, 0, 0, {kMsgNoSuchMember}},
+      {"g.x", {}, ValueStorage::kGlobal, kTypeInt, 0, 0, {kMsgNoSuchMember}},
   };
   for (const PostfixCase &c : cases)
     Check(c);
@@ -100,8 +100,8 @@ TEST_F(ExprPostfixTest, AFunctionNamedWithoutACallIsItsAddress) {
   SymbolRecord *f = Global("f", kTypeInt, 0x3000, kLevelFunction);
   SymbolRecord *far = Global("far", kTypeInt, 0xE100, kLevelFunction);
   const PostfixCase cases[] = {
-      {"f", {}, kStorageGlobal, kTypeInt, 0x31},
-      {"far", {}, kStorageGlobal, kTypeInt, 0x31},
+      {"f", {}, ValueStorage::kGlobal, kTypeInt, 0x31},
+      {"far", {}, ValueStorage::kGlobal, kTypeInt, 0x31},
   };
   for (const PostfixCase &c : cases)
     Check(c);
@@ -110,8 +110,8 @@ TEST_F(ExprPostfixTest, AFunctionNamedWithoutACallIsItsAddress) {
 
   // Without stubs a function in the window cannot be pointed at from root.
   CodeGenSetup().noBouncers = false;
-  Check({"far", {}, kStorageGlobal, kTypeInt, 0x31, 0, {kMsgFunctionAddressInXmem}});
-  Check({"f", {}, kStorageGlobal, kTypeInt, 0x31});
+  Check({"far", {}, ValueStorage::kGlobal, kTypeInt, 0x31, 0, {kMsgFunctionAddressInXmem}});
+  Check({"f", {}, ValueStorage::kGlobal, kTypeInt, 0x31});
   CodeGenSetup().noBouncers = true;
 }
 
@@ -125,7 +125,7 @@ struct IntrinsicCase {
   const char *text;
   TargetCpu cpu;
   std::vector<std::string> listing;
-  uint8_t storage;
+  ValueStorage storage;
   uint8_t type;
   std::vector<unsigned> messages = {};
 };
@@ -137,13 +137,13 @@ TEST_F(ExprPostfixTest, IntrinsicsCompileTheirArgumentsAndOperation) {
   worker->flagsA = uint8_t(attributes);
   worker->flagsB = uint8_t(attributes >> 8);
   const IntrinsicCase cases[] = {
-      {"BIT(&g, 3)", TargetCpu::Z180, {"ld    hl,2000", "bit   3,(hl)", "ld    hl,0000", "jr    z,100B", "inc   hl"}, kStoragePrimary, kTypeUnsigned},
-      {"SET(&g, 0)", TargetCpu::Z180, {"ld    hl,2000", "set   0,(hl)"}, kStoragePrimary, kTypeVoid},
-      {"res(&g, 7)", TargetCpu::Z180, {"ld    hl,2000", "res   7,(hl)"}, kStoragePrimary, kTypeVoid},
-      {"CofuncMaxInstance(worker)", TargetCpu::Z180, {}, kStorageConstant, kTypeInt},
-      {"CofuncMaxInstance(g)", TargetCpu::Z180, {}, kStorageConstant, kTypeInt, {kMsgBadInstanceArgument}},
-      {"ipset(2)", TargetCpu::Corvid, {"ipset 2"}, kStoragePrimary, kTypeVoid},
-      {"ipres()", TargetCpu::Corvid, {"ipres"}, kStoragePrimary, kTypeVoid},
+      {"BIT(&g, 3)", TargetCpu::Z180, {"ld    hl,2000", "bit   3,(hl)", "ld    hl,0000", "jr    z,100B", "inc   hl"}, ValueStorage::kPrimary, kTypeUnsigned},
+      {"SET(&g, 0)", TargetCpu::Z180, {"ld    hl,2000", "set   0,(hl)"}, ValueStorage::kPrimary, kTypeVoid},
+      {"res(&g, 7)", TargetCpu::Z180, {"ld    hl,2000", "res   7,(hl)"}, ValueStorage::kPrimary, kTypeVoid},
+      {"CofuncMaxInstance(worker)", TargetCpu::Z180, {}, ValueStorage::kConstant, kTypeInt},
+      {"CofuncMaxInstance(g)", TargetCpu::Z180, {}, ValueStorage::kConstant, kTypeInt, {kMsgBadInstanceArgument}},
+      {"ipset(2)", TargetCpu::Corvid, {"ipset 2"}, ValueStorage::kPrimary, kTypeVoid},
+      {"ipres()", TargetCpu::Corvid, {"ipres"}, ValueStorage::kPrimary, kTypeVoid},
   };
   for (const IntrinsicCase &c : cases) {
     SCOPED_TRACE(c.text);
@@ -153,7 +153,7 @@ TEST_F(ExprPostfixTest, IntrinsicsCompileTheirArgumentsAndOperation) {
     EXPECT_EQ(value.type, c.type);
     EXPECT_EQ(value.intrinsic, 0u);
     EXPECT_EQ(sink.Messages(), c.messages);
-    EXPECT_EQ(InputCursor, std::string_view(""));
+    EXPECT_EQ(Cursor().Rest(), std::string_view(""));
   }
   ValueRecord value;
   CompileAt(TargetCpu::Z180, "CofuncMaxInstance(worker)", value);
@@ -164,7 +164,7 @@ TEST_F(ExprPostfixTest, IntrinsicNamesGiveWayToDeclaredNames) {
   Global("set", kTypeInt, 0x2040);
   ValueRecord value;
   CompileAt(TargetCpu::Z180, "set", value);
-  EXPECT_EQ(value.storage, kStorageGlobal);
+  EXPECT_EQ(value.storage, ValueStorage::kGlobal);
   // ipset is the Corvid's only.
   CompileAt(TargetCpu::Z180, "ipset", value);
   EXPECT_EQ(sink.Messages(), std::vector<unsigned>{kMsgUndeclaredName});
@@ -188,7 +188,7 @@ TEST_F(ExprPostfixTest, UndeclaredNamesFindBiosRegisters) {
     SCOPED_TRACE(c.text);
     ValueRecord value;
     EXPECT_TRUE(CompileAt(TargetCpu::Z180, c.text, value).empty());
-    EXPECT_EQ(value.storage, kStorageConstant);
+    EXPECT_EQ(value.storage, ValueStorage::kConstant);
     EXPECT_EQ(value.type, kTypeUnsigned);
     EXPECT_EQ(value.value, c.value);
     EXPECT_EQ(sink.Messages(), c.messages);

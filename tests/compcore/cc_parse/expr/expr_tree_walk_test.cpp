@@ -56,7 +56,6 @@ void InstallLine(const std::string &line) {
   for (size_t i = 0; i <= line.size(); ++i)
     buffer.columns.push_back(uint16_t(i + 1));
   InstallLogicalLine(std::move(buffer), 0);
-  InputColumn = 0;
 }
 
 // The entry at the cursor of one logical line, after a program's
@@ -66,15 +65,16 @@ protected:
   void SetUp() override {
     ProgramCompileTest::SetUp();
     ASSERT_EQ(Compile("int a, b, c;\n"), 0);
-    SingleLineMode = 1;
+    Cursor().SetSingleLine(true);
   }
   void TearDown() override {
-    SingleLineMode = 0;
+    Cursor().SetSingleLine(false);
     ProgramCompileTest::TearDown();
   }
   struct Result {
     bool comparison;
-    uint8_t type, storage;
+    uint8_t type;
+    ValueStorage storage;
     uint16_t codeBytes;
     std::string rest;
   };
@@ -84,7 +84,7 @@ protected:
     ValueRecord value;
     ParseAndCompileExpressionList(value, true);
     const uint16_t bytes = uint16_t(Caches().currentCode->Current().logical - start.logical);
-    return {Walk().comparisonRoot, value.type, value.storage, bytes, InputCursor};
+    return {Walk().comparisonRoot, value.type, value.storage, bytes, Cursor().Rest()};
   }
 };
 
@@ -166,9 +166,9 @@ TEST_F(ExprEntryTest, TheWalkMarksTheNodesItPassesAndToleratesATreeUnlikeTheText
     ValueRecord value;
     CompileExpressionList(value, true, root);
     EXPECT_EQ(MarkedDump(root), c.marked) << c.what;
-    EXPECT_EQ(value.storage, kStorageConstant) << c.what;
+    EXPECT_EQ(value.storage, ValueStorage::kConstant) << c.what;
     EXPECT_EQ(value.value & 0xFFFF, c.value) << c.what;
-    EXPECT_EQ(std::string(InputCursor), ")") << c.what;
+    EXPECT_EQ(std::string(Cursor().Rest()), ")") << c.what;
   }
 }
 

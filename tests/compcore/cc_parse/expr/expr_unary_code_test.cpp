@@ -23,7 +23,7 @@ struct UnaryCodeCase {
   TargetCpu cpu;
   std::vector<std::string> listing;
   bool load = false;
-  uint8_t storage = kStoragePrimary;
+  ValueStorage storage = ValueStorage::kPrimary;
   uint32_t declarator = 0;
   std::vector<unsigned> messages = {};
 };
@@ -64,12 +64,12 @@ TEST_F(ExprUnaryCodeTest, IndirectionLoadsThePointerThenReachesTheObject) {
       {"*q", TargetCpu::Z180, {"ld    hl,0004", "add   hl,sp", "ld    a,(hl)", "inc   hl", "ld    h,(hl)", "ld    l,a",
                                "ld    a,(hl)", "ld    l,a", "ld    h,00"}, true},
       // Without a load the register holds the object's address.
-      {"*p", TargetCpu::Z180, {"ld    hl,(2004)"}, false, kStoragePrimary, 0},
+      {"*p", TargetCpu::Z180, {"ld    hl,(2004)"}, false, ValueStorage::kPrimary, 0},
       // An array's element lies at the array's own address.
-      {"*a", TargetCpu::Z180, {}, false, kStorageGlobal, 0},
+      {"*a", TargetCpu::Z180, {}, false, ValueStorage::kGlobal, 0},
       {"*(char *)0x8000", TargetCpu::Z180, {"ld    hl,8000", "ld    a,(hl)", "ld    l,a", "ld    h,00"}, true},
       // Not a pointer: reported, and the walk goes on with g itself.
-      {"*g", TargetCpu::Z180, {}, false, kStorageGlobal, 0, {kMsgNotIndirectable}},
+      {"*g", TargetCpu::Z180, {}, false, ValueStorage::kGlobal, 0, {kMsgNotIndirectable}},
   };
   for (const UnaryCodeCase &c : cases)
     Check(c);
@@ -77,13 +77,13 @@ TEST_F(ExprUnaryCodeTest, IndirectionLoadsThePointerThenReachesTheObject) {
 
 TEST_F(ExprUnaryCodeTest, AddressOfFixedObjectsIsAConstantOfTheLink) {
   const UnaryCodeCase cases[] = {
-      {"&g", TargetCpu::Z180, {}, false, kStorageGlobal, kLevelArray},
-      {"&g", TargetCpu::Z180, {"ld    hl,2000"}, true, kStoragePrimary, kLevelPointer},
-      {"&a", TargetCpu::Z180, {}, false, kStorageGlobal, 0x11},
+      {"&g", TargetCpu::Z180, {}, false, ValueStorage::kGlobal, kLevelArray},
+      {"&g", TargetCpu::Z180, {"ld    hl,2000"}, true, ValueStorage::kPrimary, kLevelPointer},
+      {"&a", TargetCpu::Z180, {}, false, ValueStorage::kGlobal, 0x11},
       // A local's address is computed from the stack pointer.
-      {"&i", TargetCpu::Z180, {"ld    hl,0002", "add   hl,sp"}, false, kStoragePrimary, kLevelPointer},
-      {"&*p", TargetCpu::Z180, {"ld    hl,(2004)"}, false, kStoragePrimary, kLevelPointer},
-      {"&5", TargetCpu::Z180, {}, false, kStorageConstant, 0, {kMsgNotAssignable}},
+      {"&i", TargetCpu::Z180, {"ld    hl,0002", "add   hl,sp"}, false, ValueStorage::kPrimary, kLevelPointer},
+      {"&*p", TargetCpu::Z180, {"ld    hl,(2004)"}, false, ValueStorage::kPrimary, kLevelPointer},
+      {"&5", TargetCpu::Z180, {}, false, ValueStorage::kConstant, 0, {kMsgNotAssignable}},
   };
   for (const UnaryCodeCase &c : cases)
     Check(c);
@@ -107,7 +107,7 @@ TEST_F(ExprUnaryCodeTest, ArithmeticOperatorsComputeInTheValueRegister) {
       {"-g", TargetCpu::Corvid, {"ld    hl,(2000)", "ex    de,hl", "bool  hl", "ld    l,h", "sbc   hl,de"}},
       {"~g", TargetCpu::Corvid, {"ld    hl,(2000)", "ex    de,hl", "bool  hl", "rr    hl", "scf", "sbc   hl,de"}},
       {"!g", TargetCpu::Corvid, {"ld    hl,(2000)", "bool  hl", "dec   hl", "bool  hl"}},
-      {"~1.5", TargetCpu::Z180, {}, false, kStorageConstant, 0, {kMsgInvalidOperands}},
+      {"~1.5", TargetCpu::Z180, {}, false, ValueStorage::kConstant, 0, {kMsgInvalidOperands}},
   };
   for (const UnaryCodeCase &c : cases)
     Check(c);
@@ -115,14 +115,14 @@ TEST_F(ExprUnaryCodeTest, ArithmeticOperatorsComputeInTheValueRegister) {
 
 TEST_F(ExprUnaryCodeTest, CastsConvertAtRunTime) {
   const UnaryCodeCase cases[] = {
-      {"(long)g", TargetCpu::Z180, {"ld    hl,(2000)", "call  0000"}, false, kStoragePrimary, 0},
-      {"(int)c", TargetCpu::Z180, {"ld    a,(2002)", "ld    l,a", "ld    h,00"}, false, kStoragePrimary, 0},
+      {"(long)g", TargetCpu::Z180, {"ld    hl,(2000)", "call  0000"}, false, ValueStorage::kPrimary, 0},
+      {"(int)c", TargetCpu::Z180, {"ld    a,(2002)", "ld    l,a", "ld    h,00"}, false, ValueStorage::kPrimary, 0},
       // A narrower type or another pointer type reads the same bytes.
-      {"(char)g", TargetCpu::Z180, {}, false, kStorageGlobal, 0},
-      {"(char *)p", TargetCpu::Z180, {}, false, kStorageGlobal, kLevelPointer},
+      {"(char)g", TargetCpu::Z180, {}, false, ValueStorage::kGlobal, 0},
+      {"(char *)p", TargetCpu::Z180, {}, false, ValueStorage::kGlobal, kLevelPointer},
       // An array cast to a pointer keeps its address where it is.
-      {"(char *)a", TargetCpu::Z180, {}, false, kStorageGlobal, kLevelArray},
-      {"(void)g", TargetCpu::Z180, {}, false, kStorageGlobal, 0},
+      {"(char *)a", TargetCpu::Z180, {}, false, ValueStorage::kGlobal, kLevelArray},
+      {"(void)g", TargetCpu::Z180, {}, false, ValueStorage::kGlobal, 0},
   };
   for (const UnaryCodeCase &c : cases)
     Check(c);
@@ -136,7 +136,7 @@ TEST_F(ExprUnaryCodeTest, StepsStoreAtOnceAndYieldTheRightValue) {
       {"--c", TargetCpu::Z180, {"ld    a,(2002)", "dec   a", "ld    (2002),a"}},
       // A pointer steps by its element's size.
       {"p++", TargetCpu::Z180, {"ld    hl,(2004)", "inc   hl", "inc   hl", "ld    (2004),hl", "dec   hl", "dec   hl"},
-       false, kStoragePrimary, kLevelPointer},
+       false, ValueStorage::kPrimary, kLevelPointer},
       {"l++", TargetCpu::Z180, {"ld    de,(2006)", "ld    bc,(2008)", "push  bc", "push  de", "ld    hl,0001",
                                 "call  0000", "call  0000", "ld    (2006),de", "ld    (2008),bc", "push  bc",
                                 "push  de", "ld    hl,0001", "call  0000", "call  0000"}},
@@ -154,7 +154,7 @@ TEST_F(ExprUnaryCodeTest, StepsStoreAtOnceAndYieldTheRightValue) {
                                  "inc   hl", "ld    (hl),d", "ex    de,hl", "dec   hl"}},
       {"++*q", TargetCpu::Z180, {"ld    hl,0004", "add   hl,sp", "ld    a,(hl)", "inc   hl", "ld    h,(hl)",
                                  "ld    l,a", "push  hl", "ld    a,(hl)", "inc   a", "pop   hl", "ld    (hl),a"}},
-      {"5++", TargetCpu::Z180, {}, false, kStorageConstant, 0, {kMsgNotModifiable, kMsgNotAssignable}},
+      {"5++", TargetCpu::Z180, {}, false, ValueStorage::kConstant, 0, {kMsgNotModifiable, kMsgNotAssignable}},
       // The Corvid reaches a word near SP directly.
       {"i++", TargetCpu::Corvid, {"ld    hl,(sp+2)", "inc   hl", "ld    (sp+2),hl", "dec   hl"}},
       {"++*q", TargetCpu::Corvid, {"ld    hl,(sp+4)", "push  hl", "ld    a,(hl)", "inc   a", "pop   hl", "ld    (hl),a"}},
@@ -206,9 +206,9 @@ TEST_F(ExprUnaryCodeTest, SizeofTakesBackTheCodeOfItsOperand) {
     SCOPED_TRACE(c.text);
     ValueRecord value;
     EXPECT_TRUE(DecodesAs(TargetCpu::Z180, CompileAt(TargetCpu::Z180, c.text, value), c.listing));
-    EXPECT_EQ(value.storage, kStorageConstant);
+    EXPECT_EQ(value.storage, ValueStorage::kConstant);
     EXPECT_EQ(int16_t(value.value), c.size);
-    EXPECT_EQ(InputCursor, std::string_view("")) << "the whole operand is read";
+    EXPECT_EQ(Cursor().Rest(), std::string_view("")) << "the whole operand is read";
     EXPECT_EQ(Emission().stackOffset, 0);
     EXPECT_EQ(sink.Messages(), c.messages);
   }

@@ -20,10 +20,10 @@ class ExprUnaryTest : public ProgramCompileTest {
 protected:
   void SetUp() override {
     ProgramCompileTest::SetUp();
-    SingleLineMode = 1;
+    Cursor().SetSingleLine(true);
   }
   void TearDown() override {
-    SingleLineMode = 0;
+    Cursor().SetSingleLine(false);
     UnarySwitches() = {};
     ProgramCompileTest::TearDown();
   }
@@ -56,13 +56,12 @@ protected:
       line.columns.push_back(uint16_t(i + 1));
     }
     InstallLogicalLine(std::move(line), 0);
-    InputColumn = 0;
     value = {};
     if (primaryOnly)
       CompilePrimaryExpression(value, false);
     else
       GenerateUnaryExpression(value);
-    return InputCursor;
+    return Cursor().Rest();
   }
 };
 
@@ -72,19 +71,19 @@ TEST_F(ExprUnaryTest, NamesBecomeRecordsOfTheirStorage) {
   Local("q", -6, kLevelPointer, kTypeChar);
   struct Case {
     const char *text;
-    uint8_t storage;
+    ValueStorage storage;
     uint8_t type;
     uint32_t declarator;
     uint32_t value;
     bool lvalue;
   } cases[] = {
-      {"g", kStorageGlobal, kTypeInt, 0, 0, true},
-      {"s", kStorageStatic, kTypeLong, 0, 0, true},
-      {"e", kStorageExtern, kTypeChar, 0, 0, true},
-      {"a", kStorageGlobal, kTypeChar, kLevelArray, 0, false},
-      {"p", kStorageGlobal, kTypeInt, kLevelPointer, 0, true},
-      {"i", kStorageAuto, kTypeInt, 0, uint32_t(-4), true},
-      {"q", kStorageAuto, kTypeChar, kLevelPointer, uint32_t(-6), true},
+      {"g", ValueStorage::kGlobal, kTypeInt, 0, 0, true},
+      {"s", ValueStorage::kStatic, kTypeLong, 0, 0, true},
+      {"e", ValueStorage::kExtern, kTypeChar, 0, 0, true},
+      {"a", ValueStorage::kGlobal, kTypeChar, kLevelArray, 0, false},
+      {"p", ValueStorage::kGlobal, kTypeInt, kLevelPointer, 0, true},
+      {"i", ValueStorage::kAuto, kTypeInt, 0, uint32_t(-4), true},
+      {"q", ValueStorage::kAuto, kTypeChar, kLevelPointer, uint32_t(-6), true},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.text);
@@ -109,11 +108,11 @@ TEST_F(ExprUnaryTest, AutomaticVariablesWhereTheFunctionHasNone) {
   struct Case {
     const char *what;
     UnaryLevelSwitches switches;
-    uint8_t storage;
+    ValueStorage storage;
     std::vector<unsigned> messages;
   } cases[] = {
-      {"no automatic variables", {true, false, false, false}, kStorageConstant, {kMsgAutoNotAllowed}},
-      {"inside a costate", {false, true, false, false}, kStorageAuto, {kMsgAutoInCostate}},
+      {"no automatic variables", {true, false, false, false}, ValueStorage::kConstant, {kMsgAutoNotAllowed}},
+      {"inside a costate", {false, true, false, false}, ValueStorage::kAuto, {kMsgAutoInCostate}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -130,7 +129,7 @@ TEST_F(ExprUnaryTest, UndeclaredNames) {
   ValueRecord v;
   // Called before any declaration: a global function returning int.
   EXPECT_EQ(Expression("later(", v, true), "(");
-  EXPECT_EQ(v.storage, kStorageGlobal);
+  EXPECT_EQ(v.storage, ValueStorage::kGlobal);
   EXPECT_EQ(v.declarator, kLevelFunction);
   EXPECT_EQ(v.type, kTypeInt);
   const SymbolRecord *later = LookupSymbol("later", false, SymbolTableId::kGlobal);
@@ -139,12 +138,12 @@ TEST_F(ExprUnaryTest, UndeclaredNames) {
 
   Expression("nowhere", v);
   EXPECT_EQ(Messages(), std::vector<unsigned>{kMsgUndeclaredName});
-  EXPECT_EQ(v.storage, kStorageConstant);
+  EXPECT_EQ(v.storage, ValueStorage::kConstant);
 
   // A type name is no value.
   Expression("word", v);
   EXPECT_EQ(Messages(), std::vector<unsigned>{kMsgUnusableName});
-  EXPECT_EQ(v.storage, kStorageConstant);
+  EXPECT_EQ(v.storage, ValueStorage::kConstant);
 }
 
 } // namespace

@@ -126,7 +126,7 @@ TEST_F(ControlJumpTest, AForWithoutASourceToReadAgainIsReportedAndStillCompiled)
   EXPECT_EQ(CompileFor(), kStatementPlain);
   EXPECT_EQ(sink.Messages(), std::vector<unsigned>{663});
   EXPECT_TRUE(DecodesAs(TargetCpu::Z180, Emitted(), {"jp    1000"}));
-  EXPECT_EQ(std::string(InputCursor), "");
+  EXPECT_EQ(std::string(Cursor().Rest()), "");
 }
 
 } // namespace

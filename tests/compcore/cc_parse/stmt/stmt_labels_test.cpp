@@ -28,7 +28,7 @@ protected:
     return CompileGoto();
   }
   static void Statement() { EmitCodeByte(0x00); }
-  static std::string Rest() { return InputCursor; }
+  static std::string Rest() { return Cursor().Rest(); }
 };
 
 TEST_F(LabelTest, GotosReachTheirLabelBackwardAndForward) {

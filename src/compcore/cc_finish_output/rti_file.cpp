@@ -1,4 +1,4 @@
-#include "compcore/cc_fioz8/rti_file.h"
+#include "compcore/cc_finish_output/rti_file.h"
 
 #include "compcore/cc_gen/output_target.h"
 #include "compcore/cc_stab/cc_bios.h"

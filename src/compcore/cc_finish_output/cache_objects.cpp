@@ -1,4 +1,4 @@
-#include "compcore/cc_fioz8/cache_objects.h"
+#include "compcore/cc_finish_output/cache_objects.h"
 
 #include "compcore/cc_gen/emit_cache.h"
 #include "compcore/cc_gen/origins.h"

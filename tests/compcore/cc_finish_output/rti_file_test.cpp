@@ -1,6 +1,6 @@
 #include "compcore/byte_road_fixture.h"
 
-#include "compcore/cc_fioz8/rti_file.h"
+#include "compcore/cc_finish_output/rti_file.h"
 #include "compcore/cc_stab/cc_bios.h"
 #include "compcore/common/cc_session.h"
 
