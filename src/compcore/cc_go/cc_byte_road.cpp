@@ -73,8 +73,8 @@ public:
   void PatchByte(ADDR24 address, uint8_t value) override { PatchCodeByte(address, value); }
   void PatchWord(ADDR24 address, uint16_t value) override { PatchCodeWord(address, value); }
   ADDR24 LookupRoot(ADDR24 address) override { return tsw::LookupRoot(address); }
-  void EmitFarJumpFixup(uint8_t opcode, ADDR24 patch, ADDR24 target, uint16_t flags) override {
-    Collaborators().EmitFarJumpFixup(opcode, patch, target, flags);
+  void EmitFarJumpFixup(uint8_t opcode, ADDR24 patch, ADDR24 target, uint16_t) override {
+    tsw::EmitFarJumpFixup({opcode, patch}, target);
   }
   void ArmOpcodeCapture(ADDR24 address, void (*sink)(uint8_t)) override { ArmFixupByteCapture(address, sink); }
   void DisarmOpcodeCapture() override { DisarmFixupByteCapture(); }
@@ -407,7 +407,6 @@ void ResetByteRoad() {
   ResetOutputModule();
   CloseRtiFile();
   SetRtiShell(nullptr);
-  SetCodeGenCollaborators(nullptr);
   SetInstructionDecoder(nullptr);
   CodeGenSetup() = {};
   SetShellCodeSettings(nullptr);
