@@ -92,8 +92,6 @@ public:
   // The function being compiled keeps its frame in static memory.
   virtual bool StaticFrame() { return false; }
   virtual void AddRegisterAreaBytes(uint16_t bytes) { (void)bytes; }
-  // An "xstring" or "xdata" declaration at the cursor; true when taken.
-  virtual bool OfferXdataDeclaration() { return false; }
   // A global or static with its storage, under the name the map shows.
   virtual void AddMapDataSymbol(std::string_view name, std::string_view file, SymbolRecord &symbol) {
     (void)name, (void)file, (void)symbol;
@@ -127,8 +125,7 @@ public:
   }
   virtual uint32_t XmemCodePhysical() { return 0; }
   virtual void EmitXmemImportByte(uint8_t byte) { (void)byte; }
-  // "#precompile" (cursor after the keyword), "#begincommon", "#endcommon".
-  virtual void PrecompileDirective() {}
+  // "#begincommon", "#endcommon".
   virtual void BeginCommon() {}
   virtual void EndCommon() {}
 

@@ -9,6 +9,7 @@
 #include "compcore/cc_parse/decl/cc_declarator.h"
 #include "compcore/cc_parse/decl/cc_params.h"
 #include "compcore/cc_parse/decl/cc_struct.h"
+#include "compcore/cc_parse/decl/xdata_declaration.h"
 #include "compcore/cc_parse/expr/expr_entry.h"
 #include "compcore/cc_stab/cc_stab.h"
 #include "compcore/common/cc_codegen.h"
@@ -400,7 +401,7 @@ uint16_t ParseDeclaration(int level) {
   uint16_t result = 0;
   for (;;) {
     SkipBlanksAcrossLines();
-    if (CodeGen().OfferXdataDeclaration())
+    if (XdataDeclaration())
       return 1;
     if (level == kLevelLocal) {
       attrs.declaration = attrs.directiveDefaults;
