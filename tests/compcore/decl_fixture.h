@@ -104,7 +104,6 @@ public:
   bool FragmentCompile() override { return fragment; }
   bool CompilingLibraryOrBios() override { return library; }
   bool WarnLocalsWithoutClass() override { return warnLocals; }
-  tsw::TargetCpu TargetCpu() override { return z180 ? tsw::TargetCpu::Z180 : tsw::TargetCpu::Corvid; }
   bool CodeAddressInXmemWindow() override { return codeInXmem; }
   ADDR24 CacheAddress(OriginCache cache) override {
     return cache == OriginCache::kXmemCode ? kXmemCodeAddress : kRootCodeAddress;
@@ -134,7 +133,7 @@ public:
   }
 
   bool inDefinition = false, staticFrame = false, fragment = false, library = false, warnLocals = false;
-  bool z180 = true, codeInXmem = false;
+  bool codeInXmem = false;
   uint32_t nextAddress = kFirstDataAddress;
   uint16_t registerBytes = 0;
   int hasParameters = 0;

@@ -1,6 +1,7 @@
 #include "compcore/cc_parse/decl/cc_decl.h"
 #include "foundation/msgnumbers.h"
 
+#include "compcore/cc_gen/target_modes.h"
 #include "compcore/cc_in/cc_attrs.h"
 #include "compcore/cc_in/cc_in.h"
 #include "compcore/cc_in/cc_memmap.h"
@@ -110,7 +111,7 @@ bool AttributeQualifier(uint32_t &attrs) {
       kind = InterruptKind::kReti;
     else if (MatchKeyword("ret"))
       kind = InterruptKind::kRet;
-    else if (CodeGen().TargetCpu() == tsw::TargetCpu::Z180 && MatchKeyword("retn"))
+    else if (CurrentCpu() == tsw::TargetCpu::Z180 && MatchKeyword("retn"))
       kind = InterruptKind::kRetn;
     attrs = (attrs & ~kAttrInterruptMask) | InterruptBits(kind);
     return true;
