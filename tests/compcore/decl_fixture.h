@@ -11,7 +11,6 @@
 #include "front_end_fixture.h"
 
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -123,7 +122,6 @@ public:
   void AddMapDataSymbol(std::string_view name, std::string_view file, SymbolRecord &) override {
     mapSymbols.push_back(std::string(name) + "@" + std::string(file));
   }
-  void DefineLabel(std::string_view name, uint32_t address) override { labels[std::string(name)] = address; }
 
   const EmittedObject *Object(const std::string &name) const {
     for (const EmittedObject &o : objects)
@@ -144,7 +142,6 @@ public:
   std::vector<EmittedObject> objects;
   std::vector<FunctionCall> functions;
   std::vector<std::string> mapSymbols;
-  std::map<std::string, uint32_t> labels;
 
 private:
   // A value up to "," or ";", or a braced list whose elements fill an

@@ -12,6 +12,7 @@
 #include "compcore/cc_parse/decl/cc_struct.h"
 #include "compcore/cc_parse/decl/xdata_declaration.h"
 #include "compcore/cc_parse/expr/expr_entry.h"
+#include "compcore/cc_reloc/fixups.h"
 #include "compcore/cc_stab/cc_stab.h"
 #include "compcore/common/cc_codegen.h"
 
@@ -317,7 +318,7 @@ void StoreDeclarationFlags(SymbolRecord *symbol, bool existed, int16_t storageCl
 void GiveAddress(SymbolRecord *symbol, bool existed, int16_t storageClass, uint32_t address) {
   if (existed && symbol->kind == kKindExtern && storageClass == kClassGlobal) {
     symbol->address = symbol->addressCopy = address;
-    CodeGen().DefineLabel(symbol->name, address);
+    DefineLabel(symbol->name, address, kFixGlobal);
     symbol->kind = kKindGlobal;
   } else if (symbol->address == 0) {
     symbol->address = symbol->addressCopy = address;
