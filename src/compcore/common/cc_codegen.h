@@ -8,12 +8,13 @@
 #include <string_view>
 #include <vector>
 
-// The code generator as the rest of the compiler sees it: one interface,
-// one declaration per operation, implemented by the code generator and
-// installed by the compiler's assembly. The preprocessor, the symbol table
-// and the parsers reach the code generator only through it. Until one is
-// installed every operation answers neutrally: nothing is emitted and every
-// address is 0.
+// The code generator as the folders below it see it: one interface, one
+// declaration per operation, implemented by the code generator and
+// installed by the compiler's assembly. The preprocessor and the symbol
+// table reach the code generator only through it; the parse, which may
+// include the code generator, also reaches through it the map and the
+// source-position table of the folders above. Until one is installed every
+// operation answers neutrally: nothing is emitted and every address is 0.
 namespace tsw {
 
 struct SymbolRecord;
