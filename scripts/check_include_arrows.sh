@@ -3,7 +3,8 @@
 # its folder may not reach. The arrows are the link dependencies of
 # src/compcore/*/CMakeLists.txt; a folder may reach what its arrows reach
 # in turn, and every folder may reach common.
-# Fails as well on an include circle among the IDE's sources in src/gui.
+# Fails as well on an include circle inside src/gui or inside one of the
+# compiler folders listed at the end.
 set -euo pipefail
 src="$(cd "$(dirname "$0")/../src" && pwd)"
 cd "$src/compcore"
@@ -60,15 +61,24 @@ if [[ $status -ne 0 ]]; then
   echo "include arrows: see src/compcore/README.md for the folders and their arrows"
 fi
 
-# A unit of the IDE is a header with its source; one unit reaches another
-# when either of its files includes the other's header. tsort finds the
-# circles among those arrows.
+# A unit is a header with its source; one unit reaches another when either
+# of its files includes the other's header. tsort finds the circles among
+# those arrows, inside each folder named below (the arrows above keep the
+# compiler's folders apart).
 cd "$src"
-gui_arrows=$(grep -rHo --include='*.cpp' --include='*.h' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"gui/[^"]*"' gui |
-  sed -E 's|^([^:]*)\.[a-z]+:.*"(gui/[^"]*)\.[a-z]+"$|\1 \2|' | awk '$1 != $2')
-if ! circles=$(tsort <<<"$gui_arrows" 2>&1 >/dev/null); then
-  echo "include circle among these units of src/gui:"
-  sed -n 's/^tsort: \([^-].*\)/  \1/p' <<<"$circles" | grep -v 'input contains a loop' | awk '!seen[$0]++'
-  status=1
-fi
+check_circles() {
+  local dir=$1 arrows circles
+  arrows=$({ grep -rHo --include='*.cpp' --include='*.h' "^[[:space:]]*#[[:space:]]*include[[:space:]]*\"$dir/[^\"]*\"" "$dir" || true; } |
+    sed -E 's|^([^:]*)\.[a-z]+:.*"([^"]*)\.[a-z]+"$|\1 \2|' | awk '$1 != $2')
+  if ! circles=$(tsort <<<"$arrows" 2>&1 >/dev/null); then
+    echo "include circle among these units of src/$dir:"
+    sed -n 's/^tsort: \([^-].*\)/  \1/p' <<<"$circles" | grep -v 'input contains a loop' | awk '!seen[$0]++'
+    status=1
+  fi
+}
+# The compiler's folders whose units are free of circles; the others join
+# as their circles go.
+for dir in gui compcore/common compcore/cc_er compcore/cc_mod compcore/cc_reloc compcore/cc_fioz8; do
+  check_circles "$dir"
+done
 exit $status

@@ -11,7 +11,6 @@
 #include "front_end_fixture.h"
 
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -104,7 +103,6 @@ public:
   bool FragmentCompile() override { return fragment; }
   bool CompilingLibraryOrBios() override { return library; }
   bool WarnLocalsWithoutClass() override { return warnLocals; }
-  tsw::TargetCpu TargetCpu() override { return z180 ? tsw::TargetCpu::Z180 : tsw::TargetCpu::Corvid; }
   bool CodeAddressInXmemWindow() override { return codeInXmem; }
   ADDR24 CacheAddress(OriginCache cache) override {
     return cache == OriginCache::kXmemCode ? kXmemCodeAddress : kRootCodeAddress;
@@ -124,7 +122,6 @@ public:
   void AddMapDataSymbol(std::string_view name, std::string_view file, SymbolRecord &) override {
     mapSymbols.push_back(std::string(name) + "@" + std::string(file));
   }
-  void DefineLabel(std::string_view name, uint32_t address) override { labels[std::string(name)] = address; }
 
   const EmittedObject *Object(const std::string &name) const {
     for (const EmittedObject &o : objects)
@@ -134,7 +131,7 @@ public:
   }
 
   bool inDefinition = false, staticFrame = false, fragment = false, library = false, warnLocals = false;
-  bool z180 = true, codeInXmem = false;
+  bool codeInXmem = false;
   uint32_t nextAddress = kFirstDataAddress;
   uint16_t registerBytes = 0;
   int hasParameters = 0;
@@ -145,7 +142,6 @@ public:
   std::vector<EmittedObject> objects;
   std::vector<FunctionCall> functions;
   std::vector<std::string> mapSymbols;
-  std::map<std::string, uint32_t> labels;
 
 private:
   // A value up to "," or ";", or a braced list whose elements fill an

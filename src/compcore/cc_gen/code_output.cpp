@@ -1,6 +1,5 @@
 #include "compcore/cc_gen/code_output.h"
 
-#include "compcore/cc_gen/codegen_hooks.h"
 #include "compcore/cc_gen/emit_cache.h"
 #include "compcore/cc_gen/origins.h"
 #include "compcore/cc_in/cc_in.h"
@@ -10,6 +9,37 @@ namespace tsw {
 namespace {
 
 constexpr uint8_t kNop = 0x00;
+
+// Set after an I/O-prefixed statement of the inline assembler until the
+// next code byte.
+bool &NopPending() {
+  static bool pending = false;
+  return pending;
+}
+
+// An instruction reading or writing through (hl), (ix+d) or (iy+d).
+bool AccessesMemory(uint8_t opcode) {
+  switch (opcode) {
+  case 0x8E:
+  case 0x86:
+  case 0xA6:
+  case 0xBE:
+  case 0xB6:
+  case 0x9E:
+  case 0x96:
+  case 0xAE:
+  case 0x35:
+  case 0x34: return true;
+  default: return (opcode & 0xF8) == 0x70 || (opcode & 0xC7) == 0x46;
+  }
+}
+
+bool NeedsNopBefore(uint8_t opcode) {
+  if (!NopPending())
+    return false;
+  NopPending() = false;
+  return AccessesMemory(opcode);
+}
 
 bool WindowHolds(const EmitCache *cache, ADDR24 address) {
   if (!cache || !cache->AttachedOrigin())
@@ -38,6 +68,9 @@ EmitCache *CacheForPatch(ADDR24 address) {
 
 } // namespace
 
+void RequireNopBeforeMemoryAccess() { NopPending() = true; }
+void ClearNopRequirement() { NopPending() = false; }
+
 bool &WatchFunctionFlag() {
   static bool flag = false;
   return flag;
@@ -45,7 +78,7 @@ bool &WatchFunctionFlag() {
 
 void EmitCodeByte(uint8_t byte) {
   EmitCache *code = Caches().currentCode;
-  if (Collaborators().NeedsNopBefore(byte))
+  if (NeedsNopBefore(byte))
     code->EmitByte(kNop);
   code->EmitByte(byte);
 }
@@ -69,7 +102,7 @@ void PatchCodeWord(ADDR24 address, uint16_t value) { PatchCodeBytes(address, val
 ADDR24 ReserveRootVariableBytes(uint16_t n) {
   EmitCache *variables = Caches().rootVariable;
   const int64_t after = int64_t(Addr24ToPhysical(variables->Current())) - n;
-  if (after < int64_t(Collaborators().RootDataLowerLimit())) {
+  if (after < 0) {
     CompileError<kMsgRootDataFull>();
     return {};
   }

@@ -10,6 +10,11 @@
 namespace tsw {
 
 void EmitCodeByte(uint8_t byte);
+// After an I/O-prefixed instruction, one reading or writing through (hl),
+// (ix+d) or (iy+d) needs a NOP first: the next code byte decides and clears
+// the requirement.
+void RequireNopBeforeMemoryAccess();
+void ClearNopRequirement();
 // Low byte first.
 void EmitWord(uint16_t word);
 // The value's bytes, low byte first, into the cache whose window holds the
@@ -19,7 +24,7 @@ void PatchCodeByte(ADDR24 address, uint8_t value);
 void PatchCodeWord(ADDR24 address, uint16_t value);
 // Reserves n zero bytes of root variables (which grow downward) and gives
 // the block's lowest address; 522 and the null address when root data
-// would pass its lower limit.
+// would pass physical address 0.
 ADDR24 ReserveRootVariableBytes(uint16_t n);
 void ReportMessage2128();
 

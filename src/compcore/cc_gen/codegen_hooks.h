@@ -7,11 +7,8 @@
 #include <cstdint>
 #include <functional>
 
-// The code generator's settings for one compile and the few services that
-// the byte road needs from emitters built elsewhere (far jumps, code
-// selection, the memory configuration, the assembler). The far jumps and the
-// assembler's check are the code generator's own; every other service
-// answers neutrally until the compile installs the real one.
+// The code generator's settings for one compile and the decoder of emitted
+// code, which lives above the compiler.
 namespace tsw {
 
 struct CodeGenSettings {
@@ -30,24 +27,6 @@ struct CodeGenSettings {
   uint16_t bouncerRoutine = 0;
 };
 CodeGenSettings &CodeGenSetup();
-
-class CodeGenCollaborators {
-public:
-  virtual ~CodeGenCollaborators() = default;
-  // Rewrites the jump or call whose operand stands at `patch` for a target
-  // on either side of the extended-memory window.
-  virtual void EmitFarJumpFixup(uint8_t opcode, ADDR24 patch, ADDR24 target, uint16_t flags);
-  // The Corvid long jump (0xC7) to `target` at the current code address.
-  virtual void EmitLongJump(ADDR24 target);
-  // The debug kernel's page-switch routine, for the Z180 page crossing.
-  virtual uint16_t PageSwitchRoutine() { return 0; }
-  // The lowest physical address root data may take.
-  virtual uint32_t RootDataLowerLimit() { return 0; }
-  // The assembler's check: a byte that must not follow the previous one.
-  virtual bool NeedsNopBefore(uint8_t byte);
-};
-void SetCodeGenCollaborators(CodeGenCollaborators *collaborators);
-CodeGenCollaborators &Collaborators();
 
 // One instruction of emitted code as the debugger's decoder reads it: its
 // length, whether HL and memory are as they were before it, and the

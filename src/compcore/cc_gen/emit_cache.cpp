@@ -20,6 +20,21 @@ constexpr uint8_t kOpJump = 0xC3;
 constexpr uint8_t kOpLongJump = 0xC7;
 constexpr uint16_t kPageSize = 0x1000;
 constexpr int32_t kLongJumpLength = 4;
+// The compiler is told of no page-switch routine in the kernel: a Z180 page
+// crossing calls address 0.
+constexpr uint16_t kPageSwitchRoutine = 0;
+
+// Straight into the current code cache: the page crossing counts on exactly
+// these four bytes, with no question to the assembler in between.
+void EmitLongJump(ADDR24 target) {
+  EmitCache *code = Caches().currentCode;
+  if (!code)
+    return;
+  code->EmitByte(kOpLongJump);
+  code->EmitByte(uint8_t(target.logical));
+  code->EmitByte(uint8_t(target.logical >> 8));
+  code->EmitByte(target.segment);
+}
 
 struct FixupCapture {
   bool armed = false;
@@ -335,14 +350,14 @@ bool XmemCache::CheckPageCross(int32_t count) {
     EmitByte(kOpLoadA);
     EmitByte(next.segment);
     EmitByte(kOpCall);
-    EmitLogicalWord(*this, Collaborators().PageSwitchRoutine());
+    EmitLogicalWord(*this, kPageSwitchRoutine);
     next.logical = uint16_t(Current().logical - kPageSize);
   } else {
     next.logical = uint16_t(next.logical - kPageSize);
     if (next.logical <= uint16_t(ExtWindowStart - kLongJumpLength))
       next.logical = ExtWindowStart;
     next = Addr24Add(next, kLongJumpLength);
-    Collaborators().EmitLongJump(next);
+    EmitLongJump(next);
   }
   SetEmitAddress(next);
   return true;

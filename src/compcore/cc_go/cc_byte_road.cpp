@@ -26,8 +26,6 @@
 #include "compcore/cc_in/cc_in.h"
 #include "compcore/cc_in/cc_lines.h"
 #include "compcore/cc_mod/cc_mod.h"
-#include "compcore/cc_parse/decl/xdata_declaration.h"
-#include "compcore/cc_parse/stmt/stmt_directives.h"
 #include "compcore/cc_reloc/fixup_services.h"
 #include "compcore/cc_reloc/fixups.h"
 #include "compcore/cc_rom/brk_table.h"
@@ -73,8 +71,8 @@ public:
   void PatchByte(ADDR24 address, uint8_t value) override { PatchCodeByte(address, value); }
   void PatchWord(ADDR24 address, uint16_t value) override { PatchCodeWord(address, value); }
   ADDR24 LookupRoot(ADDR24 address) override { return tsw::LookupRoot(address); }
-  void EmitFarJumpFixup(uint8_t opcode, ADDR24 patch, ADDR24 target, uint16_t flags) override {
-    Collaborators().EmitFarJumpFixup(opcode, patch, target, flags);
+  void EmitFarJumpFixup(uint8_t opcode, ADDR24 patch, ADDR24 target, uint16_t) override {
+    tsw::EmitFarJumpFixup({opcode, patch}, target);
   }
   void ArmOpcodeCapture(ADDR24 address, void (*sink)(uint8_t)) override { ArmFixupByteCapture(address, sink); }
   void DisarmOpcodeCapture() override { DisarmFixupByteCapture(); }
@@ -214,8 +212,6 @@ public:
   }
   void CompileAsmBlock(bool withDebugCode) override { assembler::CompileAsmBlock(withDebugCode); }
   void EmitPendingStubsAndStrings() override { tsw::EmitPendingStubsAndStrings(); }
-  void PrecompileDirective() override { tsw::PrecompileDirective(); }
-  bool OfferXdataDeclaration() override { return XdataDeclaration(); }
   void AddSegChainName(const std::string &chain) override { tsw::AddSegChainName(chain); }
   void AddSegChainFunction(const std::string &chain, const std::string &function) override {
     tsw::AddSegChainFunction(chain, function);
@@ -407,7 +403,6 @@ void ResetByteRoad() {
   ResetOutputModule();
   CloseRtiFile();
   SetRtiShell(nullptr);
-  SetCodeGenCollaborators(nullptr);
   SetInstructionDecoder(nullptr);
   CodeGenSetup() = {};
   SetShellCodeSettings(nullptr);

@@ -3,6 +3,7 @@
 #include "compcore/cc_er/cc_er.h"
 #include "compcore/cc_go/cc_cfg.h"
 #include "compcore/cc_go/cc_go_paths.h"
+#include "compcore/cc_go/compile_driver.h"
 #include "compcore/cc_go/float_environment.h"
 #include "compcore/cc_in/cc_in.h"
 #include "compcore/cc_mod/cc_mod.h"
@@ -39,7 +40,6 @@ struct DriverState {
   uint16_t currentMask = 0;
   CompilerShell *shell = nullptr;
   LibraryIndexService *index = nullptr;
-  CompileProgramFn pass;
 };
 
 DriverState &State() {
@@ -127,10 +127,8 @@ private:
 };
 
 uint16_t RunPass(const std::string &path, uint16_t mode) {
-  if (!State().pass)
-    return kCompileFailedBit;
   try {
-    return State().pass(path, mode);
+    return CompileProgram(path, mode);
   } catch (const xErr &) {
     throw;
   } catch (const std::exception &) {
@@ -144,7 +142,6 @@ uint16_t RunPass(const std::string &path, uint16_t mode) {
 
 void SetCompilerShell(CompilerShell *shell) { State().shell = shell; }
 void SetLibraryIndexService(LibraryIndexService *index) { State().index = index; }
-void SetCompileProgram(CompileProgramFn pass) { State().pass = std::move(pass); }
 
 uint16_t CompileFile(uint16_t mode) {
   CompileFloatEnvironment floatEnvironment;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -62,12 +61,8 @@ public:
   virtual bool LibraryChanged(const std::string &libraryPath) = 0;
 };
 
-// The compile pass: path, mode -> status word.
-using CompileProgramFn = std::function<uint16_t(const std::string &path, uint16_t mode)>;
-
 void SetCompilerShell(CompilerShell *shell);
 void SetLibraryIndexService(LibraryIndexService *index);
-void SetCompileProgram(CompileProgramFn pass);
 
 uint16_t CompileFile(uint16_t mode);
 int PrepareCompilerSession(bool loadBiosSymbols);

@@ -110,7 +110,6 @@ void Wire(Assembly &assembly) {
   SetLibraryIndexService(&assembly.moduleIndexService);
   SetMemoryMapEnvironment(&assembly.memoryMap);
   InstallCodegenLayer();
-  SetCompileProgram(CompileProgram);
   InstallMapReports();
   AddCompilerTableHook(ResetCostateState);
   InstallCostateStatements();

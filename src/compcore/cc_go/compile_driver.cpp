@@ -31,7 +31,6 @@
 #include "compcore/cc_rom/rom_listing.h"
 #include "compcore/cc_stab/cc_bios.h"
 #include "compcore/cc_stab/cc_stab.h"
-#include "compcore/common/cc_codegen.h"
 #include "compcore/common/cc_editor_view.h"
 #include "compcore/link/linkhost.h"
 #include "compcore/link/tc/binimage.h"
@@ -329,7 +328,7 @@ bool CompileProgramText(const std::string &programPath, bool biosCompile) {
   BeginCompileMacros(biosCompile);
   PredefinedMacroSettings macros;
   macros.biosCompile = biosCompile;
-  macros.cpu = CodeGen().TargetCpu();
+  macros.cpu = CurrentCpu();
   macros.ideBiosFlag = DirectiveShellInUse().IdeBiosFlag();
   macros.ideRunMode = DirectiveShellInUse().RunMode();
   macros.withoutBoard = DirectiveShellInUse().CompileWithoutBoard();

@@ -1,13 +1,13 @@
 #include "compcore/cc_go/link_adapters.h"
 
 #include "compcore/cc_er/cc_er.h"
+#include "compcore/cc_gen/target_modes.h"
 #include "compcore/cc_go/cc_go.h"
 #include "compcore/cc_go/cc_go_paths.h"
 #include "compcore/cc_go/compile.h"
 #include "compcore/cc_in/cc_in.h"
 #include "compcore/cc_in/cc_macro.h"
 #include "compcore/cc_stab/cc_stab.h"
-#include "compcore/common/cc_codegen.h"
 #include "compcore/common/cc_session.h"
 #include "compcore/link/tcs/tcplink.h"
 #include "foundation/xerr.h"
@@ -99,7 +99,7 @@ void LinkBiosMemory::PulseKernelFlag(int value) {
     kernel_.pulseFlag(uint8_t(value));
 }
 
-bool LinkBiosMemory::IsCorvidTarget() { return CodeGen().TargetCpu() == tsw::TargetCpu::Corvid; }
+bool LinkBiosMemory::IsCorvidTarget() { return CurrentCpu() == tsw::TargetCpu::Corvid; }
 
 uint16_t LinkBiosMemory::CompilerSymTab() {
   const SymbolRecord *entry = LookupSymbol("symTab", false, SymbolTableId::kGlobal);
@@ -161,7 +161,7 @@ void CompilerLinkHost::CompileError(const LinkCompileError &error) {
 }
 
 void CompilerLinkHost::EnableMessageOutput() { tsw::EnableMessageOutput(); }
-bool CompilerLinkHost::BiosCodeFlag() { return CodeGen().IsBiosCode(); }
+bool CompilerLinkHost::BiosCodeFlag() { return IsBiosCode(); }
 // The BIOS compile is the one whose low memory the image buffer keeps.
 bool CompilerLinkHost::BiosImageMode() { return BiosCompileFlag(); }
 void CompilerLinkHost::SetBiosImageMode(bool on) { BiosCompileFlag() = on; }

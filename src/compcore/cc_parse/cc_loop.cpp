@@ -9,6 +9,7 @@
 #include "compcore/cc_in/cc_macro.h"
 #include "compcore/cc_in/cc_memmap.h"
 #include "compcore/cc_in/cc_pragma.h"
+#include "compcore/cc_parse/stmt/stmt_directives.h"
 #include "compcore/cc_reloc/fixups.h"
 #include "compcore/cc_stab/cc_stab.h"
 
@@ -324,7 +325,7 @@ void CompileTopLevel(TopLevelCompiler &compiler, bool biosCodeMode, const Target
       } else if (MatchKeyword("#nointerleave")) {
         State().interleave = false;
       } else if (MatchKeyword("#precompile")) {
-        CodeGen().PrecompileDirective();
+        PrecompileDirective();
       } else if (MatchKeyword("#begincommon")) {
         CodeGen().BeginCommon();
       } else if (MatchKeyword("#endcommon")) {

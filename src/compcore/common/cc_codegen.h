@@ -8,12 +8,13 @@
 #include <string_view>
 #include <vector>
 
-// The code generator as the rest of the compiler sees it: one interface,
-// one declaration per operation, implemented by the code generator and
-// installed by the compiler's assembly. The preprocessor, the symbol table
-// and the parsers reach the code generator only through it. Until one is
-// installed every operation answers neutrally: nothing is emitted and every
-// address is 0.
+// The code generator as the folders below it see it: one interface, one
+// declaration per operation, implemented by the code generator and
+// installed by the compiler's assembly. The preprocessor and the symbol
+// table reach the code generator only through it; the parse, which may
+// include the code generator, also reaches through it the map and the
+// source-position table of the folders above. Until one is installed every
+// operation answers neutrally: nothing is emitted and every address is 0.
 namespace tsw {
 
 struct SymbolRecord;
@@ -92,8 +93,6 @@ public:
   // The function being compiled keeps its frame in static memory.
   virtual bool StaticFrame() { return false; }
   virtual void AddRegisterAreaBytes(uint16_t bytes) { (void)bytes; }
-  // An "xstring" or "xdata" declaration at the cursor; true when taken.
-  virtual bool OfferXdataDeclaration() { return false; }
   // A global or static with its storage, under the name the map shows.
   virtual void AddMapDataSymbol(std::string_view name, std::string_view file, SymbolRecord &symbol) {
     (void)name, (void)file, (void)symbol;
@@ -127,8 +126,7 @@ public:
   }
   virtual uint32_t XmemCodePhysical() { return 0; }
   virtual void EmitXmemImportByte(uint8_t byte) { (void)byte; }
-  // "#precompile" (cursor after the keyword), "#begincommon", "#endcommon".
-  virtual void PrecompileDirective() {}
+  // "#begincommon", "#endcommon".
   virtual void BeginCommon() {}
   virtual void EndCommon() {}
 

@@ -130,28 +130,28 @@ TEST_F(EmitCacheTest, DownwardVariablesHoldTheirWholeSegment) {
   EXPECT_EQ(sink.Messages(), std::vector<unsigned>{kMsgVariablesFull});
 }
 
-class LimitedRootData : public CodeGenCollaborators {
-public:
-  uint32_t RootDataLowerLimit() override { return 0xBF00; }
-  bool NeedsNopBefore(uint8_t byte) override { return byte == 0xED; }
-};
-
-TEST_F(EmitCacheTest, RootDataLimitAndTheNopTrigger) {
-  LimitedRootData limits;
-  SetCodeGenCollaborators(&limits);
-  Origin("vars 0 0xC000 0x400 apply", Caches().rootVariable, 4);
-  EXPECT_EQ(ReserveRootVariableBytes(0x100).logical, 0xBF01);
-  ADDR24 refused = ReserveRootVariableBytes(2);
+TEST_F(EmitCacheTest, RootDataEndsAtAddressZero) {
+  Origin("vars 0 0x0100 0x400 apply", Caches().rootVariable, 4);
+  EXPECT_EQ(ReserveRootVariableBytes(0x100).logical, 0x0001);
+  ADDR24 refused = ReserveRootVariableBytes(1);
   EXPECT_EQ(Addr24ToLong(refused), 0u);
   EXPECT_EQ(sink.Messages(), std::vector<unsigned>{kMsgRootDataFull});
-  EXPECT_EQ(Caches().rootVariable->Current().logical, 0xBF00);
+  EXPECT_EQ(Caches().rootVariable->Current().logical, 0x0000);
+}
 
+// After an I/O-prefixed instruction only the next byte is asked: a memory
+// access gets its NOP, a second one does not.
+TEST_F(EmitCacheTest, TheNopRequirementCoversTheNextByteOnly) {
   Origin("code 0 0x100 0x1000 apply", Caches().rootCode);
-  EmitCodeByte(0xED);
-  EmitCodeByte(0x01);
-  Caches().rootCode->Flush();
-  EXPECT_EQ(writer.runs.back().bytes, (std::vector<uint8_t>{0x00, 0xED, 0x01}));
-  SetCodeGenCollaborators(nullptr);
+  const std::vector<uint8_t> cases[] = {{0x7E, 0x7E}, {0x23, 0x7E}};
+  const std::vector<uint8_t> emitted[] = {{0x00, 0x7E, 0x7E}, {0x23, 0x7E}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    RequireNopBeforeMemoryAccess();
+    for (uint8_t byte : cases[i])
+      EmitCodeByte(byte);
+    Caches().rootCode->Flush();
+    EXPECT_EQ(writer.runs.back().bytes, emitted[i]) << i;
+  }
 }
 
 TEST_F(EmitCacheTest, PatchesFindTheCacheWhoseWindowHoldsTheAddress) {

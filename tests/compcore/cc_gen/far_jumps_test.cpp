@@ -374,14 +374,6 @@ TEST_F(FarJumpTest, OperandAtTheWindowsFirstByteIsRewrittenOnThePreviousPage) {
   EXPECT_TRUE(DecodesAs(TargetCpu::Corvid, Bytes(MakeAddr24(0, 0x2000), 4), {"ljp   22E345"}, {}, 0x2000));
 }
 
-TEST_F(FarJumpTest, PageCrossingOfCorvidCodeIsALongJumpThroughTheSeam) {
-  Reset(TargetCpu::Corvid);
-  StartIn(kXmemStart);
-  writer.runs.clear();
-  Collaborators().EmitLongJump(MakeAddr24(0x11, 0xE004));
-  EXPECT_TRUE(DecodesAs(TargetCpu::Corvid, CodeFrom(kXmemStart, Caches().xmemCode), {"ljp   11E004"}, {}, 0xE000));
-}
-
 } // namespace
 } // namespace tsw::testing
 

@@ -6,7 +6,6 @@
 #include "support/tempdir.h"
 
 #include <filesystem>
-#include <stdexcept>
 
 namespace tsw::testing {
 namespace {
@@ -41,15 +40,12 @@ protected:
     shell.programDir = dir.path();
     shell.libDir = dir.Write("LIB.DIR", "DEFAULT.H\n");
     shell.compilePath = "PROG.C";
-    shell.frame = &frameTag;
-    shell.biosFrame = &biosTag;
     shell.boxSeparator = "/";
     SetCompilerShell(&shell);
     SetLibraryIndexService(&index);
   }
   TempDir dir;
   ProgramShell shell;
-  int frameTag = 0, biosTag = 0;
   FakeIndex index;
 };
 
@@ -73,54 +69,14 @@ TEST_F(DriverTest, AnUnusableLibDirGivesMessageAndStatus2) {
     shell.libDir = c.libDir;
     shell.boxes.clear();
     shell.waitOpen = true;
-    bool ran = false;
-    SetCompileProgram([&](const std::string &, uint16_t) {
-      ran = true;
-      return uint16_t(0);
-    });
     SetErrorFileName("A.C", 1);
     RecordCompileError(1, 1, "old");
     EXPECT_EQ(CompileFile(1), 2);
-    EXPECT_FALSE(ran);
     EXPECT_EQ(ErrorListHead(), nullptr);
     EXPECT_FALSE(shell.waitOpen);
     EXPECT_EQ(shell.boxes,
               (std::vector<std::string>{"[5000]/[" + std::to_string(c.message) + " " + c.libDir + "]"}));
   }
-}
-
-TEST_F(DriverTest, ThrowingBiosCompileLeavesStateAsBefore) {
-  BiosFirstFlag() = true;
-  SetCompileProgram([&](const std::string &path, uint16_t) -> uint16_t {
-    EXPECT_EQ(path, "BIOS.C");
-    EXPECT_TRUE(BiosCompileFlag());
-    EXPECT_TRUE(MessageOutputQuiet());
-    EXPECT_EQ(shell.frame, &biosTag);
-    throw std::runtime_error("bios");
-  });
-  // A fault of ours leaves the compile as an internal error, the BIOS's as well.
-  EXPECT_THROW(CompileFile(1), xInternal);
-  EXPECT_EQ(shell.compilePath, "PROG.C");
-  EXPECT_EQ(shell.frame, &frameTag);
-  EXPECT_FALSE(BiosCompileFlag());
-  EXPECT_FALSE(MessageOutputQuiet());
-}
-
-TEST_F(DriverTest, BiosWithErrorsStopsTheProgramCompile) {
-  BiosFirstFlag() = true;
-  std::vector<std::string> compiled;
-  uint16_t biosStatus = 2;
-  SetCompileProgram([&](const std::string &path, uint16_t mode) {
-    compiled.push_back(path + ":" + std::to_string(mode));
-    return path == "BIOS.C" ? biosStatus : uint16_t(0);
-  });
-  EXPECT_EQ(CompileFile(2), 2);
-  EXPECT_EQ(compiled, (std::vector<std::string>{"BIOS.C:2"}));
-  EXPECT_FALSE(MessageOutputQuiet());
-  biosStatus = 0;
-  EXPECT_EQ(CompileFile(2), 0);
-  EXPECT_EQ(compiled, (std::vector<std::string>{"BIOS.C:2", "BIOS.C:2", "PROG.C:2"}));
-  EXPECT_FALSE(BiosFirstFlag());
 }
 
 TEST_F(DriverTest, StagesReadConfigBuildIndexAndRetry) {

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,51 @@ TEST_F(DriverCompile, BiosThenProgramToFilesWritesTheProgramsOutputsOnly) {
   // The BIOS compile is quiet: one announcement, the program's, before its
   // listing is opened and its lines are read.
   EXPECT_EQ(messages.lines, (std::vector<std::string>{"[133]", "[141]", "[750]", "[731]"}));
+}
+
+// A BIOS with errors ends the request: the program is not compiled until
+// the BIOS compiles.
+TEST_F(DriverCompile, ABiosWithErrorsStopsTheProgramCompile) {
+  dir.Write("BIOS.C", "int b = ;\n");
+  BiosFirstFlag() = true;
+  EXPECT_NE(Compile("int g;\n") & kCompileFailedBit, 0);
+  EXPECT_FALSE(Exists("PROG.brk"));
+  EXPECT_TRUE(BiosFirstFlag());
+  EXPECT_FALSE(MessageOutputQuiet());
+
+  dir.Write("BIOS.C", "int b;\n");
+  EXPECT_EQ(Compile("int g;\n"), 0) << ::testing::PrintToString(Records());
+  EXPECT_TRUE(Exists("PROG.brk"));
+  EXPECT_FALSE(BiosFirstFlag());
+}
+
+// A fault of ours in the BIOS's compile ends the request as an internal
+// error and leaves the shell's program, frame and message output as they
+// were before the BIOS compile borrowed them.
+TEST_F(DriverCompile, AFaultInTheBiosCompileLeavesTheShellAsBefore) {
+  int programFrame = 0, biosFrame = 0;
+  struct FaultyAssembler : CodeGenerator {
+    void CompileAsmBlock(bool) override {
+      seenInBiosCompile = BiosCompileFlag() && MessageOutputQuiet() && shell->frame == biosFrame;
+      throw std::runtime_error("a fault");
+    }
+    ProgramShell *shell = nullptr;
+    void *biosFrame = nullptr;
+    bool seenInBiosCompile = false;
+  } generator;
+  generator.shell = &shell;
+  generator.biosFrame = &biosFrame;
+  Assemble({.codeGenerator = &generator});
+  shell.frame = &programFrame;
+  shell.biosFrame = &biosFrame;
+  dir.Write("BIOS.C", "#asm\n#endasm\n");
+  BiosFirstFlag() = true;
+  EXPECT_THROW(Compile("int g;\n"), xInternal);
+  EXPECT_TRUE(generator.seenInBiosCompile);
+  EXPECT_EQ(shell.compilePath, dir / "PROG.C");
+  EXPECT_EQ(shell.frame, &programFrame);
+  EXPECT_FALSE(BiosCompileFlag());
+  EXPECT_FALSE(MessageOutputQuiet());
 }
 
 // A compile to files writes what "romc" asks for, and says it wrote images

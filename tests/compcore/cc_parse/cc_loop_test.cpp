@@ -3,6 +3,7 @@
 #include "compcore/cc_in/cc_brackets.h"
 #include "compcore/cc_in/cc_memmap.h"
 #include "compcore/cc_parse/cc_loop.h"
+#include "compcore/cc_reloc/fixups.h"
 #include "compcore/compiler_fixture.h"
 #include "compcore/front_end_fixture.h"
 
@@ -57,12 +58,6 @@ public:
   }
   uint32_t XmemCodePhysical() override { return 0x12345 + uint32_t(emitted.size()); }
   void EmitXmemImportByte(uint8_t byte) override { emitted.push_back(byte); }
-  void PrecompileDirective() override {
-    std::string name;
-    SkipSpaces();
-    ReadIdentifier(name);
-    calls.push_back("precompile " + name);
-  }
   void BeginCommon() override { calls.push_back("begin"); }
   void EndCommon() override { calls.push_back("end"); }
   std::vector<std::string> calls;
@@ -236,8 +231,11 @@ TEST_F(Front2Loop, XimportErrors) {
 }
 
 TEST_F(Front2Loop, LoopDirectivesReachTheCompiler) {
-  Compile("#precompile printf\n#begincommon\nint c;\n#endcommon\n#pragma Corvid\nint TARGETCPU;");
-  EXPECT_EQ(compiler.calls, (std::vector<std::string>{"precompile printf", "begin", "end"}));
+  Compile("#precompile printf, puts\n#begincommon\nint c;\n#endcommon\n#pragma Corvid\nint TARGETCPU;");
+  EXPECT_EQ(compiler.calls, (std::vector<std::string>{"begin", "end"}));
+  // The precompiled names wait for the library link.
+  EXPECT_NE(FindGlobalLabel("printf"), nullptr);
+  EXPECT_NE(FindGlobalLabel("puts"), nullptr);
   ASSERT_EQ(compiler.items.size(), 2u);
   EXPECT_EQ(compiler.items[1].text, "int CRV;");
   EXPECT_TRUE(sink.records.empty());

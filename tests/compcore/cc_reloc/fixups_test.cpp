@@ -182,18 +182,10 @@ TEST_F(FixupsTest, OpcodeCaptureTakesTheNextByteAtTheOperandsOpcode) {
   ASSERT_EQ(FindGlobalLabel("far")->pending.size(), 1u);
   EXPECT_EQ(FindGlobalLabel("far")->pending[0]->opcode, 0xCD);
 
-  class Recorder : public CodeGenCollaborators {
-  public:
-    void EmitFarJumpFixup(uint8_t opcode, ADDR24 patch, ADDR24 target, uint16_t) override {
-      calls.push_back({opcode, patch.logical, target.logical});
-    }
-    std::vector<std::array<uint16_t, 3>> calls;
-  } recorder;
-  SetCodeGenCollaborators(&recorder);
+  // The jump emitters patch the call by the captured opcode for a target
+  // in extended memory: on the Z180 with "No Bouncers" a call of the window.
   DefineLabel("far", P(0x10, 0xE100), kFixGlobal);
-  SetCodeGenCollaborators(nullptr);
-  ASSERT_EQ(recorder.calls.size(), 1u);
-  EXPECT_EQ(recorder.calls[0], (std::array<uint16_t, 3>{0xCD, uint16_t(opcodeAt.logical + 1), 0xE100}));
+  EXPECT_EQ(Bytes(opcodeAt.logical, 3), (std::vector<uint8_t>{0xCD, 0x00, 0xE1}));
 }
 
 TEST_F(FixupsTest, CorvidWordsGoThroughTheRootDirectory) {

@@ -22,8 +22,6 @@ constexpr const char *kModule = "compcore\\asm_statement";
 
 struct AssemblerState {
   AsmCpu cpu = AsmCpu::kZ180;
-  // Set after an I/O-prefixed statement until the emitter asks.
-  bool nopPending = false;
   const AsmLexer *lexer = nullptr;
   AsmHost *host = nullptr;
 };
@@ -307,30 +305,11 @@ void AsmError(PlainMessage message) {
   CompileErrorHere(message);
 }
 
-bool NeedsNopBefore(uint8_t opcode) {
-  AssemblerState &s = State();
-  if (!s.nopPending)
-    return false;
-  s.nopPending = false;
-  switch (opcode) {
-  case 0x8E:
-  case 0x86:
-  case 0xA6:
-  case 0xBE:
-  case 0xB6:
-  case 0x9E:
-  case 0x96:
-  case 0xAE:
-  case 0x35:
-  case 0x34: return true;
-  default: return (opcode & 0xF8) == 0x70 || (opcode & 0xC7) == 0x46;
-  }
-}
-
-void StartAssemblerPass() { State().nopPending = false; }
+void StartAssemblerPass() { ClearNopRequirement(); }
 
 void ResetAssemblerModule() {
   State() = AssemblerState{};
+  ClearNopRequirement();
   SetAsmSizeofReader(nullptr);
   SetAsmFrameValues(nullptr);
 }
@@ -376,7 +355,7 @@ uint16_t AssembleLine(std::string_view line, size_t &position, bool recordPositi
       EmitCodeByte(byte);
   }
   if (st.ioPrefixed)
-    s.nopPending = true;
+    RequireNopBeforeMemoryAccess();
 
   if (lexer.Is('$')) {
     position += lexer.Position();

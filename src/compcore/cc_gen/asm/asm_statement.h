@@ -42,11 +42,6 @@ AsmCpu SelectedAsmCpu();
 // and diagnostics.
 uint16_t AssembleLine(std::string_view line, size_t &position, bool recordPositions, uint16_t firstColumn = 0);
 
-// The emitter's question before its next byte: an instruction reading or
-// writing through (hl) right after an I/O-prefixed statement needs a NOP
-// first. Asking clears the question.
-bool NeedsNopBefore(uint8_t opcode);
-
 // Fatal at the current line, at the token being read.
 [[noreturn]] void AsmError(PlainMessage message);
 

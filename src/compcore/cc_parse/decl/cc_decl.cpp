@@ -1,6 +1,7 @@
 #include "compcore/cc_parse/decl/cc_decl.h"
 #include "foundation/msgnumbers.h"
 
+#include "compcore/cc_gen/target_modes.h"
 #include "compcore/cc_in/cc_attrs.h"
 #include "compcore/cc_in/cc_in.h"
 #include "compcore/cc_in/cc_memmap.h"
@@ -9,7 +10,9 @@
 #include "compcore/cc_parse/decl/cc_declarator.h"
 #include "compcore/cc_parse/decl/cc_params.h"
 #include "compcore/cc_parse/decl/cc_struct.h"
+#include "compcore/cc_parse/decl/xdata_declaration.h"
 #include "compcore/cc_parse/expr/expr_entry.h"
+#include "compcore/cc_reloc/fixups.h"
 #include "compcore/cc_stab/cc_stab.h"
 #include "compcore/common/cc_codegen.h"
 
@@ -111,7 +114,7 @@ bool AttributeQualifier(uint32_t &attrs) {
       kind = InterruptKind::kReti;
     else if (MatchKeyword("ret"))
       kind = InterruptKind::kRet;
-    else if (CodeGen().TargetCpu() == tsw::TargetCpu::Z180 && MatchKeyword("retn"))
+    else if (CurrentCpu() == tsw::TargetCpu::Z180 && MatchKeyword("retn"))
       kind = InterruptKind::kRetn;
     attrs = (attrs & ~kAttrInterruptMask) | InterruptBits(kind);
     return true;
@@ -317,7 +320,7 @@ void StoreDeclarationFlags(SymbolRecord *symbol, bool existed, int16_t storageCl
 void GiveAddress(SymbolRecord *symbol, bool existed, int16_t storageClass, uint32_t address) {
   if (existed && symbol->kind == kKindExtern && storageClass == kClassGlobal) {
     symbol->address = symbol->addressCopy = address;
-    CodeGen().DefineLabel(symbol->name, address);
+    DefineLabel(symbol->name, address, kFixGlobal);
     symbol->kind = kKindGlobal;
   } else if (symbol->address == 0) {
     symbol->address = symbol->addressCopy = address;
@@ -402,7 +405,7 @@ uint16_t ParseDeclaration(int level) {
   uint16_t result = 0;
   for (;;) {
     SkipBlanksAcrossLines();
-    if (CodeGen().OfferXdataDeclaration())
+    if (XdataDeclaration())
       return 1;
     if (level == kLevelLocal) {
       attrs.declaration = attrs.directiveDefaults;

@@ -247,7 +247,7 @@ void DefineXdataName(const std::string &name, uint32_t physical) {
   codegen.SelectCodeCache(codegen.CacheAddress(OriginCache::kRootCode));
   const ADDR24 here = Caches().currentCode->Current();
   symbol->address = Addr24ToLong(here);
-  codegen.DefineLabel(name, Addr24ToLong(here));
+  DefineLabel(name, Addr24ToLong(here), kFixGlobal);
   for (unsigned i = 0; i < kAddressBytes; ++i)
     EmitCodeByte(uint8_t(physical >> (8 * i)));
 }

@@ -225,7 +225,7 @@ void CompileBody() {
   f.prologAddress = CurrentCodeAddress();
   if (!secondBody) {
     f.symbol->address = f.symbol->addressCopy = Addr24ToLong(entry);
-    codegen.DefineLabel(f.name, Addr24ToLong(label));
+    DefineLabel(f.name, Addr24ToLong(label), kFixGlobal);
   }
   Emission() = EmissionState{};
   Emission().frameBase = int16_t(f.localsSize);

@@ -15,17 +15,6 @@ using assembler::AsmCpu;
 
 constexpr uint16_t kStart = 0x2000;
 
-// The jump emitters' re-emission of a jump whose target became known.
-class JumpRecorder : public CodeGenCollaborators {
-public:
-  JumpRecorder() { SetCodeGenCollaborators(this); }
-  ~JumpRecorder() override { SetCodeGenCollaborators(nullptr); }
-  void EmitFarJumpFixup(uint8_t opcode, ADDR24 patch, ADDR24 target, uint16_t) override {
-    calls.push_back({opcode, patch.logical, target.logical});
-  }
-  std::vector<std::array<uint16_t, 3>> calls;
-};
-
 class AsmForwardTest : public AsmCodeTest {
 protected:
   std::vector<uint8_t> AssembleLines(AsmCpu cpu, const std::vector<std::string> &lines) {
@@ -78,29 +67,30 @@ TEST_F(AsmForwardTest, FieldsArePatchedWhenTheNameIsPlaced) {
 }
 
 // A jump or call to a name placed later is emitted again by the jump
-// emitters once the target is known: the reference carries its opcode and
-// the operand's address.
+// emitters once the target is known, with the opcode and the operand's
+// address the reference carries.
 TEST_F(AsmForwardTest, JumpsAndCallsReachTheJumpEmittersWithTheirOpcode) {
   struct Case {
     AsmCpu cpu;
     std::vector<std::string> lines;
-    std::array<uint16_t, 3> call; // opcode, operand, target
+    const char *bytes;
+    std::vector<std::string> decoded;
   };
   const Case cases[] = {
-      {AsmCpu::kZ180, {"jp j1", "j1: nop"}, {0xC3, kStart + 1, kStart + 3}},
-      {AsmCpu::kZ180, {"jp nc,j2", "j2: nop"}, {0xD2, kStart + 1, kStart + 3}},
-      {AsmCpu::kZ180, {"call c1", "c1: nop"}, {0xCD, kStart + 1, kStart + 3}},
-      {AsmCpu::kZ180, {"call po,c2", "c2: nop"}, {0xE4, kStart + 1, kStart + 3}},
-      {AsmCpu::kCorvid, {"ljp j3", "j3: nop"}, {0xC7, kStart + 1, kStart + 4}},
-      {AsmCpu::kCorvid, {"lcall 5,c3", "c3:: nop"}, {0xCF, kStart + 1, kStart + 4}},
-      {AsmCpu::kCorvid, {"ljp 5,j4", "j4:: nop"}, {0xC7, kStart + 1, kStart + 4}},
-      {AsmCpu::kCorvid, {"lcall c4", "c4:: nop"}, {0xCF, kStart + 1, kStart + 4}},
+      {AsmCpu::kZ180, {"jp j1", "j1: nop"}, "C3 03 20 00", {"jp    2003", "nop"}},
+      {AsmCpu::kZ180, {"jp nc,j2", "j2: nop"}, "D2 03 20 00", {"jp    nc,2003", "nop"}},
+      {AsmCpu::kZ180, {"call c1", "c1: nop"}, "CD 03 20 00", {"call  2003", "nop"}},
+      {AsmCpu::kZ180, {"call po,c2", "c2: nop"}, "E4 03 20 00", {"call  po,2003", "nop"}},
+      {AsmCpu::kCorvid, {"ljp j3", "j3: nop"}, "C7 04 20 00 00", {"ljp   002004", "nop"}},
+      {AsmCpu::kCorvid, {"lcall 5,c3", "c3:: nop"}, "CF 04 20 05 00", {"lcall 052004", "nop"}},
+      {AsmCpu::kCorvid, {"ljp 5,j4", "j4:: nop"}, "C7 04 20 05 00", {"ljp   052004", "nop"}},
+      {AsmCpu::kCorvid, {"lcall c4", "c4:: nop"}, "CF 04 20 00 00", {"lcall 002004", "nop"}},
   };
   for (const Case &c : cases) {
     NextCase();
-    JumpRecorder recorder;
-    AssembleLines(c.cpu, c.lines);
-    EXPECT_EQ(recorder.calls, (std::vector<std::array<uint16_t, 3>>{c.call})) << c.lines[0];
+    const std::vector<uint8_t> bytes = AssembleLines(c.cpu, c.lines);
+    EXPECT_EQ(HexBytes(bytes), c.bytes) << c.lines[0];
+    EXPECT_TRUE(DecodesAs(DecoderCpu(c.cpu), bytes, c.decoded, {}, kStart)) << c.lines[0];
     EXPECT_TRUE(diagnostics.records.empty()) << c.lines[0];
   }
 }

@@ -162,7 +162,7 @@ TEST_F(DeclFunctions, QualifiersSetTheDeclarationAttributes) {
   }
   // "retn" is a Z180 word only: elsewhere it is taken for a name.
   Restart();
-  backEnd.z180 = false;
+  CodeGenSetup().cpu = TargetCpu::Corvid;
   Compile("interrupt retn void isr() { }\n");
   ASSERT_NE(Function("isr"), nullptr);
   EXPECT_EQ(Function("isr")->attributes & kAttrInterruptMask, 0u);

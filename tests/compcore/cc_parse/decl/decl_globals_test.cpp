@@ -1,5 +1,6 @@
 #include "compcore/decl_fixture.h"
 
+#include "compcore/cc_reloc/fixups.h"
 #include "foundation/xerr.h"
 
 #include <gtest/gtest.h>
@@ -110,7 +111,8 @@ TEST_F(DeclGlobals, ExternMetAgainAsDefinitionGetsItsLabelAndBecomesGlobal) {
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->kind, kKindGlobal);
   EXPECT_EQ(e->address, FakeBackEnd::kFirstDataAddress);
-  EXPECT_EQ(backEnd.labels, (std::map<std::string, uint32_t>{{"e", FakeBackEnd::kFirstDataAddress}}));
+  ASSERT_NE(FindGlobalLabel("e"), nullptr);
+  EXPECT_EQ(FindGlobalLabel("e")->value, FakeBackEnd::kFirstDataAddress);
   EXPECT_TRUE(sink.records.empty());
 }
 
