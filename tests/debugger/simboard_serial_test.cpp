@@ -18,6 +18,7 @@
 #include "compcore/cc_go/cc_go.h"
 #include "compcore/cc_go/compile.h"
 #include "compcore/cc_go/compile_driver.h"
+#include "compcore/cc_reloc/fixups.h"
 #include "compcore/cc_rom/shadow_image.h"
 #include "compcore/cc_stab/cc_bios.h"
 #include "compcore/cc_stab/cc_stab.h"
@@ -72,7 +73,6 @@ constexpr char kProgram[] = "int total;\n"
                             "}\n";
 // Lines counted from 0, as the editor's caret has them.
 constexpr uint16_t kMainFirstLine = 11; // total = 100;
-constexpr uint16_t kLoopLine = 13;      // total = total + square(i);
 constexpr uint16_t kSquareLine = 4;     // r = n * n;
 constexpr uint16_t kStatementColumn = 4;
 
@@ -160,10 +160,12 @@ protected:
 
   // The watch as the watch pane compiles it in the scope of the function
   // that holds the PC, sent to the kernel's watch area over the link and
-  // run there: the value of its record.
+  // run there: the value of its record. The area lies in the
+  // extended-memory window, where the link names addresses by segment.
   std::optional<int32_t> Watch(const std::string &expression) {
     const CompiledFunctionRecord *function = FunctionAt(MakeAddr24(0, ProgramFrame().pc));
-    const uint16_t area = LookupBiosSymbol("kernel_watch_area", ADDR24{}).logical;
+    const BRFixupRec *entry = FindGlobalLabel(kWatchEntryLabel);
+    const uint16_t area = entry && entry->defined ? Addr24FromLong(entry->value).logical : 0;
     if (!function || area == 0)
       return std::nullopt;
     MarkCompileStopPosition(function->recordedWord, function->recordedByte);
@@ -187,6 +189,9 @@ protected:
       return std::nullopt;
     return int16_t(record[6] | record[7] << 8);
   }
+  // The compile's watch entry, in the kernel's area up to the end of the
+  // logical space, as the watch pane places its fragments.
+  static constexpr char kWatchEntryLabel[] = "Watch";
   static constexpr uint16_t kLogicalEnd = 0xFFFF;
 
   // The poll timer's ticks, bounded.
@@ -235,13 +240,10 @@ protected:
 TEST_F(SimulatedBoardSerial, CompiledProgramBreaksStepsWatchesPrintsAndReads) {
   DownloadProgram();
 
-  // The reset runs the start-up code to main's first statement.
-  fprintf(stderr, "watch %04x %04x\n", LastCompileInformation().watchCodeStart, LastCompileInformation().watchCodeEnd);
-  { uint8_t m[32]; ReadTargetMemory(32, MakeAddr24(0, 0x300), m); for (auto b : m) fprintf(stderr, "%02x ", b); fprintf(stderr, "\n");
-    ReadTargetMemory(32, MakeAddr24(0, 0x3e3), m); for (auto b : m) fprintf(stderr, "%02x ", b); fprintf(stderr, "\n"); }
+  // The reset runs the start-up code to main's first statement, which the
+  // refresh after it marks.
   ResetTargetProgram();
   RefreshDebugWindows();
-  fprintf(stderr, "pc %04x sp %04x boxes %s calls %s\n", ProgramFrame().pc, ProgramFrame().sp, ::testing::PrintToString(ui.boxes).c_str(), ::testing::PrintToString(ui.calls).c_str());
   EXPECT_EQ(MarkedLine(), kMainFirstLine);
   EXPECT_EQ(PcLine(), kMainFirstLine);
 
@@ -265,7 +267,8 @@ TEST_F(SimulatedBoardSerial, CompiledProgramBreaksStepsWatchesPrintsAndReads) {
   EXPECT_EQ(Watch("r"), 4);
   EXPECT_EQ(Watch("n * 7"), 14);
   EXPECT_EQ(Watch("total"), 101);
-  EXPECT_EQ(MarkedLine(), kSquareLine + 1) << "the watches leave the program where it stopped";
+  RefreshDebugWindows();
+  EXPECT_EQ(PcLine(), kSquareLine + 1) << "the watches leave the program where it stopped";
 
   // Without the breakpoint the program finishes its loop, prints, and
   // reads the character typed in the stdio pane.
