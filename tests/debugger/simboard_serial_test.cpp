@@ -21,7 +21,6 @@
 #include "compcore/cc_reloc/fixups.h"
 #include "compcore/cc_rom/shadow_image.h"
 #include "compcore/cc_stab/cc_bios.h"
-#include "compcore/cc_stab/cc_stab.h"
 #include "compcore/common/cc_session.h"
 #include "compcore/link/linkreset.h"
 #include "compcore/link/linksettings.h"
@@ -35,6 +34,7 @@
 #include "debugger/products/compiler_products.h"
 #include "debugger/watcheval.h"
 #include "fakes/fake_texts.h"
+#include "foundation/msgnumbers.h"
 #include "foundation/mstimer.h"
 #include "foundation/reset.h"
 #include "simboard/simboard_process.h"
@@ -87,7 +87,8 @@ protected:
   void SetUp() override {
     ResetFoundation();
     SetMessageTexts(&texts);
-    texts.ShowNumberAndArguments(809);
+    // A failed compile's diagnostics say what failed.
+    texts.ShowNumberAndArguments(kMsgErrorLine);
     const std::string library = std::string(TSW_SOURCE_DIR) + "/target";
     fs::copy_file(library + "/SIMBIOS.C", kernelDir / "SIMBIOS.C");
     const std::string compileKernel = BuildBin() + "/tswcc -lib " + library + "/LIB.DIR -kernel " +
@@ -103,8 +104,9 @@ protected:
     ResetDebugEngine();
     SetDebugSeams(&link, &products, &ui);
     // As in the IDE, the board is connected before the compile: the connect
-    // reads the board's BIOS symbols, which the compile of the kernel
-    // source then replaces with its own.
+    // reads the kernel's directory (its memory layout) and its BIOS
+    // symbols, which the compile of the kernel source then replaces with
+    // its own.
     AssembleCompilerFor(library);
     TargetConnect();
     CompileProgram();
@@ -135,8 +137,10 @@ protected:
     boundaries.kernel = {[] { TargetConnect(); }, [](uint8_t value) { PulseKernelFlag(value); }};
     AssembleCompiler(boundaries);
   }
-  // The compile to files: the compiler keeps its products for the engine
-  // and its watches.
+  // The compile to files, whose image then goes over the link: the
+  // compile's own send to a serial board begins with a cold load, which a
+  // pseudo-terminal cannot answer. The compiler keeps its products for the
+  // engine and its watches.
   void CompileProgram() {
     Output().zeroPadBin = true;
     BiosFirstFlag() = true;
