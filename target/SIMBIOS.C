@@ -45,8 +45,12 @@ vrst30::
 	nop
 
 ; The directory: the kernel's signature, then the fields the IDE reads of
-; a board's kernel. Layout words, vectors and memory size codes are 0 here;
-; the simulated board's link finds the kernel's variables through it.
+; a board's kernel. Vectors and most layout words are 0 here; the RAM
+; size code, layout byte and RAM start page give the layout the kernel's
+; own compile makes (RAM pages 80h to A0h, the extended-memory window at
+; E000h, root data two pages below it), which a program compiled after the
+; serial link read this directory keeps. The simulated board's link finds
+; the kernel's variables through it.
 kernel_directory::
 	db "TesselC"
 	dw 0,0,0,0,0,0,0,0,0,0
@@ -56,7 +60,12 @@ kernel_directory::
 	db 0,0                      ; +33: start-up value, saved patch byte
 	dw 0,0,0
 	dw kernel_variables         ; +41
-	dw 0,0,0,0,0
+	db 20h                      ; +43: RAM size code
+	db 0E2h                     ; +44: layout byte
+	dw 0,0
+	db 0
+	db 80h                      ; +50: RAM start page
+	db 0,0
 
 ; The kernel's variables, where the host reads and writes them. The stdio
 ; buffer is a count word, a pad word and the text; its flag is 1 while

@@ -2,150 +2,202 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "compcore/cc_er/cc_er.h"
+#include "compcore/cc_go/cc_go.h"
+#include "compcore/cc_go/compile.h"
+#include "compcore/cc_go/compile_driver.h"
+#include "compcore/cc_reloc/fixups.h"
+#include "compcore/cc_rom/shadow_image.h"
+#include "compcore/cc_stab/cc_bios.h"
+#include "compcore/common/cc_session.h"
 #include "compcore/link/linkreset.h"
 #include "compcore/link/linksettings.h"
 #include "compcore/link/linktimeouts.h"
 #include "compcore/link/targetmem.h"
 #include "compcore/link/tc/serial.h"
-#include "debugger/debug_fake_products.h"
+#include "compcore/product_shell.h"
 #include "debugger/debug_fake_ui.h"
 #include "debugger/debugengine.h"
 #include "debugger/debuglink_adapter.h"
+#include "debugger/products/compiler_products.h"
 #include "debugger/watcheval.h"
-#include "fakes/fake_host.h"
 #include "fakes/fake_texts.h"
+#include "foundation/msgnumbers.h"
 #include "foundation/mstimer.h"
 #include "foundation/reset.h"
 #include "simboard/simboard_process.h"
+#include "support/buildbin.h"
 #include "support/tempdir.h"
 
 namespace tsw::testing {
 namespace {
 
-// The kernel's side, as small as the serial road needs: the directory at
-// address 3 with its variable table, the register save area, the stdio
-// buffer, the watch record, the step variables and the helper that names
-// them, and the statement hook at 28h.
-constexpr uint16_t kDirectory = 0x0040;
-constexpr uint16_t kVariables = 0x0080;
-constexpr uint16_t kSaveArea = 0x0180;
-constexpr uint16_t kStdioBuffer = 0x0200;
-constexpr uint16_t kWatchValue = 0x0300;
-constexpr uint16_t kStepFlag = 0x0310;
-constexpr uint16_t kStepHelper = 0x0320;
-constexpr uint16_t kKept = 0xC100;
-constexpr uint16_t kWatchCode = 0x0380;
+namespace fs = std::filesystem;
 
-std::vector<uint8_t> KernelImage() {
-  std::vector<uint8_t> m(0x400, 0);
-  auto put = [&](uint16_t at, std::vector<uint8_t> bytes) { std::copy(bytes.begin(), bytes.end(), m.begin() + at); };
-  auto word = [](uint16_t w) { return std::vector<uint8_t>{uint8_t(w), uint8_t(w >> 8)}; };
-  put(0, {0xC3, 0x00, 0x40});
-  put(3, word(kDirectory));
-  put(0x28, {0xC9});
-  put(kDirectory, {'T', 'e', 's', 's', 'e', 'l', 'C'});
-  put(kDirectory + 41, word(kVariables));
-  put(kVariables + 0, word(kStdioBuffer));
-  put(kVariables + 2, word(kSaveArea));
-  put(kVariables + 5, {1}); // stopped, waiting for the host
-  put(kVariables + 9, word(kWatchValue));
-  put(kVariables + 23, word(kStepFlag));
-  // ld hl,step flag; ld de,step word; halt
-  put(kStepHelper, {0x21, uint8_t(kStepFlag), uint8_t(kStepFlag >> 8), 0x11, uint8_t(kStepFlag + 1),
-                    uint8_t((kStepFlag + 1) >> 8), 0x76});
-  return m;
-}
-
-// The program at the compile's code start, each statement behind its
-// rst 28h: a call of a function, a line of output, a character read and
-// kept, and a loop.
-constexpr uint16_t kFirstStatement = 0x4000;
-constexpr uint16_t kCallStatement = 0x4003;
-constexpr uint16_t kAfterCall = 0x4007;
-constexpr uint16_t kFunctionStatement = 0x4020;
-const std::vector<uint8_t> kProgram = {
-    0xEF, 0x3E, 0x01,       // 4000: ld a,1
-    0xEF, 0xCD, 0x20, 0x40, // 4003: call 4020h
-    0xEF, 0x3E, 0x02,       // 4007: ld a,2
-    0xEF, 0xC3, 0x30, 0x40, // 400A: jp 4030h
-};
-const std::vector<uint8_t> kFunction = {
-    0xEF, 0x3E, 0x07, // 4020: ld a,7
-    0xC9,             // ret
-};
-const std::vector<uint8_t> kInputOutput = {
-    0xEF,                   // 4030: "hi\n" into the stdio buffer, its flag set
-    0x21, 0x03, 0x00,       // ld hl,3
-    0x22, 0x00, 0x02,       // ld (0200h),hl
-    0x21, 0x68, 0x69,       // ld hl,"hi"
-    0x22, 0x04, 0x02,       // ld (0204h),hl
-    0x3E, 0x0A,             // ld a,0Ah
-    0x32, 0x06, 0x02,       // ld (0206h),a
-    0x3E, 0x01,             // ld a,1
-    0x32, 0x84, 0x00,       // ld (0084h),a
-    0xEF,                   // 4047: asks for a character and waits
-    0x3E, 0x01,             // ld a,1
-    0x32, 0x8D, 0x00,       // ld (008Dh),a
-    0x3A, 0x8D, 0x00,       // ld a,(008Dh)
-    0xB7,                   // or a
-    0x20, 0xFA,             // jr nz,-6
-    0x3A, 0x8E, 0x00,       // ld a,(008Eh)
-    0x32, 0x00, 0xC1,       // ld (0C100h),a
-    0xEF, 0x18, 0xFD,       // 4059: loop
-};
+// A program of ours as a user writes it: a global and a function's local
+// to watch, a call to step over, output to print and a character to read.
+// Naming ReturnWatchValue links the library routine the watches call.
+constexpr char kProgram[] = "int total;\n"
+                            "int square(int n)\n"
+                            "{\n"
+                            "  int r;\n"
+                            "  r = n * n;\n"
+                            "  return r;\n"
+                            "}\n"
+                            "main()\n"
+                            "{\n"
+                            "  int i;\n"
+                            "  int c;\n"
+                            "  total = 100;\n"
+                            "  for (i = 1; i <= 4; i++) {\n"
+                            "    total = total + square(i);\n"
+                            "  }\n"
+                            "  printf(\"sum=%d\\n\", total);\n"
+                            "  c = getchar();\n"
+                            "  printf(\"got %c\\n\", c);\n"
+                            "  for (;;) {\n"
+                            "  }\n"
+                            "  ReturnWatchValue((void *)0, total);\n"
+                            "}\n";
+// Lines counted from 0, as the editor's caret has them.
+constexpr uint16_t kMainFirstLine = 11; // total = 100;
+constexpr uint16_t kSquareLine = 4;     // r = n * n;
+constexpr uint16_t kStatementColumn = 4;
 
 // The debugger engine on the serial link, through the simulated board's
-// pseudo-terminal: the program runs on the simulator, and the host works
-// the kernel through its variables in target memory.
+// pseudo-terminal: the board runs our kernel, the program is compiled here
+// by the compiler the product assembles and sent over the link, and the
+// engine reads the compile's own products.
 class SimulatedBoardSerial : public ::testing::Test {
 protected:
   static constexpr uint32_t kPatientByteWaitMs = 2000;
 
   void SetUp() override {
-    ASSERT_FALSE(board.SerialDevice().empty()) << "the simulated board did not start";
     ResetFoundation();
+    SetMessageTexts(&texts);
+    // A failed compile's diagnostics say what failed.
+    texts.ShowNumberAndArguments(kMsgErrorLine);
+    const std::string library = std::string(TSW_SOURCE_DIR) + "/target";
+    fs::copy_file(library + "/SIMBIOS.C", kernelDir / "SIMBIOS.C");
+    const std::string compileKernel = BuildBin() + "/tswcc -lib " + library + "/LIB.DIR -kernel " +
+                                      (kernelDir / "SIMBIOS.C") + " >/dev/null";
+    ASSERT_EQ(std::system(compileKernel.c_str()), 0);
+    board.emplace("sim", std::vector<std::string>{"--serial", "--kernel", kernelDir / "SIMBIOS.bin"});
+    ASSERT_FALSE(board->SerialDevice().empty()) << "the simulated board did not start";
+
     ResetLinkModules();
     ToolHelpTimer = 1;
-    CurrentLinkSettings.portDevice = board.SerialDevice();
+    CurrentLinkSettings.portDevice = board->SerialDevice();
     CurrentLinkTimeouts.receiveByte = kPatientByteWaitMs;
-    SetMessageTexts(&texts);
     ResetDebugEngine();
     SetDebugSeams(&link, &products, &ui);
-    products.labels = {{".exit", 0x0390}, {"..exit2", 0x03A0}, {"..bp_init", kStepHelper}};
-    const uint16_t statements[] = {0x4000, 0x4003, 0x4007, 0x400A, 0x4030, 0x4047, 0x4059, 0x4020};
-    uint16_t line = 1;
-    for (uint16_t address : statements)
-      products.AddStatement(MakeAddr24(0, address), "/work/main.c", line++, 5);
+    // As in the IDE, the board is connected before the compile: the connect
+    // reads the kernel's directory (its memory layout) and its BIOS
+    // symbols, which the compile of the kernel source then replaces with
+    // its own.
+    AssembleCompilerFor(library);
+    TargetConnect();
+    CompileProgram();
+    ui.editors.insert(program);
   }
   void TearDown() override {
     CloseSerialPort();
     SetDebugSeams(nullptr, nullptr, nullptr);
     ResetDebugEngine();
     ResetLinkModules();
+    ResetCompiler();
+    SetMessageTexts(nullptr);
     ResetFoundation();
   }
 
-  static std::string KernelFile(const TempDir &dir) {
-    const std::string path = dir / "kernel.bin";
-    const std::vector<uint8_t> image = KernelImage();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(image.data()), long(image.size()));
-    return path;
+  // The compiler the product assembles, with the IDE's compile request on
+  // the board's kernel source.
+  void AssembleCompilerFor(const std::string &library) {
+    shell = ProgramShell(library);
+    shell.userBios = true;
+    shell.userBiosPath = shell.biosPath = kernelDir / "SIMBIOS.C";
+    program = shell.compilePath = sources.Write("square.c", kProgram);
+    CompilerBoundaries boundaries;
+    boundaries.shell = &shell;
+    // The compiler reaches the board as the IDE's does: through the
+    // engine's kernel access, which reads the kernel's symbols at connect.
+    boundaries.boardOverLink = true;
+    boundaries.kernel = {[] { TargetConnect(); }, [](uint8_t value) { PulseKernelFlag(value); }};
+    AssembleCompiler(boundaries);
   }
-  static void Download(uint16_t address, const std::vector<uint8_t> &bytes) {
-    WriteTargetMemory(uint32_t(bytes.size()), MakeAddr24(0, address), bytes.data());
+  // The compile to files, whose image then goes over the link: the
+  // compile's own send to a serial board begins with a cold load, which a
+  // pseudo-terminal cannot answer. The compiler keeps its products for the
+  // engine and its watches.
+  void CompileProgram() {
+    Output().zeroPadBin = true;
+    BiosFirstFlag() = true;
+    BiosCompileFlag() = false;
+    ClearErrorList();
+    const uint16_t status = CompileFile(kCompileModeFiles);
+    std::string diagnostics;
+    for (const sError *e = ErrorListHead(); e; e = e->next)
+      diagnostics += fmt::format("{}:{}: {}\n", e->file, e->line, e->text);
+    ASSERT_EQ(status & kCompileFailedBit, 0) << diagnostics << ::testing::PrintToString(shell.messages.boxes);
   }
-  static uint8_t ReadByte(uint16_t address) {
-    uint8_t b = 0;
-    ReadTargetMemory(1, MakeAddr24(0, address), &b);
-    return b;
+
+  // The program's image from its code start on, over the link.
+  void DownloadProgram() {
+    std::ifstream file(fs::path(program).replace_extension(".bin"), std::ios::binary);
+    const std::vector<uint8_t> image{std::istreambuf_iterator<char>(file), {}};
+    const uint16_t start = products.CodeStart();
+    ASSERT_GT(image.size(), start);
+    WriteTargetMemory(uint32_t(image.size() - start), MakeAddr24(0, start), image.data() + start);
   }
+
+  // The watch as the watch pane compiles it in the scope of the function
+  // that holds the PC, sent to the kernel's watch area over the link and
+  // run there: the value of its record. The area lies in the
+  // extended-memory window, where the link names addresses by segment.
+  std::optional<int32_t> Watch(const std::string &expression) {
+    const CompiledFunctionRecord *function = FunctionAt(MakeAddr24(0, ProgramFrame().pc));
+    const BRFixupRec *entry = FindGlobalLabel(kWatchEntryLabel);
+    const uint16_t area = entry && entry->defined ? Addr24FromLong(entry->value).logical : 0;
+    if (!function || area == 0)
+      return std::nullopt;
+    MarkCompileStopPosition(function->recordedWord, function->recordedByte);
+    const ADDR24 result = WatchResultVariable();
+    WatchCompileRequest request;
+    request.statement = fmt::format("ReturnWatchValue((void *)0x{:04X}{:04X}, {});", Addr24Segment(result),
+                                    Addr24Logical(result), expression);
+    request.codeAddress = MakeAddr24(0, area);
+    request.codeRoom = uint16_t(kLogicalEnd - area);
+    request.variableAddress = MakeAddr24(0, kLogicalEnd);
+    request.staticLocals = function->third;
+    const WatchCompileResult compiled = CompileWatchStatement(request);
+    if (compiled.count == 0)
+      return std::nullopt;
+    std::vector<uint8_t> fragment(size_t(compiled.codeEnd.logical - area));
+    if (!ReadEmittedPhysical(area, uint32_t(fragment.size()), fragment.data()))
+      return std::nullopt;
+    WriteTargetMemory(uint32_t(fragment.size()), request.codeAddress, fragment.data());
+    WatchRecord record{};
+    if (EvaluateWatchOnTarget(area, record) != kWatchEvaluated)
+      return std::nullopt;
+    return int16_t(record[6] | record[7] << 8);
+  }
+  // The compile's watch entry, in the kernel's area up to the end of the
+  // logical space, as the watch pane places its fragments.
+  static constexpr char kWatchEntryLabel[] = "Watch";
+  static constexpr uint16_t kLogicalEnd = 0xFFFF;
+
   // The poll timer's ticks, bounded.
   static bool PollUntil(const std::function<bool()> &done) {
     for (int i = 0; i < 400 && !done(); ++i) {
@@ -163,65 +215,75 @@ protected:
       return std::find(ui.calls.begin(), ui.calls.end(), "run state 1") != ui.calls.end();
     });
   }
-  static uint8_t A() { return uint8_t(ProgramFrame().af >> 8); }
+  // The line the execution mark stands on, from 0; -1 when none.
+  static int MarkedLine() {
+    const ExecutionMarker &marker = ExecutionMarkerInUse();
+    return marker.marked ? int(marker.position >> 16) : -1;
+  }
+  // The source line the compile recorded for the stopped PC, from 0.
+  int PcLine() {
+    std::optional<SourceLocation> at = products.FindSourceForAddress(MakeAddr24(0, ProgramFrame().pc));
+    return at && at->file == program ? int(at->line) - 1 : -1;
+  }
+  void ToggleBreakpointOnLine(uint16_t line) {
+    const EditorCaret caret{program, MakeTextPosition(line, kStatementColumn)};
+    ToggleBreakpointAtCursor(kTrapRst20, &caret);
+  }
 
-  TempDir dir;
-  SimulatedBoardProcess board{"sim", {"--serial", "--kernel", KernelFile(dir)}};
-  RecordingHost host;
+  TempDir kernelDir;
+  TempDir sources;
+  std::string program;
+  ProgramShell shell;
+  std::optional<SimulatedBoardProcess> board;
+  FakeTexts texts{{{729, "%s(%d)"}}, NumberInBrackets};
   TargetDebugLink link;
-  DebugFakeProducts products;
+  CompilerProducts products;
   DebugFakeUi ui;
-  InstalledTexts texts{{{729, "%s(%d)"}}};
 };
 
-TEST_F(SimulatedBoardSerial, ResetBreakStepWatchAndStdioBothWays) {
-  TargetConnect();
-  Download(kFirstStatement, kProgram);
-  Download(kFunctionStatement, kFunction);
-  Download(0x4030, kInputOutput);
+TEST_F(SimulatedBoardSerial, CompiledProgramBreaksStepsWatchesPrintsAndReads) {
+  DownloadProgram();
 
-  // The reset finds the step variables through the kernel's helper and
-  // runs to the first statement: the position after its hook.
+  // The reset runs the start-up code to main's first statement, which the
+  // refresh after it marks.
   ResetTargetProgram();
-  EXPECT_EQ(ProgramFrame().pc, kFirstStatement + 1);
-  EXPECT_EQ(ProgramFrame().sp, DebugFakeProducts::kStackTop);
+  RefreshDebugWindows();
+  EXPECT_EQ(MarkedLine(), kMainFirstLine);
+  EXPECT_EQ(PcLine(), kMainFirstLine);
 
-  // A breakpoint on the call's statement stops the run there.
-  ToggleBreakpoint(MakeAddr24(0, kCallStatement), kTrapRst20);
-  ASSERT_TRUE(RunUntilStopped(StartTargetRun));
-  EXPECT_EQ(ProgramFrame().pc, kCallStatement + 1) << "the hook the breakpoint replaced is passed";
-  EXPECT_EQ(A(), 1) << "what the first statement computed";
+  // A breakpoint on a line of the called function stops each call there;
+  // the second call has n = 2.
+  ToggleBreakpointOnLine(kSquareLine);
+  ASSERT_EQ(Breakpoints().size(), 1u);
+  for (int call = 1; call <= 2; ++call) {
+    ASSERT_TRUE(RunUntilStopped(StartTargetRun)) << "call " << call;
+    EXPECT_EQ(MarkedLine(), kSquareLine) << "call " << call;
+    EXPECT_EQ(PcLine(), kSquareLine) << "the stop's PC is the statement the compile recorded";
+  }
 
-  // A step over the call stops at the next statement with what the
-  // function computed; the breakpoint stays planted.
+  // A step over the statement lands on the next one, with its work done.
   ASSERT_TRUE(RunUntilStopped(StepOverCommand));
-  EXPECT_EQ(ProgramFrame().pc, kAfterCall + 1);
-  EXPECT_EQ(A(), 7);
-  EXPECT_EQ(ReadByte(kCallStatement), kTrapRst20);
+  EXPECT_EQ(MarkedLine(), kSquareLine + 1);
+  EXPECT_EQ(PcLine(), kSquareLine + 1);
 
-  // A watch fragment runs with the stopped program's registers: it keeps A
-  // in the record's value.
-  Download(kWatchCode, {0x32, uint8_t(kWatchValue + 6), uint8_t((kWatchValue + 6) >> 8), 0xC9});
-  WatchRecord record{};
-  ASSERT_EQ(EvaluateWatchOnTarget(kWatchCode, record), kWatchEvaluated);
-  EXPECT_EQ(record[6], 7);
-  EXPECT_EQ(ProgramFrame().pc, kAfterCall + 1) << "the program stands where it stopped";
+  // Watches of the function's local and parameter and of the global: what
+  // the program computed so far (100 + 1 before this call).
+  EXPECT_EQ(Watch("r"), 4);
+  EXPECT_EQ(Watch("n * 7"), 14);
+  EXPECT_EQ(Watch("total"), 101);
+  RefreshDebugWindows();
+  EXPECT_EQ(PcLine(), kSquareLine + 1) << "the watches leave the program where it stopped";
 
-  // Again from the reset: a step into the call goes into the function.
-  ResetTargetProgram();
-  ASSERT_TRUE(RunUntilStopped(StartTargetRun));
-  ASSERT_TRUE(RunUntilStopped(TraceIntoCommand));
-  EXPECT_EQ(ProgramFrame().pc, kFunctionStatement + 1);
-
-  // Without the breakpoint the program prints, asks for a character and
-  // keeps the one typed in the stdio pane.
-  ToggleBreakpoint(MakeAddr24(0, kCallStatement), kTrapRst20);
+  // Without the breakpoint the program finishes its loop, prints, and
+  // reads the character typed in the stdio pane.
+  ToggleBreakpointOnLine(kSquareLine);
+  EXPECT_TRUE(Breakpoints().empty());
   ui.keys = "x";
   StartTargetRun();
-  ASSERT_TRUE(PollUntil([&] { return ui.keys.empty(); })) << ui.stdio;
-  EXPECT_EQ(ui.stdio, "hi\n");
+  EXPECT_TRUE(PollUntil([&] { return ui.stdio.find("got x\n") != std::string::npos; })) << ui.stdio;
+  EXPECT_EQ(ui.stdio, "sum=130\ngot x\n");
+  EXPECT_TRUE(ui.keys.empty());
   ASSERT_TRUE(RunUntilStopped(StopTargetProgram));
-  EXPECT_EQ(ReadByte(kKept), 'x');
   EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front();
 }
 

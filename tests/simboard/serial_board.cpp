@@ -21,8 +21,24 @@ uint32_t NowMs() {
                       .count());
 }
 
-// The simulator maps every logical address to itself.
-uint16_t Logical(uint32_t packed) { return uint16_t(packed); }
+// The host names an address in the extended-memory window (from E000h, as
+// the kernel's directory gives it) by its segment and an offset into the
+// window's first page: a window address at F980h comes as E980h in segment
+// 1, which a board's MMU adds up to the physical address. The simulator's
+// CPU sees its 64 KiB at their own addresses: a window address that adds up
+// to one of them is that one; one beyond them keeps its logical address,
+// where the simulator's CPU finds it. Below the window the segment does not
+// count.
+constexpr uint16_t kWindowStart = 0xE000;
+constexpr uint32_t kSegmentBytes = 0x1000;
+constexpr uint32_t kSimulatedBytes = 0x10000;
+uint16_t Logical(uint32_t packed) {
+  const uint16_t logical = uint16_t(packed);
+  if (logical < kWindowStart)
+    return logical;
+  const uint32_t physical = logical + (packed >> 16 & 0xFF) * kSegmentBytes;
+  return physical < kSimulatedBytes ? uint16_t(physical) : logical;
+}
 
 } // namespace
 
