@@ -137,6 +137,7 @@ inline constexpr unsigned kMsgInvalidOperands = 401;         // "invalid operand
 inline constexpr unsigned kMsgStructAsValue = 402;           // "a structure cannot be loaded as a value"
 inline constexpr unsigned kMsgArrayAddress = 403;            // "cannot take the address of an array value"
 inline constexpr unsigned kMsgBadConversion = 404;           // "cannot convert between these types"
+inline constexpr unsigned kMsgCommonDataTooLarge = 407;      // "#endcommon: the common data does not fit the free area"
 inline constexpr unsigned kMsgNothingCompiled = 408;         // "declaration or directive expected"
 inline constexpr unsigned kMsgVoidObject = 410;              // "an object cannot have type void"
 inline constexpr unsigned kMsgRegisterSize = 411;            // "register object must be 2 bytes, not %d"

@@ -4,6 +4,7 @@
 #include "compcore/cc_in/cc_in.h"
 #include "compcore/cc_in/cc_macro.h"
 #include "compcore/common/cc_session.h"
+#include "foundation/memorymap.h"
 
 #include <algorithm>
 
@@ -25,6 +26,8 @@ struct OriginModule {
   // Caches made by "debug" and "nodebug"; kept until the module resets, so
   // a pointer to one never dangles.
   std::vector<std::unique_ptr<XmemCache>> optionCaches;
+  // Where root data goes on after #endcommon.
+  ADDR24 commonResume{};
 };
 
 OriginModule &State() {
@@ -299,10 +302,26 @@ std::vector<const OriginDirective *> OriginsByPhysicalAddress() {
   return sorted;
 }
 
+void BeginCommonData() {
+  EmitCache &data = *Caches().rootVariable;
+  State().commonResume = data.Current();
+  data.SetEmitAddress(MakeDataAddr24(MemoryMap().DataTop));
+}
+
+void EndCommonData() {
+  EmitCache &data = *Caches().rootVariable;
+  MemoryMapValues &map = MemoryMap();
+  map.DataTopCopy = data.Current().logical;
+  data.SetEmitAddress(State().commonResume);
+  if (map.DataTopCopy < map.FreeAreaStart)
+    CompileError<kMsgCommonDataTooLarge>();
+}
+
 void ResetOriginModule() {
   ClearOriginTable();
   State().optionCaches.clear();
   State().defaultOrigin = {};
+  State().commonResume = {};
 }
 
 } // namespace tsw

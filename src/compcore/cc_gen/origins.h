@@ -65,6 +65,12 @@ void CheckOriginOverlaps();
 // The table's records ordered by their physical low end.
 std::vector<const OriginDirective *> OriginsByPhysicalAddress();
 
+// #begincommon places the root data declared up to #endcommon downward from
+// the top of root data, in the free area; #endcommon goes back to where root
+// data was and reports 407 when that data ran below the free area.
+void BeginCommonData();
+void EndCommonData();
+
 void ResetOriginModule();
 
 } // namespace tsw

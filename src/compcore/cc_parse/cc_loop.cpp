@@ -1,6 +1,7 @@
 #include "compcore/cc_parse/cc_loop.h"
 #include "foundation/msgnumbers.h"
 
+#include "compcore/cc_gen/origins.h"
 #include "compcore/cc_in/cc_attrs.h"
 #include "compcore/cc_in/cc_brackets.h"
 #include "compcore/cc_in/cc_directives.h"
@@ -327,9 +328,9 @@ void CompileTopLevel(TopLevelCompiler &compiler, bool biosCodeMode, const Target
       } else if (MatchKeyword("#precompile")) {
         PrecompileDirective();
       } else if (MatchKeyword("#begincommon")) {
-        CodeGen().BeginCommon();
+        BeginCommonData();
       } else if (MatchKeyword("#endcommon")) {
-        CodeGen().EndCommon();
+        EndCommonData();
       } else if (MatchKeyword("#flushlib")) {
         SkipBlanksIntoNextItem();
         CodeGen().EmitPendingStubsAndStrings();

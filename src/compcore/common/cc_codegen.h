@@ -126,9 +126,6 @@ public:
   }
   virtual uint32_t XmemCodePhysical() { return 0; }
   virtual void EmitXmemImportByte(uint8_t byte) { (void)byte; }
-  // "#begincommon", "#endcommon".
-  virtual void BeginCommon() {}
-  virtual void EndCommon() {}
 
   // ---- the source-position table -------------------------------------------
   // Positions from here on are of `file`, from the given 0-based line and

@@ -113,6 +113,25 @@ TEST_F(Z180Layout, AProgramOnAKernelStartsThroughItsStartUpCode) {
   EXPECT_TRUE(has(fmt::format("call  {:04X}", AddressOf("main"))));
 }
 
+// Common data goes down from the top of root data into the free area the
+// root memory options keep there; the data declared after it goes on where
+// root data was. Common data that runs out of the free area is error 407.
+TEST_F(Z180Layout, CommonDataStandsInTheFreeAreaBelowTheDataTop) {
+  constexpr const char *kProgram = "int a;\n#begincommon\nint c;\nchar d[3];\n#endcommon\nint b;\n";
+  dir.Write("tsw.cfg", "free  = 10\n");
+  ASSERT_EQ(Compile(kProgram), 0) << ::testing::PrintToString(Records());
+  const MemoryMapValues &m = MemoryMap();
+  EXPECT_EQ(AddressOf("c"), m.DataTop - 1);
+  EXPECT_EQ(AddressOf("d"), m.DataTop - 4);
+  EXPECT_EQ(m.DataTopCopy, m.DataTop - 5) << "where the next common byte would go";
+  EXPECT_EQ(AddressOf("b"), AddressOf("a") - 2) << "root data goes on below a";
+
+  // As the root memory options dialog sets it between compiles.
+  CompilerConfig().free = 4;
+  Compile(kProgram);
+  EXPECT_EQ(Records(), (std::vector<std::string>{dir.path() + "/PROG.C:5:E|PROG.C|[407]"}));
+}
+
 // A function in extended memory is entered from root code through its root
 // bouncer, rst 30h with the function's page and address behind it. The
 // start-up code wires RST 30h to the universal bouncer when the program has

@@ -58,8 +58,6 @@ public:
   }
   uint32_t XmemCodePhysical() override { return 0x12345 + uint32_t(emitted.size()); }
   void EmitXmemImportByte(uint8_t byte) override { emitted.push_back(byte); }
-  void BeginCommon() override { calls.push_back("begin"); }
-  void EndCommon() override { calls.push_back("end"); }
   std::vector<std::string> calls;
   uint32_t reserved = 0;
   std::vector<uint8_t> emitted;
@@ -231,8 +229,7 @@ TEST_F(Front2Loop, XimportErrors) {
 }
 
 TEST_F(Front2Loop, LoopDirectivesReachTheCompiler) {
-  Compile("#precompile printf, puts\n#begincommon\nint c;\n#endcommon\n#pragma Corvid\nint TARGETCPU;");
-  EXPECT_EQ(compiler.calls, (std::vector<std::string>{"begin", "end"}));
+  Compile("#precompile printf, puts\nint c;\n#pragma Corvid\nint TARGETCPU;");
   // The precompiled names wait for the library link.
   EXPECT_NE(FindGlobalLabel("printf"), nullptr);
   EXPECT_NE(FindGlobalLabel("puts"), nullptr);
