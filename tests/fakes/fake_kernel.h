@@ -25,6 +25,9 @@ public:
 
   // One byte from the host, arriving at `now`; the answer goes to `out`.
   void Feed(uint8_t byte, uint32_t now, std::vector<uint8_t> &out);
+  // True while a frame is begun and its silence has not yet dropped it:
+  // the rest of it is owed to the host without delay.
+  bool MidFrame(uint32_t now) const { return state_ != State::Idle && now - lastByteAt_ <= kSilenceDropMs; }
 
   uint8_t Peek(uint32_t physical) const { return memory[physical & (kMemorySize - 1)]; }
   void Poke(uint32_t physical, const std::vector<uint8_t> &bytes);

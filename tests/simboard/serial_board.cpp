@@ -112,6 +112,8 @@ SerialBoard::~SerialBoard() {
     ::close(master_);
 }
 
+bool SerialBoard::MidFrame() const { return frames_.MidFrame(NowMs()); }
+
 bool SerialBoard::Service() {
   uint8_t buffer[512];
   const ssize_t got = ::read(master_, buffer, sizeof buffer);

@@ -24,6 +24,11 @@ public:
   int Fd() const { return master_; }
   // Answers what the host sent; true when anything came.
   bool Service();
+  // While the host is in the middle of a frame the board only listens: the
+  // simulator's round trips take longer than the silence that drops a
+  // frame, and a frame dropped under a host that sent it whole waits out
+  // the host's time-out.
+  bool MidFrame() const;
 
 private:
   // Memory as the host reads it. The simulator's console takes its time

@@ -341,7 +341,8 @@ void TcpBoard::Serve() {
   for (;;) {
     if (client_ < 0 && std::chrono::steady_clock::now() - idleSince > options_.idleLimit)
       return;
-    const bool running = (client_ >= 0 || serial_) && kernel_.Running();
+    const bool hearing = serial_ && serial_->MidFrame();
+    const bool running = (client_ >= 0 || serial_) && kernel_.Running() && !hearing;
     pollfd p[3] = {{client_ >= 0 ? client_ : listen_, POLLIN, 0},
                    {serial_ ? serial_->Fd() : -1, POLLIN, 0},
                    {discovery_, POLLIN, 0}};
@@ -362,7 +363,7 @@ void TcpBoard::Serve() {
     if (client_ >= 0 && loggedIn_)
       for (const BoardEvent &event : kernel_.Slice())
         SendEvent(event);
-    else if (serial_)
+    else if (serial_ && !serial_->MidFrame())
       kernel_.SerialSlice();
     if (client_ >= 0)
       idleSince = std::chrono::steady_clock::now();
