@@ -70,7 +70,7 @@ uint16_t ExpectedResult() {
 }
 
 struct Crossing {
-  uint16_t at = 0; // logical, in the page before the crossing
+  uint16_t at = 0;  // logical, in the page before the crossing
   uint8_t page = 0; // the window register's value there
   uint16_t routine = 0;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/msgnumbers.h"
 #include "foundation/addr24.h"
+#include "foundation/msgnumbers.h"
 
 #include <cstdint>
 #include <functional>
