@@ -168,6 +168,21 @@ __bp_init::
 	ld hl,kernel_step_flag
 	ld de,kernel_step_word
 	halt
+; Extended-memory code that runs on past the end of a window page calls
+; here with the next segment in A: the window (the MMU's CBR, port 38h)
+; shows that segment, and the code goes on at the same physical address,
+; now one page lower in the window. Every register comes back as it was,
+; the flags too: the code around the call may hold any of them.
+XMEM_PAGE_SWITCH::
+	out0 (38h),a
+	ex (sp),hl
+	push af
+	ld a,h
+	sub 10h
+	ld h,a
+	pop af
+	ex (sp),hl
+	ret
 #endasm
 #endif
 

@@ -450,6 +450,7 @@ inline constexpr MessageSignature kMessageSignatures[] = {
     {2141, U::kFatalError, {A::kText}},
     {2142, U::kFatalError, {}},
     {2143, U::kCompileError, {A::kUnsigned, A::kHex, A::kHex}},
+    {2144, U::kCompileError, {}},
     {3000, U::kTrivialWarning, {}},
     {3002, U::kTrivialWarning, {}},
     {3005, U::kTrivialWarning, {}},

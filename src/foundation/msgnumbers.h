@@ -241,6 +241,7 @@ inline constexpr unsigned kMsgStringFillsArray = 566;   // "string fills the arr
 inline constexpr unsigned kMsgUndoListFull = 613;       // "too many symbols in this compile"
 inline constexpr unsigned kMsgRootCodeOverlapsData = 503; // "root code overlaps root data by %d bytes"
 inline constexpr unsigned kMsgStackOverlapsCode = 2143; // "the stack's %u bytes from %04Xh reach into the root code"
+inline constexpr unsigned kMsgNoPageSwitchRoutine = 2144; // "extended-memory code passes a page, and the BIOS names no XMEM_PAGE_SWITCH"
 inline constexpr unsigned kMsgListingFailed = 617;      // "Cannot create the image files."
 inline constexpr unsigned kMsgStackDepthDiffers = 660;       // "stack depth after the expression differs from the expected depth"
 inline constexpr unsigned kMsgStackDepthNegative = 661;      // "stack depth went negative"

@@ -2,8 +2,8 @@
 
 // Runs code that no simulator here takes (the Corvid's) with values: each
 // instruction is what the debugger's decoder makes of its bytes, carried
-// out on the registers and 1 MiB of memory, of which the Corvid's XPC maps
-// the window from E000h and the rest of the logical space is the physical
+// out on the registers and 1 MiB of memory, of which the Corvid's XPC (the
+// Z180's CBR) maps the window from E000h and the rest of the logical space is the physical
 // one (as the kernel leaves its MMU), so that a routine whose loops
 // depend on its operands (the float arithmetic) or on memory it keeps (the
 // costatement and cofunction routines) is followed to its end with
@@ -414,8 +414,10 @@ private:
       return "a condition not modelled";
     regs.pc = next;
 
-    // The interrupt priority and enable change nothing the runs look at.
+    // The interrupt priority, enable and vector change nothing the runs look at.
     if (mnemonic == "nop" || mnemonic == "ipres" || mnemonic == "ipset" || mnemonic == "ei" || mnemonic == "di")
+      return {};
+    if (mnemonic == "ld" && ops.size() == 2 && (ops[0] == "eir" || ops[0] == "iir"))
       return {};
     if (mnemonic == "jp") {
       if (ops.back().front() == '(')
@@ -459,6 +461,23 @@ private:
       regs.sp = uint16_t(regs.sp + 1);
       return {};
     }
+    // The Z180's CBR (port 38h) maps the same window as the Corvid's XPC:
+    // the kernel leaves the MMU with its common area 1 from E000h.
+    if (cpu_ == TargetCpu::Z180 && (mnemonic == "out0" || mnemonic == "in0") && ops.size() == 2) {
+      const bool out = mnemonic == "out0";
+      if (ops[out ? 0 : 1] != "(38)" || ops[out ? 1 : 0] != "a")
+        return "a port not modelled";
+      if (out)
+        xpc = regs.a;
+      else
+        regs.a = xpc;
+      return {};
+    }
+    // A halted processor stays at the halt, as a program that ends there does.
+    if (mnemonic == "halt") {
+      regs.pc = uint16_t(regs.pc - 1);
+      return {};
+    }
     if (mnemonic == "ld" && ops.size() == 2 && (ops[0] == "xpc" || ops[1] == "xpc")) {
       if (ops[0] == "xpc")
         xpc = regs.a;
@@ -482,8 +501,10 @@ private:
       }
       return {};
     }
+    // The decoder shows a bouncer's page and address with its rst 30h; the
+    // processor returns behind the rst alone, where the bouncer reads them.
     if (mnemonic == "rst") {
-      Push(next);
+      Push(uint16_t(next - decoded.length + 1));
       regs.pc = Hex(ops[0].substr(0, ops[0].find('h')));
       return {};
     }

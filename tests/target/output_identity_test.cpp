@@ -114,10 +114,10 @@ TEST(OutputIdentityTest, EveryOutputFileIsByteForByteAsBefore) {
       {"kernel alone, listing kept",
        "",
        kKeepListing,
-       {{"kernel/SIMBIOS.bin", "ce0d740c89c9ec1703fdfc697fba5015"},
+       {{"kernel/SIMBIOS.bin", "5efff42a2df97d8bd49647c3a01d6541"},
         {"kernel/SIMBIOS.brk", "1e30fde088f43421344f07e0d04b2208"},
-        {"kernel/SIMBIOS.hex", "93910bb4f45f6036b9cc0d552b33b4ef"},
-        {"kernel/SIMBIOS.rom", "879ea5efbeca5915d01cb71aa0dbcb7b"}}},
+        {"kernel/SIMBIOS.hex", "11c37a1a8df27b6b3b3b8a97417ab255"},
+        {"kernel/SIMBIOS.rom", "a04afc5b677df6ce24096d88eed419f5"}}},
       {"table program, listing kept",
        TableProgram("sieve"),
        kKeepListing,
@@ -147,11 +147,11 @@ TEST(OutputIdentityTest, EveryOutputFileIsByteForByteAsBefore) {
        generated.text,
        std::string(tsw::bench::kBoardConfig) + kKeepListing,
        {{"kernel/SIMBIOS.brk", "1e30fde088f43421344f07e0d04b2208"},
-        {"out/prog.bin", "4c727b104878fce144ac16fafb1078fe"},
+        {"out/prog.bin", "c2d601043afb2b122fe91f1fc44a9522"},
         {"out/prog.brk", "647dce53801367d0ebf9b6fd23f42844"},
-        {"out/prog.hex", "81b7c72542e0ee546bd5159cd173ec56"},
+        {"out/prog.hex", "c938edee970bc4cc55b0a9ef71c8e7e1"},
         {"out/prog.map", "67876f08dc2054ce2520baf4161d4d21"},
-        {"out/prog.rom", "c6dc447ec290abf5d41791b0c2bb7d3f"}}},
+        {"out/prog.rom", "f7a833ef9a9472f61d9dfdc64957fe61"}}},
   };
   for (const Case &c : cases) {
     std::string log;

@@ -4,6 +4,7 @@
 #include "compcore/cc_gen/codegen_hooks.h"
 #include "compcore/cc_gen/origins.h"
 #include "compcore/cc_in/cc_in.h"
+#include "compcore/cc_stab/cc_bios.h"
 
 #include <algorithm>
 
@@ -20,9 +21,6 @@ constexpr uint8_t kOpJump = 0xC3;
 constexpr uint8_t kOpLongJump = 0xC7;
 constexpr uint16_t kPageSize = 0x1000;
 constexpr int32_t kLongJumpLength = 4;
-// The compiler is told of no page-switch routine in the kernel: a Z180 page
-// crossing calls address 0.
-constexpr uint16_t kPageSwitchRoutine = 0;
 
 // Straight into the current code cache: the page crossing counts on exactly
 // these four bytes, with no question to the assembler in between.
@@ -346,11 +344,15 @@ bool XmemCache::CheckPageCross(int32_t count) {
   next.segment = uint8_t(next.segment + 1);
   if (CodeGenSetup().cpu == TargetCpu::Z180) {
     // The kernel switches the window to the next page and returns to the
-    // same physical address, now seen one page lower.
+    // same physical address, now seen one page lower. Without the routine
+    // the call would go to the reset address.
+    const uint16_t routine = PageSwitchRoutine();
+    if (!routine)
+      CompileError<kMsgNoPageSwitchRoutine>();
     EmitByte(kOpLoadA);
     EmitByte(next.segment);
     EmitByte(kOpCall);
-    EmitLogicalWord(*this, kPageSwitchRoutine);
+    EmitLogicalWord(*this, routine);
     next.logical = uint16_t(Current().logical - kPageSize);
   } else {
     next.logical = uint16_t(next.logical - kPageSize);

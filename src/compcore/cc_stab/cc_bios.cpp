@@ -281,6 +281,11 @@ const char *FindBiosSymbolByValue(ADDR24 address) {
 bool &BiosSymbolsDisabled() { return State().disabled; }
 const BiosLayout &BiosLayoutValues() { return State().layout; }
 
+uint16_t PageSwitchRoutine() {
+  const BiosEntry *e = FindEntry(kPageSwitchSymbol);
+  return e ? e->value.logical : 0;
+}
+
 std::optional<uint32_t> SpecialBiosSymbol(std::string_view name) {
   int i = SpecialIndex(name);
   if (i < 0)

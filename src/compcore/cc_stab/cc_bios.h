@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/msgnumbers.h"
 #include "foundation/addr24.h"
+#include "foundation/msgnumbers.h"
 
 #include <cstdint>
 #include <functional>
@@ -44,6 +44,15 @@ struct BiosLayout {
   uint32_t special[kSpecialBiosSymbols] = {};
 };
 const BiosLayout &BiosLayoutValues();
+// The kernel routine that switches the Z180's window to the segment in A and
+// returns one page lower, where the same code is now seen. The kernel's
+// directory has no slot for it that both the information file and the board
+// carry, so the kernel exports it under this name with its other symbols.
+// It comes with the symbols on every road they come by: the information
+// file, the board, the BIOS compiled before the program.
+inline constexpr std::string_view kPageSwitchSymbol = "XMEM_PAGE_SWITCH";
+// The routine's address; 0 when the BIOS names none.
+uint16_t PageSwitchRoutine();
 // The value a special symbol set; nullopt for other names.
 std::optional<uint32_t> SpecialBiosSymbol(std::string_view name);
 

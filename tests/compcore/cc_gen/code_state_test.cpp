@@ -1,6 +1,7 @@
 #include "compcore/byte_road_fixture.h"
 
 #include "compcore/cc_in/cc_brackets.h"
+#include "compcore/cc_stab/cc_bios.h"
 #include "compcore/cc_stab/cc_stab.h"
 
 namespace tsw::testing {
@@ -237,22 +238,30 @@ TEST_F(CodeStateTest, InnerSavePointsRestoreOnlyTheCodeSide) {
 TEST_F(CodeStateTest, PageCrossingOfExtendedCode) {
   struct Case {
     TargetCpu cpu;
-    uint16_t at;
+    uint16_t pageSwitch; // the BIOS's XMEM_PAGE_SWITCH, 0 when it names none
     std::vector<uint8_t> bytes;
     ADDR24 next;
+    std::vector<unsigned> messages;
   };
   const Case cases[] = {
       // The kernel switches pages; the code goes on at the same physical address.
-      {TargetCpu::Z180, 0xEFF0, {0x3E, 0x11, 0xCD, 0x00, 0x00}, MakeAddr24(0x11, 0xE005)},
-      // A long jump to just behind itself, seen through the next page.
-      {TargetCpu::Corvid, 0xEFF0, {0xC7, 0x04, 0xE0, 0x11}, MakeAddr24(0x11, 0xE004)},
+      {TargetCpu::Z180, 0x01D4, {0x3E, 0x11, 0xCD, 0xD4, 0x01}, MakeAddr24(0x11, 0xE005), {}},
+      // A call to the reset address would restart the board: the crossing is refused.
+      {TargetCpu::Z180, 0, {0x3E, 0x11, 0xCD, 0x00, 0x00}, MakeAddr24(0x11, 0xE005), {kMsgNoPageSwitchRoutine}},
+      // A long jump to just behind itself, seen through the next page; no kernel routine is needed.
+      {TargetCpu::Corvid, 0, {0xC7, 0x04, 0xE0, 0x11}, MakeAddr24(0x11, 0xE004), {}},
   };
   Origin("xp 0x10 0xE000 0x8000 apply", Caches().xmemCode, 2);
   for (const Case &c : cases) {
+    SCOPED_TRACE(c.pageSwitch);
+    ClearBiosSymbols();
+    if (c.pageSwitch)
+      AddBiosSymbol(kPageSwitchSymbol, MakeAddr24(0, c.pageSwitch));
+    sink.records.clear();
     CodeGenSetup().cpu = c.cpu;
     EmitCache &x = *Caches().xmemCode;
     Caches().currentCode = &x;
-    x.SetEmitAddress(MakeAddr24(0x10, c.at));
+    x.SetEmitAddress(MakeAddr24(0x10, 0xEFF0));
     EmitCount(x, 0x10 - 1);
     writer.runs.clear();
     x.EmitByte(0);
@@ -261,7 +270,12 @@ TEST_F(CodeStateTest, PageCrossingOfExtendedCode) {
     std::vector<uint8_t> tail(writer.runs[0].bytes.end() - long(c.bytes.size()), writer.runs[0].bytes.end());
     EXPECT_EQ(tail, c.bytes);
     EXPECT_EQ(Addr24ToLong(x.Current()), Addr24ToLong(c.next));
+    std::vector<unsigned> messages;
+    for (const auto &record : sink.records)
+      messages.push_back(record.message);
+    EXPECT_EQ(messages, c.messages);
   }
+  ClearBiosSymbols();
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "compcore/cc_stab/cc_bios.h"
+#include "compcore/compiler_fixture.h"
 #include "foundation/memorymap.h"
 #include "foundation/xerr.h"
-#include "compcore/compiler_fixture.h"
 
 #include <cstring>
 
@@ -50,9 +50,7 @@ std::vector<uint8_t> RtiFile(const std::vector<uint8_t> &table, uint8_t ramSize 
 
 class BiosTest : public CompilerFixture {
 protected:
-  void SetUp() override {
-    CompilerFixture::SetUp();
-  }
+  void SetUp() override { CompilerFixture::SetUp(); }
 };
 
 TEST_F(BiosTest, TableAddsReplacesAndFindsByValue) {
@@ -75,6 +73,7 @@ TEST_F(BiosTest, TableAddsReplacesAndFindsByValue) {
 TEST_F(BiosTest, InformationFileIsImported) {
   TableBuilder t;
   t.Add("printf", 0x012345).Add(".lcod_top", 0x8000).Add(".exit", 0x100).Add("OPMODE", 0x50);
+  t.Add(std::string(kPageSwitchSymbol), 0x01D4);
   std::vector<uint8_t> file = RtiFile(t.bytes);
   ASSERT_EQ(LoadBiosSymbols(std::span<const uint8_t>(file)), 0);
   EXPECT_EQ(Addr24ToLong(LookupBiosSymbol("printf", {})), 0x012345u);
@@ -83,6 +82,7 @@ TEST_F(BiosTest, InformationFileIsImported) {
   EXPECT_EQ(LookupBiosSymbol(".lcod_top", MakeAddr24(0, 1)).logical, 1); // not entered
   EXPECT_EQ(SpecialBiosSymbol(".lcod_top"), 0x7FFFu);
   EXPECT_EQ(SpecialBiosSymbol(".exit"), 0x4321u);
+  EXPECT_EQ(PageSwitchRoutine(), 0x01D4);
   const BiosLayout &l = BiosLayoutValues();
   EXPECT_EQ(l.layoutWord1Rounded, 0x1300);
   EXPECT_EQ(l.symbolTableLength, t.bytes.size());
@@ -172,7 +172,8 @@ TEST_F(BiosTest, BoardImportReadsDirectoryAndTable) {
   board.PutWord(dir + 0x11, table);
   board.PutWord(dir + 0x1F, 0xAAAA);
   board.Put(dir + 0x2B, {8, 0xE2});
-  std::vector<uint8_t> t = TableBuilder().Add("sym", 0x300).Add("OPMODE", 0x400).bytes;
+  std::vector<uint8_t> t =
+      TableBuilder().Add("sym", 0x300).Add("OPMODE", 0x400).Add(std::string(kPageSwitchSymbol), 0x350).bytes;
   board.PutWord(table, uint16_t(t.size()));
   board.Put(table + 2, t);
   board.Put(0x400, {0x5A});
@@ -182,11 +183,13 @@ TEST_F(BiosTest, BoardImportReadsDirectoryAndTable) {
   EXPECT_EQ(LookupBiosSymbol("_comattn", {}).logical, 0x77);
   EXPECT_EQ(BiosLayoutValues().opMode, 0x5A);
   EXPECT_EQ(board.pulses, (std::vector<int>{1, 2}));
+  EXPECT_EQ(PageSwitchRoutine(), 0x350);
   // The information file has no operating mode: a later import from it
-  // keeps the board's.
+  // keeps the board's. A BIOS that names no page-switch routine leaves none.
   std::vector<uint8_t> file = RtiFile(TableBuilder().Add("x", 1).bytes);
   ASSERT_EQ(LoadBiosSymbols(std::span<const uint8_t>(file)), 0);
   EXPECT_EQ(BiosLayoutValues().opMode, 0x5A);
+  EXPECT_EQ(PageSwitchRoutine(), 0);
   // Nor does a board without a symbol table.
   board.PutWord(dir + 0x11, 0);
   board.Put(0, {0x33});
