@@ -38,6 +38,7 @@
 #include "foundation/mstimer.h"
 #include "foundation/reset.h"
 #include "simboard/simboard_process.h"
+#include "simboard/session_program.h"
 #include "support/buildbin.h"
 #include "support/tempdir.h"
 
@@ -45,36 +46,6 @@ namespace tsw::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A program of ours as a user writes it: a global and a function's local
-// to watch, a call to step over, output to print and a character to read.
-// Naming ReturnWatchValue links the library routine the watches call.
-constexpr char kProgram[] = "int total;\n"
-                            "int square(int n)\n"
-                            "{\n"
-                            "  int r;\n"
-                            "  r = n * n;\n"
-                            "  return r;\n"
-                            "}\n"
-                            "main()\n"
-                            "{\n"
-                            "  int i;\n"
-                            "  int c;\n"
-                            "  total = 100;\n"
-                            "  for (i = 1; i <= 4; i++) {\n"
-                            "    total = total + square(i);\n"
-                            "  }\n"
-                            "  printf(\"sum=%d\\n\", total);\n"
-                            "  c = getchar();\n"
-                            "  printf(\"got %c\\n\", c);\n"
-                            "  for (;;) {\n"
-                            "  }\n"
-                            "  ReturnWatchValue((void *)0, total);\n"
-                            "}\n";
-// Lines counted from 0, as the editor's caret has them.
-constexpr uint16_t kMainFirstLine = 11; // total = 100;
-constexpr uint16_t kSquareLine = 4;     // r = n * n;
-constexpr uint16_t kStatementColumn = 4;
 
 // The debugger engine on the serial link, through the simulated board's
 // pseudo-terminal: the board runs our kernel, the program is compiled here
@@ -128,7 +99,7 @@ protected:
     shell = ProgramShell(library);
     shell.userBios = true;
     shell.userBiosPath = shell.biosPath = kernelDir / "SIMBIOS.C";
-    program = shell.compilePath = sources.Write("square.c", kProgram);
+    program = shell.compilePath = sources.Write("square.c", kSessionProgram);
     CompilerBoundaries boundaries;
     boundaries.shell = &shell;
     // The compiler reaches the board as the IDE's does: through the
@@ -226,7 +197,7 @@ protected:
     return at && at->file == program ? int(at->line) - 1 : -1;
   }
   void ToggleBreakpointOnLine(uint16_t line) {
-    const EditorCaret caret{program, MakeTextPosition(line, kStatementColumn)};
+    const EditorCaret caret{program, MakeTextPosition(line, kSessionStatementColumn)};
     ToggleBreakpointAtCursor(kTrapRst20, &caret);
   }
 
@@ -248,23 +219,23 @@ TEST_F(SimulatedBoardSerial, CompiledProgramBreaksStepsWatchesPrintsAndReads) {
   // refresh after it marks.
   ResetTargetProgram();
   RefreshDebugWindows();
-  EXPECT_EQ(MarkedLine(), kMainFirstLine);
-  EXPECT_EQ(PcLine(), kMainFirstLine);
+  EXPECT_EQ(MarkedLine(), kSessionMainFirstLine);
+  EXPECT_EQ(PcLine(), kSessionMainFirstLine);
 
   // A breakpoint on a line of the called function stops each call there;
   // the second call has n = 2.
-  ToggleBreakpointOnLine(kSquareLine);
+  ToggleBreakpointOnLine(kSessionSquareLine);
   ASSERT_EQ(Breakpoints().size(), 1u);
   for (int call = 1; call <= 2; ++call) {
     ASSERT_TRUE(RunUntilStopped(StartTargetRun)) << "call " << call;
-    EXPECT_EQ(MarkedLine(), kSquareLine) << "call " << call;
-    EXPECT_EQ(PcLine(), kSquareLine) << "the stop's PC is the statement the compile recorded";
+    EXPECT_EQ(MarkedLine(), kSessionSquareLine) << "call " << call;
+    EXPECT_EQ(PcLine(), kSessionSquareLine) << "the stop's PC is the statement the compile recorded";
   }
 
   // A step over the statement lands on the next one, with its work done.
   ASSERT_TRUE(RunUntilStopped(StepOverCommand));
-  EXPECT_EQ(MarkedLine(), kSquareLine + 1);
-  EXPECT_EQ(PcLine(), kSquareLine + 1);
+  EXPECT_EQ(MarkedLine(), kSessionSquareLine + 1);
+  EXPECT_EQ(PcLine(), kSessionSquareLine + 1);
 
   // Watches of the function's local and parameter and of the global: what
   // the program computed so far (100 + 1 before this call).
@@ -272,11 +243,11 @@ TEST_F(SimulatedBoardSerial, CompiledProgramBreaksStepsWatchesPrintsAndReads) {
   EXPECT_EQ(Watch("n * 7"), 14);
   EXPECT_EQ(Watch("total"), 101);
   RefreshDebugWindows();
-  EXPECT_EQ(PcLine(), kSquareLine + 1) << "the watches leave the program where it stopped";
+  EXPECT_EQ(PcLine(), kSessionSquareLine + 1) << "the watches leave the program where it stopped";
 
   // Without the breakpoint the program finishes its loop, prints, and
   // reads the character typed in the stdio pane.
-  ToggleBreakpointOnLine(kSquareLine);
+  ToggleBreakpointOnLine(kSessionSquareLine);
   EXPECT_TRUE(Breakpoints().empty());
   ui.keys = "x";
   StartTargetRun();

@@ -39,6 +39,7 @@
 #include "platform/format.h"
 #include "platform/notify.h"
 #include "simboard/simboard_process.h"
+#include "simboard/session_program.h"
 #include "support/buildbin.h"
 #include "support/tempdir.h"
 
@@ -49,36 +50,6 @@ constexpr char kPassPhrase[] = "sim";
 constexpr uint32_t kAddWatchButton = 103;
 // 127.0.0.1 as the settings keep it, in network byte order.
 constexpr unsigned kLoopbackSetting = 0x0100007F;
-
-// On disk the program prints "sum="; the editor makes it "total=" and is
-// not saved. The watches' library routine is linked in by the program's
-// naming it.
-constexpr char kProgram[] = "int total;\n"
-                            "int square(int n)\n"
-                            "{\n"
-                            "  int r;\n"
-                            "  r = n * n;\n"
-                            "  return r;\n"
-                            "}\n"
-                            "main()\n"
-                            "{\n"
-                            "  int i;\n"
-                            "  int c;\n"
-                            "  total = 100;\n"
-                            "  for (i = 1; i <= 4; i++) {\n"
-                            "    total = total + square(i);\n"
-                            "  }\n"
-                            "  printf(\"sum=%d\\n\", total);\n"
-                            "  c = getchar();\n"
-                            "  printf(\"got %c\\n\", c);\n"
-                            "  for (;;) {\n"
-                            "    total++;\n"
-                            "  }\n"
-                            "  ReturnWatchValue((void *)0, total);\n"
-                            "}\n";
-constexpr int32_t kLoopLine = 13;   // 0-based: total = total + square(i);
-constexpr int32_t kSquareLine = 4;  // r = n * n;
-constexpr int32_t kPrintfLine = 15; // printf("sum=...
 
 // The IDE as a user without a board starts it: the simulated board on
 // 127.0.0.1, Options > Communications set to it, the target library and
@@ -300,29 +271,31 @@ protected:
   plat::RecordingNotifier notifier;
 };
 
+// On disk the program prints "sum="; the editor makes it "total=" and is
+// not saved.
 TEST_F(SimulatedBoardSession, CompileBreakStepPrintReadStopResetAndRunAgain) {
   StartBoard();
-  const std::string program = sources.Write("square.c", kProgram);
+  const std::string program = sources.Write("square.c", testing::kSessionProgram);
   Run([&](tswApp &app) {
     cEditFrame *frame = app.MainClient()->OpenFile(program);
     ASSERT_NE(frame, nullptr);
     auto *editor = dynamic_cast<cTextEdit *>(frame->View());
     ASSERT_NE(editor, nullptr);
-    editor->Core().DeleteRange(gui::MakePos(kPrintfLine, 10), gui::MakePos(kPrintfLine, 13));
-    editor->Core().InsertText(gui::MakePos(kPrintfLine, 10), "total");
+    editor->Core().DeleteRange(gui::MakePos(testing::kSessionPrintfLine, 10), gui::MakePos(testing::kSessionPrintfLine, 13));
+    editor->Core().InsertText(gui::MakePos(testing::kSessionPrintfLine, 10), "total");
 
     Command(app, cmd::kCompile);
     ASSERT_TRUE(app.MainClient()->Core().Debugging()) << ::testing::PrintToString(BoxTexts());
     EXPECT_EQ(MarkedLine(), 11) << "the reset stops on main's first statement";
 
-    ToggleBreakpoint(*editor, kLoopLine);
+    ToggleBreakpoint(*editor, testing::kSessionLoopLine);
     Command(app, cmd::kRun);
     ASSERT_TRUE(PollUntil(app, [&] { return app.MainClient()->Core().State() == RunState::Stopped; }));
-    EXPECT_EQ(MarkedLine(), kLoopLine) << "stopped on the breakpoint's line";
+    EXPECT_EQ(MarkedLine(), testing::kSessionLoopLine) << "stopped on the breakpoint's line";
     // The register pane shows the simulated CPU stopped at the address the
     // compile recorded for that statement.
     Command(app, cmd::kToggleRegisters);
-    const ADDR24 statement = FindAddressForSource(program, kLoopLine + 1, 5);
+    const ADDR24 statement = FindAddressForSource(program, testing::kSessionLoopLine + 1, 5);
     const std::string registers = PaneText(app, DebugPane::Register);
     EXPECT_NE(registers.find(fmt::format("PC  {:04X}", Addr24Logical(statement))), std::string::npos) << registers;
     Command(app, cmd::kToggleRegisters);
@@ -334,10 +307,10 @@ TEST_F(SimulatedBoardSession, CompileBreakStepPrintReadStopResetAndRunAgain) {
       Command(app, cmd::kStepInto);
       ASSERT_TRUE(PollUntil(app, [&] { return app.MainClient()->Core().State() == RunState::Stopped; }));
     }
-    EXPECT_EQ(MarkedLine(), kSquareLine) << "into the called function";
+    EXPECT_EQ(MarkedLine(), testing::kSessionSquareLine) << "into the called function";
     Command(app, cmd::kStepOver);
     ASSERT_TRUE(PollUntil(app, [&] { return app.MainClient()->Core().State() == RunState::Stopped; }));
-    EXPECT_EQ(MarkedLine(), kSquareLine + 1) << "over to the next statement";
+    EXPECT_EQ(MarkedLine(), testing::kSessionSquareLine + 1) << "over to the next statement";
 
     // A local and a global, compiled as watches and run on the board.
     for (const char *watch : {"n * 7", "total"}) {
@@ -353,7 +326,7 @@ TEST_F(SimulatedBoardSession, CompileBreakStepPrintReadStopResetAndRunAgain) {
     // Without the breakpoint the program runs to its output and waits for
     // a character.
     app.MainClient()->setActiveSubWindow(frame);
-    ToggleBreakpoint(*editor, kLoopLine);
+    ToggleBreakpoint(*editor, testing::kSessionLoopLine);
     Command(app, cmd::kRun);
     ASSERT_TRUE(PollUntil(app, [&] { return StdioText(app).find("total=130") != std::string::npos; }))
         << StdioText(app);
@@ -449,7 +422,7 @@ TEST_F(SimulatedBoardSession, TheKernelsUnsavedEditIsWhatItsCompileUses) {
 TEST_F(SimulatedBoardSession, FaultsEndInTheirMessageAndTheNextTryConnects) {
   StartBoard({"--cut-download", "512"});
   const uint16_t port = board->Port();
-  const std::string program = sources.Write("square.c", kProgram);
+  const std::string program = sources.Write("square.c", testing::kSessionProgram);
   Run([&](tswApp &app) {
     ASSERT_NE(app.MainClient()->OpenFile(program), nullptr);
     MainWindowCore &core = app.MainClient()->Core();
