@@ -5,6 +5,7 @@
 #   scripts/soak-expressions.sh [COUNT] [FIRST_SEED] [OUT_DIR] [PRESET] [sdcc|tswcc] [DEPTH]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/seed_shards.sh
 
 count=${1:-3000}
 first=${2:-1000}
@@ -21,15 +22,4 @@ soak="build/$preset/bin/tsw_expr_soak"
 # Each program is built once and shrunk programs are many: SDCC's builds are
 # not kept.
 export TSW_SDCC_CACHE=
-share=$(( (count + jobs - 1) / jobs ))
-status=0
-pids=()
-for ((i = 0; i < jobs; i++)); do
-  "$soak" $((first + i * share)) "$share" "$out" "$compiler" "$depth" &
-  pids+=($!)
-done
-for pid in "${pids[@]}"; do
-  wait "$pid" || status=1
-done
-[ "$status" -eq 0 ] && echo "no disagreements" || echo "reproducers in $out"
-exit "$status"
+run_seed_shards "$jobs" "$count" "$first" "$out" "$soak" "$compiler" "$depth"

@@ -8,6 +8,7 @@
 #   scripts/soak-programs.sh [COUNT] [FIRST_SEED] [OUT_DIR] [PRESET] [ci|full]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/seed_shards.sh
 
 count=${1:-3000}
 first=${2:-1000}
@@ -20,15 +21,4 @@ cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j "$jobs" --target tsw_program_soak
 soak="build/$preset/bin/tsw_program_soak"
 
-share=$(( (count + jobs - 1) / jobs ))
-status=0
-pids=()
-for ((i = 0; i < jobs; i++)); do
-  "$soak" $((first + i * share)) "$share" "$out" "$limits" &
-  pids+=($!)
-done
-for pid in "${pids[@]}"; do
-  wait "$pid" || status=1
-done
-[ "$status" -eq 0 ] && echo "no disagreements" || echo "reproducers in $out"
-exit "$status"
+run_seed_shards "$jobs" "$count" "$first" "$out" "$soak" "$limits"
