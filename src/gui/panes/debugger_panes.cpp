@@ -371,19 +371,19 @@ cStdioPane::cStdioPane(gui::PaneHost &host, const Settings &settings)
           host),
       settings_(settings) {
   Terminal().SetBell([this] { Host().Beep(); });
-  ApplyDisplayOptions();
+  FollowDisplayOptions(settings.Pane(PaneKind::kStdio));
   // The screen in the colours just given.
   ClearAndHome();
 }
 
 void cStdioPane::ApplyDisplayOptions() {
-  const PaneSettings &own = settings_.Pane(PaneKind::kStdio);
-  const uint32_t foreground = ChosenColor(own.Color(ColorRole::kForeground)).value_or(gui::cTextStdio::kOwnForeground);
-  const uint32_t background = ChosenColor(own.Color(ColorRole::kBackground)).value_or(gui::cTextStdio::kOwnBackground);
+  const PaneSettings *own = DisplayOptions();
+  if (!own)
+    return;
+  const uint32_t foreground = ChosenColor(own->Color(ColorRole::kForeground)).value_or(gui::cTextStdio::kOwnForeground);
+  const uint32_t background = ChosenColor(own->Color(ColorRole::kBackground)).value_or(gui::cTextStdio::kOwnBackground);
   Terminal().SetOwnColors(foreground, background);
-  SetColors(foreground, background, ChosenColor(own.Color(ColorRole::kSelectionFg)),
-            ChosenColor(own.Color(ColorRole::kSelectionBg)));
-  SetPaneFont(PaneFontOf(own.font));
+  ShowDisplayOptions(*this, *own, foreground, background);
 }
 
 gui::cTextStdio &cStdioPane::Terminal() const { return static_cast<gui::cTextStdio &>(Ring()); }

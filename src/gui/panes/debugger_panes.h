@@ -167,9 +167,9 @@ public:
   std::optional<uint8_t> ReadTyped();
   // The first output of a run starts on an empty screen.
   void ClearAndHome();
-  // The stdio kind's colours and font; text already written keeps its
-  // colours.
-  void ApplyDisplayOptions();
+  // The terminal writes on in the kind's text colours; text already
+  // written keeps its colours.
+  void ApplyDisplayOptions() override;
   gui::cTextStdio &Terminal() const;
 
 protected:

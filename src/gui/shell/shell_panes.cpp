@@ -37,15 +37,19 @@ uint32_t ColorOf(const PaneSettings &pane, ColorRole role) { return pane.Color(r
 } // namespace
 
 TextPane *ShellPanes::Make(PaneFrameKind kind) {
+  cShellRingPane *pane = MakeRingPane(kind);
+  if (!pane)
+    return nullptr;
+  pane->FollowDisplayOptions(settings_.Pane(FrameSpec(kind).settings));
+  QObject::connect(&window_, &cMainWindow::DisplayOptionsChanged, pane, [pane] { pane->ApplyDisplayOptions(); });
+  return pane;
+}
+
+cShellRingPane *ShellPanes::MakeRingPane(PaneFrameKind kind) {
   gui::PaneHost &host = window_;
   switch (kind) {
-  case PaneFrameKind::Message: {
-    auto *pane =
-        new cTextMessage(MessageRows(settings_), host, [this](const Diagnostic &message) { ShowSource(message); });
-    const PaneSettings &own = settings_.Pane(PaneKind::kMessage);
-    pane->SetCurrentColors(ColorOf(own, ColorRole::kCurrentMessageFg), ColorOf(own, ColorRole::kCurrentMessageBg));
-    return pane;
-  }
+  case PaneFrameKind::Message:
+    return new cTextMessage(MessageRows(settings_), host, [this](const Diagnostic &message) { ShowSource(message); });
   case PaneFrameKind::Assembly: {
     const PaneSettings &debug = settings_.Pane(PaneKind::kDebugEditor);
     return new cListingPane(host, ColorOf(debug, ColorRole::kExecutionCursorFg),
@@ -56,11 +60,7 @@ TextPane *ShellPanes::Make(PaneFrameKind kind) {
     dump->exchange = [this](const std::function<void()> &read) { ExchangeWithBoard(read); };
     return dump;
   }
-  case PaneFrameKind::Stdio: {
-    auto *stdio = new cStdioPane(host, settings_);
-    QObject::connect(&window_, &cMainWindow::DisplayOptionsChanged, stdio, [stdio] { stdio->ApplyDisplayOptions(); });
-    return stdio;
-  }
+  case PaneFrameKind::Stdio: return new cStdioPane(host, settings_);
   case PaneFrameKind::Watch:
     return new cWatchPane(host, ProgramDebugInfo, ProductWatchServices(), ProgramCounterOf(ProgramFrame()));
   case PaneFrameKind::Register: {
