@@ -161,16 +161,16 @@ void ShellPanes::ShowSource(const Diagnostic &message) {
     return;
   const PaneSettings &own = settings_.Pane(PaneKind::kMessage);
   const gui::TextPos from = gui::MakePos(line, 0);
-  edit->EditWidget()->AddColorRange(from, gui::MakePos(line + 1, 0), ColorOf(own, ColorRole::kCurrentMessageBg),
-                                    ColorOf(own, ColorRole::kCurrentMessageFg), true);
-  marked_ = MarkedLine{edit->GetFileName(), from};
+  const uint32_t background = ColorOf(own, ColorRole::kCurrentMessageBg);
+  const uint32_t foreground = ColorOf(own, ColorRole::kCurrentMessageFg);
+  edit->EditWidget()->AddColorRange(from, gui::MakePos(line + 1, 0), background, foreground, true);
+  marked_ = MarkedLine{edit->GetFileName(), from, background, foreground};
 }
 
 void ShellPanes::Unmark() {
   if (!marked_)
     return;
-  const PaneSettings &own = settings_.Pane(PaneKind::kMessage);
-  const gui::cColorPair mark(ColorOf(own, ColorRole::kCurrentMessageBg), ColorOf(own, ColorRole::kCurrentMessageFg));
+  const gui::cColorPair mark(marked_->background, marked_->foreground);
   for (cTextEdit *edit : cTextEdit::Editors()) {
     if (!edit->EditWidget() || !edit->ShowsFile(marked_->file))
       continue;

@@ -32,10 +32,12 @@ public:
 private:
   cShellRingPane *MakeRingPane(PaneFrameKind kind);
   // The editor line the current message is marked on, to take the mark
-  // away again; the editor is looked up anew, it may have closed.
+  // away again; the editor is looked up anew, it may have closed. The
+  // mark keeps the colours it was made in when the settings change.
   struct MarkedLine {
     std::string file;
     uint32_t at = 0;
+    uint32_t background = 0, foreground = 0;
   };
   void Unmark();
   // Runs a conversation with the board without the poll cutting in; false

@@ -209,6 +209,36 @@ TEST_F(ShellBuild, TheCompileReadsTheUnsavedTextOfTheProgramsEditor) {
   EXPECT_TRUE(editor->File().IsModified()) << "nothing saved";
 }
 
+// The user changes the message window's highlight colours while a message
+// is marked in its editor.
+TEST_F(ShellBuild, NewHighlightColoursReachTheMessageRowAtOnceAndTheOldEditorMarkGoes) {
+  const std::string bios = dir.Write("target/BIOS.C", "#rvarorg rootdata 0 0xbfff 0x1000 apply\nint biosword;\n");
+  window.Build().biosFileTime = target.FileTime(bios);
+  const std::string program = dir.Write("prog.c", "int a;\nint a;\nint b\n");
+  window.OpenFile(program);
+  AfterAnEarlierLoad();
+  Command(cmd::kCompile);
+  ASSERT_EQ(Rows().size(), 2u);
+  auto *edit = dynamic_cast<cTextEdit *>(dynamic_cast<cEditFrame *>(Shell().currentProgramFrame)->View());
+  ASSERT_NE(edit, nullptr);
+  auto pairAt = [](gui::cTextWidget &pane, int32_t line) -> const gui::cRangeData * {
+    const gui::cRangeData *data = nullptr;
+    return pane.ColorRanges() && pane.ColorRanges()->Lookup(gui::MakePos(line, 0), nullptr, &data) ? data : nullptr;
+  };
+  const gui::cColorPair chosen(0x445566, 0x112233);
+  PaneSettings &own = settings.Pane(PaneKind::kMessage);
+  own.Color(ColorRole::kCurrentMessageFg) = {0, 0x112233};
+  own.Color(ColorRole::kCurrentMessageBg) = {0, 0x445566};
+  window.NotifyDisplayOptionsChanged();
+  ASSERT_NE(pairAt(*Messages(), 0), nullptr);
+  EXPECT_TRUE(pairAt(*Messages(), 0)->IsEqual(chosen)) << "the current row at once";
+
+  Command(cmd::kNextMessage);
+  EXPECT_EQ(pairAt(*edit->EditWidget(), 1), nullptr) << "the first message's mark, in the old colours, is gone";
+  ASSERT_NE(pairAt(*edit->EditWidget(), 3), nullptr);
+  EXPECT_TRUE(pairAt(*edit->EditWidget(), 3)->IsEqual(chosen));
+}
+
 TEST_F(ShellBuild, AProgramCompileStopsTheRunningProgramAndLoadsOnlyOnceItStopped) {
   const std::string bios = dir.Write("target/BIOS.C", "#rvarorg rootdata 0 0xbfff 0x1000 apply\nint biosword;\n");
   window.Build().biosFileTime = target.FileTime(bios);
