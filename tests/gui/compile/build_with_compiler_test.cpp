@@ -111,6 +111,17 @@ protected:
     auto *frame = dynamic_cast<cFrame *>(window.MessageFrame());
     return frame ? dynamic_cast<cTextMessage *>(frame->Pane()) : nullptr;
   }
+  // The program's text compiled from its editor, the board as an earlier
+  // load left it; the program's path.
+  std::string CompileInItsEditor(const std::string &text) {
+    const std::string bios = dir.Write("target/BIOS.C", "#rvarorg rootdata 0 0xbfff 0x1000 apply\nint biosword;\n");
+    window.Build().biosFileTime = target.FileTime(bios);
+    const std::string program = dir.Write("prog.c", text);
+    window.OpenFile(program);
+    AfterAnEarlierLoad();
+    Command(cmd::kCompile);
+    return program;
+  }
   std::vector<std::string> Rows() {
     std::vector<std::string> rows;
     if (cTextMessage *pane = Messages())
@@ -135,12 +146,7 @@ protected:
 };
 
 TEST_F(ShellBuild, TheCompileCommandCompilesTheActiveEditorsFileAndListsItsErrors) {
-  const std::string bios = dir.Write("target/BIOS.C", "#rvarorg rootdata 0 0xbfff 0x1000 apply\nint biosword;\n");
-  window.Build().biosFileTime = target.FileTime(bios);
-  const std::string program = dir.Write("prog.c", "int a;\nint a;\nint b\n");
-  window.OpenFile(program);
-  AfterAnEarlierLoad();
-  Command(cmd::kCompile);
+  const std::string program = CompileInItsEditor("int a;\nint a;\nint b\n");
 
   EXPECT_TRUE(notifier.boxes.empty());
   EXPECT_EQ(Rows(), (std::vector<std::string>{"line 2: prog.c: ERROR: [491]", "line 4: prog.c: ERROR: [492]"}));
@@ -212,12 +218,7 @@ TEST_F(ShellBuild, TheCompileReadsTheUnsavedTextOfTheProgramsEditor) {
 // The user changes the message window's highlight colours while a message
 // is marked in its editor.
 TEST_F(ShellBuild, NewHighlightColoursReachTheMessageRowAtOnceAndTheOldEditorMarkGoes) {
-  const std::string bios = dir.Write("target/BIOS.C", "#rvarorg rootdata 0 0xbfff 0x1000 apply\nint biosword;\n");
-  window.Build().biosFileTime = target.FileTime(bios);
-  const std::string program = dir.Write("prog.c", "int a;\nint a;\nint b\n");
-  window.OpenFile(program);
-  AfterAnEarlierLoad();
-  Command(cmd::kCompile);
+  CompileInItsEditor("int a;\nint a;\nint b\n");
   ASSERT_EQ(Rows().size(), 2u);
   auto *edit = dynamic_cast<cTextEdit *>(dynamic_cast<cEditFrame *>(Shell().currentProgramFrame)->View());
   ASSERT_NE(edit, nullptr);
