@@ -165,9 +165,8 @@ std::vector<std::string> cLinePane::Lines() const {
   return lines;
 }
 
-cListingPane::cListingPane(gui::PaneHost &host, uint32_t executionFg, uint32_t executionBg)
-    : cShellRingPane(kDebugPaneRows, kDebugPaneWidth, 0, host), executionFg_(executionFg),
-      executionBg_(executionBg) {}
+cListingPane::cListingPane(gui::PaneHost &host, const PaneSettings &debugEditor)
+    : cShellRingPane(kDebugPaneRows, kDebugPaneWidth, 0, host), debugEditor_(debugEditor) {}
 
 uint16_t cListingPane::FirstVisibleColumn() {
   // The display counts columns from 1, the listing from 0.
@@ -188,7 +187,9 @@ void cListingPane::AppendLine(const std::string &line, int16_t clockCount) {
 }
 
 void cListingPane::MarkExecutionLines(uint16_t fromLine, uint16_t toLine) {
-  AddColorRange(gui::MakePos(fromLine, 0), gui::MakePos(toLine, 0), executionBg_, executionFg_, true);
+  AddColorRange(gui::MakePos(fromLine, 0), gui::MakePos(toLine, 0),
+                debugEditor_.Color(ColorRole::kExecutionCursorBg).color,
+                debugEditor_.Color(ColorRole::kExecutionCursorFg).color, true);
 }
 
 namespace {

@@ -53,7 +53,9 @@ protected:
 
 class cListingPane : public cShellRingPane, public DebugListingPane {
 public:
-  cListingPane(gui::PaneHost &host, uint32_t executionFg, uint32_t executionBg);
+  // The execution mark takes the debug editor's execution cursor colours
+  // as they stand at each mark.
+  cListingPane(gui::PaneHost &host, const PaneSettings &debugEditor);
   uint16_t FirstVisibleColumn() override;
   void SetKeepCaretInView(bool keep) override { Ring().SetKeepCaretInView(keep); }
   void Clear() override;
@@ -81,7 +83,7 @@ private:
   void RestoreAnnotated();
 
   std::vector<int16_t> clocks_;
-  uint32_t executionFg_, executionBg_;
+  const PaneSettings &debugEditor_;
   bool pressed_ = false;
   bool sumShown_ = false;
   int32_t anchor_ = 0, annotated_ = 0, lastRow_ = 0;

@@ -50,11 +50,7 @@ cShellRingPane *ShellPanes::MakeRingPane(PaneFrameKind kind) {
   switch (kind) {
   case PaneFrameKind::Message:
     return new cTextMessage(MessageRows(settings_), host, [this](const Diagnostic &message) { ShowSource(message); });
-  case PaneFrameKind::Assembly: {
-    const PaneSettings &debug = settings_.Pane(PaneKind::kDebugEditor);
-    return new cListingPane(host, ColorOf(debug, ColorRole::kExecutionCursorFg),
-                            ColorOf(debug, ColorRole::kExecutionCursorBg));
-  }
+  case PaneFrameKind::Assembly: return new cListingPane(host, settings_.Pane(PaneKind::kDebugEditor));
   case PaneFrameKind::Dump: {
     auto *dump = new cDumpPane(host);
     dump->exchange = [this](const std::function<void()> &read) { ExchangeWithBoard(read); };
