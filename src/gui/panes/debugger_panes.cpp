@@ -381,10 +381,8 @@ void cStdioPane::ApplyDisplayOptions() {
   const PaneSettings *own = DisplayOptions();
   if (!own)
     return;
-  const uint32_t foreground = ChosenColor(own->Color(ColorRole::kForeground)).value_or(gui::cTextStdio::kOwnForeground);
-  const uint32_t background = ChosenColor(own->Color(ColorRole::kBackground)).value_or(gui::cTextStdio::kOwnBackground);
-  Terminal().SetOwnColors(foreground, background);
-  ShowDisplayOptions(*this, *own, foreground, background);
+  ShowDisplayOptions(*this, *own, gui::cTextStdio::kOwnForeground, gui::cTextStdio::kOwnBackground);
+  Terminal().SetOwnColors(Colors().foreground, Colors().background);
 }
 
 gui::cTextStdio &cStdioPane::Terminal() const { return static_cast<gui::cTextStdio &>(Ring()); }

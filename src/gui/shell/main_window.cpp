@@ -118,9 +118,7 @@ cMainWindow::~cMainWindow() {
 }
 
 WindowPlacement &cMainWindow::PaneRecord(DebugPane pane) { return settings_.Pane(SettingsKindOf(pane)).placement; }
-WindowPlacement &cMainWindow::MessageRecord() {
-  return settings_.Pane(FrameSpec(PaneFrameKind::Message).settings).placement;
-}
+WindowPlacement &cMainWindow::MessageRecord() { return settings_.Pane(PaneKind::kMessage).placement; }
 
 bool cMainWindow::PaneRecordOpen(DebugPane pane) const { return settings_.Pane(SettingsKindOf(pane)).placement.open; }
 
