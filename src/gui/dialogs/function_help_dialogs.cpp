@@ -206,13 +206,9 @@ public:
     if (!settings_)
       return;
     const PaneSettings &kind = settings_->Pane(PaneKind::kLibraryLookup);
+    for (HelpDisplay *pane : {&whole_, &parameterText_})
+      ShowDisplayOptions(pane->Widget(), kind);
     const QFont font = PaneFontOf(kind.font);
-    for (HelpDisplay *pane : {&whole_, &parameterText_}) {
-      pane->Widget().SetColors(
-          ChosenColor(kind.Color(ColorRole::kForeground)), ChosenColor(kind.Color(ColorRole::kBackground)),
-          ChosenColor(kind.Color(ColorRole::kSelectionFg)), ChosenColor(kind.Color(ColorRole::kSelectionBg)));
-      pane->Widget().SetPaneFont(font);
-    }
     for (uint32_t id : {kArgumentId, kTypeId})
       if (QWidget *field = FindControl(dialog_, id))
         field->setFont(font);

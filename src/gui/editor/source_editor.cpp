@@ -76,6 +76,17 @@ QFont PaneFontOf(const FontSetting &setting) {
   return font;
 }
 
+void ShowDisplayOptions(gui::cTextWidget &pane, const PaneSettings &own, std::optional<uint32_t> foreground,
+                        std::optional<uint32_t> background) {
+  auto chosen = [&own](ColorRole role, std::optional<uint32_t> otherwise = std::nullopt) {
+    std::optional<uint32_t> color = ChosenColor(own.Color(role));
+    return color ? color : otherwise;
+  };
+  pane.SetColors(chosen(ColorRole::kForeground, foreground), chosen(ColorRole::kBackground, background),
+                 chosen(ColorRole::kSelectionFg), chosen(ColorRole::kSelectionBg));
+  pane.SetPaneFont(PaneFontOf(own.font));
+}
+
 QString QtFileFilter(const std::string &filter) {
   if (filter.empty())
     return {};
@@ -278,13 +289,14 @@ void cTextEdit::ApplyDisplayOptions() {
   else if (core_->Kind() == EditorKind::DebugEditor)
     own = &settings->Pane(PaneKind::kDebugEditor);
   // A kind's colour or font left at its default is the editor's.
-  auto color = [&](ColorRole role) {
-    const ColorSetting &mine = own->Color(role);
-    return ChosenColor(mine.useDefault ? editor.Color(role) : mine);
-  };
-  widget_->SetColors(color(ColorRole::kForeground), color(ColorRole::kBackground), color(ColorRole::kSelectionFg),
-                     color(ColorRole::kSelectionBg));
-  widget_->SetPaneFont(PaneFontOf(own->font.faceName.empty() ? editor.font : own->font));
+  PaneSettings shown = *own;
+  for (ColorRole role :
+       {ColorRole::kForeground, ColorRole::kBackground, ColorRole::kSelectionFg, ColorRole::kSelectionBg})
+    if (shown.Color(role).useDefault)
+      shown.Color(role) = editor.Color(role);
+  if (shown.font.faceName.empty())
+    shown.font = editor.font;
+  ShowDisplayOptions(*widget_, shown);
 }
 
 void cTextEdit::FollowMode() {

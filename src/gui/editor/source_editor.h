@@ -28,6 +28,12 @@ namespace tsw {
 // left at its default is none, the palette's.
 QFont PaneFontOf(const FontSetting &setting);
 std::optional<uint32_t> ChosenColor(const ColorSetting &setting);
+// A window kind's font and four colours on a pane. `foreground` and
+// `background` stand where the kind keeps its text colours at their
+// default; none is the palette's.
+void ShowDisplayOptions(gui::cTextWidget &pane, const PaneSettings &own,
+                        std::optional<uint32_t> foreground = std::nullopt,
+                        std::optional<uint32_t> background = std::nullopt);
 
 // Message 21's filter ("name|pattern|...|", the last character the
 // separator) in the form Qt's file dialogs take ("name (pattern);;...").

@@ -165,9 +165,8 @@ std::vector<std::string> cLinePane::Lines() const {
   return lines;
 }
 
-cListingPane::cListingPane(gui::PaneHost &host, uint32_t executionFg, uint32_t executionBg)
-    : cShellRingPane(kDebugPaneRows, kDebugPaneWidth, 0, host), executionFg_(executionFg),
-      executionBg_(executionBg) {}
+cListingPane::cListingPane(gui::PaneHost &host, const PaneSettings &debugEditor)
+    : cShellRingPane(kDebugPaneRows, kDebugPaneWidth, 0, host), debugEditor_(debugEditor) {}
 
 uint16_t cListingPane::FirstVisibleColumn() {
   // The display counts columns from 1, the listing from 0.
@@ -188,7 +187,9 @@ void cListingPane::AppendLine(const std::string &line, int16_t clockCount) {
 }
 
 void cListingPane::MarkExecutionLines(uint16_t fromLine, uint16_t toLine) {
-  AddColorRange(gui::MakePos(fromLine, 0), gui::MakePos(toLine, 0), executionBg_, executionFg_, true);
+  AddColorRange(gui::MakePos(fromLine, 0), gui::MakePos(toLine, 0),
+                debugEditor_.Color(ColorRole::kExecutionCursorBg).color,
+                debugEditor_.Color(ColorRole::kExecutionCursorFg).color, true);
 }
 
 namespace {
@@ -371,19 +372,17 @@ cStdioPane::cStdioPane(gui::PaneHost &host, const Settings &settings)
           host),
       settings_(settings) {
   Terminal().SetBell([this] { Host().Beep(); });
-  ApplyDisplayOptions();
+  FollowDisplayOptions(settings.Pane(PaneKind::kStdio));
   // The screen in the colours just given.
   ClearAndHome();
 }
 
 void cStdioPane::ApplyDisplayOptions() {
-  const PaneSettings &own = settings_.Pane(PaneKind::kStdio);
-  const uint32_t foreground = ChosenColor(own.Color(ColorRole::kForeground)).value_or(gui::cTextStdio::kOwnForeground);
-  const uint32_t background = ChosenColor(own.Color(ColorRole::kBackground)).value_or(gui::cTextStdio::kOwnBackground);
-  Terminal().SetOwnColors(foreground, background);
-  SetColors(foreground, background, ChosenColor(own.Color(ColorRole::kSelectionFg)),
-            ChosenColor(own.Color(ColorRole::kSelectionBg)));
-  SetPaneFont(PaneFontOf(own.font));
+  const PaneSettings *own = DisplayOptions();
+  if (!own)
+    return;
+  ShowDisplayOptions(*this, *own, gui::cTextStdio::kOwnForeground, gui::cTextStdio::kOwnBackground);
+  Terminal().SetOwnColors(Colors().foreground, Colors().background);
 }
 
 gui::cTextStdio &cStdioPane::Terminal() const { return static_cast<gui::cTextStdio &>(Ring()); }

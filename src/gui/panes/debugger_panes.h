@@ -53,7 +53,9 @@ protected:
 
 class cListingPane : public cShellRingPane, public DebugListingPane {
 public:
-  cListingPane(gui::PaneHost &host, uint32_t executionFg, uint32_t executionBg);
+  // The execution mark takes the debug editor's execution cursor colours
+  // as they stand at each mark.
+  cListingPane(gui::PaneHost &host, const PaneSettings &debugEditor);
   uint16_t FirstVisibleColumn() override;
   void SetKeepCaretInView(bool keep) override { Ring().SetKeepCaretInView(keep); }
   void Clear() override;
@@ -81,7 +83,7 @@ private:
   void RestoreAnnotated();
 
   std::vector<int16_t> clocks_;
-  uint32_t executionFg_, executionBg_;
+  const PaneSettings &debugEditor_;
   bool pressed_ = false;
   bool sumShown_ = false;
   int32_t anchor_ = 0, annotated_ = 0, lastRow_ = 0;
@@ -167,9 +169,9 @@ public:
   std::optional<uint8_t> ReadTyped();
   // The first output of a run starts on an empty screen.
   void ClearAndHome();
-  // The stdio kind's colours and font; text already written keeps its
-  // colours.
-  void ApplyDisplayOptions();
+  // The terminal writes on in the kind's text colours; text already
+  // written keeps its colours.
+  void ApplyDisplayOptions() override;
   gui::cTextStdio &Terminal() const;
 
 protected:

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "foundation/restext.h"
+#include "gui/editor/source_editor.h"
 #include "gui/shell/settings.h"
 #include "platform/notify.h"
 
@@ -28,6 +29,16 @@ void cShellRingPane::ShowRows(const std::vector<std::string> &rows) {
     ring.AppendLine(row);
 }
 
+void cShellRingPane::FollowDisplayOptions(const PaneSettings &own) {
+  displayOptions_ = &own;
+  ApplyDisplayOptions();
+}
+
+void cShellRingPane::ApplyDisplayOptions() {
+  if (displayOptions_)
+    ShowDisplayOptions(*this, *displayOptions_);
+}
+
 cTextMessage::cTextMessage(uint16_t rows, gui::PaneHost &host, SourceShower showSource)
     : cShellRingPane(rows, kWidth, 0, host), showSource_(std::move(showSource)) {
   setObjectName("MessageWindow");
@@ -36,8 +47,14 @@ cTextMessage::cTextMessage(uint16_t rows, gui::PaneHost &host, SourceShower show
 void cTextMessage::SetCurrentColors(uint32_t foreground, uint32_t background) {
   currentFg_ = foreground;
   currentBg_ = background;
-  if (list_.Current())
-    SelectCurrent();
+  HighlightCurrent();
+}
+
+void cTextMessage::ApplyDisplayOptions() {
+  cShellRingPane::ApplyDisplayOptions();
+  // The highlight takes the kind's colours as they stand, default or not.
+  if (const PaneSettings *own = DisplayOptions())
+    SetCurrentColors(own->Color(ColorRole::kCurrentMessageFg).color, own->Color(ColorRole::kCurrentMessageBg).color);
 }
 
 void cTextMessage::Reload(std::vector<Diagnostic> records, const MessageLimits &limits) {
@@ -60,12 +77,18 @@ void cTextMessage::SelectCurrent() {
   std::optional<size_t> current = list_.Current();
   if (!current)
     return;
-  const int32_t row = int32_t(*current);
-  Ring().SetCursor(gui::MakePos(row, 0));
-  ClearColorRanges(true);
-  AddColorRange(gui::MakePos(row, 0), gui::MakePos(row + 1, 0), currentBg_, currentFg_, true);
+  Ring().SetCursor(gui::MakePos(int32_t(*current), 0));
+  HighlightCurrent();
   if (showSource_)
     showSource_(*list_.CurrentRecord());
+}
+
+void cTextMessage::HighlightCurrent() {
+  ClearColorRanges(true);
+  if (std::optional<size_t> current = list_.Current()) {
+    const int32_t row = int32_t(*current);
+    AddColorRange(gui::MakePos(row, 0), gui::MakePos(row + 1, 0), currentBg_, currentFg_, true);
+  }
 }
 
 void cTextMessage::NextMessage() {
@@ -83,11 +106,9 @@ void cTextMessage::AdjustPositions(const std::string &fileName, const std::strin
   if (!list_.AdjustPositions(fileName, programPath, from, oldEnd, newEnd))
     return;
   Refill();
-  if (std::optional<size_t> current = list_.Current()) {
-    const int32_t row = int32_t(*current);
-    Ring().SetCursor(gui::MakePos(row, 0));
-    AddColorRange(gui::MakePos(row, 0), gui::MakePos(row + 1, 0), currentBg_, currentFg_, true);
-  }
+  if (std::optional<size_t> current = list_.Current())
+    Ring().SetCursor(gui::MakePos(int32_t(*current), 0));
+  HighlightCurrent();
 }
 
 bool cTextMessage::KeyTyped(QKeyEvent *) { return false; }

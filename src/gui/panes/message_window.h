@@ -15,6 +15,7 @@
 namespace tsw {
 
 class Settings;
+struct PaneSettings;
 
 // The ring comes before the window that shows it.
 struct RingStore {
@@ -39,6 +40,19 @@ public:
 
   // The rows, replaced; the caret stays where it was.
   void ShowRows(const std::vector<std::string> &rows);
+
+  // The pane shows the font and colours of its window kind, `own`, which
+  // outlives it: now and at each ApplyDisplayOptions.
+  void FollowDisplayOptions(const PaneSettings &own);
+  // The kind's font and colours again, as the user changed them.
+  virtual void ApplyDisplayOptions();
+
+protected:
+  // None until the pane follows a kind.
+  const PaneSettings *DisplayOptions() const { return displayOptions_; }
+
+private:
+  const PaneSettings *displayOptions_ = nullptr;
 };
 
 // The compile's diagnostics, one a row. One message is current: its row is
@@ -67,6 +81,8 @@ public:
   uint32_t CurrentFg() const { return currentFg_; }
   uint32_t CurrentBg() const { return currentBg_; }
   void SetCurrentColors(uint32_t foreground, uint32_t background);
+  // Besides the kind's font and colours, its current message colours.
+  void ApplyDisplayOptions() override;
 
 protected:
   bool KeyTyped(QKeyEvent *event) override;
@@ -76,6 +92,8 @@ protected:
 private:
   void Refill();
   void SelectCurrent();
+  // The current message's row alone in the current message colours.
+  void HighlightCurrent();
 
   MessageList list_;
   SourceShower showSource_;

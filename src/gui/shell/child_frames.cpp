@@ -41,13 +41,13 @@ QIcon FrameIcon(const char *name) {
 }
 
 constexpr PaneFrameSpec kPaneFrameSpecs[] = {
-    {48, "ICON_MESSAGE", 0, 0, 0},
-    {49, "ICON_WATCH", 0, 0, kWatchPaneHelpContext},
-    {50, "ICON_STDIO", 26, 81, kStdioPaneHelpContext},
-    {51, "ICON_ASSEMBLY", 25, 35, kAssemblyPaneHelpContext},
-    {52, "ICON_REGISTER", 12, 42, kRegisterPaneHelpContext},
-    {53, "ICON_STACK", 12, 14, kStackPaneHelpContext},
-    {54, "ICON_ASSEMBLY", 11, 74, kDumpHelpContext},
+    {48, "ICON_MESSAGE", 0, 0, 0, PaneKind::kMessage},
+    {49, "ICON_WATCH", 0, 0, kWatchPaneHelpContext, PaneKind::kWatch},
+    {50, "ICON_STDIO", 26, 81, kStdioPaneHelpContext, PaneKind::kStdio},
+    {51, "ICON_ASSEMBLY", 25, 35, kAssemblyPaneHelpContext, PaneKind::kAssembly},
+    {52, "ICON_REGISTER", 12, 42, kRegisterPaneHelpContext, PaneKind::kRegister},
+    {53, "ICON_STACK", 12, 14, kStackPaneHelpContext, PaneKind::kStack},
+    {54, "ICON_ASSEMBLY", 11, 74, kDumpHelpContext, PaneKind::kDump},
 };
 
 } // namespace

@@ -101,6 +101,7 @@ struct PaneFrameSpec {
   const char *icon;
   int rows, columns;    // 0: the lower third of the client area
   uint32_t helpContext; // 0: the main window's help serves
+  PaneKind settings;    // its font, colours and placement
 };
 const PaneFrameSpec &FrameSpec(PaneFrameKind kind);
 

@@ -46,15 +46,10 @@
 namespace tsw {
 namespace {
 
-struct PaneKinds {
-  PaneKind settings;
-  PaneFrameKind frame;
-};
-constexpr PaneKinds kPaneKinds[] = {
-    {PaneKind::kWatch, PaneFrameKind::Watch},       {PaneKind::kStdio, PaneFrameKind::Stdio},
-    {PaneKind::kAssembly, PaneFrameKind::Assembly}, {PaneKind::kDump, PaneFrameKind::Dump},
-    {PaneKind::kRegister, PaneFrameKind::Register}, {PaneKind::kStack, PaneFrameKind::Stack},
-};
+// The frame of each debugger pane, in the order of DebugPane.
+constexpr PaneFrameKind kDebugPaneFrames[] = {PaneFrameKind::Watch, PaneFrameKind::Stdio,    PaneFrameKind::Assembly,
+                                              PaneFrameKind::Dump,  PaneFrameKind::Register, PaneFrameKind::Stack};
+PaneKind SettingsKindOf(DebugPane pane) { return FrameSpec(kDebugPaneFrames[size_t(pane)]).settings; }
 constexpr uint32_t kNoPosition = 0xFFFFFFFF;
 
 Size AreaSize(const QMdiArea &area) { return {area.viewport()->width(), area.viewport()->height()}; }
@@ -122,14 +117,10 @@ cMainWindow::~cMainWindow() {
     delete child;
 }
 
-WindowPlacement &cMainWindow::PaneRecord(DebugPane pane) {
-  return settings_.Pane(kPaneKinds[size_t(pane)].settings).placement;
-}
+WindowPlacement &cMainWindow::PaneRecord(DebugPane pane) { return settings_.Pane(SettingsKindOf(pane)).placement; }
 WindowPlacement &cMainWindow::MessageRecord() { return settings_.Pane(PaneKind::kMessage).placement; }
 
-bool cMainWindow::PaneRecordOpen(DebugPane pane) const {
-  return settings_.Pane(kPaneKinds[size_t(pane)].settings).placement.open;
-}
+bool cMainWindow::PaneRecordOpen(DebugPane pane) const { return settings_.Pane(SettingsKindOf(pane)).placement.open; }
 
 namespace {
 
@@ -667,7 +658,7 @@ cPaneFrame *cMainWindow::MakePaneFrame(PaneFrameKind kind, WindowPlacement &reco
 QMdiSubWindow *cMainWindow::ShowPane(DebugPane pane) {
   QMdiSubWindow *&frame = panes_[size_t(pane)];
   if (!frame)
-    frame = MakePaneFrame(kPaneKinds[size_t(pane)].frame, PaneRecord(pane));
+    frame = MakePaneFrame(kDebugPaneFrames[size_t(pane)], PaneRecord(pane));
   return frame;
 }
 

@@ -119,8 +119,8 @@ public:
   // The link takes the settings' communication values again.
   std::function<void()> linkSettingsChanged;
 
-  // The display options changed: every editor takes its fonts and colours
-  // from the settings again.
+  // The display options changed: every editor and pane takes its fonts
+  // and colours from the settings again.
   void NotifyDisplayOptionsChanged() { emit DisplayOptionsChanged(); }
 
 signals:

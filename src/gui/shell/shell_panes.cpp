@@ -37,30 +37,26 @@ uint32_t ColorOf(const PaneSettings &pane, ColorRole role) { return pane.Color(r
 } // namespace
 
 TextPane *ShellPanes::Make(PaneFrameKind kind) {
+  cShellRingPane *pane = MakeRingPane(kind);
+  if (!pane)
+    return nullptr;
+  pane->FollowDisplayOptions(settings_.Pane(FrameSpec(kind).settings));
+  QObject::connect(&window_, &cMainWindow::DisplayOptionsChanged, pane, [pane] { pane->ApplyDisplayOptions(); });
+  return pane;
+}
+
+cShellRingPane *ShellPanes::MakeRingPane(PaneFrameKind kind) {
   gui::PaneHost &host = window_;
   switch (kind) {
-  case PaneFrameKind::Message: {
-    auto *pane =
-        new cTextMessage(MessageRows(settings_), host, [this](const Diagnostic &message) { ShowSource(message); });
-    const PaneSettings &own = settings_.Pane(PaneKind::kMessage);
-    pane->SetCurrentColors(ColorOf(own, ColorRole::kCurrentMessageFg), ColorOf(own, ColorRole::kCurrentMessageBg));
-    return pane;
-  }
-  case PaneFrameKind::Assembly: {
-    const PaneSettings &debug = settings_.Pane(PaneKind::kDebugEditor);
-    return new cListingPane(host, ColorOf(debug, ColorRole::kExecutionCursorFg),
-                            ColorOf(debug, ColorRole::kExecutionCursorBg));
-  }
+  case PaneFrameKind::Message:
+    return new cTextMessage(MessageRows(settings_), host, [this](const Diagnostic &message) { ShowSource(message); });
+  case PaneFrameKind::Assembly: return new cListingPane(host, settings_.Pane(PaneKind::kDebugEditor));
   case PaneFrameKind::Dump: {
     auto *dump = new cDumpPane(host);
     dump->exchange = [this](const std::function<void()> &read) { ExchangeWithBoard(read); };
     return dump;
   }
-  case PaneFrameKind::Stdio: {
-    auto *stdio = new cStdioPane(host, settings_);
-    QObject::connect(&window_, &cMainWindow::DisplayOptionsChanged, stdio, [stdio] { stdio->ApplyDisplayOptions(); });
-    return stdio;
-  }
+  case PaneFrameKind::Stdio: return new cStdioPane(host, settings_);
   case PaneFrameKind::Watch:
     return new cWatchPane(host, ProgramDebugInfo, ProductWatchServices(), ProgramCounterOf(ProgramFrame()));
   case PaneFrameKind::Register: {
@@ -161,16 +157,16 @@ void ShellPanes::ShowSource(const Diagnostic &message) {
     return;
   const PaneSettings &own = settings_.Pane(PaneKind::kMessage);
   const gui::TextPos from = gui::MakePos(line, 0);
-  edit->EditWidget()->AddColorRange(from, gui::MakePos(line + 1, 0), ColorOf(own, ColorRole::kCurrentMessageBg),
-                                    ColorOf(own, ColorRole::kCurrentMessageFg), true);
-  marked_ = MarkedLine{edit->GetFileName(), from};
+  const uint32_t background = ColorOf(own, ColorRole::kCurrentMessageBg);
+  const uint32_t foreground = ColorOf(own, ColorRole::kCurrentMessageFg);
+  edit->EditWidget()->AddColorRange(from, gui::MakePos(line + 1, 0), background, foreground, true);
+  marked_ = MarkedLine{edit->GetFileName(), from, background, foreground};
 }
 
 void ShellPanes::Unmark() {
   if (!marked_)
     return;
-  const PaneSettings &own = settings_.Pane(PaneKind::kMessage);
-  const gui::cColorPair mark(ColorOf(own, ColorRole::kCurrentMessageBg), ColorOf(own, ColorRole::kCurrentMessageFg));
+  const gui::cColorPair mark(marked_->background, marked_->foreground);
   for (cTextEdit *edit : cTextEdit::Editors()) {
     if (!edit->EditWidget() || !edit->ShowsFile(marked_->file))
       continue;

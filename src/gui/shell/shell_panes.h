@@ -12,6 +12,7 @@
 namespace tsw {
 
 class cMainWindow;
+class cShellRingPane;
 class Settings;
 struct Diagnostic;
 enum class PaneFrameKind : uint8_t;
@@ -19,7 +20,8 @@ enum class PaneFrameKind : uint8_t;
 class ShellPanes {
 public:
   ShellPanes(cMainWindow &window, const Settings &settings) : window_(window), settings_(settings) {}
-  // A new pane of the kind; its frame takes it over.
+  // A new pane of the kind, in its kind's font and colours from now on;
+  // its frame takes it over.
   TextPane *Make(PaneFrameKind kind);
   // The message's file in front, its caret on the message.
   void ShowSource(const Diagnostic &message);
@@ -28,11 +30,14 @@ public:
   void ChangeRegister(const std::string &name);
 
 private:
+  cShellRingPane *MakeRingPane(PaneFrameKind kind);
   // The editor line the current message is marked on, to take the mark
-  // away again; the editor is looked up anew, it may have closed.
+  // away again; the editor is looked up anew, it may have closed. The
+  // mark keeps the colours it was made in when the settings change.
   struct MarkedLine {
     std::string file;
     uint32_t at = 0;
+    uint32_t background = 0, foreground = 0;
   };
   void Unmark();
   // Runs a conversation with the board without the poll cutting in; false

@@ -111,6 +111,17 @@ protected:
     auto *frame = dynamic_cast<cFrame *>(window.MessageFrame());
     return frame ? dynamic_cast<cTextMessage *>(frame->Pane()) : nullptr;
   }
+  // The program's text compiled from its editor, the board as an earlier
+  // load left it; the program's path.
+  std::string CompileInItsEditor(const std::string &text) {
+    const std::string bios = dir.Write("target/BIOS.C", "#rvarorg rootdata 0 0xbfff 0x1000 apply\nint biosword;\n");
+    window.Build().biosFileTime = target.FileTime(bios);
+    const std::string program = dir.Write("prog.c", text);
+    window.OpenFile(program);
+    AfterAnEarlierLoad();
+    Command(cmd::kCompile);
+    return program;
+  }
   std::vector<std::string> Rows() {
     std::vector<std::string> rows;
     if (cTextMessage *pane = Messages())
@@ -135,12 +146,7 @@ protected:
 };
 
 TEST_F(ShellBuild, TheCompileCommandCompilesTheActiveEditorsFileAndListsItsErrors) {
-  const std::string bios = dir.Write("target/BIOS.C", "#rvarorg rootdata 0 0xbfff 0x1000 apply\nint biosword;\n");
-  window.Build().biosFileTime = target.FileTime(bios);
-  const std::string program = dir.Write("prog.c", "int a;\nint a;\nint b\n");
-  window.OpenFile(program);
-  AfterAnEarlierLoad();
-  Command(cmd::kCompile);
+  const std::string program = CompileInItsEditor("int a;\nint a;\nint b\n");
 
   EXPECT_TRUE(notifier.boxes.empty());
   EXPECT_EQ(Rows(), (std::vector<std::string>{"line 2: prog.c: ERROR: [491]", "line 4: prog.c: ERROR: [492]"}));
@@ -207,6 +213,31 @@ TEST_F(ShellBuild, TheCompileReadsTheUnsavedTextOfTheProgramsEditor) {
   Command(cmd::kCompile);
   EXPECT_EQ(Rows(), (std::vector<std::string>{"line 5: prog.c: ERROR: [492]"})) << "the editor's text, not the file's";
   EXPECT_TRUE(editor->File().IsModified()) << "nothing saved";
+}
+
+// The user changes the message window's highlight colours while a message
+// is marked in its editor.
+TEST_F(ShellBuild, NewHighlightColoursReachTheMessageRowAtOnceAndTheOldEditorMarkGoes) {
+  CompileInItsEditor("int a;\nint a;\nint b\n");
+  ASSERT_EQ(Rows().size(), 2u);
+  auto *edit = dynamic_cast<cTextEdit *>(dynamic_cast<cEditFrame *>(Shell().currentProgramFrame)->View());
+  ASSERT_NE(edit, nullptr);
+  auto pairAt = [](gui::cTextWidget &pane, int32_t line) -> const gui::cRangeData * {
+    const gui::cRangeData *data = nullptr;
+    return pane.ColorRanges() && pane.ColorRanges()->Lookup(gui::MakePos(line, 0), nullptr, &data) ? data : nullptr;
+  };
+  const gui::cColorPair chosen(0x445566, 0x112233);
+  PaneSettings &own = settings.Pane(PaneKind::kMessage);
+  own.Color(ColorRole::kCurrentMessageFg) = {0, 0x112233};
+  own.Color(ColorRole::kCurrentMessageBg) = {0, 0x445566};
+  window.NotifyDisplayOptionsChanged();
+  ASSERT_NE(pairAt(*Messages(), 0), nullptr);
+  EXPECT_TRUE(pairAt(*Messages(), 0)->IsEqual(chosen)) << "the current row at once";
+
+  Command(cmd::kNextMessage);
+  EXPECT_EQ(pairAt(*edit->EditWidget(), 1), nullptr) << "the first message's mark, in the old colours, is gone";
+  ASSERT_NE(pairAt(*edit->EditWidget(), 3), nullptr);
+  EXPECT_TRUE(pairAt(*edit->EditWidget(), 3)->IsEqual(chosen));
 }
 
 TEST_F(ShellBuild, AProgramCompileStopsTheRunningProgramAndLoadsOnlyOnceItStopped) {

@@ -201,6 +201,31 @@ TEST_F(DebugPanes, TheStatementWhereTheProgramStandsIsMarkedInItsEditor) {
   EXPECT_FALSE(marked(edit, gui::MakePos(0, 0))) << "the old mark is gone";
 }
 
+TEST_F(DebugPanes, TheListingMarksWhereTheProgramStandsInTheDebugEditorsColoursOfTheMoment) {
+  StopAtTheStart();
+  Command(cmd::kToggleAssembly);
+  auto *assembly = Pane<cListingPane>(DebugPane::Assembly);
+  ASSERT_NE(assembly, nullptr);
+  auto markedRows = [&](const gui::cColorPair &pair) {
+    std::vector<int32_t> rows;
+    for (int32_t row = 0; row < int32_t(assembly->Ring().UsedRows()); ++row) {
+      const gui::cRangeData *data = nullptr;
+      if (assembly->ColorRanges() && assembly->ColorRanges()->Lookup(gui::MakePos(row, 0), nullptr, &data) &&
+          data->IsEqual(pair))
+        rows.push_back(row);
+    }
+    return rows;
+  };
+  EXPECT_FALSE(markedRows(gui::cColorPair(0x00AAE6AA, 0x00000000)).empty()) << "dark on light green";
+  PaneSettings &debug = settings.Pane(PaneKind::kDebugEditor);
+  debug.Color(ColorRole::kExecutionCursorFg) = {0, 0x00FFFFFF};
+  debug.Color(ColorRole::kExecutionCursorBg) = {0, 0x00800000};
+  window.NotifyDisplayOptionsChanged();
+  Command(cmd::kStepOver);
+  window.Core().PollTick();
+  EXPECT_FALSE(markedRows(gui::cColorPair(0x00800000, 0x00FFFFFF)).empty()) << "the next mark in the new colours";
+}
+
 TEST_F(DebugPanes, DisassemblingAtTheCaretListsItsStatementsCode) {
   StopAtTheStart();
   ASSERT_EQ(window.PaneFrame(DebugPane::Assembly), nullptr);
@@ -438,7 +463,8 @@ protected:
   }
   std::string Row(int32_t row) { return pane.Ring().GetLine(row); }
   RecordingPaneHost host;
-  cListingPane pane{host, 0xFF, 0xFF00};
+  PaneSettings debugEditor;
+  cListingPane pane{host, debugEditor};
 };
 
 TEST_F(ListingSumTest, DraggingAddsUpTheCountsOfTheRowsPassed) {

@@ -11,6 +11,7 @@
 #include "foundation/msgnumbers.h"
 #include "gui/pane_fixture.h"
 #include "gui/qt_fixture.h"
+#include "gui/shell/settings.h"
 #include "gui/shell_fakes.h"
 #include "platform/notify.h"
 
@@ -174,6 +175,28 @@ TEST_F(MessageWindowTest, TheCurrentMessageIsHighlightedAndShownInItsEditor) {
   EXPECT_FALSE(highlighted(0));
   EXPECT_TRUE(highlighted(1));
   EXPECT_EQ(shown.back().line, 8);
+  EXPECT_EQ(gui::PosLine(pane.Ring().GetCursor()), 1);
+}
+
+// A colour change must not take the user to the message's source again.
+TEST_F(MessageWindowTest, NewHighlightColoursMarkTheCurrentRowWithoutShowingItsSourceAgain) {
+  Settings settings{"test", "/tmp/"};
+  PaneSettings &own = settings.Pane(PaneKind::kMessage);
+  pane.FollowDisplayOptions(own);
+  pane.Reload({Error(3, "ERROR one"), Error(8, "ERROR two")}, {});
+  pane.NextMessage();
+  shown.clear();
+  own.Color(ColorRole::kCurrentMessageFg) = {0, 0x112233};
+  own.Color(ColorRole::kCurrentMessageBg) = {0, 0x445566};
+  pane.ApplyDisplayOptions();
+  EXPECT_TRUE(shown.empty());
+  auto pairAt = [this](int32_t row) -> const gui::cRangeData * {
+    const gui::cRangeData *data = nullptr;
+    return pane.ColorRanges() && pane.ColorRanges()->Lookup(MakePos(row, 0), nullptr, &data) ? data : nullptr;
+  };
+  EXPECT_EQ(pairAt(0), nullptr);
+  ASSERT_NE(pairAt(1), nullptr);
+  EXPECT_TRUE(pairAt(1)->IsEqual(gui::cColorPair(0x445566, 0x112233)));
   EXPECT_EQ(gui::PosLine(pane.Ring().GetCursor()), 1);
 }
 
