@@ -1,6 +1,7 @@
 #include "compcore/cc_gen/code_state.h"
 
 #include "compcore/cc_gen/emit_cache.h"
+#include "compcore/cc_gen/origins.h"
 #include "compcore/cc_in/cc_in.h"
 
 #include <array>
@@ -147,7 +148,7 @@ void DropCodeSavePoint(uint32_t point) {
 
 uint16_t CompileWithRetry(const std::function<uint16_t()> &body) {
   if (EmitCache *code = Caches().currentCode)
-    code->CheckSpaceGuarded();
+    CheckSegmentSpace(*code);
   uint32_t &depth = StatementDepth();
   ++depth;
   struct DepthScope {
@@ -168,6 +169,28 @@ uint16_t CompileWithRetry(const std::function<uint16_t()> &body) {
     Caches().currentCode->ReportSegmentFull();
     CompileErrorHere<kMsgCodeSegmentFull>();
   }
+}
+
+void CheckSegmentSpace(EmitCache &cache) {
+  if (SourceLanguageMode == kLangCInAsm)
+    return;
+  if (cache.WouldOverflow(kSegmentReserve)) {
+    OriginDirective *o = cache.GetOrigin();
+    if (o->follows) {
+      const bool restored = StatementSnapshotMatches();
+      if (restored)
+        RestoreCodeState();
+      if (cache.WouldOverflow(0) && o->size != 0)
+        CompileError<kMsgFullAtRestart>();
+      cache.EmitContinuation();
+      ActivateOrigin(o->follows);
+      if (restored)
+        throw CommitCode{};
+    } else if (cache.WouldOverflow(0)) {
+      cache.ReportSegmentFull();
+    }
+  }
+  cache.AfterSpaceCheck();
 }
 
 void ResetCodeStateModule() {

@@ -6,8 +6,11 @@
 // The statement snapshot: every module whose state a statement compiled
 // again must undo takes part once. Save points nest: the statement retry
 // holds the outermost one; expression-level save points above it restore
-// only the code side.
+// only the code side. A code segment that runs full rolls the statement
+// back and continues in the origin that follows it.
 namespace tsw {
+
+class EmitCache;
 
 // Thrown when a statement overflowed its segment and must be compiled again
 // in the following origin.
@@ -54,6 +57,13 @@ void DropCodeSavePoint(uint32_t point);
 // statement that overflows is compiled once more in the following origin; a
 // second overflow ends the compile with the segment-full message.
 uint16_t CompileWithRetry(const std::function<uint16_t()> &body);
+
+// The space check between statements: a segment within its reserve of the
+// end goes on in the origin that follows it, the statement under way
+// compiled once more there; one with no follower reports being full once
+// it is. An extended-memory code cache then crosses to the next page when
+// the current one ends. Nothing in assembly-language mode.
+void CheckSegmentSpace(EmitCache &cache);
 
 // Drops the save points and the registered participants.
 void ResetCodeStateModule();

@@ -1,8 +1,6 @@
 #include "compcore/cc_gen/emit_cache.h"
 
-#include "compcore/cc_gen/code_state.h"
 #include "compcore/cc_gen/codegen_hooks.h"
-#include "compcore/cc_gen/origins.h"
 #include "compcore/cc_in/cc_in.h"
 #include "compcore/cc_stab/cc_bios.h"
 
@@ -54,19 +52,6 @@ void EmitLogicalWord(EmitCache &cache, uint16_t word) {
   cache.EmitByte(uint8_t(word >> 8));
 }
 
-// Sets the space-check flag for the duration of one check, also when the
-// check ends by throwing.
-class SpaceCheckScope {
-public:
-  explicit SpaceCheckScope(bool &flag) : flag_(flag) { flag_ = true; }
-  ~SpaceCheckScope() { flag_ = false; }
-  SpaceCheckScope(const SpaceCheckScope &) = delete;
-  SpaceCheckScope &operator=(const SpaceCheckScope &) = delete;
-
-private:
-  bool &flag_;
-};
-
 } // namespace
 
 const char *OriginKindName(OriginKind kind) {
@@ -89,13 +74,11 @@ ADDR24 CaptureFixupByte(ADDR24 address, uint8_t byte) {
   return address;
 }
 
-bool &RootCodeEmitted() {
-  static bool emitted = false;
-  return emitted;
-}
-bool &XmemCodeEmitted() {
-  static bool emitted = false;
-  return emitted;
+OriginDirective &DefaultOrigin() {
+  static OriginDirective origin;
+  if (origin.name.empty())
+    origin.name = "$nullorg";
+  return origin;
 }
 
 // ---- EmitCache -------------------------------------------------------------
@@ -117,7 +100,6 @@ void EmitCache::Assign(const EmitCache &other) {
   kind_ = other.kind_;
   warnUnattached_ = other.warnUnattached_;
   origin_ = other.origin_;
-  inSpaceCheck_ = other.inSpaceCheck_;
   initialized_ = other.initialized_;
   enabled_ = other.enabled_;
 }
@@ -178,19 +160,6 @@ ADDR24 EmitCache::StoreAt(ADDR24 address, uint8_t byte) {
   return address;
 }
 
-void EmitCache::FlushAndMark() {
-  if (!origin_)
-    WarnOnce();
-  CheckSpaceGuarded();
-  Flush();
-}
-
-void EmitCache::CheckSpaceGuarded() {
-  SpaceCheckScope scope(inSpaceCheck_);
-  if (SourceLanguageMode != kLangCInAsm)
-    CheckSegmentSpace();
-}
-
 bool EmitCache::CheckPageCross(int32_t count) {
   (void)count;
   return false;
@@ -205,26 +174,6 @@ bool EmitCache::WouldOverflow(int32_t count) const {
   if (direction_ > 0)
     return Addr24Less(last, Addr24Add(current_, count - 1));
   return Addr24Less(Addr24Add(current_, 1 - count), last);
-}
-
-void EmitCache::CheckSegmentSpace() {
-  if (WouldOverflow(kSegmentReserve)) {
-    OriginDirective *o = GetOrigin();
-    if (o->follows) {
-      const bool restored = StatementSnapshotMatches();
-      if (restored)
-        RestoreCodeState();
-      if (WouldOverflow(0) && o->size != 0)
-        CompileError<kMsgFullAtRestart>();
-      EmitContinuation();
-      ActivateOrigin(o->follows);
-      if (restored)
-        throw CommitCode{};
-    } else if (WouldOverflow(0)) {
-      ReportSegmentFull();
-    }
-  }
-  AfterSpaceCheck();
 }
 
 void EmitCache::WriteOut(ADDR24 address, uint16_t count, const uint8_t *bytes) {
@@ -318,24 +267,12 @@ void EmitCacheForCode::EmitContinuation() {
 
 RootCache::RootCache(int16_t capacity)
     : EmitCacheForCode(1, capacity, Plain<kMsgRootCodeFull>(), OriginKind::kRcodorg) {}
-void RootCache::FlushAndMark() {
-  EmitCache::FlushAndMark();
-  RootCodeEmitted() = true;
-}
-void RootCache::ClearUsedFlag() { RootCodeEmitted() = false; }
-bool RootCache::WasUsed() const { return RootCodeEmitted(); }
 
 XmemCache::XmemCache(int16_t capacity)
     : EmitCacheForCode(1, capacity, Plain<kMsgXmemCodeFull>(), OriginKind::kXcodorg) {}
-void XmemCache::FlushAndMark() {
-  EmitCache::FlushAndMark();
-  XmemCodeEmitted() = true;
-}
-void XmemCache::ClearUsedFlag() { XmemCodeEmitted() = false; }
-bool XmemCache::WasUsed() const { return XmemCodeEmitted(); }
 
 bool XmemCache::CheckPageCross(int32_t count) {
-  if (SourceLanguageMode != kLangC || !InSpaceCheck())
+  if (SourceLanguageMode != kLangC)
     return false;
   const uint32_t pageEnd = uint32_t(ExtWindowStart) + kPageSize;
   if (uint32_t(Current().logical) + uint32_t(count) < pageEnd)

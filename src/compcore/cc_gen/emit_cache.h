@@ -7,16 +7,18 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 // Emit caches: every emitted byte of code or data is collected in a cache
 // bound to an address window of one memory segment, and written out as a
-// run when the buffer fills or the emit address moves. A code segment that
-// runs full rolls the statement back and continues in the origin that
-// follows it.
+// run when the buffer fills or the emit address moves. The segment is the
+// origin record the cache is attached to; the origin table (origins.h)
+// makes and attaches the records, the statement retry (code_state.h)
+// checks the space left in them.
 namespace tsw {
 
-struct OriginDirective;
+class EmitCache;
 
 // Which origin directive serves a cache; names the directive in 2120.
 enum class OriginKind : int32_t {
@@ -34,6 +36,29 @@ const char *OriginKindName(OriginKind kind);
 // The space kept free at the end of every segment for the continuation.
 inline constexpr int32_t kSegmentReserve = 128;
 
+enum class OriginDebugMode : int32_t { kAll = 0, kDebugOnly = 1, kNodebugOnly = 2 };
+
+// One segment: `size` bytes from `start` in the direction its cache
+// fills; `resume` is where emission into it goes on.
+struct OriginDirective {
+  std::string name;
+  int32_t kind = 0;
+  ADDR24 start{};
+  ADDR24 resume{};
+  EmitCache *cache = nullptr;
+  uint32_t size = 0;
+  OriginDebugMode debugMode = OriginDebugMode::kAll;
+  OriginDirective *follows = nullptr;
+  bool splitbin = false;
+  // Made by the compile, not by a directive.
+  bool implicit = false;
+  // Defined by a program compile: the next one defines it again.
+  bool ofProgram = false;
+};
+
+// Stands in for the origin of a cache that has none; outside the table.
+OriginDirective &DefaultOrigin();
+
 class EmitCache {
 public:
   EmitCache(int32_t direction, int16_t capacity, PlainMessage fullMessage, OriginKind kind);
@@ -47,19 +72,14 @@ public:
   virtual ADDR24 EmitByte(uint8_t byte);
   virtual ADDR24 StoreAt(ADDR24 address, uint8_t byte);
   void ArmUnattachedWarning() { warnUnattached_ = true; }
-  virtual void FlushAndMark();
-  void CheckSpaceGuarded();
   virtual bool CheckPageCross(int32_t count);
   virtual int32_t PageNumber() const { return 0; }
-  virtual void ClearUsedFlag() {}
-  virtual void CheckSegmentSpace();
   virtual void ReportSegmentFull() {}
   virtual void AfterSpaceCheck() {}
   bool WouldOverflow(int32_t count) const;
   virtual void EmitContinuation() {}
   virtual void WriteOut(ADDR24 address, uint16_t count, const uint8_t *bytes);
   virtual void ReadBack(ADDR24 address, uint16_t count, uint8_t *buffer);
-  virtual bool WasUsed() const { return false; }
   // The discard cache's bytes go nowhere and it never warns.
   virtual bool IsNullCache() const { return false; }
 
@@ -92,7 +112,6 @@ protected:
   void PutByte(uint8_t byte);
   bool CapturesFixupBytes() const { return capturesFixups_; }
   void SetCapturesFixupBytes() { capturesFixups_ = true; }
-  bool InSpaceCheck() const { return inSpaceCheck_; }
 
 private:
   int32_t direction_;
@@ -107,7 +126,6 @@ private:
   OriginKind kind_;
   bool warnUnattached_ = true;
   OriginDirective *origin_ = nullptr;
-  bool inSpaceCheck_ = false;
   bool initialized_ = false;
   bool enabled_ = true;
   bool capturesFixups_ = false;
@@ -125,17 +143,11 @@ public:
 class RootCache : public EmitCacheForCode {
 public:
   explicit RootCache(int16_t capacity);
-  void FlushAndMark() override;
-  void ClearUsedFlag() override;
-  bool WasUsed() const override;
 };
 
 class XmemCache : public EmitCacheForCode {
 public:
   explicit XmemCache(int16_t capacity);
-  void FlushAndMark() override;
-  void ClearUsedFlag() override;
-  bool WasUsed() const override;
   bool CheckPageCross(int32_t count) override;
   void AfterSpaceCheck() override { CheckPageCross(0); }
 };
@@ -203,10 +215,6 @@ private:
   size_t count_ = 0;
 };
 CacheList AllCaches();
-
-// Shared by every root and every extended-memory code cache.
-bool &RootCodeEmitted();
-bool &XmemCodeEmitted();
 
 // Where every flushed run goes and where flushed bytes are read back from;
 // installed by the compiler's assembly. Without one, runs go nowhere and

@@ -631,6 +631,33 @@ void LoadConstantIntoPair(Reg pair, int16_t n) {
   }
 }
 
+void CachePrimaryRegister(ValueRecord &value, bool asAddress) {
+  if (value.storage != ValueStorage::kPrimary)
+    return;
+  FlushPrimaryRegister();
+  SetCachedOperand(value, asAddress);
+}
+
+void FlushPrimaryRegister() {
+  bool asAddress = false;
+  ValueRecord *operand = TakeCachedOperand(asAddress);
+  if (!operand)
+    return;
+  OperandMove move(*operand);
+  LoadValueToRegister(move, Reg::Value, asAddress, false);
+  PushOperand(*operand);
+}
+
+void FlushPrimaryRegisterHolding(Reg pair) {
+  if (CachedOperandOverlaps(pair))
+    FlushPrimaryRegister();
+}
+
+void FlushPrimaryRegisterColliding(const PrimaryRegister &written) {
+  if (CachedOperandOverlaps(written))
+    FlushPrimaryRegister();
+}
+
 void LoadOperandToValueRegister(ValueRecord &value) {
   OperandMove move(value);
   LoadValueToRegister(move, Reg::Value, false, false);

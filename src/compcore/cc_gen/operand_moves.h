@@ -96,6 +96,18 @@ void SwapStackAndRegister(ValueRecord &stacked, ValueRecord &inRegisters);
 // An int constant into the pair; loading HL first pushes a cached operand.
 void LoadConstantIntoPair(Reg pair, int16_t n);
 
+// ---- the primary-register cache's pushes (register_cache.h) -------------------
+
+// Only a value in registers is cached; an operand cached before is pushed.
+// With `asAddress` the registers hold its address.
+void CachePrimaryRegister(ValueRecord &value, bool asAddress);
+// The cached operand, when there is one, is pushed.
+void FlushPrimaryRegister();
+// The same, only when its registers hold `pair` (or its byte registers).
+void FlushPrimaryRegisterHolding(Reg pair);
+// Pushes the cached operand when its registers overlap `written`.
+void FlushPrimaryRegisterColliding(const PrimaryRegister &written);
+
 // ---- the emitters the rest of the code generator calls -------------------------
 
 void LoadOperandToValueRegister(ValueRecord &value);

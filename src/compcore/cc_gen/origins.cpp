@@ -20,7 +20,6 @@ constexpr int16_t kOptionCacheBytes = 4096;
 
 struct OriginModule {
   std::vector<std::unique_ptr<OriginDirective>> table;
-  OriginDirective defaultOrigin;
   OriginDirective *current = nullptr;
   uint32_t splitbinCount = 0;
   // Caches made by "debug" and "nodebug"; kept until the module resets, so
@@ -159,14 +158,6 @@ ADDR24 OriginLowEnd(const OriginDirective &o) {
 ADDR24 OriginHighEnd(const OriginDirective &o) {
   const bool upward = !o.cache || o.cache->Direction() > 0;
   return upward ? Addr24Add(o.start, int32_t(o.size) - 1) : o.start;
-}
-
-OriginDirective &DefaultOrigin() {
-  OriginDirective &d = State().defaultOrigin;
-  if (d.name.empty()) {
-    d.name = "$nullorg";
-  }
-  return d;
 }
 
 const std::vector<std::unique_ptr<OriginDirective>> &OriginTable() { return State().table; }
@@ -320,7 +311,7 @@ void EndCommonData() {
 void ResetOriginModule() {
   ClearOriginTable();
   State().optionCaches.clear();
-  State().defaultOrigin = {};
+  DefaultOrigin() = {};
   State().commonResume = {};
 }
 

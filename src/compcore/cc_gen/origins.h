@@ -9,35 +9,15 @@
 #include <string>
 #include <vector>
 
-// The origin table: the memory segments the origin directives define, each
-// bound to the emit cache that fills it and, when it fills, continued by
-// the origin that follows it.
+// The origin table: the memory segments the origin directives define (their
+// records in emit_cache.h), each bound to the emit cache that fills it and,
+// when it fills, continued by the origin that follows it.
 namespace tsw {
-
-enum class OriginDebugMode : int32_t { kAll = 0, kDebugOnly = 1, kNodebugOnly = 2 };
-
-struct OriginDirective {
-  std::string name;
-  int32_t kind = 0;
-  ADDR24 start{};
-  ADDR24 resume{};
-  EmitCache *cache = nullptr;
-  uint32_t size = 0;
-  OriginDebugMode debugMode = OriginDebugMode::kAll;
-  OriginDirective *follows = nullptr;
-  bool splitbin = false;
-  // Made by the compile, not by a directive.
-  bool implicit = false;
-  // Defined by a program compile: the next one defines it again.
-  bool ofProgram = false;
-};
 
 // The segment's lowest and highest address, by the direction its cache fills.
 ADDR24 OriginLowEnd(const OriginDirective &o);
 ADDR24 OriginHighEnd(const OriginDirective &o);
 
-// Stands in for the origin of a cache that has none; outside the table.
-OriginDirective &DefaultOrigin();
 // Records keep their addresses while they stay in the table.
 const std::vector<std::unique_ptr<OriginDirective>> &OriginTable();
 int FindOrigin(const std::string &name);

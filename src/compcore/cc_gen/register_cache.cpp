@@ -1,7 +1,5 @@
 #include "compcore/cc_gen/register_cache.h"
 
-#include "compcore/cc_gen/operand_moves.h"
-
 namespace tsw {
 
 namespace {
@@ -75,35 +73,26 @@ uint16_t RegistersOfCachedOperand() {
 
 } // namespace
 
-void CachePrimaryRegister(ValueRecord &value, bool asAddress) {
-  if (value.storage != ValueStorage::kPrimary)
-    return;
-  FlushPrimaryRegister();
+void SetCachedOperand(ValueRecord &value, bool asAddress) {
   Cache().cached = &value;
   Cache().asAddress = asAddress;
 }
 
-void FlushPrimaryRegister() {
+ValueRecord *TakeCachedOperand(bool &asAddress) {
   RegisterCacheState &cache = Cache();
-  if (!cache.cached)
-    return;
-  ValueRecord &operand = *cache.cached;
-  const bool asAddress = cache.asAddress;
-  cache.lastFlushed = &operand;
+  ValueRecord *operand = cache.cached;
+  if (!operand)
+    return nullptr;
+  asAddress = cache.asAddress;
+  cache.lastFlushed = operand;
   cache.cached = nullptr;
-  OperandMove move(operand);
-  LoadValueToRegister(move, Reg::Value, asAddress, false);
-  PushOperand(operand);
+  return operand;
 }
 
-void FlushPrimaryRegisterHolding(Reg pair) {
-  if (Cache().cached && (RegistersOfCachedOperand() & ByteMask(pair)))
-    FlushPrimaryRegister();
-}
+bool CachedOperandOverlaps(Reg pair) { return Cache().cached && (RegistersOfCachedOperand() & ByteMask(pair)); }
 
-void FlushPrimaryRegisterColliding(const PrimaryRegister &written) {
-  if (Cache().cached && (RegistersOfCachedOperand() & ByteMask(written)))
-    FlushPrimaryRegister();
+bool CachedOperandOverlaps(const PrimaryRegister &written) {
+  return Cache().cached && (RegistersOfCachedOperand() & ByteMask(written));
 }
 
 void ForgetPrimaryRegister(const ValueRecord &value) {

@@ -6,18 +6,21 @@
 // The primary-register cache: a value left in the registers whose push is
 // deferred until its registers are needed, so an operand that is used at
 // once is never pushed and popped. The cache holds the caller's record,
-// which the deferred push updates.
+// which the deferred push updates; the push is an operand move, and the
+// operand moves (operand_moves.h) cache and flush.
 namespace tsw {
 
-// Only a value in registers is cached; an operand cached before is pushed.
-// With `asAddress` the registers hold its address.
-void CachePrimaryRegister(ValueRecord &value, bool asAddress);
-// The cached operand, when there is one, is pushed.
-void FlushPrimaryRegister();
-// The same, only when its registers hold `pair` (or its byte registers).
-void FlushPrimaryRegisterHolding(Reg pair);
-// Pushes the cached operand when its registers overlap `written`.
-void FlushPrimaryRegisterColliding(const PrimaryRegister &written);
+// Makes `value`, held in registers, the cached operand; with `asAddress`
+// the registers hold its address. None is cached before.
+void SetCachedOperand(ValueRecord &value, bool asAddress);
+// Takes the cached operand out of the cache for its push, which the caller
+// emits; it becomes the last flushed. Null when none is cached.
+ValueRecord *TakeCachedOperand(bool &asAddress);
+// Whether there is a cached operand and its registers, those it holds now
+// or those its push will load, overlap `pair` (or its byte registers) or
+// `written`.
+bool CachedOperandOverlaps(Reg pair);
+bool CachedOperandOverlaps(const PrimaryRegister &written);
 // Forgets the value without pushing it (it was used in place).
 void ForgetPrimaryRegister(const ValueRecord &value);
 

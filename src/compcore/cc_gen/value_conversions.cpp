@@ -4,7 +4,6 @@
 #include "compcore/cc_gen/emission_state.h"
 #include "compcore/cc_gen/instructions.h"
 #include "compcore/cc_gen/operand_moves.h"
-#include "compcore/cc_gen/register_cache.h"
 #include "compcore/cc_gen/routine_calls.h"
 #include "compcore/cc_gen/target_modes.h"
 #include "compcore/cc_gen/value_queries.h"

@@ -5,6 +5,7 @@
 #include "compcore/cc_finish_output/cache_objects.h"
 #include "compcore/cc_finish_output/rti_file.h"
 #include "compcore/cc_gen/code_output.h"
+#include "compcore/cc_gen/code_state.h"
 #include "compcore/cc_gen/emit_cache.h"
 #include "compcore/cc_gen/origins.h"
 #include "compcore/cc_gen/output_target.h"
@@ -823,7 +824,11 @@ WatchCompileResult CompileWatchStatement(const WatchCompileRequest &request) {
     if (PendingWatchFunction())
       return result;
     CheckWatchReferencesResolved(unresolvedBefore);
-    Caches().watchCode->FlushAndMark();
+    EmitCache &watchCode = *Caches().watchCode;
+    if (!watchCode.AttachedOrigin())
+      watchCode.WarnOnce();
+    CheckSegmentSpace(watchCode);
+    watchCode.Flush();
   } catch (const xErr &) {
     UndoFailedWatch();
     throw;

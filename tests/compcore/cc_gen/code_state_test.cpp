@@ -20,7 +20,7 @@ protected:
     return [this, bytes, value] {
       ++attempts;
       EmitCount(*Caches().currentCode, bytes, value);
-      Caches().currentCode->CheckSpaceGuarded();
+      CheckSegmentSpace(*Caches().currentCode);
       return uint16_t(2);
     };
   }
@@ -126,7 +126,7 @@ TEST_F(CodeStateTest, RollBackLeavesEveryParticipantAsAtTheSnapshot) {
     DefineLabelHere("done", kFixGlobal);
     ReferenceLabel("later", Addr24ToLong(root.Current()), kFixGlobal);
     EmitCount(root, 0x40, 0x22);
-    root.CheckSpaceGuarded();
+    CheckSegmentSpace(root);
     return uint16_t(2);
   });
   EXPECT_EQ(attempt, 2);
@@ -181,7 +181,7 @@ TEST_F(CodeStateTest, RollBackRestoresTheFrontEndsInputBracketsAndSymbols) {
     EXPECT_NE(Cursor().Index(), cursor);
     EXPECT_NE(LookupSymbol("fresh", false, SymbolTableId::kGlobal), nullptr);
     EmitCount(*Caches().currentCode, 0x100);
-    Caches().currentCode->CheckSpaceGuarded();
+    CheckSegmentSpace(*Caches().currentCode);
     return uint16_t(2);
   });
   ASSERT_EQ(seen.size(), 2u);
@@ -204,7 +204,7 @@ TEST_F(CodeStateTest, LocalLabelOfTheAbandonedAttemptIsDefinedAgainWithoutCompla
     ++attempts;
     DefineLabelHere("loop", kFixLocal);
     EmitCount(root, 0x60);
-    root.CheckSpaceGuarded();
+    CheckSegmentSpace(root);
     return uint16_t(2);
   }));
   EXPECT_EQ(attempts, 2);
@@ -265,7 +265,7 @@ TEST_F(CodeStateTest, PageCrossingOfExtendedCode) {
     EmitCount(x, 0x10 - 1);
     writer.runs.clear();
     x.EmitByte(0);
-    x.CheckSpaceGuarded();
+    CheckSegmentSpace(x);
     ASSERT_EQ(writer.runs.size(), 1u);
     std::vector<uint8_t> tail(writer.runs[0].bytes.end() - long(c.bytes.size()), writer.runs[0].bytes.end());
     EXPECT_EQ(tail, c.bytes);

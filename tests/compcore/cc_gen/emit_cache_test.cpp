@@ -108,10 +108,10 @@ TEST_F(EmitCacheTest, SegmentWithoutFollowerReportsOnlyPastItsLastByte) {
     const bool xmem = c.kind == 2;
     Origin(std::string(c.name) + (xmem ? " 0x10 0xE000 0x200 apply" : " 0 0x4000 0x200 apply"), c.cache, c.kind);
     EmitCount(*c.cache, 0x200);
-    c.cache->CheckSpaceGuarded(); // exactly full: every byte stored inside
+    CheckSegmentSpace(*c.cache); // exactly full: every byte stored inside
     EXPECT_TRUE(sink.records.empty()) << c.name;
     c.cache->EmitByte(0);
-    EXPECT_THROW(c.cache->CheckSpaceGuarded(), xErr) << c.name;
+    EXPECT_THROW(CheckSegmentSpace(*c.cache), xErr) << c.name;
     EXPECT_EQ(sink.Messages(), std::vector<unsigned>{c.message}) << c.name;
   }
 }
@@ -123,10 +123,10 @@ TEST_F(EmitCacheTest, DownwardVariablesHoldTheirWholeSegment) {
   ADDR24 second = ReserveRootVariableBytes(0x80);
   EXPECT_EQ(first.logical, 0xBF81);
   EXPECT_EQ(second.logical, 0xBF01);
-  vars.CheckSpaceGuarded();
+  CheckSegmentSpace(vars);
   EXPECT_TRUE(sink.records.empty());
   ReserveRootVariableBytes(1);
-  EXPECT_THROW(vars.CheckSpaceGuarded(), xErr);
+  EXPECT_THROW(CheckSegmentSpace(vars), xErr);
   EXPECT_EQ(sink.Messages(), std::vector<unsigned>{kMsgVariablesFull});
 }
 

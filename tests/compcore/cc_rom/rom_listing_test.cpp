@@ -166,7 +166,7 @@ protected:
     EmitCount(*Caches().rootCode, 0x70, 0x11);
     CompileWithRetry([this] {
       EmitCount(*Caches().currentCode, 0x30, 0x22);
-      Caches().currentCode->CheckSpaceGuarded();
+      CheckSegmentSpace(*Caches().currentCode);
       return uint16_t(2);
     });
     Caches().rootCode->Flush();

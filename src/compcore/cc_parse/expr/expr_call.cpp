@@ -6,7 +6,6 @@
 #include "compcore/cc_gen/far_jumps.h"
 #include "compcore/cc_gen/instructions.h"
 #include "compcore/cc_gen/operand_moves.h"
-#include "compcore/cc_gen/register_cache.h"
 #include "compcore/cc_gen/value_conversions.h"
 #include "compcore/cc_gen/value_queries.h"
 #include "compcore/cc_gen/value_record.h"

@@ -7,7 +7,6 @@
 #include "compcore/cc_gen/instructions.h"
 #include "compcore/cc_gen/operand_moves.h"
 #include "compcore/cc_gen/operator_lowering.h"
-#include "compcore/cc_gen/register_cache.h"
 #include "compcore/cc_gen/value_conversions.h"
 #include "compcore/cc_gen/target_arith.h"
 #include "compcore/cc_gen/value_queries.h"

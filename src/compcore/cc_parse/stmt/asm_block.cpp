@@ -4,7 +4,7 @@
 #include "compcore/cc_gen/asm/asm_statement.h"
 #include "compcore/cc_gen/code_output.h"
 #include "compcore/cc_gen/emission_state.h"
-#include "compcore/cc_gen/register_cache.h"
+#include "compcore/cc_gen/operand_moves.h"
 #include "compcore/cc_in/cc_attrs.h"
 #include "compcore/cc_in/cc_brackets.h"
 #include "compcore/cc_in/cc_directives.h"

@@ -7,7 +7,6 @@
 #include "compcore/cc_gen/far_jumps.h"
 #include "compcore/cc_gen/instructions.h"
 #include "compcore/cc_gen/operand_moves.h"
-#include "compcore/cc_gen/register_cache.h"
 #include "compcore/cc_gen/routine_calls.h"
 #include "compcore/cc_gen/value_conversions.h"
 #include "compcore/cc_gen/value_queries.h"

@@ -26,7 +26,7 @@ namespace {
 
 void CheckCodeSpace() {
   if (EmitCache *code = Caches().currentCode)
-    code->CheckSpaceGuarded();
+    CheckSegmentSpace(*code);
 }
 
 uint16_t ReturnStatement() {

@@ -521,7 +521,7 @@ TEST_F(TaskStatementTest, TheTaskStatementsAreRefusedInAnEverytimeBlock) {
 } // namespace
 } // namespace tsw::testing
 
-#include "compcore/cc_gen/register_cache.h"
+#include "compcore/cc_gen/operand_moves.h"
 #include "compcore/cc_gen/value_queries.h"
 
 namespace tsw::testing {
