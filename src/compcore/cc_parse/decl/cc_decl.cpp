@@ -481,15 +481,6 @@ int16_t ParseBaseType() {
   return 0;
 }
 
-uint8_t MatchMemberQualifier() {
-  SkipBlanksAcrossLines();
-  if (MatchKeyword("shared"))
-    return kQualifierShared;
-  if (MatchKeyword("protected"))
-    return kQualifierProtected;
-  return kQualifierNone;
-}
-
 int16_t ParseBaseTypeOrTypedef() {
   DeclaratorState &s = Declarator();
   s.typedefSymbol = nullptr;

@@ -26,8 +26,6 @@ int16_t ParseBaseType();
 // The base type, or the type of a typedef name, which becomes the
 // declaration's typedef symbol; 0 (nothing consumed) when neither.
 int16_t ParseBaseTypeOrTypedef();
-// "shared" or "protected" at the cursor: its member qualifier, else 0.
-uint8_t MatchMemberQualifier();
 // The declarators of one declaration; the running frame offset of its
 // autos, or a kDeclared... result at top level.
 int16_t DeclareDeclarators(int16_t baseType, int16_t storageClass, int level, bool implicitInt);
@@ -37,15 +35,6 @@ void ExpectSemicolon();
 
 // The bytes of the locals declared by the last ParseDeclaration at level 0.
 int32_t LocalsTotal();
-
-// Symbol flag bits the parser sets.
-inline constexpr unsigned kFlagsAQualifierShift = 2;
-inline constexpr uint8_t kFlagsAQualifierMask = 0x0C;
-inline constexpr unsigned kFlagsAAddressShift = 6;
-inline constexpr uint8_t kFlagsAAddressMask = 0xC0;
-inline constexpr uint8_t kFlagsCTyped = 0x20;
-// The per-declaration "@" address flags.
-inline constexpr uint8_t kAddressPlaced = 0x1;
 
 void ResetDeclarationModule();
 

@@ -286,6 +286,15 @@ bool SkipAndMatch(const char *keyword) {
   return MatchKeyword(keyword) != 0;
 }
 
+uint8_t MatchMemberQualifier() {
+  SkipBlanksAcrossLines();
+  if (MatchKeyword("shared"))
+    return kQualifierShared;
+  if (MatchKeyword("protected"))
+    return kQualifierProtected;
+  return kQualifierNone;
+}
+
 uint16_t BaseTypeSize(int16_t type) {
   switch (type) {
   case kTypeChar: return 1;

@@ -8,8 +8,7 @@
 class AST;
 
 // The assignment level above the conditional: "=" and the ten compound
-// forms, grouped to the right, and the type check every store and
-// conversion makes of its two sides.
+// forms, grouped to the right.
 namespace tsw {
 
 // A conditional expression and, when an assignment operator follows it,
@@ -27,16 +26,5 @@ bool ScanAssignmentOperator(std::string &op);
 // then describes the assignment's value.
 // `node` is the right-hand side's tree, or null.
 void CompileAssignment(ValueRecord &destination, const std::string &op, bool valueUsed, AST *node);
-
-enum class TypeMatch : uint8_t {
-  kCompatible = 0,
-  kDifferentStructures = 1,
-  kDifferentLevels = 2,
-  kVoidInvolved = 3,
-  kPointerAgainstValue = 4,
-};
-TypeMatch TypeCompatibility(uint8_t targetType, uint8_t sourceType, uint32_t targetWord, uint32_t sourceWord);
-// 436, 437, 438 or 519 for a match other than compatible.
-void ReportTypeMismatch(TypeMatch match, const ValueRecord &target, const ValueRecord &source);
 
 } // namespace tsw

@@ -32,8 +32,6 @@ namespace tsw {
 
 namespace {
 
-constexpr char kBlankLimit = ' ';
-
 // A float constant is no answer, even a whole one: its bits are no number.
 bool IsIntegerConstant(const ValueRecord &value) {
   const bool isFloat = value.type == kTypeFloat && !value.HasLevel();
@@ -248,33 +246,9 @@ void CompileExpressionList(ValueRecord &value, bool valueUsed, AST *node) {
   }
 }
 
-ExpressionNestingScope::ExpressionNestingScope() {
-  if (Walk().nesting >= kMaxExpressionNesting)
-    CompileErrorHere<kMsgExpressionTooDeep>();
-  ++Walk().nesting;
-}
-
 bool &StatementExtraWord() {
   static bool extraWord = false;
   return extraWord;
-}
-
-ExpressionWalk &Walk() {
-  static ExpressionWalk walk;
-  return walk;
-}
-
-char SkipToOperand() {
-  if (static_cast<unsigned char>(Cursor().Peek()) <= kBlankLimit)
-    SkipBlanksAcrossLines();
-  return Cursor().Peek();
-}
-
-void ExpectChar(char expected) {
-  if (SkipToOperand() == expected)
-    ConsumeChar();
-  else
-    CompileError<kMsgCharExpected>();
 }
 
 void CompileExpressionList(ValueRecord &value) { CompileExpressionList(value, true, nullptr); }

@@ -17,7 +17,6 @@
 #include "compcore/cc_parse/decl/cc_struct.h"
 #include "compcore/cc_parse/expr/expr_binary.h"
 #include "compcore/cc_parse/expr/expr_entry.h"
-#include "compcore/cc_parse/expr/expr_unary.h"
 #include "compcore/cc_parse/expr/expr_walk.h"
 #include "compcore/cc_parse/expr/value_ops.h"
 #include "compcore/cc_stab/cc_stab.h"

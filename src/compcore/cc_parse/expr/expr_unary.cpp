@@ -146,11 +146,6 @@ uint16_t ValueByteSize(const ValueRecord &value) {
   return ArrayDimensionProduct(pointer);
 }
 
-uint32_t &SideEffectCounter() {
-  static uint32_t count;
-  return count;
-}
-
 // The operand of sizeof lends only its type: its code is taken back unless
 // it has side effects, which the program may rely on: then it is compiled
 // once more from its start, its code kept and its diagnostics not listed a
@@ -422,13 +417,6 @@ void CompileName(ValueRecord &value) {
 
 } // namespace
 
-bool RunTimeCodeAllowed() {
-  if (WalkEmitsCode())
-    return true;
-  Walk().needsCode = true;
-  return false;
-}
-
 bool IsStepStatement() {
   SkipToOperand();
   const char *p = Cursor().Rest();
@@ -444,11 +432,6 @@ bool IsStepStatement() {
   while (*p == ' ' || *p == '\t')
     ++p;
   return *p == ')' || *p == ';' || *p == 0;
-}
-
-void NoteSideEffect(ValueRecord &value) {
-  value.sideEffects = 1;
-  ++SideEffectCounter();
 }
 
 UnaryLevelSwitches &UnarySwitches() {

@@ -11,7 +11,6 @@
 #include "compcore/cc_in/cc_in.h"
 #include "compcore/cc_in/source_cursor.h"
 #include "compcore/cc_parse/expr/cofunction_calls.h"
-#include "compcore/cc_parse/stmt/control_flow.h"
 #include "compcore/cc_parse/stmt/costate.h"
 #include "compcore/cc_parse/stmt/costate_state.h"
 #include "compcore/cc_parse/stmt/statement.h"

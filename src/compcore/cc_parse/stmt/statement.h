@@ -25,8 +25,6 @@ uint16_t CompileStatementBody();
 uint16_t CompileCompoundStatement();
 // After "if": the condition, the then-part and an else-part.
 uint16_t CompileIf();
-// Consumes ";" or reports it missing.
-void ExpectStatementSemicolon();
 
 // A row of the dispatcher. A row with a keyword is taken when the keyword
 // stands at the cursor as a whole word (consumed before `compile` runs); a
