@@ -11,7 +11,6 @@
 #include "compcore/cc_parse/decl/cc_params.h"
 #include "compcore/cc_parse/decl/cc_struct.h"
 #include "compcore/cc_parse/decl/xdata_declaration.h"
-#include "compcore/cc_parse/expr/expr_entry.h"
 #include "compcore/cc_reloc/fixups.h"
 #include "compcore/cc_stab/cc_stab.h"
 #include "compcore/common/cc_codegen.h"

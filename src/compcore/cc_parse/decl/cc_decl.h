@@ -1,5 +1,7 @@
 #pragma once
 
+#include "compcore/cc_parse/grammar_entries.h"
+
 #include <cstdint>
 
 // The declaration parser: qualifiers, storage classes and base types, the
@@ -7,31 +9,11 @@
 // parameters of function definitions.
 namespace tsw {
 
-// Where a declaration stands.
-enum : int {
-  kLevelPrototypeParameters = -2,
-  kLevelOldStyleParameters = -1,
-  kLevelLocal = 0,
-  kLevelTop = 1,
-};
-
-// Results of DeclareDeclarators besides a running frame offset.
-enum : int16_t { kDeclaredFunction = 1, kDeclaredWithoutType = 2 };
-
 // The declarations at the cursor; 0 when nothing there is one. At top
 // level 0 also when the declaration had no type.
 uint16_t ParseDeclaration(int level);
 // The base type at the cursor, 0 when none.
 int16_t ParseBaseType();
-// The base type, or the type of a typedef name, which becomes the
-// declaration's typedef symbol; 0 (nothing consumed) when neither.
-int16_t ParseBaseTypeOrTypedef();
-// The declarators of one declaration; the running frame offset of its
-// autos, or a kDeclared... result at top level.
-int16_t DeclareDeclarators(int16_t baseType, int16_t storageClass, int level, bool implicitInt);
-// Consumes ";" or reports it missing (nothing when the rest of the line
-// was dropped after an error).
-void ExpectSemicolon();
 
 // The bytes of the locals declared by the last ParseDeclaration at level 0.
 int32_t LocalsTotal();

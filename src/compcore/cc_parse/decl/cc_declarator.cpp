@@ -5,7 +5,7 @@
 #include "compcore/cc_in/cc_in.h"
 #include "compcore/cc_in/source_cursor.h"
 #include "compcore/cc_parse/decl/cc_decl_backend.h"
-#include "compcore/cc_parse/expr/expr_entry.h"
+#include "compcore/cc_parse/grammar_entries.h"
 
 #include <algorithm>
 

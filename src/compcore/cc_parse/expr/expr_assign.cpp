@@ -17,6 +17,7 @@
 #include "compcore/cc_parse/expr/expr_tree.h"
 #include "compcore/cc_parse/expr/expr_walk.h"
 #include "compcore/cc_parse/expr/value_ops.h"
+#include "compcore/cc_parse/grammar_entries.h"
 #include "compcore/cc_stab/cc_bios.h"
 #include "compcore/cc_stab/cc_stab.h"
 #include "compcore/common/cc_session.h"

@@ -11,12 +11,6 @@ class AST;
 // forms, grouped to the right.
 namespace tsw {
 
-// A conditional expression and, when an assignment operator follows it,
-// the assignment with it as the destination. Without `valueUsed` a
-// constant may be stored without passing through the value register.
-// `node` is the parser's tree of the expression, or null.
-void CompileAssignmentExpression(ValueRecord &value, bool valueUsed, AST *node = nullptr);
-
 // Consumes an assignment operator at the cursor: true, with `op` the
 // arithmetic part ("" for "=", "+" for "+=", "<<" for "<<="); false and
 // nothing consumed otherwise ("==" and "<=" are none).

@@ -12,7 +12,6 @@
 #include "compcore/common/cc_codegen.h"
 #include "compcore/cc_parse/expr/cc_ast.h"
 #include "compcore/cc_parse/expr/cc_parse_box.h"
-#include "compcore/cc_parse/expr/expr_assign.h"
 #include "compcore/cc_parse/expr/expr_binary.h"
 #include "compcore/cc_parse/expr/expr_strings.h"
 #include "compcore/cc_parse/expr/expr_tree.h"

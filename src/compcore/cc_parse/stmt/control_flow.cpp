@@ -10,7 +10,7 @@
 #include "compcore/cc_in/cc_in.h"
 #include "compcore/cc_in/cc_lines.h"
 #include "compcore/cc_parse/expr/expr_entry.h"
-#include "compcore/cc_parse/stmt/statement.h"
+#include "compcore/cc_parse/grammar_entries.h"
 #include "compcore/cc_parse/stmt/stmt_input.h"
 #include "compcore/cc_parse/stmt/stmt_marks.h"
 #include "compcore/cc_parse/stmt/stmt_state.h"
