@@ -30,6 +30,7 @@
 #include "compcore/cc_parse/stmt/costate.h"
 #include "compcore/cc_parse/stmt/costate_state.h"
 #include "compcore/cc_parse/stmt/function_body.h"
+#include "compcore/cc_parse/stmt/stmt_switch.h"
 #include "compcore/cc_stab/cc_bios.h"
 #include "compcore/cc_stab/cc_stab.h"
 #include "foundation/memorymap.h"
@@ -84,6 +85,7 @@ void ResetModules() {
   ResetByteRoad();
   ResetFunctionCompiler();
   ResetCostateModule();
+  ResetSwitchModule();
   ResetControlFlowModule();
   ResetCompileDriver();
   ResetInstructionEmission();

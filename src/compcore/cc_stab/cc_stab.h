@@ -64,6 +64,16 @@ inline constexpr uint8_t kFlagsAFirstTime = 0x20;
 // Root code took the address of a function while calls to extended memory
 // go without bouncers: the function needs a root stub.
 inline constexpr uint8_t kFlagsCStubWanted = 0x01;
+// The bits the declaration parser sets: the qualifier of a shared or
+// protected name, the "@" flags of a placed object, and the declaration's
+// "Typed" attribute.
+inline constexpr unsigned kFlagsAQualifierShift = 2;
+inline constexpr uint8_t kFlagsAQualifierMask = 0x0C;
+inline constexpr unsigned kFlagsAAddressShift = 6;
+inline constexpr uint8_t kFlagsAAddressMask = 0xC0;
+inline constexpr uint8_t kFlagsCTyped = 0x20;
+// The per-declaration "@" address flags.
+inline constexpr uint8_t kAddressPlaced = 0x1;
 // Entry values of the flag bytes and the size word.
 inline constexpr uint8_t kFlagsBOnEntry = kFlagsBModifiable;
 inline constexpr uint16_t kSizeWordOnEntry = 4;

@@ -11,7 +11,6 @@
 #include "compcore/cc_parse/decl/cc_params.h"
 #include "compcore/cc_parse/decl/cc_struct.h"
 #include "compcore/cc_parse/decl/xdata_declaration.h"
-#include "compcore/cc_parse/expr/expr_entry.h"
 #include "compcore/cc_reloc/fixups.h"
 #include "compcore/cc_stab/cc_stab.h"
 #include "compcore/common/cc_codegen.h"
@@ -479,15 +478,6 @@ int16_t ParseBaseType() {
   if (MatchKeyword("union"))
     return StructType(true);
   return 0;
-}
-
-uint8_t MatchMemberQualifier() {
-  SkipBlanksAcrossLines();
-  if (MatchKeyword("shared"))
-    return kQualifierShared;
-  if (MatchKeyword("protected"))
-    return kQualifierProtected;
-  return kQualifierNone;
 }
 
 int16_t ParseBaseTypeOrTypedef() {

@@ -5,7 +5,7 @@
 #include "compcore/cc_in/cc_in.h"
 #include "compcore/cc_in/source_cursor.h"
 #include "compcore/cc_parse/decl/cc_decl_backend.h"
-#include "compcore/cc_parse/expr/expr_entry.h"
+#include "compcore/cc_parse/grammar_entries.h"
 
 #include <algorithm>
 
@@ -284,6 +284,15 @@ bool DeclarationBackEnd::ConstantExpression(int32_t &value) { return ReadConstan
 bool SkipAndMatch(const char *keyword) {
   SkipBlanksAcrossLines();
   return MatchKeyword(keyword) != 0;
+}
+
+uint8_t MatchMemberQualifier() {
+  SkipBlanksAcrossLines();
+  if (MatchKeyword("shared"))
+    return kQualifierShared;
+  if (MatchKeyword("protected"))
+    return kQualifierProtected;
+  return kQualifierNone;
 }
 
 uint16_t BaseTypeSize(int16_t type) {

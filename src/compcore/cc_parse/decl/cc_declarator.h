@@ -34,6 +34,8 @@ enum : int16_t {
 
 // Member qualifiers.
 enum : uint8_t { kQualifierNone = 0, kQualifierShared = 1, kQualifierProtected = 2 };
+// "shared" or "protected" at the cursor: its member qualifier, else 0.
+uint8_t MatchMemberQualifier();
 
 constexpr uint32_t OutermostKind(uint32_t word) { return word & kLevelKindMask; }
 constexpr unsigned LevelCount(uint32_t word) {

@@ -3,8 +3,8 @@
 
 #include "compcore/cc_in/cc_in.h"
 #include "compcore/cc_in/source_cursor.h"
-#include "compcore/cc_parse/decl/cc_decl.h"
 #include "compcore/cc_parse/decl/cc_declarator.h"
+#include "compcore/cc_parse/grammar_entries.h"
 
 #include <algorithm>
 #include <cstring>

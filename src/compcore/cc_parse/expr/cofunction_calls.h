@@ -1,34 +1,16 @@
 #pragma once
 
-#include "compcore/cc_gen/far_jumps.h"
+#include "compcore/cc_parse/stmt/costate_state.h"
 #include "foundation/addr24.h"
 
 #include <cstdint>
-#include <optional>
 
 // What a call of a cofunction shares with the multitasking statements: they
 // own the task buffers, the costates and the waitfordone being compiled and
-// keep this state; the call compiler reads it and records what the
-// waitfordone needs of the calls in its items.
+// keep the calls' context beside their own state; the call compiler reads it
+// and records what the waitfordone needs of the calls in its items.
 namespace tsw {
 
-struct CofunctionCallContext {
-  // A costate, slice or cofunction body is open: its buffer can be loaded.
-  bool costateOpen = false;
-  // Where the waitfordone being compiled loops back to; null outside one,
-  // where no cofunction may be called.
-  ADDR24 waitfordoneLoop;
-  // The item being compiled, counted from 1 in its waitfordone.
-  uint16_t itemNumber = 0;
-  // For the waitfordone's header: the lock byte of a single-user cofunction
-  // called in its items, and how many such calls there were.
-  uint32_t lockAddress = 0;
-  uint16_t lockCalls = 0;
-  // The last call: a cofunction's, and one whose lock jump the item
-  // compiler resolves after the item.
-  bool cofunctionCalled = false;
-  std::optional<JumpRecord> pendingLockJump;
-};
 CofunctionCallContext &CofunctionCalls();
 
 // Loads the current task buffer's address into HL. Where the buffer lies is

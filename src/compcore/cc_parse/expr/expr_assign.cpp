@@ -15,9 +15,9 @@
 #include "compcore/cc_in/cc_macro.h"
 #include "compcore/cc_parse/expr/expr_binary.h"
 #include "compcore/cc_parse/expr/expr_tree.h"
-#include "compcore/cc_parse/expr/expr_unary.h"
 #include "compcore/cc_parse/expr/expr_walk.h"
 #include "compcore/cc_parse/expr/value_ops.h"
+#include "compcore/cc_parse/grammar_entries.h"
 #include "compcore/cc_stab/cc_bios.h"
 #include "compcore/cc_stab/cc_stab.h"
 #include "compcore/common/cc_session.h"
@@ -43,10 +43,6 @@ constexpr uint32_t kConstLevelBit = 4;
 
 bool IsStructure(const ValueRecord &value) { return value.type >= kFirstStructType && !value.HasLevel(); }
 
-bool IsPlainVoid(uint8_t type, uint32_t word) { return type == kTypeVoid && OutermostLevel(word) == kLevelNone; }
-
-bool IsArrayOrPointer(uint32_t kind) { return kind == kLevelArray || kind == kLevelPointer; }
-
 uint16_t StructureSize(uint8_t type) {
   const TypeRecord *record = TypeRecordAt(int16_t(type));
   return record ? record->size : 0;
@@ -70,15 +66,6 @@ bool MayBeWritten(const ValueRecord &destination) {
     return false;
   return destination.IsModifiable() || (destination.flags & kValueAttr14) ||
          (destination.flags2 & kValueFlags2Attr15);
-}
-
-// The kinds of a declarator word's levels, their const marks dropped: a
-// const object or pointee is no level of its own.
-uint32_t LevelKinds(uint32_t word) {
-  uint32_t kinds = 0;
-  for (int shift = 0; shift < 32; shift += kLevelBits)
-    kinds |= ((word >> shift) & kLevelKindMask) << shift;
-  return kinds;
 }
 
 // The copy of a structure into a structure of the same size. A structure a
@@ -247,50 +234,6 @@ void CompileAssignmentExpression(ValueRecord &value, bool valueUsed, AST *node) 
   Walk().assignmentFollowed = true;
   CompileAssignment(value, op, valueUsed, NextSibling(node));
   NoteSideEffect(value);
-}
-
-TypeMatch TypeCompatibility(uint8_t targetType, uint8_t sourceType, uint32_t targetWord, uint32_t sourceWord) {
-  targetWord = LevelKinds(targetWord);
-  sourceWord = LevelKinds(sourceWord);
-  const bool bothAddresses = IsArrayOrPointer(OutermostLevel(targetWord)) && IsArrayOrPointer(OutermostLevel(sourceWord));
-  if (bothAddresses && (targetType == kTypeVoid || sourceType == kTypeVoid || CompilerConfig().tcptr == 0))
-    return TypeMatch::kCompatible;
-  if (IsPlainVoid(targetType, targetWord) || IsPlainVoid(sourceType, sourceWord))
-    return TypeMatch::kVoidInvolved;
-  if (targetType == sourceType) {
-    if (targetWord == sourceWord)
-      return TypeMatch::kCompatible;
-    for (; targetWord != 0 && sourceWord != 0; targetWord = RemoveLevel(targetWord), sourceWord = RemoveLevel(sourceWord)) {
-      const uint32_t t = OutermostLevel(targetWord), s = OutermostLevel(sourceWord);
-      if (t != s && (!IsArrayOrPointer(t) || !IsArrayOrPointer(s)))
-        return TypeMatch::kDifferentLevels;
-    }
-    return targetWord != 0 || sourceWord != 0 ? TypeMatch::kDifferentLevels : TypeMatch::kCompatible;
-  }
-  if (targetType >= kFirstStructType || sourceType >= kFirstStructType)
-    return TypeMatch::kDifferentStructures;
-  const bool targetLevels = OutermostLevel(targetWord) != kLevelNone;
-  const bool sourceLevels = OutermostLevel(sourceWord) != kLevelNone;
-  return targetLevels != sourceLevels ? TypeMatch::kPointerAgainstValue : TypeMatch::kCompatible;
-}
-
-void ReportTypeMismatch(TypeMatch match, const ValueRecord &target, const ValueRecord &source) {
-  switch (match) {
-  case TypeMatch::kCompatible:
-    break;
-  case TypeMatch::kDifferentStructures:
-    CompileWarningTrivial<kMsgStructTypesDiffer>();
-    break;
-  case TypeMatch::kDifferentLevels:
-    CompileWarningTrivial<kMsgPointerLevelsDiffer>(FormatValueType(target), FormatValueType(source));
-    break;
-  case TypeMatch::kVoidInvolved:
-    CompileError<kMsgVoidInAssignment>();
-    break;
-  case TypeMatch::kPointerAgainstValue:
-    CompileWarningTrivial<kMsgPointerMixed>(FormatValueType(target), FormatValueType(source));
-    break;
-  }
 }
 
 void CompileAssignment(ValueRecord &destination, const std::string &op, bool valueUsed, AST *node) {

@@ -21,6 +21,7 @@
 #include "compcore/cc_parse/expr/expr_unary.h"
 #include "compcore/cc_parse/expr/expr_walk.h"
 #include "compcore/cc_parse/expr/value_ops.h"
+#include "compcore/cc_parse/grammar_entries.h"
 #include "foundation/msgnumbers.h"
 
 #include <algorithm>

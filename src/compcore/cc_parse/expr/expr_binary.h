@@ -12,7 +12,6 @@ namespace tsw {
 
 // `node` is the parser's tree of the text at the cursor, or null: the
 // levels walk it in step with the text, which alone decides the code.
-void CompileConditional(ValueRecord &result, AST *node = nullptr);
 // Levels 0-4 are ||, &&, |, ^, &; level 5 goes on with equality.
 void CompileBinaryLevel(ValueRecord &result, int level, AST *node = nullptr);
 void CompileEquality(ValueRecord &result, AST *node = nullptr);

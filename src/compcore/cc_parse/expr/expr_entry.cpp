@@ -12,7 +12,6 @@
 #include "compcore/common/cc_codegen.h"
 #include "compcore/cc_parse/expr/cc_ast.h"
 #include "compcore/cc_parse/expr/cc_parse_box.h"
-#include "compcore/cc_parse/expr/expr_assign.h"
 #include "compcore/cc_parse/expr/expr_binary.h"
 #include "compcore/cc_parse/expr/expr_strings.h"
 #include "compcore/cc_parse/expr/expr_tree.h"
@@ -31,8 +30,6 @@
 namespace tsw {
 
 namespace {
-
-constexpr char kBlankLimit = ' ';
 
 // A float constant is no answer, even a whole one: its bits are no number.
 bool IsIntegerConstant(const ValueRecord &value) {
@@ -248,33 +245,9 @@ void CompileExpressionList(ValueRecord &value, bool valueUsed, AST *node) {
   }
 }
 
-ExpressionNestingScope::ExpressionNestingScope() {
-  if (Walk().nesting >= kMaxExpressionNesting)
-    CompileErrorHere<kMsgExpressionTooDeep>();
-  ++Walk().nesting;
-}
-
 bool &StatementExtraWord() {
   static bool extraWord = false;
   return extraWord;
-}
-
-ExpressionWalk &Walk() {
-  static ExpressionWalk walk;
-  return walk;
-}
-
-char SkipToOperand() {
-  if (static_cast<unsigned char>(Cursor().Peek()) <= kBlankLimit)
-    SkipBlanksAcrossLines();
-  return Cursor().Peek();
-}
-
-void ExpectChar(char expected) {
-  if (SkipToOperand() == expected)
-    ConsumeChar();
-  else
-    CompileError<kMsgCharExpected>();
 }
 
 void CompileExpressionList(ValueRecord &value) { CompileExpressionList(value, true, nullptr); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "compcore/cc_gen/far_jumps.h"
+#include "compcore/cc_parse/grammar_entries.h"
 #include "foundation/addr24.h"
 
 #include <cstdint>
@@ -29,11 +30,6 @@ bool &ExpressionTreesWanted();
 // Where the parser's own texts go; null: the standard error stream.
 void RedirectParserTexts(ParserOutput *sink);
 
-// The walk of a comma list inside an expression already parsed, `node`
-// the list's tree (or null); the value is the last element's.
-void CompileExpressionList(ValueRecord &value, bool valueUsed, AST *node);
-void CompileExpressionList(ValueRecord &value);
-
 // An expression statement: the list up to, not including, ';'. Its value is
 // not kept; without `valueUsed` a constant costs no code at all.
 void CompileExpressionForEffect(bool valueUsed);
@@ -47,27 +43,13 @@ void CompileConditionValue(ValueRecord &value);
 // by a relative jump when it lies near enough.
 JumpRecord CompileConditionJump(ADDR24 target, bool jumpWhenTrue, const char *terminator);
 
-// The constant expression at the cursor: its low 16 bits, or 0 after 427
-// when it is no constant (a float is none either).
-uint16_t CompileConstantExpression();
-// The same with all 32 bits.
-int32_t CompileConstantExpressionLong();
-// One expression, no comma list (a comma after a dimension or an "@"
-// address starts the next declarator), without 427: false when it is no
-// integer constant, for callers that name the failure themselves.
-bool ReadConstantExpression(int32_t &value);
-// The same with the constant's record, whose type the caller checks.
+// One expression, no comma list, read as an integer constant with its
+// record, whose type the caller checks; false when it is none.
 bool ReadConstantRecord(ValueRecord &value);
 
 // Set by the statement compiler while the statement keeps a word of its
 // own on the stack: the stack check after each expression expects it.
 bool &StatementExtraWord();
-
-// One expression read as a constant reader reads it, its record given back
-// for readers that take more than integers (an initializer takes an
-// address known at link time, "a + 1" of an array a included): true when
-// no step needed run-time code. Nothing is emitted either way.
-bool ReadConstantOperand(ValueRecord &value);
 
 void ResetExpressionCompiler();
 

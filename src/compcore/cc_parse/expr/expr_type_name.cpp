@@ -1,9 +1,9 @@
 #include "compcore/cc_parse/expr/expr_type_name.h"
 
 #include "compcore/cc_in/cc_in.h"
-#include "compcore/cc_parse/decl/cc_decl.h"
 #include "compcore/cc_parse/decl/cc_declarator.h"
 #include "compcore/cc_parse/expr/expr_walk.h"
+#include "compcore/cc_parse/grammar_entries.h"
 
 #include <utility>
 

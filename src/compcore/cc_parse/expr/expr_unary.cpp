@@ -15,15 +15,14 @@
 #include "compcore/cc_parse/expr/cc_ast.h"
 #include "compcore/cc_parse/expr/cofunction_calls.h"
 #include "compcore/cc_parse/expr/expr_call.h"
-#include "compcore/cc_parse/expr/expr_entry.h"
 #include "compcore/cc_parse/expr/expr_literals.h"
 #include "compcore/cc_parse/expr/expr_postfix.h"
 #include "compcore/cc_parse/expr/expr_strings.h"
 #include "compcore/cc_parse/expr/expr_tree.h"
 #include "compcore/cc_parse/expr/expr_type_name.h"
-#include "compcore/cc_parse/expr/expr_waitfordone.h"
 #include "compcore/cc_parse/expr/expr_walk.h"
 #include "compcore/cc_parse/expr/value_ops.h"
+#include "compcore/cc_parse/grammar_entries.h"
 #include "compcore/cc_stab/cc_bios.h"
 #include "compcore/cc_stab/cc_stab.h"
 #include "compcore/common/cc_storage.h"
@@ -143,11 +142,6 @@ uint16_t ValueByteSize(const ValueRecord &value) {
   ValueRecord pointer = value;
   pointer.declarator = AddLevel(value.declarator, kLevelPointer);
   return ArrayDimensionProduct(pointer);
-}
-
-uint32_t &SideEffectCounter() {
-  static uint32_t count;
-  return count;
 }
 
 // The operand of sizeof lends only its type: its code is taken back unless
@@ -421,13 +415,6 @@ void CompileName(ValueRecord &value) {
 
 } // namespace
 
-bool RunTimeCodeAllowed() {
-  if (WalkEmitsCode())
-    return true;
-  Walk().needsCode = true;
-  return false;
-}
-
 bool IsStepStatement() {
   SkipToOperand();
   const char *p = Cursor().Rest();
@@ -443,11 +430,6 @@ bool IsStepStatement() {
   while (*p == ' ' || *p == '\t')
     ++p;
   return *p == ')' || *p == ';' || *p == 0;
-}
-
-void NoteSideEffect(ValueRecord &value) {
-  value.sideEffects = 1;
-  ++SideEffectCounter();
 }
 
 UnaryLevelSwitches &UnarySwitches() {

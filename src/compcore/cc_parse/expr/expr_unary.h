@@ -24,19 +24,10 @@ struct UnaryLevelSwitches {
 };
 UnaryLevelSwitches &UnarySwitches();
 
-// A constant reader's walk emits nothing: false then, and an operation
-// that needs code only marks the expression as no constant.
-bool RunTimeCodeAllowed();
-
 // Whether the text at the cursor is a whole step statement, "name++" or
 // "name--" followed by ")" or ";" or the end: its value is not needed.
 // Blanks before it are skipped; nothing else is consumed.
 bool IsStepStatement();
-
-// Marks the value as the result of an operation with side effects (a
-// call, a store, a step whose value is used): sizeof then keeps the
-// operand's code.
-void NoteSideEffect(ValueRecord &value);
 
 // `node` is the parser's tree of the text at the cursor, or null.
 void GenerateUnaryExpression(ValueRecord &value, AST *node = nullptr);

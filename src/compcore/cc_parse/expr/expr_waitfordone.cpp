@@ -1,5 +1,3 @@
-#include "compcore/cc_parse/expr/expr_waitfordone.h"
-
 #include "compcore/cc_gen/code_output.h"
 #include "compcore/cc_gen/constant_convert.h"
 #include "compcore/cc_gen/emit_cache.h"
@@ -14,7 +12,7 @@
 #include "compcore/cc_parse/expr/cofunction_calls.h"
 #include "compcore/cc_parse/expr/expr_unary.h"
 #include "compcore/cc_parse/expr/expr_walk.h"
-#include "compcore/cc_parse/stmt/control_flow.h"
+#include "compcore/cc_parse/grammar_entries.h"
 #include "compcore/cc_parse/stmt/costate.h"
 #include "compcore/cc_parse/stmt/costate_state.h"
 #include "compcore/cc_parse/stmt/stmt_marks.h"

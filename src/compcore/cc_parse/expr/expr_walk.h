@@ -76,6 +76,9 @@ public:
 
 // The walk emits run-time code (no constant reader is reading).
 inline bool WalkEmitsCode() { return !Walk().constantOnly; }
+// A constant reader's walk emits nothing: false then, and an operation
+// that needs code only marks the expression as no constant.
+bool RunTimeCodeAllowed();
 // Whether a conditional jump emitted now directly follows the comparison
 // that made `condition`.
 bool ComparisonEndsHere(const ValueRecord &condition);

@@ -6,6 +6,7 @@
 #include "compcore/cc_in/cc_in.h"
 #include "compcore/cc_parse/expr/expr_walk.h"
 #include "foundation/msgnumbers.h"
+#include "compcore/common/cc_session.h"
 #include "compcore/common/cc_storage.h"
 
 namespace tsw {
@@ -24,6 +25,19 @@ bool IsStackStorage(ValueStorage storage) {
 void MarkLvalue(ValueRecord &value) {
   value.SetLvalue(true);
   value.wasLvalue = 1;
+}
+
+bool IsPlainVoid(uint8_t type, uint32_t word) { return type == kTypeVoid && OutermostLevel(word) == kLevelNone; }
+
+bool IsArrayOrPointer(uint32_t kind) { return kind == kLevelArray || kind == kLevelPointer; }
+
+// The kinds of a declarator word's levels, their const marks dropped: a
+// const object or pointee is no level of its own.
+uint32_t LevelKinds(uint32_t word) {
+  uint32_t kinds = 0;
+  for (int shift = 0; shift < 32; shift += kLevelBits)
+    kinds |= ((word >> shift) & kLevelKindMask) << shift;
+  return kinds;
 }
 
 } // namespace
@@ -103,6 +117,60 @@ void DereferenceValue(ValueRecord &value) {
   if (value.Level() == kLevelArray)
     return;
   MarkLvalue(value);
+}
+
+uint32_t &SideEffectCounter() {
+  static uint32_t count;
+  return count;
+}
+
+void NoteSideEffect(ValueRecord &value) {
+  value.sideEffects = 1;
+  ++SideEffectCounter();
+}
+
+TypeMatch TypeCompatibility(uint8_t targetType, uint8_t sourceType, uint32_t targetWord, uint32_t sourceWord) {
+  targetWord = LevelKinds(targetWord);
+  sourceWord = LevelKinds(sourceWord);
+  const bool bothAddresses = IsArrayOrPointer(OutermostLevel(targetWord)) && IsArrayOrPointer(OutermostLevel(sourceWord));
+  if (bothAddresses && (targetType == kTypeVoid || sourceType == kTypeVoid || CompilerConfig().tcptr == 0))
+    return TypeMatch::kCompatible;
+  if (IsPlainVoid(targetType, targetWord) || IsPlainVoid(sourceType, sourceWord))
+    return TypeMatch::kVoidInvolved;
+  if (targetType == sourceType) {
+    if (targetWord == sourceWord)
+      return TypeMatch::kCompatible;
+    for (; targetWord != 0 && sourceWord != 0; targetWord = RemoveLevel(targetWord), sourceWord = RemoveLevel(sourceWord)) {
+      const uint32_t t = OutermostLevel(targetWord), s = OutermostLevel(sourceWord);
+      if (t != s && (!IsArrayOrPointer(t) || !IsArrayOrPointer(s)))
+        return TypeMatch::kDifferentLevels;
+    }
+    return targetWord != 0 || sourceWord != 0 ? TypeMatch::kDifferentLevels : TypeMatch::kCompatible;
+  }
+  if (targetType >= kFirstStructType || sourceType >= kFirstStructType)
+    return TypeMatch::kDifferentStructures;
+  const bool targetLevels = OutermostLevel(targetWord) != kLevelNone;
+  const bool sourceLevels = OutermostLevel(sourceWord) != kLevelNone;
+  return targetLevels != sourceLevels ? TypeMatch::kPointerAgainstValue : TypeMatch::kCompatible;
+}
+
+void ReportTypeMismatch(TypeMatch match, const ValueRecord &target, const ValueRecord &source) {
+  switch (match) {
+  case TypeMatch::kCompatible:
+    break;
+  case TypeMatch::kDifferentStructures:
+    CompileWarningTrivial<kMsgStructTypesDiffer>();
+    break;
+  case TypeMatch::kDifferentLevels:
+    CompileWarningTrivial<kMsgPointerLevelsDiffer>(FormatValueType(target), FormatValueType(source));
+    break;
+  case TypeMatch::kVoidInvolved:
+    CompileError<kMsgVoidInAssignment>();
+    break;
+  case TypeMatch::kPointerAgainstValue:
+    CompileWarningTrivial<kMsgPointerMixed>(FormatValueType(target), FormatValueType(source));
+    break;
+  }
 }
 
 } // namespace tsw

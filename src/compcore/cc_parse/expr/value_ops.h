@@ -4,8 +4,9 @@
 
 // What the expression compiler does to a value record between reading an
 // operand and handing it to the code generator: the checks every operator
-// makes of its operands and the one indirection that unary '*', subscripts
-// and calls through pointers share. Each check reports through the
+// makes of its operands, the type check every store and conversion makes of
+// its two sides, and the one indirection that unary '*', subscripts and
+// calls through pointers share. Each check reports through the
 // diagnostic list and leaves the record as it was, so the walk goes on.
 namespace tsw {
 
@@ -27,5 +28,24 @@ bool CheckAssignable(const ValueRecord &value);
 // they point. 459 when there is no level to take, after
 // which the value is treated as an array.
 void DereferenceValue(ValueRecord &value);
+
+// Marks the value as the result of an operation with side effects (a
+// call, a store, a step whose value is used): sizeof then keeps the
+// operand's code.
+void NoteSideEffect(ValueRecord &value);
+// How many side effects were marked so far.
+uint32_t &SideEffectCounter();
+
+// The type check every store and conversion makes of its two sides.
+enum class TypeMatch : uint8_t {
+  kCompatible = 0,
+  kDifferentStructures = 1,
+  kDifferentLevels = 2,
+  kVoidInvolved = 3,
+  kPointerAgainstValue = 4,
+};
+TypeMatch TypeCompatibility(uint8_t targetType, uint8_t sourceType, uint32_t targetWord, uint32_t sourceWord);
+// 436, 437, 438 or 519 for a match other than compatible.
+void ReportTypeMismatch(TypeMatch match, const ValueRecord &target, const ValueRecord &source);
 
 } // namespace tsw

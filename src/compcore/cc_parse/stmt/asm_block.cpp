@@ -9,7 +9,8 @@
 #include "compcore/cc_in/cc_brackets.h"
 #include "compcore/cc_in/cc_directives.h"
 #include "compcore/cc_in/cc_in.h"
-#include "compcore/cc_parse/stmt/statement.h"
+#include "compcore/cc_parse/grammar_entries.h"
+#include "compcore/cc_parse/stmt/control_flow.h"
 #include "foundation/msgnumbers.h"
 #include "foundation/xerr.h"
 

@@ -10,12 +10,10 @@
 #include "compcore/cc_in/cc_in.h"
 #include "compcore/cc_in/cc_lines.h"
 #include "compcore/cc_parse/expr/expr_entry.h"
-#include "compcore/cc_parse/stmt/costate_state.h"
-#include "compcore/cc_parse/stmt/statement.h"
+#include "compcore/cc_parse/grammar_entries.h"
 #include "compcore/cc_parse/stmt/stmt_input.h"
 #include "compcore/cc_parse/stmt/stmt_marks.h"
 #include "compcore/cc_parse/stmt/stmt_state.h"
-#include "compcore/cc_parse/stmt/stmt_switch.h"
 
 #include <optional>
 #include <string>
@@ -395,10 +393,7 @@ uint16_t CompileContinue() {
   return result;
 }
 
-bool &InEverytimeBlock() { return CostateState().everytime; }
-
 void ResetControlFlowModule() {
-  ResetSwitchModule();
   State() = {};
   SavedStates().clear();
   RegisterCodeStateParticipant({CodeStateSide::kStatement, [] { SavedStates().push_back(State()); },

@@ -70,10 +70,6 @@ uint16_t CompileFor();
 uint16_t CompileBreak();
 uint16_t CompileContinue();
 
-// Set while the everytime block of a cofunction is compiled: that block runs
-// on every entry of the cofunction, so it may not leave by goto or return.
-bool &InEverytimeBlock();
-
 // Every control-flow table back to empty, taking part in the statement
 // snapshot so that a statement compiled again starts from the same lists.
 void ResetControlFlowModule();

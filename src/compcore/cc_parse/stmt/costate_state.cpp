@@ -21,6 +21,8 @@ void NoteOpenConstructs(CostateModuleState &s) { s.calls.costateOpen = !s.record
 
 CostateModuleState &CostateState() { return TheModule().state; }
 
+bool &InEverytimeBlock() { return CostateState().everytime; }
+
 CostateRecord *CurrentCostateRecord() {
   auto &records = CostateState().records;
   return records.empty() ? nullptr : &records.back();

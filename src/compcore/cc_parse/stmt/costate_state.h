@@ -1,10 +1,11 @@
 #pragma once
 
-#include "compcore/cc_parse/expr/cofunction_calls.h"
+#include "compcore/cc_gen/far_jumps.h"
 #include "foundation/addr24.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // What the multitasking statements know while a compile runs: one object,
@@ -45,6 +46,25 @@ inline constexpr uint16_t kCostateTableEntries = 255;
 inline constexpr uint16_t kCostateScratchEntry = 0;
 inline constexpr uint16_t kCostateFirstEntry = 1;
 
+// What a call of a cofunction shares with the waitfordone being compiled.
+struct CofunctionCallContext {
+  // A costate, slice or cofunction body is open: its buffer can be loaded.
+  bool costateOpen = false;
+  // Where the waitfordone being compiled loops back to; null outside one,
+  // where no cofunction may be called.
+  ADDR24 waitfordoneLoop;
+  // The item being compiled, counted from 1 in its waitfordone.
+  uint16_t itemNumber = 0;
+  // For the waitfordone's header: the lock byte of a single-user cofunction
+  // called in its items, and how many such calls there were.
+  uint32_t lockAddress = 0;
+  uint16_t lockCalls = 0;
+  // The last call: a cofunction's, and one whose lock jump the item
+  // compiler resolves after the item.
+  bool cofunctionCalled = false;
+  std::optional<JumpRecord> pendingLockJump;
+};
+
 struct CostateModuleState {
   // Entry 0 is the scratch entry, 1 .. 255 the table.
   std::array<CostateInitEntry, kCostateTableEntries + 1> table{};
@@ -66,6 +86,10 @@ struct CostateModuleState {
   uint16_t waitfordoneCounter = 0;
 };
 CostateModuleState &CostateState();
+
+// Set while the everytime block of a cofunction is compiled: that block runs
+// on every entry of the cofunction, so it may not leave by goto or return.
+bool &InEverytimeBlock();
 
 // The innermost open record, or null.
 CostateRecord *CurrentCostateRecord();

@@ -192,6 +192,4 @@ uint16_t CompileIf() {
   return kStatementPlain;
 }
 
-void ExpectStatementSemicolon() { ExpectStatementChar(';'); }
-
 } // namespace tsw

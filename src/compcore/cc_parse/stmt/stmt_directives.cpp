@@ -9,7 +9,7 @@
 #include "compcore/cc_in/cc_directives.h"
 #include "compcore/cc_in/cc_in.h"
 #include "compcore/cc_in/source_cursor.h"
-#include "compcore/cc_parse/stmt/statement.h"
+#include "compcore/cc_parse/grammar_entries.h"
 #include "compcore/cc_parse/stmt/stmt_state.h"
 #include "compcore/cc_reloc/fixups.h"
 #include "compcore/common/cc_session.h"

@@ -17,6 +17,8 @@ bool AtStatementEnd() {
 
 void ErrorCharExpected() { CompileError<kMsgCharExpected>(); }
 
+void ExpectStatementSemicolon() { ExpectStatementChar(';'); }
+
 bool SkipBlanksAndMatchChar(char c) {
   SkipBlanksAcrossLines();
   const char text[2] = {c, '\0'};

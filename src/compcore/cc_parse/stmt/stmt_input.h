@@ -15,6 +15,8 @@ void ErrorCharExpected();
 // After blanks across lines, consumes `c` (handing it to the bracket
 // checker) or reports it missing. Whether it was there.
 bool ExpectStatementChar(char c);
+// Consumes ";" or reports it missing.
+void ExpectStatementSemicolon();
 // After blanks across lines, consumes `c` when it stands there.
 bool SkipBlanksAndMatchChar(char c);
 // After blanks across lines, the whole word `keyword`; nothing consumed

@@ -9,8 +9,8 @@
 #include "compcore/cc_gen/value_record.h"
 #include "compcore/cc_in/cc_in.h"
 #include "compcore/cc_parse/expr/expr_entry.h"
+#include "compcore/cc_parse/grammar_entries.h"
 #include "compcore/cc_parse/stmt/control_flow.h"
-#include "compcore/cc_parse/stmt/statement.h"
 #include "compcore/cc_parse/stmt/stmt_input.h"
 
 #include <algorithm>

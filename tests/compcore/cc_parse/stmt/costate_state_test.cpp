@@ -1,4 +1,5 @@
 #include "compcore/cc_gen/code_state.h"
+#include "compcore/cc_parse/expr/cofunction_calls.h"
 #include "compcore/cc_parse/stmt/costate_state.h"
 #include "compcore/program_compile_fixture.h"
 

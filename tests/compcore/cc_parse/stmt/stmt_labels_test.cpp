@@ -2,6 +2,7 @@
 
 #include "compcore/cc_gen/code_output.h"
 #include "compcore/cc_parse/stmt/control_flow.h"
+#include "compcore/cc_parse/stmt/costate_state.h"
 #include "compcore/codegen_fixture.h"
 
 #include <gtest/gtest.h>
