@@ -179,7 +179,7 @@ protected:
   // A clean start for the next case of a table.
   void Restart() {
     TearDown();
-    sink.records.clear();
+    reported.Clear();
     backEnd = FakeBackEnd();
     SetUp();
   }

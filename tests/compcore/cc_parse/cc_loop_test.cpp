@@ -4,7 +4,6 @@
 #include "compcore/cc_in/cc_memmap.h"
 #include "compcore/cc_parse/cc_loop.h"
 #include "compcore/cc_reloc/fixups.h"
-#include "compcore/compiler_fixture.h"
 #include "compcore/decl_fixture.h"
 
 #include "support/tempdir.h"
@@ -103,7 +102,7 @@ TEST_F(Front2Loop, FlushlibResumesTheProgramExactlyAtTheCursor) {
   std::vector<Item> expected = {
       {"a", 1, "PROG.C"}, {"lib1", 1, lib}, {"lib2", 2, lib}, {"b", 1, "PROG.C"}, {"c", 2, "PROG.C"}};
   EXPECT_EQ(compiler.items, expected);
-  EXPECT_TRUE(sink.records.empty());
+  EXPECT_TRUE(reported.Empty());
   EXPECT_TRUE(compiler.finished);
 }
 
@@ -165,15 +164,16 @@ TEST_F(Front2Loop, NointerleaveCompilesModulesAfterTheProgram) {
 
 TEST_F(Front2Loop, UnknownItemIsReportedAndSkipped) {
   Compile("int a; ) int b;");
-  // The parser names what it could not declare, the loop the item it skips.
-  EXPECT_EQ(sink.Messages(), (std::vector<unsigned>{kMsgNoType, kMsgNothingCompiled}));
+  // The parser names what it could not declare, then the loop the item it
+  // skips (listed first, as the later message of the line).
+  EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{kMsgNothingCompiled, kMsgNoType}));
   EXPECT_EQ(compiler.items.size(), 2u);
 }
 
 TEST_F(Front2Loop, AsmLineOptionsAndUnknownWords) {
   Compile("#asm nodebug xmem bogus\n#endasm\nint a;");
   EXPECT_EQ(compiler.asmBlocks, (std::vector<bool>{false}));
-  EXPECT_EQ(sink.Messages(), (std::vector<unsigned>{524}));
+  EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{524}));
   // The block goes to root code, without debug code, whatever the line asked.
   ASSERT_EQ(compiler.asmAttributes.size(), 1u);
   EXPECT_EQ(compiler.asmAttributes[0] & (kAttrXmem | kAttrDebug | kAttrStep | kAttrCodeBlock), kAttrCodeBlock);
@@ -188,7 +188,7 @@ TEST_F(Front2Loop, EveryItemStartsFromTheDirectiveDefaultsAndTheMemmapDefault) {
   EXPECT_EQ(compiler.itemAttributes[2] & (kAttrXmem | kAttrDebug), 0u);
   // Anymem with no BIOS data origin: root code plus the threshold is past 0.
   EXPECT_EQ(compiler.itemAttributes[3] & kAttrXmem, kAttrXmem);
-  EXPECT_TRUE(sink.records.empty());
+  EXPECT_TRUE(reported.Empty());
 }
 
 TEST_F(Front2Loop, StepDirectivesLeaveTheNextLinePreprocessed) {
@@ -211,15 +211,15 @@ TEST_F(Front2Loop, XimportEmitsSizeAndBytesAndDefinesTheAddress) {
   EXPECT_STREQ(IsMacroDefined("BLOB"), "0x12345L");
   EXPECT_STREQ(IsMacroDefined("NONE"), "0x1234cL");
   EXPECT_EQ(compiler.items.size(), 1u);
-  EXPECT_TRUE(sink.records.empty());
+  EXPECT_TRUE(reported.Empty());
 }
 
 TEST_F(Front2Loop, XimportErrors) {
   std::string data = dir.Write("blob.bin", "x");
   Compile("#ximport \"" + dir.path() + "/missing.bin\" M\n#ximport \"" + data + "\"\n#ximport \"open\nint a;");
   // The unclosed name is also an unclosed literal for the macro expander.
-  EXPECT_EQ(sink.Messages(), (std::vector<unsigned>{2014, 2015, 492, 2013}));
-  ASSERT_EQ(compiler.items.size(), 1u) << sink.records.back().text;
+  EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{2014, 2015, 2013, 492}));
+  ASSERT_EQ(compiler.items.size(), 1u) << reported.Records().back().text;
   EXPECT_EQ(compiler.items[0].name, "a");
 }
 
@@ -230,7 +230,7 @@ TEST_F(Front2Loop, LoopDirectivesReachTheCompiler) {
   EXPECT_NE(FindGlobalLabel("puts"), nullptr);
   ASSERT_EQ(compiler.items.size(), 2u);
   EXPECT_EQ(compiler.items[1].name, "CRV");
-  EXPECT_TRUE(sink.records.empty());
+  EXPECT_TRUE(reported.Empty());
 }
 
 TEST_F(Front2Loop, BoardMacros) {
@@ -267,34 +267,24 @@ TEST_F(Front2Loop, BoardMacros) {
   EXPECT_STREQ(IsMacroDefined("_FREQ_DIV_19200_"), "29");
 }
 
-// The loop over the real diagnostic list and bracket checker.
+// The loop's reports with the files they are filed under.
 class Front2LoopReports : public Front2Loop {
 protected:
-  void SetUp() override {
-    Front2Loop::SetUp();
-    ResetMessageTextModule();
-    SetMessageTexts(&texts);
-    ClearErrorList();
-    InstallErrorListSink();
-  }
-  void TearDown() override {
-    Front2Loop::TearDown();
-    ResetMessageTextModule();
-  }
   // A library whose one header block is `text`.
   std::string UseableLibrary(const std::string &name, const std::string &text) {
     std::string path = dir.Write(name, text);
     index.libraries[name] = {{path, 0, uint32_t(text.size()), 0}};
     return path;
   }
-  // Each record as "file:line:message text".
-  static std::vector<std::string> Records() {
+  // Each record as "file:line:[message]" or, for a text of its own,
+  // "file:line:text".
+  std::vector<std::string> Records() const {
     std::vector<std::string> out;
-    for (const sError *e = ErrorListHead(); e; e = e->next)
-      out.push_back(e->file + ":" + std::to_string(e->line) + ":" + e->text.substr(e->text.rfind('|') + 1));
+    for (const Diagnostic &d : reported.Records())
+      out.push_back(d.file + ":" + std::to_string(d.line) + ":" +
+                    (d.message ? "[" + std::to_string(d.message) + "]" : "") + d.text);
     return out;
   }
-  NumberedTexts texts;
 };
 
 TEST_F(Front2LoopReports, DiagnosticsAreFiledUnderTheFileBeingRead) {
