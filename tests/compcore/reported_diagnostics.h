@@ -48,9 +48,11 @@ public:
     for (const sError *e = ErrorListHead(); e; e = e->next) {
       Diagnostic d{kOwnText, KindOf(e->kind), e->line, e->column, e->text, e->file};
       d.text.erase(0, d.text.find(kFileSeparator) + 1);
+      // "[number]", then the text the test gave the message.
       const size_t close = d.text.find(']');
-      if (d.text.starts_with('[') && close != std::string::npos &&
-          d.text.find_first_not_of("0123456789", 1) == close && close > 1) {
+      const bool numbered = d.text.starts_with('[') && close != std::string::npos && close > 1 &&
+                            d.text.find_first_not_of("0123456789", 1) == close;
+      if (numbered) {
         d.message = unsigned(std::stoul(d.text.substr(1, close - 1)));
         d.text.erase(0, close + 1);
       }
@@ -95,7 +97,7 @@ private:
     }
   }
   FakeTexts given_;
-  // Each text lives as long as the object: the list formats from it.
+  // A text stays until its message is asked for again.
   mutable std::map<unsigned, std::string> numbered_;
 };
 

@@ -102,7 +102,6 @@ DirectiveServices BiosSymbolServices() {
 }
 
 void Wire(Assembly &assembly) {
-  InstallErrorListSink();
   InstallBracketTracker();
   InstallConditionalFileHooks();
   SetDirectiveServices(BiosSymbolServices());
