@@ -6,7 +6,7 @@
 #include "compcore/cc_stab/cc_stab.h"
 #include "compcore/codegen_fixture.h"
 #include "compcore/common/cc_codegen.h"
-#include "compcore/recording_sink.h"
+#include "compcore/reported_diagnostics.h"
 #include "fakes/fake_texts.h"
 #include "foundation/restext.h"
 #include "foundation/xerr.h"
@@ -24,26 +24,22 @@ class AsmTest : public ::testing::Test {
 protected:
   void SetUp() override {
     ResetCompiler();
-    SetDiagnosticSink(&sink);
+    reported.Install();
   }
   void TearDown() override { ResetCompiler(); }
   // A fatal report ends the compile: the next case starts a new one.
   void NextCompile() {
     ResetSourceInputModule();
-    sink.records.clear();
+    reported.Clear();
   }
 
-  RecordingSink sink;
+  ReportedDiagnostics reported;
 };
 
 // The assembler on the product's byte road: lines assembled into the
 // current code cache, the bytes read back as the cache writes them out.
 class AsmCodeTest : public CodegenTest {
 protected:
-  void SetUp() override {
-    CodegenTest::SetUp();
-    SetDiagnosticSink(&diagnostics);
-  }
   // Through the product's own choice of processor, which selects the
   // assembler's tables.
   static void UseCpu(assembler::AsmCpu cpu) {
@@ -72,17 +68,14 @@ protected:
     try {
       AssembleAll(line);
     } catch (const xCCErrOvflo &) {
-      return diagnostics.records.empty() ? 1 : diagnostics.records.back().message;
+      return reported.Empty() ? 1 : reported.Records().back().message;
     }
     return 0;
   }
   void NextCase() {
     NextCompile();
-    diagnostics.records.clear();
     Emitted();
   }
-
-  RecordingSink diagnostics;
 };
 
 } // namespace tsw::testing

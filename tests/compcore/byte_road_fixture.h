@@ -17,7 +17,7 @@
 #include "compcore/cc_reloc/fixups.h"
 #include "compcore/cc_rom/brk_table.h"
 #include "compcore/cc_rom/rom_listing.h"
-#include "compcore/recording_sink.h"
+#include "compcore/reported_diagnostics.h"
 #include "foundation/xerr.h"
 
 #include <cstdio>
@@ -90,7 +90,7 @@ protected:
     ResetCompiler();
     // Statements read from a table of lines can always be read again.
     BeginLineTableSource({"statement;", "statement;"});
-    SetDiagnosticSink(&sink);
+    reported.Install();
     ExtWindowStart = kDefaultExtWindowStart;
     SourceLanguageMode = kLangC;
     ResetByteRoadForCompile(true);
@@ -110,7 +110,7 @@ protected:
   void NextCompile() {
     ResetSourceInputModule();
     SourceLanguageMode = kLangC;
-    sink.records.clear();
+    reported.Clear();
   }
   // Makes `text` the current directive line, cursor at its start.
   static void Line(const std::string &text) {
@@ -139,7 +139,7 @@ protected:
   }
   std::string Program() const { return (dir / "prog.c").string(); }
 
-  RecordingSink sink;
+  ReportedDiagnostics reported;
   RecordingWriter writer;
   std::filesystem::path dir;
 };

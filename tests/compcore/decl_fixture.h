@@ -164,15 +164,6 @@ private:
   }
 };
 
-// The compile loop's view of the parser: a new local scope for each item.
-class DeclarationCompiler : public TopLevelCompiler {
-public:
-  int ParseDeclaration(int level) override {
-    MoveLocalTableBoundary();
-    return tsw::ParseDeclaration(level);
-  }
-};
-
 // Compiles programs through the compile loop into a fresh symbol table.
 class DeclFixture : public FrontEndFixture {
 protected:
@@ -188,7 +179,7 @@ protected:
   // A clean start for the next case of a table.
   void Restart() {
     TearDown();
-    sink.records.clear();
+    reported.Clear();
     backEnd = FakeBackEnd();
     SetUp();
   }
@@ -196,7 +187,7 @@ protected:
     Start(program);
     ReadNextLineAndRewind();
     ProcessDirective();
-    CompileTopLevel(compiler, false, {}, nullptr);
+    CompileTopLevel(false, {}, nullptr);
   }
   // The symbol of a declared name: locals first (those of the last item).
   static SymbolRecord *Symbol(const std::string &name) {
@@ -212,7 +203,6 @@ protected:
   }
 
   FakeBackEnd backEnd;
-  DeclarationCompiler compiler;
 };
 
 } // namespace tsw::testing

@@ -92,7 +92,7 @@ protected:
     Caches().rootCode->SetEmitAddress(MakeAddr24(0, kCodeStart));
     Caches().currentCode = Caches().rootCode;
     writer.runs.clear();
-    sink.records.clear();
+    reported.Clear();
     SelectTargetCpu(cpu);
     Line(text);
     value = {};

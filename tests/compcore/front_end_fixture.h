@@ -12,7 +12,7 @@
 #include "compcore/cc_in/cc_pragma.h"
 #include "compcore/cc_parse/decl/cc_decl.h"
 #include "compcore/product_shell.h"
-#include "compcore/recording_sink.h"
+#include "compcore/reported_diagnostics.h"
 #include "foundation/reset.h"
 
 #include <gtest/gtest.h>
@@ -136,7 +136,8 @@ struct Delivered {
 };
 
 // A test that reads a program through the line sources, the directives
-// and the macros, with a recording diagnostic sink and a fake library index.
+// and the macros, with its diagnostics read back from the error list and a
+// fake library index.
 class FrontEndFixture : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -144,11 +145,12 @@ protected:
     index.libraries["DEFAULT.H"] = {};
   }
   void TearDown() override { ResetCompiler(); }
-  // A fresh compiler that reports to `sink` and reads libraries from `index`.
+  // A fresh compiler whose reports `reported` reads, and which reads
+  // libraries from `index`.
   void Restart() {
     ResetFoundation();
     ResetCompiler();
-    SetDiagnosticSink(&sink);
+    reported.Install();
     SetLibraryIndexLink(&index);
   }
   void Start(const std::string &program, bool bios = false) {
@@ -162,7 +164,7 @@ protected:
     BeginCompileMacros(bios);
   }
 
-  RecordingSink sink;
+  ReportedDiagnostics reported;
   FakeIndex index;
 };
 

@@ -37,14 +37,14 @@ protected:
     Caches().xmemCode->SetEmitAddress(MakeAddr24(kXmemSegment, kXmemStart));
     writer.runs.clear();
     Caches().currentCode = Caches().rootCode;
-    sink.records.clear();
+    reported.Clear();
     Attributes().current = c.attributes;
     SetCpu(c.cpu);
     const uint16_t start = Here().logical;
     c.request();
     const std::vector<uint8_t> bytes = Emitted();
     EXPECT_TRUE(DecodesAs(c.cpu, bytes, c.texts, c.data, start));
-    EXPECT_EQ(sink.Messages(), c.messages);
+    EXPECT_EQ(reported.Messages(), c.messages);
   }
   void CheckAll(std::initializer_list<EmitCase> cases) {
     for (const EmitCase &c : cases)

@@ -59,7 +59,7 @@ protected:
     Caches().rootCode->SetEmitAddress(MakeAddr24(0, base));
     Caches().currentCode = Caches().rootCode;
     writer.runs.clear();
-    sink.records.clear();
+    reported.Clear();
     Line(run.text);
     CompileStatement();
     return CodeByAddress(base);
@@ -86,7 +86,7 @@ protected:
   // (a call of a run-time routine by its name), then the variables stored.
   std::string CaseText(const StatementRun &run, uint16_t base) {
     const std::vector<uint8_t> code = CompileStatementAt(run, base);
-    EXPECT_EQ(sink.Messages(), std::vector<unsigned>{}) << run.what;
+    EXPECT_EQ(reported.Messages(), std::vector<unsigned>{}) << run.what;
     std::map<size_t, std::string> routineAt;
     for (const std::string &label : PendingLabelList())
       for (const auto &item : FindGlobalLabel(label)->pending)

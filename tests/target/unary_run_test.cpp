@@ -94,7 +94,7 @@ protected:
     LoadOperandToValueRegister(value);
     const std::vector<uint8_t> load = Emitted();
     code.insert(code.end(), load.begin(), load.end());
-    EXPECT_EQ(sink.Messages(), std::vector<unsigned>{}) << run.text;
+    EXPECT_EQ(reported.Messages(), std::vector<unsigned>{}) << run.text;
     std::map<size_t, std::string> routineAt;
     for (const std::string &label : PendingLabelList())
       for (const auto &item : FindGlobalLabel(label)->pending)

@@ -115,7 +115,7 @@ protected:
     std::vector<uint8_t> bytes;
     for (const tsw::testing::Run &run : writer.runs)
       bytes.insert(bytes.end(), run.bytes.begin(), run.bytes.end());
-    EXPECT_TRUE(sink.records.empty()) << op.text;
+    EXPECT_TRUE(reported.Empty()) << op.text;
     return bytes;
   }
   static constexpr uint16_t kSymbolLimit = 200;
@@ -301,7 +301,7 @@ TEST_F(WordOperatorRun, LongOperatorsMatchC) {
         for (const std::string &label : PendingLabelList())
           for (const auto &item : FindGlobalLabel(label)->pending)
             routineAt[Addr24FromLong(item->patchAddress).logical - kCodeAt] = label;
-        ASSERT_TRUE(sink.records.empty()) << name;
+        ASSERT_TRUE(reported.Empty()) << name;
         std::string text = fmt::format("\tld hl,#{:#06x}\n\tld ({:#06x}),hl\n\tld hl,#{:#06x}\n\tld ({:#06x}),hl\n",
                                        a & 0xFFFF, kLongLeftAt, a >> 16, kLongLeftAt + 2);
         text += fmt::format("\tld hl,#{:#06x}\n\tld ({:#06x}),hl\n\tld hl,#{:#06x}\n\tld ({:#06x}),hl\n", b & 0xFFFF,
@@ -387,7 +387,7 @@ TEST_F(WordOperatorRun, NestedOperandsMatchC) {
           for (const std::string &label : PendingLabelList())
             for (const auto &item : FindGlobalLabel(label)->pending)
               routineAt[Addr24FromLong(item->patchAddress).logical - kCodeAt] = label;
-          ASSERT_TRUE(sink.records.empty()) << e.what;
+          ASSERT_TRUE(reported.Empty()) << e.what;
           ASSERT_EQ(Emission().stackOffset, 0) << e.what;
           std::string text = fmt::format("\tld hl,#{:#06x}\n\tld ({:#06x}),hl\n", c, kThirdAt);
           texts.push_back(text + CaseText(a, b, bytes, routineAt));

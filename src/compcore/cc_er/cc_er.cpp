@@ -90,23 +90,6 @@ int Dropped() {
   throw xWatch(message, kModule, __LINE__);
 }
 
-class ErrorListSink : public DiagnosticSink {
-public:
-  // A drop at the record limit ends the compile: the list's last word says
-  // so, past the limit, or the user sees a full list and no reason.
-  bool RecordError(unsigned, uint16_t line, uint16_t column, const std::string &text) override {
-    if (RecordCompileError(line, column, text) == 0)
-      return false;
-    if (!State().suppression)
-      MakeErrorRecord(kErrorKind, line, column,
-                      LineText(kMsgErrorLine, std::string(GetResourceString(kMsgErrorLimit))));
-    return true;
-  }
-  void RecordWarning(unsigned, int level, uint16_t line, uint16_t column, const std::string &text) override {
-    RecordCompileWarning(level, line, column, text);
-  }
-};
-
 } // namespace
 
 void ClearErrorList() {
@@ -261,17 +244,14 @@ void DisableMessageOutput() { State().quiet = true; }
 void EnableMessageOutput() { State().quiet = false; }
 bool MessageOutputQuiet() { return State().quiet; }
 
-namespace {
-// Outlives the module reset: the compile installs it once.
-DiagnosticSink *gDiagnosticSink = nullptr;
-} // namespace
-
-void SetDiagnosticSink(DiagnosticSink *sink) { gDiagnosticSink = sink; }
-DiagnosticSink *CurrentDiagnosticSink() { return gDiagnosticSink; }
-
-void InstallErrorListSink() {
-  static ErrorListSink sink;
-  SetDiagnosticSink(&sink);
+// A drop at the record limit ends the compile: the list's last word says
+// so, past the limit, or the user sees a full list and no reason.
+bool RecordRaisedError(uint16_t line, uint16_t column, std::string_view message) {
+  if (RecordCompileError(line, column, message) == 0)
+    return false;
+  if (!State().suppression)
+    MakeErrorRecord(kErrorKind, line, column, LineText(kMsgErrorLine, std::string(GetResourceString(kMsgErrorLimit))));
+  return true;
 }
 
 void ResetErrorListModule() {

@@ -127,19 +127,9 @@ void DisableMessageOutput();
 void EnableMessageOutput();
 bool MessageOutputQuiet();
 
-// Sends the source input's raisers to this list.
-// Where the raisers' records go (the diagnostic list).
-class DiagnosticSink {
-public:
-  virtual ~DiagnosticSink() = default;
-  // Records an error; true when the error limit is reached.
-  virtual bool RecordError(unsigned message, uint16_t line, uint16_t column, const std::string &text) = 0;
-  // level 1 serious, 0 trivial.
-  virtual void RecordWarning(unsigned message, int level, uint16_t line, uint16_t column, const std::string &text) = 0;
-};
-void SetDiagnosticSink(DiagnosticSink *sink);
-DiagnosticSink *CurrentDiagnosticSink();
-void InstallErrorListSink();
+// An error of the source input's raisers, recorded as RecordCompileError
+// records it; true when it was dropped, which ends the compile.
+bool RecordRaisedError(uint16_t line, uint16_t column, std::string_view message);
 
 void ResetErrorListModule();
 

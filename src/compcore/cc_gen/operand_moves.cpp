@@ -588,7 +588,7 @@ void SwapStackAndRegister(ValueRecord &stacked, ValueRecord &inRegisters) {
   const bool wordOnStack = stackSize == kWordBytes, longOnStack = stackSize == kLongBytes;
   const bool wordInRegisters = registerSize == kWordBytes, longInRegisters = registerSize == kLongBytes;
   if (!(wordOnStack || longOnStack) || !(wordInRegisters || longInRegisters)) {
-    RaiseError(kMsgSwapSize, CurrentSourceLine(), CurrentSourceColumn(),
+    RaiseError(CurrentSourceLine(), CurrentSourceColumn(),
                DiagnosticText("Internal Error: Unable to swap stack with register operand"));
     return;
   }

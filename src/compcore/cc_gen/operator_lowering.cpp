@@ -163,7 +163,7 @@ bool IsOrderSensitive(ArithOp op) {
 }
 
 void ReportInvalidOperatorType(std::string_view text) {
-  RaiseError(kMsgInvalidOperands, CurrentSourceLine(), CurrentSourceColumn(),
+  RaiseError(CurrentSourceLine(), CurrentSourceColumn(),
              DiagnosticText("Invalid type for '" + std::string(text) + "' operator"));
 }
 

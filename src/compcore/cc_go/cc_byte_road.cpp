@@ -117,21 +117,19 @@ public:
   }
   // The fixup pass's messages come with their text formatted there, where
   // the number is known at compile time.
-  void CompileError(unsigned message, const std::string &text) override {
-    RaiseError(message, CurrentSourceLine(), CurrentSourceColumn(), DiagnosticText(text));
+  void CompileError(unsigned, const std::string &text) override {
+    RaiseError(CurrentSourceLine(), CurrentSourceColumn(), DiagnosticText(text));
   }
-  [[noreturn]] void FatalAtStart(unsigned message, const std::string &text) override {
-    RaiseFatal(message, 1, 1, DiagnosticText(text));
-  }
+  [[noreturn]] void FatalAtStart(unsigned, const std::string &text) override { RaiseFatal(1, 1, DiagnosticText(text)); }
   // The warning belongs to the line that wrote the reference, which the
   // compile may have left for another file since.
-  void SeriousWarningAt(unsigned message, const std::string &file, uint16_t line, const std::string &text) override {
+  void SeriousWarningAt(unsigned, const std::string &file, uint16_t line, const std::string &text) override {
     const std::string previous = CurrentSourceFileName();
     const std::string previousListed = CurrentErrorFileName();
     SetCurrentSourceFileName(file);
     if (file != previousListed)
       SetErrorFileName(file, file == programFile ? 1 : 0);
-    RaiseWarningAt(message, 1, line, 1, DiagnosticText(text));
+    RaiseWarningAt(1, line, 1, DiagnosticText(text));
     if (file != previousListed)
       SetErrorFileName(previousListed, previousListed == programFile ? 1 : 0);
     SetCurrentSourceFileName(previous);

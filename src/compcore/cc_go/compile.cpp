@@ -104,7 +104,6 @@ DirectiveServices BiosSymbolServices() {
 }
 
 void Wire(Assembly &assembly) {
-  InstallErrorListSink();
   InstallBracketTracker();
   InstallConditionalFileHooks();
   SetDirectiveServices(BiosSymbolServices());

@@ -77,13 +77,6 @@ CompileInformation &Information() {
   return information;
 }
 
-// The compile loop's items: declarations and function definitions go to the
-// declaration parser.
-class FrontEndItems : public TopLevelCompiler {
-public:
-  int ParseDeclaration(int level) override { return tsw::ParseDeclaration(level); }
-};
-
 // A compile to the board works on the memory sizes of the board's BIOS;
 // the user's own settings come back however the compile ends.
 class SavedMemorySizes {
@@ -337,12 +330,11 @@ bool CompileProgramText(const std::string &programPath, bool biosCompile) {
   ResetCompilerState();
   ApplyPointerCheckOption();
   StartFunctionCompiler(biosCompile);
-  FrontEndItems items;
   bool ranToEnd = true;
   try {
     ReadNextLineAndRewind();
     ProcessDirective();
-    CompileTopLevel(items, biosCompile, TargetMacroSettingsOf(DirectiveShellInUse()), DirectiveLink());
+    CompileTopLevel(biosCompile, TargetMacroSettingsOf(DirectiveShellInUse()), DirectiveLink());
   } catch (const xCCErrOvflo &) {
     // The compile ends here; its raiser has listed why.
     ranToEnd = false;

@@ -157,7 +157,7 @@ std::string CompilerLinkHost::MakeFilePath(const std::string &path, const char *
 // The link's errors are recorded in the diagnostic list at the line being
 // compiled.
 void CompilerLinkHost::CompileError(const LinkCompileError &error) {
-  RaiseError(error.Message(), CurrentSourceLine(), CurrentSourceColumn(), DiagnosticText(error.Text()));
+  RaiseError(CurrentSourceLine(), CurrentSourceColumn(), DiagnosticText(error.Text()));
 }
 
 void CompilerLinkHost::EnableMessageOutput() { tsw::EnableMessageOutput(); }

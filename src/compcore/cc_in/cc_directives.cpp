@@ -88,10 +88,10 @@ void ReportDirectiveMessage(int kind) {
     text.push_back(Cursor().Take());
   SkipToLineEnd();
   switch (kind) {
-  case 0: RaiseError(0, CurrentSourceLine(), CurrentSourceColumn(), text); break;
+  case 0: RaiseError(CurrentSourceLine(), CurrentSourceColumn(), text); break;
   case 1:
-  case 2: RaiseWarning(0, kind == 1 ? 1 : 0, text); break;
-  default: RaiseFatal(0, CurrentSourceLine(), CurrentSourceColumn(), text);
+  case 2: RaiseWarning(kind == 1 ? 1 : 0, text); break;
+  default: RaiseFatal(CurrentSourceLine(), CurrentSourceColumn(), text);
   }
 }
 

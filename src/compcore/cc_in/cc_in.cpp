@@ -402,43 +402,40 @@ std::string DiagnosticText(std::string text) {
   return text;
 }
 
-void RaiseError(unsigned message, uint16_t line, uint16_t column, std::string text) {
+void RaiseError(uint16_t line, uint16_t column, std::string text) {
   InputData &s = State();
   if (!s.switches.enabled)
     return;
   s.errorOccurred = true;
   if (s.switches.throwAll)
     throw xWatch(text, kModule, __LINE__);
-  DiagnosticSink *sink = CurrentDiagnosticSink();
-  if (sink && sink->RecordError(message, line, column, text))
+  if (RecordRaisedError(line, column, text))
     throw xCCErrOvflo(kModule, __LINE__);
 }
 
-void RaiseFatal(unsigned message, uint16_t line, uint16_t column, std::string text) {
+void RaiseFatal(uint16_t line, uint16_t column, std::string text) {
   InputData &s = State();
   s.errorOccurred = true;
   if (s.switches.throwAll)
     throw xWatch(text, kModule, __LINE__);
-  DiagnosticSink *sink = CurrentDiagnosticSink();
-  if (!s.fatalRaised && sink) {
+  if (!s.fatalRaised) {
     s.fatalRaised = true;
-    sink->RecordError(message, line, column, text);
+    RecordRaisedError(line, column, text);
   }
   throw xCCErrOvflo(kModule, __LINE__);
 }
 
-void RaiseWarning(unsigned message, int level, std::string text) {
-  RaiseWarningAt(message, level, CurrentSourceLine(), CurrentSourceColumn(), std::move(text));
+void RaiseWarning(int level, std::string text) {
+  RaiseWarningAt(level, CurrentSourceLine(), CurrentSourceColumn(), std::move(text));
 }
 
-void RaiseWarningAt(unsigned message, int level, uint16_t line, uint16_t column, std::string text) {
+void RaiseWarningAt(int level, uint16_t line, uint16_t column, std::string text) {
   InputData &s = State();
   if (!s.switches.enabled || (level ? !s.switches.serious : !s.switches.trivial))
     return;
   if (s.switches.throwAll)
     throw xWatch(text, kModule, __LINE__);
-  if (DiagnosticSink *sink = CurrentDiagnosticSink())
-    sink->RecordWarning(message, level, line, column, text);
+  RecordCompileWarning(level, line, column, text);
 }
 
 void ResetSourceInputModule() {

@@ -138,11 +138,11 @@ bool ErrorOccurred();
 
 // The shared diagnostic buffer's size: every text is cut to it.
 constexpr size_t kDiagnosticTextSize = 1024;
-void RaiseError(unsigned message, uint16_t line, uint16_t column, std::string text);
-[[noreturn]] void RaiseFatal(unsigned message, uint16_t line, uint16_t column, std::string text);
-void RaiseWarning(unsigned message, int level, std::string text);
+void RaiseError(uint16_t line, uint16_t column, std::string text);
+[[noreturn]] void RaiseFatal(uint16_t line, uint16_t column, std::string text);
+void RaiseWarning(int level, std::string text);
 // The same at a line and column other than the current ones.
-void RaiseWarningAt(unsigned message, int level, uint16_t line, uint16_t column, std::string text);
+void RaiseWarningAt(int level, uint16_t line, uint16_t column, std::string text);
 
 // The checked raisers. Each takes its message number as a template argument
 // and the text's arguments after the position, so a call whose arguments do
@@ -165,19 +165,19 @@ std::string DiagnosticText(std::string text);
 
 template <unsigned Id, class... A>
 requires(kIsErrorMessage<Id> &&MessageCallFits<Id, A...>()) void CompileError(const A &...args) {
-  RaiseError(Id, CurrentSourceLine(), CurrentSourceColumn(), DiagnosticText(FormatMessage<Id>(args...)));
+  RaiseError(CurrentSourceLine(), CurrentSourceColumn(), DiagnosticText(FormatMessage<Id>(args...)));
 }
 // Non-fatal error at a given position (the open #if of an unclosed group).
 template <unsigned Id, class... A>
 requires(kIsErrorMessage<Id> &&MessageCallFits<Id, A...>()) void CompileErrorAtLine(uint16_t line, uint16_t column,
                                                                                     const A &...args) {
-  RaiseError(Id, line, column, DiagnosticText(FormatMessage<Id>(args...)));
+  RaiseError(line, column, DiagnosticText(FormatMessage<Id>(args...)));
 }
 // Fatal: records and ends the compile.
 template <unsigned Id, class... A>
 requires(kIsErrorMessage<Id> &&MessageCallFits<Id, A...>())
     [[noreturn]] void CompileErrorAt(uint16_t line, uint16_t column, const A &...args) {
-  RaiseFatal(Id, line, column, DiagnosticText(FormatMessage<Id>(args...)));
+  RaiseFatal(line, column, DiagnosticText(FormatMessage<Id>(args...)));
 }
 template <unsigned Id, class... A>
 requires(kIsErrorMessage<Id> &&MessageCallFits<Id, A...>()) [[noreturn]] void CompileErrorHere(const A &...args) {
@@ -186,25 +186,25 @@ requires(kIsErrorMessage<Id> &&MessageCallFits<Id, A...>()) [[noreturn]] void Co
 template <unsigned Id, class... A>
 requires(kIsMessageOfUse<Id, MessageUse::kSeriousWarning> &&MessageCallFits<Id, A...>()) void CompileWarningSerious(
     const A &...args) {
-  RaiseWarning(Id, 1, DiagnosticText(FormatMessage<Id>(args...)));
+  RaiseWarning(1, DiagnosticText(FormatMessage<Id>(args...)));
 }
 template <unsigned Id, class... A>
 requires(kIsMessageOfUse<Id, MessageUse::kTrivialWarning> &&MessageCallFits<Id, A...>()) void CompileWarningTrivial(
     const A &...args) {
-  RaiseWarning(Id, 0, DiagnosticText(FormatMessage<Id>(args...)));
+  RaiseWarning(0, DiagnosticText(FormatMessage<Id>(args...)));
 }
 
 // The same for a message chosen at run time; Plain<N>() checked it.
 inline void CompileError(PlainMessage m) {
-  RaiseError(m.id, CurrentSourceLine(), CurrentSourceColumn(), DiagnosticText(GetResourceString(m.id)));
+  RaiseError(CurrentSourceLine(), CurrentSourceColumn(), DiagnosticText(GetResourceString(m.id)));
 }
 [[noreturn]] inline void CompileErrorAt(uint16_t line, uint16_t column, PlainMessage m) {
-  RaiseFatal(m.id, line, column, DiagnosticText(GetResourceString(m.id)));
+  RaiseFatal(line, column, DiagnosticText(GetResourceString(m.id)));
 }
 [[noreturn]] inline void CompileErrorHere(PlainMessage m) {
   CompileErrorAt(CurrentSourceLine(), CurrentSourceColumn(), m);
 }
-inline void CompileWarningSerious(PlainMessage m) { RaiseWarning(m.id, 1, DiagnosticText(GetResourceString(m.id))); }
+inline void CompileWarningSerious(PlainMessage m) { RaiseWarning(1, DiagnosticText(GetResourceString(m.id))); }
 
 // The bracket checker's entry for every consumed character.
 using BracketTracker = void (*)(char c, uint16_t line, uint16_t column);

@@ -10,6 +10,7 @@
 #include "compcore/cc_in/cc_macro.h"
 #include "compcore/cc_in/cc_memmap.h"
 #include "compcore/cc_in/cc_pragma.h"
+#include "compcore/cc_parse/decl/cc_decl.h"
 #include "compcore/cc_parse/stmt/stmt_directives.h"
 #include "compcore/cc_reloc/fixups.h"
 #include "compcore/cc_stab/cc_stab.h"
@@ -23,7 +24,6 @@ namespace tsw {
 
 namespace {
 
-constexpr int kTopLevel = 1;
 constexpr uint32_t kFreqDivisor = 614400;
 constexpr int32_t kSizeUnitsPerCode = 32;
 // An import's size word is 32 bits; its room is that and the size word.
@@ -300,8 +300,7 @@ void InterleaveLibraryModules(bool force) {
   }
 }
 
-void CompileTopLevel(TopLevelCompiler &compiler, bool biosCodeMode, const TargetMacroSettings &settings,
-                     TargetLink *link) {
+void CompileTopLevel(bool biosCodeMode, const TargetMacroSettings &settings, TargetLink *link) {
   if (biosCodeMode)
     DefineBoardMacros(settings, link);
   SetPredefinedMacro("_RESTRICT_WATCHCODE_", settings.restrictWatchCode ? "1" : "0");
@@ -346,11 +345,11 @@ void CompileTopLevel(TopLevelCompiler &compiler, bool biosCodeMode, const Target
         SetStepDefault(true);
       } else if (MatchKeyword("#norst") || MatchKeyword("#nostep")) {
         SetStepDefault(false);
-      } else if (!compiler.ParseDeclaration(kTopLevel)) {
+      } else if (!ParseDeclaration(kLevelTop)) {
         CompileError<kMsgNothingCompiled>();
         SkipToken();
       }
-    } else if (!compiler.ParseDeclaration(kTopLevel)) {
+    } else if (!ParseDeclaration(kLevelTop)) {
       CompileError<kMsgNothingCompiled>();
       SkipToken();
     }

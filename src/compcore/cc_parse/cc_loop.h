@@ -13,15 +13,6 @@
 // target macros.
 namespace tsw {
 
-// The parser the loop hands each declaration or function definition to.
-class TopLevelCompiler {
-public:
-  virtual ~TopLevelCompiler() = default;
-  // A declaration or function definition at the cursor; 0 when nothing there
-  // could be compiled.
-  virtual int ParseDeclaration(int level) = 0;
-};
-
 // What the target macros are made of.
 struct TargetMacroSettings {
   std::vector<std::string> projectMacros; // name, value, name, value...
@@ -57,8 +48,8 @@ void ImportBinaryFile();
 constexpr size_t kMaxImportName = 512;
 constexpr size_t kInterleaveThreshold = 64;
 
-void CompileTopLevel(TopLevelCompiler &compiler, bool biosCodeMode, const TargetMacroSettings &settings,
-                     TargetLink *link);
+// Declarations and function definitions go to the declaration parser.
+void CompileTopLevel(bool biosCodeMode, const TargetMacroSettings &settings, TargetLink *link);
 void ResetCompileLoopModule();
 
 } // namespace tsw

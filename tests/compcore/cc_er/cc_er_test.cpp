@@ -114,7 +114,6 @@ TEST_F(ErrorListTest, KindHoldsNegativeValues) {
 }
 
 TEST_F(ErrorListTest, ErrorLimitDropsAndRaisersThrowOverflow) {
-  InstallErrorListSink();
   SetErrorFileName("A.C", 1);
   for (int i = 0; i < kMaxErrorRecords; ++i)
     ASSERT_EQ(RecordCompileError(i + 1, 1, "e"), 0);
@@ -123,7 +122,6 @@ TEST_F(ErrorListTest, ErrorLimitDropsAndRaisersThrowOverflow) {
   EXPECT_EQ(ErrorRecordCount(), kMaxErrorRecords);
   EXPECT_EQ(CompileErrorCount(), kMaxErrorRecords + 1);
   EXPECT_THROW(CompileErrorAtLine<408>(5, 1), xCCErrOvflo);
-  SetDiagnosticSink(nullptr);
 }
 
 TEST_F(ErrorListTest, SuppressionDropsEverything) {

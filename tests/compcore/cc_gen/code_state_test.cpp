@@ -47,7 +47,7 @@ TEST_F(CodeStateTest, OverflowingStatementIsCompiledAgainAtTheFollowersResume) {
   EXPECT_FALSE(ShadowRead(0x1063, byte));
   EXPECT_EQ(root.GetOrigin()->name, "segB");
   EXPECT_EQ(OriginTable()[0]->resume.logical, 0x1063); // after the jump
-  EXPECT_TRUE(sink.records.empty());
+  EXPECT_TRUE(reported.Empty());
 }
 
 TEST_F(CodeStateTest, ExtendedMemoryContinuationIsALongJumpToTheResumeAddress) {
@@ -88,14 +88,14 @@ TEST_F(CodeStateTest, SecondOverflowOfTheRetryEndsTheCompile) {
   Caches().currentCode = Caches().rootCode;
   EXPECT_THROW(CompileWithRetry(Statement(0x100, 0x44)), xErr);
   EXPECT_EQ(attempts, 2);
-  EXPECT_EQ(sink.Messages(), std::vector<unsigned>{kMsgRootCodeFull});
+  EXPECT_EQ(reported.Messages(), std::vector<unsigned>{kMsgRootCodeFull});
 }
 
 TEST_F(CodeStateTest, SegmentFullAtTheRestartPointIsReported) {
   TwoSegments();
   EmitCount(*Caches().rootCode, 0x101);
   CompileWithRetry(Statement(1, 0));
-  EXPECT_EQ(sink.Messages(), std::vector<unsigned>{kMsgFullAtRestart});
+  EXPECT_EQ(reported.Messages(), std::vector<unsigned>{kMsgFullAtRestart});
 }
 
 TEST_F(CodeStateTest, RollBackLeavesEveryParticipantAsAtTheSnapshot) {
@@ -134,7 +134,7 @@ TEST_F(CodeStateTest, RollBackLeavesEveryParticipantAsAtTheSnapshot) {
   Caches().constant->Flush();
   // The jump lands on the retry's address, and no label was defined twice.
   EXPECT_EQ(Shadow(Addr24ToPhysical(operand), 2), (std::vector<uint8_t>{0x00, 0x30}));
-  EXPECT_TRUE(sink.records.empty());
+  EXPECT_TRUE(reported.Empty());
   const BRFixupRec *later = FindGlobalLabel("later");
   ASSERT_NE(later, nullptr);
   EXPECT_EQ(later->pending.size(), 1u);
@@ -257,7 +257,7 @@ TEST_F(CodeStateTest, PageCrossingOfExtendedCode) {
     ClearBiosSymbols();
     if (c.pageSwitch)
       AddBiosSymbol(kPageSwitchSymbol, MakeAddr24(0, c.pageSwitch));
-    sink.records.clear();
+    reported.Clear();
     CodeGenSetup().cpu = c.cpu;
     EmitCache &x = *Caches().xmemCode;
     Caches().currentCode = &x;
@@ -271,7 +271,7 @@ TEST_F(CodeStateTest, PageCrossingOfExtendedCode) {
     EXPECT_EQ(tail, c.bytes);
     EXPECT_EQ(Addr24ToLong(x.Current()), Addr24ToLong(c.next));
     std::vector<unsigned> messages;
-    for (const auto &record : sink.records)
+    for (const auto &record : reported.Records())
       messages.push_back(record.message);
     EXPECT_EQ(messages, c.messages);
   }

@@ -15,7 +15,7 @@
 namespace tsw {
 namespace {
 
-using testing::RecordingSink;
+using testing::ReportedDiagnostics;
 
 uint32_t Field(int64_t v) { return static_cast<uint32_t>(static_cast<uint64_t>(v)); }
 uint32_t Bits(float f) { return std::bit_cast<uint32_t>(f); }
@@ -27,10 +27,10 @@ class ConstantConvert : public ::testing::Test {
 protected:
   void SetUp() override {
     ResetCompiler();
-    SetDiagnosticSink(&sink);
+    reported.Install();
   }
   void TearDown() override { ResetCompiler(); }
-  RecordingSink sink;
+  ReportedDiagnostics reported;
 };
 
 struct ConvertRow {
@@ -101,7 +101,7 @@ const ConvertRow kRows[] = {
 TEST_F(ConstantConvert, ConstantsTakeTheTargetsValueAndWarnOnlyOutsideItsRange) {
   for (const ConvertRow &row : kRows) {
     SCOPED_TRACE(row.name);
-    sink.records.clear();
+    reported.Clear();
     CompilerConfig().tcdmtn = row.tcdmtn;
     ValueRecord value;
     InitValueRecord(value, ValueStorage::kConstant, row.fromType, row.fromDeclarator, nullptr, row.value, nullptr, 0, 0);
@@ -109,7 +109,7 @@ TEST_F(ConstantConvert, ConstantsTakeTheTargetsValueAndWarnOnlyOutsideItsRange) 
     EXPECT_EQ(value.type, row.type);
     EXPECT_EQ(value.declarator, row.declarator);
     EXPECT_EQ(value.value, row.result) << std::hex << value.value;
-    EXPECT_EQ(sink.Messages(), row.messages);
+    EXPECT_EQ(reported.Messages(), row.messages);
   }
 }
 
@@ -118,7 +118,7 @@ TEST_F(ConstantConvert, ADemotionIsReportedWithTheDefaultSetting) {
   ValueRecord value;
   InitValueRecord(value, ValueStorage::kConstant, kTypeLong, 0, nullptr, 70000, nullptr, 0, 0);
   ConvertConstantTo(value, kTypeInt, false, kConvertDefaultOptions);
-  EXPECT_EQ(sink.Messages(), std::vector<unsigned>{kMsgDemotion});
+  EXPECT_EQ(reported.Messages(), std::vector<unsigned>{kMsgDemotion});
 }
 
 TEST_F(ConstantConvert, ChainedConversionsStartFromTheReducedValue) {
@@ -129,7 +129,7 @@ TEST_F(ConstantConvert, ChainedConversionsStartFromTheReducedValue) {
   EXPECT_EQ(value.value, Bits(65535.0f));
   ConvertConstantTo(value, kTypeChar, false, kConvertDefaultOptions);
   EXPECT_EQ(value.value, 0xFFu);
-  EXPECT_EQ(sink.Messages(), std::vector<unsigned>{kMsgDemotion});
+  EXPECT_EQ(reported.Messages(), std::vector<unsigned>{kMsgDemotion});
 }
 
 struct IndexRow {
@@ -193,7 +193,7 @@ TEST_F(ConstantConvert, ClassificationMarksSameTypesNarrowingsAndInvalidPairs) {
     }
     EXPECT_EQ(cells, kExpected[row]) << "row " << row;
   }
-  EXPECT_TRUE(sink.records.empty()); // classification alone reports nothing
+  EXPECT_TRUE(reported.Empty()); // classification alone reports nothing
 }
 
 TEST_F(ConstantConvert, ACheckNeedsNothingBetweenTypesThatShareTheirRegisters) {

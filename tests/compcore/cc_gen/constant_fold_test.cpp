@@ -14,7 +14,7 @@
 namespace tsw {
 namespace {
 
-using testing::RecordingSink;
+using testing::ReportedDiagnostics;
 
 uint32_t Field(int64_t v) { return static_cast<uint32_t>(static_cast<uint64_t>(v)); }
 uint32_t Bits(float f) { return std::bit_cast<uint32_t>(f); }
@@ -48,7 +48,7 @@ class ConstantFold : public ::testing::Test {
 protected:
   void SetUp() override {
     ResetCompiler();
-    SetDiagnosticSink(&sink);
+    reported.Install();
   }
   void TearDown() override { ResetCompiler(); }
 
@@ -60,7 +60,7 @@ protected:
     FinishBinaryOperation(pair, ConvertConstantTo);
     return state;
   }
-  RecordingSink sink;
+  ReportedDiagnostics reported;
 };
 
 struct FoldRow {
@@ -127,14 +127,14 @@ const FoldRow kFoldRows[] = {
 TEST_F(ConstantFold, ConstantsFoldToTheTargetsResult) {
   for (const FoldRow &row : kFoldRows) {
     SCOPED_TRACE(::testing::Message() << std::hex << row.left.value << ' ' << row.text << ' ' << row.right.value);
-    sink.records.clear();
+    reported.Clear();
     ValueRecord left = Make(row.left);
     ValueRecord right = Make(row.right);
     EXPECT_EQ(Run(row.text, left, right), row.state);
     EXPECT_EQ(left.storage, ValueStorage::kConstant);
     EXPECT_EQ(left.type, row.type);
     EXPECT_EQ(left.value, row.value);
-    EXPECT_EQ(sink.Messages(), row.messages);
+    EXPECT_EQ(reported.Messages(), row.messages);
     if (row.state == OperationState::kPrepared) {
       EXPECT_EQ(left.declarator, 0u);
     }
@@ -146,7 +146,7 @@ TEST_F(ConstantFold, ATypeWithoutArithmeticIsNotFolded) {
   ValueRecord two = Make(Int(2));
   EXPECT_EQ(Run("*", address, two), OperationState::kPrepared);
   EXPECT_EQ(address.value, 0x10u);
-  EXPECT_EQ(sink.Messages(), (std::vector<unsigned>{kMsgPointerArithmetic, kMsgCannotFoldType}));
+  EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{kMsgCannotFoldType, kMsgPointerArithmetic}));
 }
 
 TEST_F(ConstantFold, AFoldFeedsTheNextOneReduced) {
@@ -203,7 +203,7 @@ const IdentityRow kIdentityRows[] = {
 TEST_F(ConstantFold, IdentitiesNeedNoCodeAndFailuresReportOnce) {
   for (const IdentityRow &row : kIdentityRows) {
     SCOPED_TRACE(row.name);
-    sink.records.clear();
+    reported.Clear();
     ValueRecord left = Make(row.left);
     ValueRecord right = Make(row.right);
     EXPECT_EQ(Run(row.text, left, right), row.state);
@@ -212,7 +212,7 @@ TEST_F(ConstantFold, IdentitiesNeedNoCodeAndFailuresReportOnce) {
     if (row.storage == ValueStorage::kConstant) {
       EXPECT_EQ(left.value, 0u);
     }
-    EXPECT_EQ(sink.Messages(), row.messages);
+    EXPECT_EQ(reported.Messages(), row.messages);
   }
 }
 
@@ -257,7 +257,7 @@ TEST_F(ConstantFold, TheEndCountsPushedOperandsAndMarksTheResult) {
     EXPECT_EQ(left.StepNotLoaded(), tookRegisterState);
     EXPECT_EQ(left.IsByteResult(), tookRegisterState);
   }
-  EXPECT_TRUE(sink.records.empty());
+  EXPECT_TRUE(reported.Empty());
 }
 
 } // namespace

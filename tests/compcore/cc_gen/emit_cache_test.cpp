@@ -49,7 +49,7 @@ TEST_F(EmitCacheTest, StoresAndReadsOutsideTheRunGoThroughTheWriterAndTheShadow)
   root.StoreAt(root.Current(), 0x77);
   EXPECT_EQ(writer.runs.size(), 2u);
   EXPECT_EQ(root.ReadAt(root.Current()), 0);
-  EXPECT_EQ(sink.Messages(), (std::vector<unsigned>{kMsgReadAfterCurrent}));
+  EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{kMsgReadAfterCurrent}));
 }
 
 TEST_F(EmitCacheTest, StoreAtCurrentOfAFullBufferStaysInsideIt) {
@@ -65,9 +65,10 @@ TEST_F(EmitCacheTest, StoreAtCurrentOfAFullBufferStaysInsideIt) {
 TEST_F(EmitCacheTest, StoreIntoACacheNeverPositionedIsRefused) {
   EmitCache &watch = *Caches().watchCode;
   watch.StoreAt(MakeAddr24(0, 0x10), 1);
-  ASSERT_EQ(sink.records.size(), 2u);
-  EXPECT_EQ(sink.records[0].message, kMsgCacheWithoutOrigin);
-  EXPECT_EQ(sink.records[1].message, kMsgEmitOutside);
+  ASSERT_EQ(reported.Records().size(), 2u);
+  // The later report of the line is listed first.
+  EXPECT_EQ(reported.Records()[0].message, kMsgEmitOutside);
+  EXPECT_EQ(reported.Records()[1].message, kMsgCacheWithoutOrigin);
   EXPECT_TRUE(writer.runs.empty());
 }
 
@@ -77,15 +78,15 @@ TEST_F(EmitCacheTest, UnattachedWarningOncePerArmingAndNeverForTheDiscardCache) 
   Emit(xmem, {1, 2});
   xmem.ArmUnattachedWarning();
   Emit(xmem, {3});
-  EXPECT_EQ(sink.Messages(), (std::vector<unsigned>{kMsgCacheWithoutOrigin, kMsgCacheWithoutOrigin}));
+  EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{kMsgCacheWithoutOrigin, kMsgCacheWithoutOrigin}));
 
-  sink.records.clear();
+  reported.Clear();
   EmitCache &discard = DiscardCache();
   discard.SetEmitAddress(MakeAddr24(0, 0x4000));
   discard.ArmUnattachedWarning();
   EmitCount(discard, 100);
   discard.Flush();
-  EXPECT_TRUE(sink.records.empty());
+  EXPECT_TRUE(reported.Empty());
   uint8_t byte;
   EXPECT_FALSE(ShadowRead(0x4000, byte));
 }
@@ -109,10 +110,10 @@ TEST_F(EmitCacheTest, SegmentWithoutFollowerReportsOnlyPastItsLastByte) {
     Origin(std::string(c.name) + (xmem ? " 0x10 0xE000 0x200 apply" : " 0 0x4000 0x200 apply"), c.cache, c.kind);
     EmitCount(*c.cache, 0x200);
     CheckSegmentSpace(*c.cache); // exactly full: every byte stored inside
-    EXPECT_TRUE(sink.records.empty()) << c.name;
+    EXPECT_TRUE(reported.Empty()) << c.name;
     c.cache->EmitByte(0);
     EXPECT_THROW(CheckSegmentSpace(*c.cache), xErr) << c.name;
-    EXPECT_EQ(sink.Messages(), std::vector<unsigned>{c.message}) << c.name;
+    EXPECT_EQ(reported.Messages(), std::vector<unsigned>{c.message}) << c.name;
   }
 }
 
@@ -124,10 +125,10 @@ TEST_F(EmitCacheTest, DownwardVariablesHoldTheirWholeSegment) {
   EXPECT_EQ(first.logical, 0xBF81);
   EXPECT_EQ(second.logical, 0xBF01);
   CheckSegmentSpace(vars);
-  EXPECT_TRUE(sink.records.empty());
+  EXPECT_TRUE(reported.Empty());
   ReserveRootVariableBytes(1);
   EXPECT_THROW(CheckSegmentSpace(vars), xErr);
-  EXPECT_EQ(sink.Messages(), std::vector<unsigned>{kMsgVariablesFull});
+  EXPECT_EQ(reported.Messages(), std::vector<unsigned>{kMsgVariablesFull});
 }
 
 TEST_F(EmitCacheTest, RootDataEndsAtAddressZero) {
@@ -135,7 +136,7 @@ TEST_F(EmitCacheTest, RootDataEndsAtAddressZero) {
   EXPECT_EQ(ReserveRootVariableBytes(0x100).logical, 0x0001);
   ADDR24 refused = ReserveRootVariableBytes(1);
   EXPECT_EQ(Addr24ToLong(refused), 0u);
-  EXPECT_EQ(sink.Messages(), std::vector<unsigned>{kMsgRootDataFull});
+  EXPECT_EQ(reported.Messages(), std::vector<unsigned>{kMsgRootDataFull});
   EXPECT_EQ(Caches().rootVariable->Current().logical, 0x0000);
 }
 

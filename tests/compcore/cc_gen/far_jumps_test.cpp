@@ -148,8 +148,8 @@ TEST_F(FarJumpTest, JumpsByWhereTheyStartAndEnd) {
     EXPECT_FALSE(c.cpu == TargetCpu::Z180 && HasByte(here, kOpLongJump)) << HexBytes(here);
     EXPECT_EQ(record.opcode, c.emitted);
     EXPECT_EQ(Addr24ToLong(record.operand), Addr24ToLong(c.operand));
-    EXPECT_EQ(sink.Messages(), std::vector<unsigned>{});
-    sink.records.clear();
+    EXPECT_EQ(reported.Messages(), std::vector<unsigned>{});
+    reported.Clear();
   }
 }
 
@@ -275,7 +275,7 @@ TEST_F(FarJumpTest, ConditionalCallOnAnotherProcessorEmitsNothing) {
   EmitConditionalCallNamed("bound.e", Condition::kNC);
   CodeGenSetup().cpu = TargetCpu::Z180;
   EXPECT_EQ(Addr24ToLong(Caches().rootCode->Current()), Addr24ToLong(kRootStart));
-  EXPECT_EQ(sink.Messages(), std::vector<unsigned>{kMsgConditionalCallCpu});
+  EXPECT_EQ(reported.Messages(), std::vector<unsigned>{kMsgConditionalCallCpu});
   EXPECT_TRUE(upcalls.events.empty());
 }
 
@@ -355,8 +355,8 @@ TEST_F(FarJumpTest, ForwardJumpsGetTheirTargets) {
     }
     EXPECT_TRUE(DecodesAs(c.cpu, Bytes(c.place, c.placed.size()), c.atPlace, {}, c.place.logical));
     EXPECT_TRUE(DecodesAs(c.cpu, Bytes(kRootEnd, rootLength), c.atRootEnd, {}, kRootEnd.logical));
-    EXPECT_EQ(sink.Messages(), std::vector<unsigned>{});
-    sink.records.clear();
+    EXPECT_EQ(reported.Messages(), std::vector<unsigned>{});
+    reported.Clear();
   }
 }
 
@@ -393,7 +393,7 @@ TEST_F(FarJumpTest, LabelDefinedInABankRewritesTheForwardJump) {
   EXPECT_TRUE(DecodesAs(TargetCpu::Z180, Bytes(kRootStart, 3), {"jp    1003"}));
   EXPECT_TRUE(DecodesAs(TargetCpu::Z180, CodeFrom(rootEnd, Caches().rootCode),
                         {"ld    a,22", "out0  (38),a", "jp    E345"}, {}, rootEnd.logical));
-  EXPECT_EQ(sink.Messages(), std::vector<unsigned>{});
+  EXPECT_EQ(reported.Messages(), std::vector<unsigned>{});
 }
 
 // The rest of the compiler reaches the jumps through the code generator's
@@ -434,11 +434,11 @@ TEST_F(FarJumpTest, LongFormsNeedTheRootOrigin) {
     Origin("xc 0x10 0xE000 0x1000 apply", Caches().xmemCode, 2);
     Reset(cpu);
     StartIn(kXmemHere);
-    sink.records.clear();
+    reported.Clear();
     EmitJumpToAddr24(kBankTarget, kOpJump);
     EXPECT_EQ(Addr24ToLong(Caches().xmemCode->Current()), Addr24ToLong(kXmemHere));
     EmitFarJumpFixup({kOpJump, Addr24Add(kRootStart, 1)}, kBankTarget);
-    EXPECT_EQ(sink.Messages(), (std::vector<unsigned>{kMsgEmitOutside, kMsgEmitOutside}));
+    EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{kMsgEmitOutside, kMsgEmitOutside}));
     EXPECT_EQ(Caches().currentCode, Caches().xmemCode);
   }
 }

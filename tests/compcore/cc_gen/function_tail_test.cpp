@@ -93,7 +93,7 @@ TEST_F(FunctionTailTest, StringLiteralsFollowUnderTheirInternalLabels) {
   EXPECT_EQ(FindLocalLabel("AA!"), nullptr);
   EXPECT_TRUE(InitializedDataEmitted());
   EXPECT_EQ(FunctionStringPool().count, 0);
-  EXPECT_TRUE(sink.records.empty());
+  EXPECT_TRUE(reported.Empty());
 }
 
 TEST_F(FunctionTailTest, ValuesAndAddressesPutInTheirSizes) {
@@ -127,10 +127,10 @@ TEST_F(FunctionTailTest, ValuesAndAddressesPutInTheirSizes) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    sink.records.clear();
+    reported.Clear();
     c.put();
     EXPECT_EQ(Emitted(), c.bytes);
-    EXPECT_EQ(sink.Messages(), c.messages);
+    EXPECT_EQ(reported.Messages(), c.messages);
   }
 }
 

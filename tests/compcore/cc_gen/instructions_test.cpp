@@ -13,13 +13,13 @@ TEST_F(InstructionsTest, EveryFixedTemplateDecodesOnItsProcessor) {
   for (TargetCpu cpu : {Z, R}) {
     SetCpu(cpu);
     for (unsigned f = 0; f <= unsigned(Fixed::kShiftHlRightArithmetic); ++f) {
-      sink.records.clear();
+      reported.Clear();
       EmitFixed(Fixed(f));
       const std::vector<uint8_t> bytes = Emitted();
-      if (!sink.records.empty()) {
+      if (!reported.Empty()) {
         // A form the processor lacks emits nothing.
         EXPECT_TRUE(bytes.empty()) << f;
-        EXPECT_EQ(sink.Messages(), std::vector<unsigned>{kMsgKindNotEncodable});
+        EXPECT_EQ(reported.Messages(), std::vector<unsigned>{kMsgKindNotEncodable});
         continue;
       }
       // ld hl,nn and the call take their word from the caller.
@@ -305,10 +305,10 @@ TEST_F(InstructionsTest, RegisterSetsByType) {
   EXPECT_TRUE(fixed.Holds(Reg::HL));
   EXPECT_EQ(fixed.entries[0].high, Reg::H);
   EXPECT_EQ(fixed.entries[0].low, Reg::L);
-  EXPECT_TRUE(sink.records.empty());
+  EXPECT_TRUE(reported.Empty());
   PrimaryRegister none;
   none.SetForType(6, Reg::HL);
-  EXPECT_EQ(sink.Messages(), std::vector<unsigned>{kMsgNoRegisterForType});
+  EXPECT_EQ(reported.Messages(), std::vector<unsigned>{kMsgNoRegisterForType});
 }
 
 } // namespace
@@ -331,14 +331,14 @@ TEST_F(InstructionsTest, EveryTableCellMovesItsRegisterOrSaysWhy) {
           const K kind = K(k);
           const std::string name = kRegisterNames[r];
           SCOPED_TRACE(fmt::format("{} {} {} kind {}", cpu == Z ? "Z180" : "Corvid", load ? "load" : "store", name, k));
-          sink.records.clear();
+          reported.Clear();
           SetCpu(cpu);
           const uint16_t start = Here().logical;
           if (load)
             EmitLoadRegister(Reg(r), kind);
           else
             EmitStoreRegister(Reg(r), kind);
-          const bool emitted = sink.records.empty();
+          const bool emitted = reported.Empty();
           if (emitted)
             Operand(kind);
           EmitCodeSequence(StepTemplate());
@@ -346,7 +346,7 @@ TEST_F(InstructionsTest, EveryTableCellMovesItsRegisterOrSaysWhy) {
           const std::vector<uint8_t> bytes = Emitted();
           if (!emitted) {
             EXPECT_TRUE(bytes.empty());
-            const unsigned why = sink.records[0].message;
+            const unsigned why = reported.Records()[0].message;
             EXPECT_TRUE(why == kMsgKindNotEncodable || why == (load ? kMsgNoLoadForm : kMsgNoStoreForm)) << why;
             continue;
           }

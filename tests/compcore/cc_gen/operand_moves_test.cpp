@@ -138,14 +138,14 @@ TEST_F(OperandMoveTest, ValuesReachTheirRegistersAndTheStack) {
   for (const MoveCase &m : cases) {
     SCOPED_TRACE(m.what);
     SelectTargetCpu(m.cpu);
-    sink.records.clear();
+    reported.Clear();
     Emission().stackOffset = 0;
     ValueRecord value = m.make(*this);
     m.move(value);
     EXPECT_TRUE(DecodesAs(m.cpu, Emitted(), m.listing));
     EXPECT_EQ(Emission().stackOffset, m.stackChange);
     EXPECT_EQ(value.storage, m.storageAfter);
-    EXPECT_EQ(sink.Messages(), m.messages);
+    EXPECT_EQ(reported.Messages(), m.messages);
   }
 }
 
@@ -172,7 +172,7 @@ TEST_F(OperandMoveTest, DisplacementsAreAlwaysOneByte) {
     ValueRecord value = Auto(kTypeInt, c.offset);
     LoadOperandToValueRegister(value);
     EXPECT_TRUE(DecodesAs(c.cpu, Emitted(), c.listing));
-    EXPECT_TRUE(sink.records.empty());
+    EXPECT_TRUE(reported.Empty());
   }
 }
 
@@ -277,11 +277,11 @@ TEST_F(OperandMoveTest, StoresWriteTheRegistersOfTheTargetsType) {
     SCOPED_TRACE(c.what);
     SelectTargetCpu(c.cpu);
     Attributes().current = c.frame ? uint16_t(kAttrUseIx) : uint16_t(0);
-    sink.records.clear();
+    reported.Clear();
     ValueRecord target = c.frame ? Auto(c.type, 4) : Global(("store" + std::to_string(&c - cases)).c_str(), c.type);
     EmitStoreValue(target, Reg::Value);
     EXPECT_TRUE(DecodesAs(c.cpu, Emitted(), c.listing));
-    EXPECT_TRUE(sink.records.empty());
+    EXPECT_TRUE(reported.Empty());
   }
 }
 
@@ -304,12 +304,12 @@ TEST_F(OperandMoveTest, AStoreThroughAPushedAddressTakesTheAddressOffTheStack) {
     SelectTargetCpu(TargetCpu::Z180);
     Emission() = {};
     Emission().stackOffset = -2;
-    sink.records.clear();
+    reported.Clear();
     ValueRecord target = MakeValue(c.type, c.type == kTypeVoid ? kLevelPointer : kLevelNone, ValueStorage::kStackStruct, true);
     EmitStoreValue(target, Reg::Value);
     EXPECT_TRUE(DecodesAs(TargetCpu::Z180, Emitted(), c.listing));
     EXPECT_EQ(Emission().stackOffset, 0) << "the address is off the stack";
-    EXPECT_TRUE(sink.records.empty());
+    EXPECT_TRUE(reported.Empty());
   }
 }
 
@@ -339,7 +339,7 @@ TEST_F(OperandMoveTest, APointerIsFollowedToItsObject) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     SelectTargetCpu(c.cpu);
-    sink.records.clear();
+    reported.Clear();
     ValueRecord pointer = Global(("ptr" + std::to_string(&c - cases)).c_str(), c.type, c.declarator);
     DereferenceOperand(pointer);
     EXPECT_TRUE(DecodesAs(c.cpu, Emitted(), c.listing));
@@ -347,7 +347,7 @@ TEST_F(OperandMoveTest, APointerIsFollowedToItsObject) {
     EXPECT_FALSE(pointer.IsLvalue());
     EXPECT_EQ(pointer.IsByteResult(), c.inA);
     EXPECT_EQ(pointer.Level(), c.levelAfter);
-    EXPECT_TRUE(sink.records.empty());
+    EXPECT_TRUE(reported.Empty());
   }
 }
 
@@ -424,10 +424,10 @@ TEST_F(OperandMoveTest, MovesThatCannotBeMadeAreReported) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     SelectTargetCpu(TargetCpu::Z180);
-    sink.records.clear();
+    reported.Clear();
     c.move(*this);
     EXPECT_TRUE(Emitted().empty());
-    EXPECT_EQ(sink.Messages(), std::vector<unsigned>{c.message});
+    EXPECT_EQ(reported.Messages(), std::vector<unsigned>{c.message});
   }
 }
 
@@ -451,13 +451,13 @@ TEST_F(OperandMoveTest, StackAndRegistersChangePlaces) {
       {"long and long", kTypeLong, kTypeFloat, {"call  0000"}, 0, {"swap4_"}},
       {"word under a long", kTypeInt, kTypeLong, {"pop   hl", "push  bc", "push  de"}, -2, {}},
       {"long under a word", kTypeLong, kTypeInt, {"pop   de", "pop   bc", "push  hl"}, 2, {}},
-      {"a value of no size", kTypeNone, kTypeInt, {}, 0, {}, {638}},
+      {"a value of no size", kTypeNone, kTypeInt, {}, 0, {}, {kOwnText}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     SelectTargetCpu(TargetCpu::Z180);
     ResetFixupTables(kResetFinal);
-    sink.records.clear();
+    reported.Clear();
     Emission().stackOffset = 0;
     ValueRecord stacked = Pushed(c.stackedType);
     ValueRecord held = InRegisters(c.heldType);
@@ -466,12 +466,12 @@ TEST_F(OperandMoveTest, StackAndRegistersChangePlaces) {
     EXPECT_TRUE(DecodesAs(TargetCpu::Z180, Emitted(), c.listing));
     EXPECT_EQ(Emission().stackOffset, c.stackChange);
     EXPECT_EQ(PendingLabelList(), c.labels);
-    EXPECT_EQ(sink.Messages(), c.messages);
+    EXPECT_EQ(reported.Messages(), c.messages);
     if (c.messages.empty()) {
       EXPECT_EQ(stacked.storage, ValueStorage::kPrimary);
       EXPECT_EQ(held.storage, ValueStorage::kStackStruct);
     } else {
-      EXPECT_EQ(sink.records[0].text, "Internal Error: Unable to swap stack with register operand");
+      EXPECT_EQ(reported.Records()[0].text, "Internal Error: Unable to swap stack with register operand");
     }
   }
 }

@@ -43,7 +43,7 @@ protected:
   }
 
 public:
-  RecordingSink &Sink() { return sink; }
+  ReportedDiagnostics &Reported() { return reported; }
   std::vector<uint8_t> Code() { return Emitted(); }
   // The code as it stands in memory: bytes taken back and emitted again
   // over, up to the emit address.
@@ -100,7 +100,7 @@ void RunCases(LoweringTest &test, const std::vector<LoweringCase> &cases) {
     SCOPED_TRACE(std::string(k.cpu == TargetCpu::Corvid ? "corvid " : "z180 ") + k.left + " " + k.op + " " + k.right);
     SelectTargetCpu(k.cpu);
     ResetFixupTables(kResetFinal);
-    test.Sink().records.clear();
+    test.Reported().Clear();
     Emission().stackOffset = 0;
     ValueRecord left = LoweringTest::Operand(k.left);
     ValueRecord right = LoweringTest::Operand(k.right);
@@ -114,7 +114,7 @@ void RunCases(LoweringTest &test, const std::vector<LoweringCase> &cases) {
     EXPECT_EQ(PendingLabelList(), labels);
     // Whatever was pushed for the operation is consumed by its end.
     EXPECT_EQ(Emission().stackOffset, 0);
-    EXPECT_EQ(test.Sink().Messages(), k.messages);
+    EXPECT_EQ(test.Reported().Messages(), k.messages);
     if (k.messages.empty()) {
       EXPECT_EQ(left.storage, k.storage);
     }
@@ -333,7 +333,7 @@ TEST_F(LoweringTest, FloatArithmeticDropsTheOperandItsRoutineLeaves) {
   // Whatever follows the call raises SP by the 4 bytes left behind.
   EXPECT_GT(listing.size(), 7u);
   EXPECT_EQ(Emission().stackOffset, 0);
-  EXPECT_TRUE(sink.records.empty());
+  EXPECT_TRUE(reported.Empty());
 }
 
 TEST_F(LoweringTest, PointerArithmeticScalesByTheElementSize) {
@@ -374,26 +374,26 @@ TEST_F(LoweringTest, PointerResultsKeepTheirType) {
     EXPECT_EQ(left.Level(), k.level);
     EXPECT_EQ(left.storage, ValueStorage::kPrimary);
   }
-  EXPECT_TRUE(sink.records.empty());
+  EXPECT_TRUE(reported.Empty());
 }
 
 TEST_F(LoweringTest, OperatorsAndTypesWithoutALowering) {
   RunCases(*this, {
       {z, "a", "@", "b", {}, {}, {632}},
       {z, "a", "=", "b", {}, {}, {}, ValueStorage::kGlobal},
-      {z, "p", "*", "a", {}, {}, {2107, 401}},
+      {z, "p", "*", "a", {}, {}, {2107, kOwnText}},
       {z, "f", "%", "g", {}, {}, {401}},
-      {z, "f", "<<", "a", {}, {}, {401}},
+      {z, "f", "<<", "a", {}, {}, {kOwnText}},
       {z, "p", "+", "q", {}, {}, {401}},
       {z, "w", "+", "a", {}, {}, {2024}},
   });
   SelectTargetCpu(TargetCpu::Z180);
-  sink.records.clear();
+  reported.Clear();
   ValueRecord left = Operand("p");
   ValueRecord right = Operand("a");
   BeginBinaryOperation("*", left, right);
-  ASSERT_EQ(sink.records.size(), 2u);
-  EXPECT_EQ(sink.records[1].text, "Invalid type for '*' operator");
+  ASSERT_EQ(reported.Records().size(), 2u);
+  EXPECT_EQ(reported.Records()[1].text, "Invalid type for '*' operator");
   Code();
 }
 
@@ -448,7 +448,7 @@ TEST_F(LoweringTest, ConditionalJumpsBranchOnTheComparisonsCarry) {
   for (const Case &k : cases) {
     SCOPED_TRACE(k.what);
     SelectTargetCpu(k.cpu);
-    sink.records.clear();
+    reported.Clear();
     Emission() = {};
     ValueRecord left = Operand(k.left);
     if (*k.op) {
@@ -460,7 +460,7 @@ TEST_F(LoweringTest, ConditionalJumpsBranchOnTheComparisonsCarry) {
     EXPECT_TRUE(DecodesAs(k.cpu, CodeInPlace(), k.listing));
     Caches().currentCode->SetEmitAddress(MakeAddr24(0, 0x1000));
     writer.runs.clear();
-    EXPECT_EQ(sink.Messages(), k.messages);
+    EXPECT_EQ(reported.Messages(), k.messages);
     EXPECT_EQ(left.carryFlagCondition, 0);
     EXPECT_EQ(left.skipLength, 0);
     EXPECT_FALSE(ExpressionFlags().retract);

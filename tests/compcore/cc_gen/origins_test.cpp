@@ -46,9 +46,9 @@ TEST_F(OriginsTest, DirectiveLinesMakeRecordsOrMessages) {
       {"#rvarorg v2 0 0xB000 0x100 debug", {kMsgOriginOptionKind}},
   };
   for (const Case &c : cases) {
-    sink.records.clear();
+    reported.Clear();
     Directive(c.line);
-    EXPECT_EQ(sink.Messages(), c.messages) << c.line;
+    EXPECT_EQ(reported.Messages(), c.messages) << c.line;
   }
   const OriginDirective &xd = Named("xd");
   EXPECT_EQ(xd.kind, 2);
@@ -77,7 +77,7 @@ TEST_F(OriginsTest, ReturningToAnOriginResumesWhereItStopped) {
   EXPECT_EQ(Caches().rootCode->Current().logical, 0x1010);
   Directive("#rcodorg b apply");
   EXPECT_EQ(Caches().rootCode->Current().logical, 0x4000);
-  EXPECT_TRUE(sink.records.empty());
+  EXPECT_TRUE(reported.Empty());
 }
 
 TEST_F(OriginsTest, OverlapSweepsWarnForSharedBytesAndAfterEarlierReports) {
@@ -100,17 +100,17 @@ TEST_F(OriginsTest, OverlapSweepsWarnForSharedBytesAndAfterEarlierReports) {
   };
   for (const Case &c : cases) {
     ClearOriginTable();
-    sink.records.clear();
+    reported.Clear();
     for (const char *line : c.lines)
       Directive(line);
-    ASSERT_TRUE(sink.records.empty());
+    ASSERT_TRUE(reported.Empty());
     CheckOriginOverlaps();
     std::vector<std::string> reports;
-    for (const Diagnostic &d : sink.records) {
+    for (const Diagnostic &d : reported.Records()) {
       EXPECT_EQ(d.message, kMsgOriginsOverlap);
       EXPECT_EQ(d.kind, 1);
     }
-    EXPECT_EQ(sink.records.size(), c.reports.size()) << c.lines[1];
+    EXPECT_EQ(reported.Records().size(), c.reports.size()) << c.lines[1];
   }
 }
 

@@ -63,7 +63,7 @@ protected:
   void Symbols(std::vector<std::string> missing = {}) {
     services.writes.clear();
     services.stamps.clear();
-    sink.records.clear();
+    reported.Clear();
     ResetSymbolTablesForCompile(true);
     ClearBiosSymbols();
     const std::pair<const char *, uint16_t> bios[] = {
@@ -132,7 +132,7 @@ TEST_F(StartupStubTest, StubOnEachProcessor) {
     EXPECT_TRUE(DecodesAs(c.cpu, StubCode(), text, {},
                           kStubAt.logical));
   }
-  EXPECT_TRUE(sink.records.empty());
+  EXPECT_TRUE(reported.Empty());
 }
 
 TEST_F(StartupStubTest, BoardRecordAndTimeStampCloseTheReservedBlock) {
@@ -200,7 +200,7 @@ TEST_F(StartupStubTest, WrittenLengthIsTheMeasuredLength) {
     EXPECT_EQ(WriteStartupStub(layout, measured), measured);
     ASSERT_EQ(services.writes.size(), 1u);
     EXPECT_EQ(services.writes[0].bytes.size(), measured);
-    EXPECT_TRUE(sink.records.empty());
+    EXPECT_TRUE(reported.Empty());
   }
 }
 
@@ -237,7 +237,7 @@ TEST_F(StartupStubTest, MissingPiecesWriteNothing) {
       Main(c.mainAt.logical ? c.mainAt : MakeAddr24(0, 0x4000), c.mainStub);
     EXPECT_EQ(WriteStartupStub(layout, kReserved), 0);
     EXPECT_TRUE(services.writes.empty());
-    EXPECT_EQ(sink.Messages(), c.messages);
+    EXPECT_EQ(reported.Messages(), c.messages);
   }
 }
 
@@ -257,7 +257,7 @@ TEST_F(StartupStubTest, StubLongerThanMeasuredIsAnErrorAndWritesNothing) {
   const uint16_t measured = MeasureStartupStub(layout);
   EXPECT_EQ(WriteStartupStub(layout, uint16_t(measured - 1)), 0);
   EXPECT_TRUE(services.writes.empty());
-  EXPECT_EQ(sink.Messages(), std::vector<unsigned>{kMsgEmitOutside});
+  EXPECT_EQ(reported.Messages(), std::vector<unsigned>{kMsgEmitOutside});
 }
 
 } // namespace

@@ -78,7 +78,7 @@ TEST_F(TargetModesTest, PragmaSelectsTheProcessor) {
     EXPECT_STREQ(IsMacroDefined("TARGETCPU"), c.macro);
     EXPECT_EQ(services.calls.size(), 3u);
   }
-  EXPECT_TRUE(sink.records.empty());
+  EXPECT_TRUE(reported.Empty());
 }
 
 TEST_F(TargetModesTest, DriverSelectorIsTranslatedOnce) {
@@ -193,14 +193,14 @@ TEST_F(TargetModesTest, MemoryConfigurationsPlaceTheDataArea) {
     EXPECT_EQ(ActiveMemoryConfiguration().DataPageBase(c.pageBaseOf), c.pageBase);
     EXPECT_EQ(Addr24ToLong(ActiveMemoryConfiguration().DataAreaEnd()), Addr24ToLong(c.dataEnd));
   }
-  EXPECT_TRUE(sink.records.empty());
+  EXPECT_TRUE(reported.Empty());
 }
 
 TEST_F(TargetModesTest, CorvidDataAreaWithoutAnOriginWarnsOnce) {
   SelectTargetCpu(TargetCpu::Corvid);
   ActiveMemoryConfiguration().DataAreaEnd();
   ActiveMemoryConfiguration().DataAreaEnd();
-  EXPECT_EQ(sink.Messages(), std::vector<unsigned>{kMsgCacheWithoutOrigin});
+  EXPECT_EQ(reported.Messages(), std::vector<unsigned>{kMsgCacheWithoutOrigin});
 }
 
 } // namespace

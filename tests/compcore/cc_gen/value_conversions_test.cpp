@@ -114,7 +114,7 @@ TEST_F(ConversionTest, PushedAndHeldValuesConvertByRoutineOrInline) {
     Attributes().current = k.forSize ? uint32_t(kAttrSize) : 0u;
     CompilerConfig().tcdmtn = k.tcdmtn;
     ResetFixupTables(kResetFinal);
-    sink.records.clear();
+    reported.Clear();
     Emission().stackOffset = 0;
     ValueRecord value;
     switch (k.where) {
@@ -142,7 +142,7 @@ TEST_F(ConversionTest, PushedAndHeldValuesConvertByRoutineOrInline) {
     }
     EXPECT_EQ(PendingLabelList(), labels);
     EXPECT_EQ(Emission().stackOffset, k.stackChange);
-    EXPECT_EQ(sink.Messages(), k.messages);
+    EXPECT_EQ(reported.Messages(), k.messages);
     if (k.messages != std::vector<unsigned>{401}) {
       EXPECT_EQ(value.type, k.to == kTypeAddressBase ? uint8_t(kTypeInt) : k.to);
       EXPECT_EQ(value.Level() == kLevelPointer, k.toPointer);
@@ -168,7 +168,7 @@ TEST_F(ConversionTest, ACodeOfTenOrAboveHasNoConversionRoutine) {
   ConvertStackValue(pushed, kFirstStructType);
   ValueRecord held = MakeValue(kFirstStructType, kLevelNone, ValueStorage::kPrimary, false);
   ConvertRegisterValue(held, kTypeLong, kConvertLongToLong);
-  EXPECT_EQ(sink.Messages(), (std::vector<unsigned>{404, 404}));
+  EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{404, 404}));
   EXPECT_TRUE(Emitted().empty());
   EXPECT_EQ(Emission().stackOffset, 0);
 }

@@ -83,11 +83,11 @@ TEST_F(ValueQueriesTest, OperandSizesWalkTheDimensions) {
   EXPECT_EQ(OperandByteSize(Value(kTypeLong, ValueStorage::kGlobal, kLevelPointer), OperandSizeMode::kPointee), 4);
   EXPECT_EQ(OperandByteSize(Value(kTypeLong, ValueStorage::kGlobal, 0x22), OperandSizeMode::kPointee), 2);
   EXPECT_EQ(ArrayDimensionProduct(Value(kTypeInt, ValueStorage::kGlobal, 0)), 0);
-  EXPECT_TRUE(sink.records.empty());
+  EXPECT_TRUE(reported.Empty());
 
   // An inner array level whose dimension nobody knows counts as 1.
   EXPECT_EQ(ArrayDimensionProduct(Value(kTypeLong, ValueStorage::kGlobal, 0x12)), 4);
-  EXPECT_EQ(sink.Messages(), std::vector<unsigned>{kMsgDimensionUnknown});
+  EXPECT_EQ(reported.Messages(), std::vector<unsigned>{kMsgDimensionUnknown});
 }
 
 TEST_F(ValueQueriesTest, TypesPrintAsC) {
@@ -263,7 +263,7 @@ TEST_F(ValueQueriesTest, UnknownAddressesFallBackToTheBiosThenToAFixup) {
   ValueRecord member = MakeValueFromSymbol(count);
   member.value = 2;
   EXPECT_EQ(VariableAddress(member, -1, 0).logical, 0xC011);
-  EXPECT_TRUE(sink.records.empty());
+  EXPECT_TRUE(reported.Empty());
 
   ValueRecord literal;
   InitValueRecord(literal, ValueStorage::kGlobal, kTypeChar, kLevelArray, StringLiteralSymbol(), 0, nullptr, 0, 0);
@@ -272,7 +272,7 @@ TEST_F(ValueQueriesTest, UnknownAddressesFallBackToTheBiosThenToAFixup) {
 
 TEST_F(ValueQueriesTest, AConstantHasNoAddress) {
   EXPECT_EQ(VariableAddress(MakeIntConstantValue(7), 1, 0).logical, 8);
-  EXPECT_EQ(sink.Messages(), std::vector<unsigned>{kMsgConstantHasNoAddress});
+  EXPECT_EQ(reported.Messages(), std::vector<unsigned>{kMsgConstantHasNoAddress});
 }
 
 TEST_F(ValueQueriesTest, StackOffsetsCountPushesOutsideCofunctions) {
@@ -321,9 +321,9 @@ TEST_F(ValueQueriesTest, ConstantTestsReadTheTargetWidths) {
 
   EXPECT_TRUE(CheckConstantRange(MakeIntConstantValue(3), 0, 3));
   EXPECT_TRUE(ConstantInRange(MakeFloatConstantValue(-0.5f), -1, 0));
-  EXPECT_TRUE(sink.records.empty());
+  EXPECT_TRUE(reported.Empty());
   EXPECT_FALSE(CheckConstantRange(MakeIntConstantValue(4), 0, 3));
-  EXPECT_EQ(sink.Messages(), std::vector<unsigned>{kMsgConstantOutOfRange});
+  EXPECT_EQ(reported.Messages(), std::vector<unsigned>{kMsgConstantOutOfRange});
 }
 
 TEST_F(ValueQueriesTest, LongFloatAndFunctionPointerShapes) {

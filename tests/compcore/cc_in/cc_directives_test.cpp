@@ -58,12 +58,12 @@ TEST_F(Front2Directives, ChainDirectivesAndTheirErrors) {
   for (const ChainCase &c : cases) {
     SCOPED_TRACE(c.name);
     log.clear();
-    sink.records.clear();
+    reported.Clear();
     BiosCompileFlag() = c.biosCompile;
     BiosFirstFlag() = c.biosFirst;
     shell.loaded = c.programLoaded;
     EXPECT_EQ(Run(c.program), (std::vector<std::string>{"x"}));
-    EXPECT_EQ(sink.Messages(), c.messages);
+    EXPECT_EQ(reported.Messages(), c.messages);
     EXPECT_EQ(log, c.calls);
   }
 }
@@ -85,17 +85,17 @@ TEST_F(Front2Directives, CorgMovesCodeAndKeepsARootSegment) {
   for (const CorgCase &c : cases) {
     SCOPED_TRACE(c.program);
     log.clear();
-    sink.records.clear();
+    reported.Clear();
     codegen.outputMode = c.outputMode;
     EXPECT_EQ(Run(c.program), (std::vector<std::string>{"x"}));
-    EXPECT_EQ(sink.Messages(), (std::vector<unsigned>{2110}));
+    EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{2110}));
     EXPECT_EQ(log, c.calls);
   }
 }
 
 TEST_F(Front2Directives, DorgSetsTheDataAddress) {
   EXPECT_EQ(Run("#define TOP 0x9000\n#dorg 0 TOP\nx"), (std::vector<std::string>{"x"}));
-  EXPECT_EQ(sink.Messages(), (std::vector<unsigned>{2109}));
+  EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{2109}));
   EXPECT_EQ(log, (Log{"data 00:9000"}));
 }
 
@@ -129,7 +129,7 @@ TEST_F(Front2Directives, EachCorvidOriginFlushesItsCacheAndPassesItsKind) {
     EXPECT_EQ(Run(std::string(c.word) + " org 2 0xC100 0x100\nx"), (std::vector<std::string>{"x"}));
     EXPECT_EQ(log, c.calls);
   }
-  EXPECT_TRUE(sink.records.empty());
+  EXPECT_TRUE(reported.Empty());
 }
 
 TEST_F(Front2Directives, PragmaCorvidMakesOriginDirectivesKnown) {
@@ -232,7 +232,7 @@ TEST_F(Front2Directives, CompileProgramEndsTheBiosInOrder) {
 TEST_F(Front2Directives, CompileProgramOutsideTheBiosCompileDoesNothing) {
   EXPECT_EQ(Run("#pragma CompileProgram\nx"), (std::vector<std::string>{"x"}));
   EXPECT_TRUE(log.empty());
-  EXPECT_TRUE(sink.records.empty());
+  EXPECT_TRUE(reported.Empty());
 }
 
 TEST_F(Front2Directives, FailedBiosSymbolLoadStopsWithNothingMarkedLoaded) {

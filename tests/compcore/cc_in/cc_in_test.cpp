@@ -129,46 +129,39 @@ TEST_F(Front2Test, LinenumNamesTheNextLine) {
 
 TEST_F(Front2Test, DiagnosticsCarryTheCursorPositionAndAreBounded) {
   InstallLogicalLine({"abc", {1, 1, 1}, {3, 4, 5}}, 1);
+  reported.SetText(492, "%s");
   CompileError<492>(std::string(5000, 'x'));
-  ASSERT_EQ(sink.records.size(), 1u);
-  EXPECT_EQ(sink.records[0].message, 492u);
-  EXPECT_LT(sink.records[0].text.size(), kDiagnosticTextSize);
-  EXPECT_EQ(sink.records[0].line, 1);
-  EXPECT_EQ(sink.records[0].column, 4);
+  ASSERT_EQ(reported.Records().size(), 1u);
+  EXPECT_EQ(reported.Records()[0].message, 492u);
+  EXPECT_LT(reported.Records()[0].text.size(), kDiagnosticTextSize);
+  EXPECT_EQ(reported.Records()[0].line, 1);
+  EXPECT_EQ(reported.Records()[0].column, 4);
   EXPECT_TRUE(ErrorOccurred());
 }
 
-class LimitSink : public RecordingSink {
-public:
-  bool RecordError(unsigned message, uint16_t line, uint16_t column, const std::string &text) override {
-    RecordingSink::RecordError(message, line, column, text);
-    return records.size() >= 2;
-  }
-};
-
 TEST_F(Front2Test, RaisersEndTheCompileWhereTheyMust) {
-  LimitSink limited;
-  SetDiagnosticSink(&limited);
+  // Room for one more record: the error after it ends the compile.
+  ReportedDiagnostics::FillUpTo(1);
   CompileError<408>();
   EXPECT_THROW(CompileError<408>(), xCCErrOvflo);
+  EXPECT_EQ(reported.Count(kMsgErrorLimit), 1);
 
-  limited.records.clear();
+  reported.Clear();
   EXPECT_THROW(CompileErrorAt<463>(7, 3), xCCErrOvflo);
   EXPECT_THROW(CompileErrorAt<463>(8, 1), xCCErrOvflo);
-  ASSERT_EQ(limited.records.size(), 1u); // only the first fatal report of a compile is kept
-  EXPECT_EQ(limited.records[0].line, 7);
+  ASSERT_EQ(reported.Records().size(), 1u); // only the first fatal report of a compile is kept
+  EXPECT_EQ(reported.Records()[0].line, 7);
 
-  limited.records.clear();
+  reported.Clear();
   Diagnostics().serious = false;
   CompileWarningSerious<455>();
   CompileWarningTrivial<3008>();
-  ASSERT_EQ(limited.records.size(), 1u);
-  EXPECT_EQ(limited.records[0].kind, 0);
+  ASSERT_EQ(reported.Records().size(), 1u);
+  EXPECT_EQ(reported.Records()[0].kind, 0);
 
   Diagnostics().throwAll = true;
   EXPECT_THROW(CompileError<408>(), xWatch);
   EXPECT_THROW(CompileWarningTrivial<3008>(), xWatch);
-  SetDiagnosticSink(&sink);
 }
 
 TEST_F(Front2Test, MatchWordAtInputHonoursWordBoundaries) {
@@ -237,19 +230,19 @@ TEST_F(Front2Test, UnclosedIfIsReportedAtItsLineAndDoesNotSwallowLaterFiles) {
   std::string lib = dir.Write("LIB.LIB", "/* header */\nint libvar;\n");
   index.libraries["LIB.LIB"] = {{lib, 0, 100, 0}};
   auto texts = Texts(Run("#use lib.lib\nbefore;\n  #if 1\ninside;\n"));
-  ASSERT_EQ(sink.records.size(), 1u);
-  EXPECT_EQ(sink.records[0].line, 3);
-  EXPECT_EQ(sink.records[0].column, 3);
+  ASSERT_EQ(reported.Records().size(), 1u);
+  EXPECT_EQ(reported.Records()[0].line, 3);
+  EXPECT_EQ(reported.Records()[0].column, 3);
   EXPECT_EQ(ConditionDepth(), 0);
 
   // An unclosed group in a library's header ends there; the program goes on.
-  sink.records.clear();
+  reported.Clear();
   std::string lib2 = dir.Write("OPEN.LIB", "#ifdef NOTHING\nhidden;\n");
   index.libraries["OPEN.LIB"] = {{lib2, 0, 100, 0}};
   texts = Texts(Run("#use open.lib\nafter;\n"));
   EXPECT_EQ(texts, (std::vector<std::string>{"after;"}));
-  ASSERT_EQ(sink.records.size(), 1u);
-  EXPECT_EQ(sink.records[0].line, 1);
+  ASSERT_EQ(reported.Records().size(), 1u);
+  EXPECT_EQ(reported.Records()[0].line, 1);
 }
 
 TEST_F(Front2Test, RefusedNestingLevelsDoNotCloseOuterGroups) {
@@ -262,7 +255,7 @@ TEST_F(Front2Test, RefusedNestingLevelsDoNotCloseOuterGroups) {
   program += "#if 0\nhidden\n#endif\nvisible\n";
   auto texts = Texts(Run(program));
   EXPECT_EQ(texts, (std::vector<std::string>{"deep", "visible"}));
-  EXPECT_EQ(sink.Messages(), (std::vector<unsigned>{430}));
+  EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{430}));
 }
 
 TEST_F(Front2Test, BiosTableDirectivesAndFunctionCounter) {
@@ -282,7 +275,7 @@ TEST_F(Front2Test, BiosTableDirectivesAndFunctionCounter) {
 TEST_F(Front2Test, IncludeAndUnknownLibraryAreErrors) {
   auto texts = Texts(Run("#include \"x.h\"\n#use nothere.lib\nok"));
   EXPECT_EQ(texts, (std::vector<std::string>{"ok"}));
-  EXPECT_EQ(sink.Messages(), (std::vector<unsigned>{2128, 2002}));
+  EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{2128, 2002}));
 }
 
 TEST_F(Front2Test, StepDirectivesReadOnLikeEveryOtherDirective) {

@@ -46,11 +46,11 @@ TEST_F(Front2Macro, ExpansionTable) {
   };
   for (const ExpansionCase &c : cases) {
     Restart();
-    sink.records.clear();
+    reported.Clear();
     auto texts = Compile(c.program);
     ASSERT_EQ(texts.size(), 1u) << c.program;
     EXPECT_EQ(texts[0], c.expected) << c.program;
-    EXPECT_TRUE(sink.records.empty()) << c.program;
+    EXPECT_TRUE(reported.Empty()) << c.program;
   }
 }
 
@@ -89,33 +89,32 @@ TEST_F(Front2Macro, DefinitionErrors) {
   };
   for (const Case &c : cases) {
     Restart();
-    sink.records.clear();
+    reported.Clear();
     Compile(c.program);
-    EXPECT_EQ(sink.Messages(), (std::vector<unsigned>{c.message})) << c.program;
+    EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{c.message})) << c.program;
   }
 }
 
 TEST_F(Front2Macro, CharactersGoIntoMessagesAsTexts) {
-  FakeTexts texts({{2108, "unexpected '%s' after the macro name"}, {492, "%s expected"}});
-  SetMessageTexts(&texts);
+  reported.SetText(2108, "unexpected '%s' after the macro name");
+  reported.SetText(492, "%s expected");
   Compile("#define N+1\ns = 'x;\n");
-  SetMessageTexts(nullptr);
-  ASSERT_EQ(sink.records.size(), 2u);
-  EXPECT_EQ(sink.records[0].text, "unexpected '+' after the macro name");
-  EXPECT_EQ(sink.records[1].text, "' expected");
+  ASSERT_EQ(reported.Records().size(), 2u);
+  EXPECT_EQ(reported.Records()[0].text, "unexpected '+' after the macro name");
+  EXPECT_EQ(reported.Records()[1].text, "' expected");
 }
 
 TEST_F(Front2Macro, RedefinitionKeepsTheFirstBodyWithAWarning) {
   auto texts = Compile("#define N 1\n#define N  1 \n#define N 2\nN");
   EXPECT_EQ(texts, (std::vector<std::string>{"1"}));
-  EXPECT_EQ(sink.Messages(), (std::vector<unsigned>{537}));
+  EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{537}));
 }
 
 TEST_F(Front2Macro, PredefinedMacrosAreReplaced) {
   SetPredefinedMacro("TARGETCPU", "Z180");
   SetPredefinedMacro("TARGETCPU", "CRV");
   EXPECT_STREQ(IsMacroDefined("TARGETCPU"), "CRV");
-  EXPECT_TRUE(sink.records.empty());
+  EXPECT_TRUE(reported.Empty());
 }
 
 TEST_F(Front2Macro, TargetMacrosFollowEachCompile) {
@@ -139,7 +138,7 @@ TEST_F(Front2Macro, TargetMacrosFollowEachCompile) {
   EXPECT_STREQ(IsMacroDefined("_OFFLINE_COMPILE_"), "1");
   SetTargetCpuMacro(tsw::TargetCpu::Z180);
   EXPECT_STREQ(IsMacroDefined("TARGETCPU"), "Z180");
-  EXPECT_TRUE(sink.records.empty());
+  EXPECT_TRUE(reported.Empty());
 }
 
 TEST_F(Front2Macro, UndefRemovesAndAllowsANewBody) {
@@ -153,7 +152,7 @@ TEST_F(Front2Macro, EachProgramCompileSeesTheBiosMacrosPlusItsOwn) {
   EXPECT_EQ(first, (std::vector<std::string>{"10 3"}));
   auto second = Compile("#define N 20\nN BIOSVAL");
   EXPECT_EQ(second, (std::vector<std::string>{"20 3"}));
-  EXPECT_TRUE(sink.records.empty());
+  EXPECT_TRUE(reported.Empty());
   auto third = Compile("N");
   EXPECT_EQ(third, (std::vector<std::string>{"N"}));
 }
@@ -165,7 +164,7 @@ TEST_F(Front2Macro, SecondCompileReadsTheLibraryHeadersAgain) {
   Compile("#define PRE 0", true);
   EXPECT_EQ(Compile("#use math.lib\n#use MATH.LIB\nPI"), (std::vector<std::string>{"3"}));
   EXPECT_EQ(Compile("#use math.lib\nPI"), (std::vector<std::string>{"3"}));
-  EXPECT_TRUE(sink.records.empty());
+  EXPECT_TRUE(reported.Empty());
 }
 
 TEST_F(Front2Macro, TooManyArgumentsAndActiveLimit) {
@@ -173,16 +172,16 @@ TEST_F(Front2Macro, TooManyArgumentsAndActiveLimit) {
   for (int i = 0; i < 33; ++i)
     args += (i ? "," : "") + std::to_string(i);
   Compile("#define F(a) a\nF(" + args + ")");
-  EXPECT_EQ(sink.Messages(), (std::vector<unsigned>{535, 536}));
+  EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{536, 535}));
 
   // 128 distinct macros nested in one expansion need 128 active slots.
-  sink.records.clear();
+  reported.Clear();
   std::string program;
   for (int i = 0; i < 128; ++i)
     program += "#define M" + std::to_string(i) + " M" + std::to_string(i + 1) + "\n";
   program += "M0";
   auto texts = Compile(program);
-  EXPECT_EQ(sink.Messages(), (std::vector<unsigned>{539}));
+  EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{539}));
 }
 
 TEST_F(Front2Macro, UndefOfAnActiveMacroClearsItsSlot) {

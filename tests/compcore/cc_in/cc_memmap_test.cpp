@@ -47,17 +47,17 @@ TEST_F(MemmapTest, PushesUpToTheStackSizeAndPopsDownToTheBottom) {
   for (int i = 1; i < kDefaultStackEntries; ++i)
     program += "#memmap push xmem\n";
   Directives(program);
-  EXPECT_TRUE(sink.records.empty());
+  EXPECT_TRUE(reported.Empty());
   EXPECT_EQ(CurrentMemmapDefault(), kMemmapXmem);
 
   Directives("#memmap push root\n");
-  EXPECT_EQ(sink.Messages(), (std::vector<unsigned>{428}));
+  EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{428}));
   EXPECT_EQ(CurrentMemmapDefault(), kMemmapXmem);
 
   ResetMemmapModule();
-  sink.records.clear();
+  reported.Clear();
   Directives("#class pop\n#class static\n");
-  EXPECT_EQ(sink.Messages(), (std::vector<unsigned>{429}));
+  EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{429}));
   EXPECT_EQ(CurrentClassDefault(), kClassStaticLocal);
 }
 
@@ -68,7 +68,7 @@ TEST_F(MemmapTest, TableInitialisationDropsTheLastCompilesPushesAndThreshold) {
   InitCompilerTables();
   EXPECT_EQ(AnymemThreshold(), kDefaultAnymemThreshold);
   Directives("#memmap pop\n#class pop\n");
-  EXPECT_EQ(sink.Messages(), (std::vector<unsigned>{429, 429}));
+  EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{429, 429}));
   ResetSymbolTableModule();
   ResetCompilerConfigModule();
 }
@@ -81,7 +81,7 @@ TEST_F(MemmapTest, PushPopGivesTheOuterDefaultBack) {
   // A missing keyword stores the directive's default code.
   Directives("#memmap xmem\n#memmap\n");
   EXPECT_EQ(CurrentMemmapDefault(), kMemmapRoot);
-  EXPECT_TRUE(sink.records.empty());
+  EXPECT_TRUE(reported.Empty());
 }
 
 TEST_F(MemmapTest, AnymemThresholdRange) {
@@ -97,11 +97,11 @@ TEST_F(MemmapTest, AnymemThresholdRange) {
   };
   for (const Case &c : cases) {
     ResetMemmapModule();
-    sink.records.clear();
+    reported.Clear();
     Directives(c.line);
     EXPECT_EQ(CurrentMemmapDefault(), kMemmapAnymem) << c.line;
     EXPECT_EQ(AnymemThreshold(), c.threshold) << c.line;
-    EXPECT_EQ(sink.Messages(), c.messages) << c.line;
+    EXPECT_EQ(reported.Messages(), c.messages) << c.line;
   }
 }
 

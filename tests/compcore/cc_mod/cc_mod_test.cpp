@@ -91,7 +91,6 @@ TEST_F(LibraryIndexTest, ScanFindsModulesNamesAndBodies) {
 }
 
 TEST_F(LibraryIndexTest, HeaderErrorsEndTheCompile) {
-  InstallErrorListSink();
   struct Case {
     const char *text;
     uint16_t line;
@@ -107,11 +106,9 @@ TEST_F(LibraryIndexTest, HeaderErrorsEndTheCompile) {
     ASSERT_NE(ErrorListHead(), nullptr);
     EXPECT_EQ(ErrorListHead()->line, c.line);
   }
-  SetDiagnosticSink(nullptr);
 }
 
 TEST_F(LibraryIndexTest, LibraryWithAHeaderErrorIsScannedAgainByTheNextBuild) {
-  InstallErrorListSink();
   dir.Write("LIB/BAD.LIB", "/*** beginheader x */\n/*** beginheader y */\n");
   dir.Write("LIB.DIR", "LIB\\LIBA.LIB\nLIB\\BAD.LIB\n");
   for (int build = 0; build < 2; ++build) {
@@ -121,7 +118,6 @@ TEST_F(LibraryIndexTest, LibraryWithAHeaderErrorIsScannedAgainByTheNextBuild) {
     EXPECT_THROW(BuildLibraryIndex(libDir), xCCErrOvflo) << "build " << build;
     EXPECT_NE(ErrorListHead(), nullptr);
   }
-  SetDiagnosticSink(nullptr);
 }
 
 // A library installed where nobody writes: its caches go to the user's
@@ -332,7 +328,6 @@ public:
 };
 
 TEST_F(LibraryIndexTest, NextNeededModuleTakesThenReports521) {
-  InstallErrorListSink();
   FakePendingLabels pending;
   SetPendingLabelNames(&pending);
   SetErrorFileName("P.C", 1);
@@ -364,7 +359,6 @@ TEST_F(LibraryIndexTest, NextNeededModuleTakesThenReports521) {
   pending.names = {"d"};
   EXPECT_NE(NextNeededModule(), nullptr);
   SetPendingLabelNames(nullptr);
-  SetDiagnosticSink(nullptr);
 }
 
 TEST_F(LibraryIndexTest, NoModuleIsTakenOnceADiagnosticWasDropped) {

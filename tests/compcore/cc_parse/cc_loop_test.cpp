@@ -4,8 +4,7 @@
 #include "compcore/cc_in/cc_memmap.h"
 #include "compcore/cc_parse/cc_loop.h"
 #include "compcore/cc_reloc/fixups.h"
-#include "compcore/compiler_fixture.h"
-#include "compcore/front_end_fixture.h"
+#include "compcore/decl_fixture.h"
 
 #include "support/tempdir.h"
 
@@ -15,31 +14,23 @@ namespace tsw::testing {
 namespace {
 
 struct Item {
-  std::string text;
+  std::string name;
   uint16_t line;
   std::string file;
-  bool operator==(const Item &o) const { return text == o.text && line == o.line && file == o.file; }
+  bool operator==(const Item &o) const { return name == o.name && line == o.line && file == o.file; }
 };
-std::ostream &operator<<(std::ostream &os, const Item &i) { return os << i.text << "@" << i.file << ":" << i.line; }
+std::ostream &operator<<(std::ostream &os, const Item &i) { return os << i.name << "@" << i.file << ":" << i.line; }
 
-// Takes everything up to and including ';' as one declaration, and records
-// what the loop hands the code generator.
-class RecordingCompiler : public TopLevelCompiler, public CodeGenerator {
+// The declaration parser's objects as the loop's items, where and with
+// which attributes each was declared, and what the loop hands the code
+// generator itself.
+class LoopBackEnd : public FakeBackEnd {
 public:
-  int ParseDeclaration(int) override {
-    if (!IsIdentStart(Cursor().Peek()))
-      return 0;
-    Item item{"", CurrentSourceLine(), CurrentSourceFileName()};
+  uint32_t EmitInitializer(uint32_t word, int16_t type, std::vector<uint16_t> &dims, bool hasInitializer) override {
+    items.push_back({Declarator().name, CurrentSourceLine(), CurrentSourceFileName()});
     itemAttributes.push_back(Attributes().declaration);
-    for (char c; (c = NextInputChar()) != 0;) {
-      item.text.push_back(c);
-      if (c == ';')
-        break;
-    }
-    items.push_back(item);
-    return 1;
+    return FakeBackEnd::EmitInitializer(word, type, dims, hasInitializer);
   }
-  void SelectCodeCache(ADDR24) override { calls.push_back("root"); }
   void CompileAsmBlock(bool debug) override {
     asmBlocks.push_back(debug);
     asmAttributes.push_back(Attributes().current);
@@ -58,7 +49,6 @@ public:
   }
   uint32_t XmemCodePhysical() override { return 0x12345 + uint32_t(emitted.size()); }
   void EmitXmemImportByte(uint8_t byte) override { emitted.push_back(byte); }
-  std::vector<std::string> calls;
   uint32_t reserved = 0;
   std::vector<uint8_t> emitted;
   std::vector<Item> items;
@@ -69,27 +59,39 @@ public:
   int stubEmissions = 0;
 };
 
-class Front2Loop : public FrontEndFixture {
+class Front2Loop : public DeclFixture {
 protected:
   void SetUp() override {
-    FrontEndFixture::SetUp();
+    DeclFixture::SetUp();
+    SetDeclarationBackEnd(&compiler);
     SetCodeGenerator(&compiler);
   }
-  void Compile(const std::string &program) {
-    Start(program);
-    ReadNextLineAndRewind();
-    ProcessDirective();
-    CompileTopLevel(compiler, false, {}, nullptr);
-  }
-  // The texts of the compiled items, of one file or of all.
-  std::vector<std::string> ItemTexts(const std::string &file = {}) const {
-    std::vector<std::string> texts;
+  // The names of the compiled items, of one file or of all.
+  std::vector<std::string> ItemNames(const std::string &file = {}) const {
+    std::vector<std::string> names;
     for (const Item &i : compiler.items)
       if (file.empty() || i.file == file)
-        texts.push_back(i.text);
-    return texts;
+        names.push_back(i.name);
+    return names;
   }
-  RecordingCompiler compiler;
+  // A library of `count` modules after a line no module holds, each module
+  // one declaration "int mN;" on its own line, all of them waiting to be
+  // linked.
+  std::string WaitingModules(int count) {
+    const std::string skipped = "skip\n";
+    std::string text = skipped;
+    std::vector<std::pair<uint32_t, uint32_t>> extents;
+    for (int i = 0; i < count; ++i) {
+      const uint32_t start = uint32_t(text.size());
+      text += "int m" + std::to_string(i) + ";\n";
+      extents.emplace_back(start, uint32_t(text.size()));
+    }
+    const std::string lib = dir.Write("M.LIB", text);
+    for (size_t i = 0; i < extents.size(); ++i)
+      index.bodies.push_back({lib, extents[i].first, extents[i].second, uint16_t(i + 1)});
+    return lib;
+  }
+  LoopBackEnd compiler;
   TempDir dir;
 };
 
@@ -97,28 +99,23 @@ TEST_F(Front2Loop, FlushlibResumesTheProgramExactlyAtTheCursor) {
   std::string lib = dir.Write("M.LIB", "int lib1;\nint lib2;\n");
   index.bodies = {{lib, 0, 100, 0}};
   Compile("int a; #flushlib int b;\n  int c;\n");
-  std::vector<Item> expected = {{"int a;", 1, "PROG.C"},
-                                {"int lib1;", 1, lib},
-                                {"int lib2;", 2, lib},
-                                {"int b;", 1, "PROG.C"},
-                                {"int c;", 2, "PROG.C"}};
+  std::vector<Item> expected = {
+      {"a", 1, "PROG.C"}, {"lib1", 1, lib}, {"lib2", 2, lib}, {"b", 1, "PROG.C"}, {"c", 2, "PROG.C"}};
   EXPECT_EQ(compiler.items, expected);
-  EXPECT_TRUE(sink.records.empty());
+  EXPECT_TRUE(reported.Empty());
   EXPECT_TRUE(compiler.finished);
 }
 
 // Macro text cannot be read again from its source position (that names the
 // macro): the program is left only after the cursor has passed it.
 TEST_F(Front2Loop, InterleaveWaitsUntilTheCursorIsPastMacroText) {
-  std::string lib = dir.Write("M.LIB", "skip\nint m1;\n");
-  for (int i = 0; i < 65; ++i)
-    index.bodies.push_back({lib, 5, 100, 1});
+  WaitingModules(65);
   Compile("#define TWO int a; int b;\nTWO int c;\nint d;\n");
-  EXPECT_EQ(ItemTexts("PROG.C"), (std::vector<std::string>{"int a;", "int b;", "int c;", "int d;"}));
+  EXPECT_EQ(ItemNames("PROG.C"), (std::vector<std::string>{"a", "b", "c", "d"}));
   // The library's items come after the expansion, before "int c;".
-  std::vector<std::string> firstItems = ItemTexts();
+  std::vector<std::string> firstItems = ItemNames();
   firstItems.resize(3);
-  EXPECT_EQ(firstItems, (std::vector<std::string>{"int a;", "int b;", "int m1;"}));
+  EXPECT_EQ(firstItems, (std::vector<std::string>{"a", "b", "m0"}));
 }
 
 TEST_F(Front2Loop, FlushlibFromMacroTextWaitsForItsEnd) {
@@ -127,7 +124,7 @@ TEST_F(Front2Loop, FlushlibFromMacroTextWaitsForItsEnd) {
   // The macro's arguments run over lines that hold a directive and the
   // #flushlib: once compiled, the expansion must not come back.
   Compile("#define F(a,b) a##b\nF( int x; \n#flushlib\n int y; , ) int z;\n");
-  EXPECT_EQ(ItemTexts(), (std::vector<std::string>{"int x;", "int y;", "int lib1;", "int z;"}));
+  EXPECT_EQ(ItemNames(), (std::vector<std::string>{"x", "y", "lib1", "z"}));
   EXPECT_TRUE(compiler.finished);
 }
 
@@ -135,17 +132,15 @@ TEST_F(Front2Loop, FlushlibOnALineNumberedPast65535) {
   std::string lib = dir.Write("M.LIB", "int lib1;\n");
   index.bodies = {{lib, 0, 100, 0}};
   Compile("#linenum 65535\nint a;\nint b; #flushlib int c;\nint d;\n");
-  EXPECT_EQ(ItemTexts(), (std::vector<std::string>{"int a;", "int b;", "int lib1;", "int c;", "int d;"}));
+  EXPECT_EQ(ItemNames(), (std::vector<std::string>{"a", "b", "lib1", "c", "d"}));
 }
 
 TEST_F(Front2Loop, ThresholdInterleaveLosesAndDoublesNothing) {
-  std::string lib = dir.Write("M.LIB", "skip\nint m1;\n");
   // 65 names waiting: the interleave starts after the first item.
-  for (int i = 0; i < 65; ++i)
-    index.bodies.push_back({lib, 5, 100, 1});
+  const std::string lib = WaitingModules(65);
   Compile("int a; int b;\nint c;\n");
   ASSERT_GE(compiler.items.size(), 3u);
-  EXPECT_EQ(compiler.items.front(), (Item{"int a;", 1, "PROG.C"}));
+  EXPECT_EQ(compiler.items.front(), (Item{"a", 1, "PROG.C"}));
   std::vector<Item> program;
   size_t libraryItems = 0;
   for (const Item &i : compiler.items)
@@ -153,36 +148,36 @@ TEST_F(Front2Loop, ThresholdInterleaveLosesAndDoublesNothing) {
       program.push_back(i);
     else
       ++libraryItems;
-  EXPECT_EQ(program, (std::vector<Item>{{"int a;", 1, "PROG.C"}, {"int b;", 1, "PROG.C"}, {"int c;", 2, "PROG.C"}}));
+  EXPECT_EQ(program, (std::vector<Item>{{"a", 1, "PROG.C"}, {"b", 1, "PROG.C"}, {"c", 2, "PROG.C"}}));
   EXPECT_EQ(libraryItems, 65u);
-  EXPECT_EQ(compiler.items[1], (Item{"int m1;", 2, lib}));
+  EXPECT_EQ(compiler.items[1], (Item{"m0", 2, lib}));
 }
 
 TEST_F(Front2Loop, NointerleaveCompilesModulesAfterTheProgram) {
-  std::string lib = dir.Write("M.LIB", "int lib1;\n");
-  for (int i = 0; i < 65; ++i)
-    index.bodies.push_back({lib, 0, 100, 0});
+  const std::string lib = WaitingModules(65);
   Compile("#nointerleave\nint a;\nint b;\n");
   ASSERT_GE(compiler.items.size(), 3u);
-  EXPECT_EQ(compiler.items[0].text, "int a;");
-  EXPECT_EQ(compiler.items[1].text, "int b;");
+  EXPECT_EQ(compiler.items[0].name, "a");
+  EXPECT_EQ(compiler.items[1].name, "b");
   EXPECT_EQ(compiler.items[2].file, lib);
 }
 
 TEST_F(Front2Loop, UnknownItemIsReportedAndSkipped) {
   Compile("int a; ) int b;");
-  EXPECT_EQ(sink.Messages(), (std::vector<unsigned>{408}));
+  // The parser names what it could not declare, then the loop the item it
+  // skips (listed first, as the later message of the line).
+  EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{kMsgNothingCompiled, kMsgNoType}));
   EXPECT_EQ(compiler.items.size(), 2u);
 }
 
 TEST_F(Front2Loop, AsmLineOptionsAndUnknownWords) {
   Compile("#asm nodebug xmem bogus\n#endasm\nint a;");
   EXPECT_EQ(compiler.asmBlocks, (std::vector<bool>{false}));
-  EXPECT_EQ(sink.Messages(), (std::vector<unsigned>{524}));
+  EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{524}));
   // The block goes to root code, without debug code, whatever the line asked.
   ASSERT_EQ(compiler.asmAttributes.size(), 1u);
   EXPECT_EQ(compiler.asmAttributes[0] & (kAttrXmem | kAttrDebug | kAttrStep | kAttrCodeBlock), kAttrCodeBlock);
-  EXPECT_EQ(compiler.calls, (std::vector<std::string>{"root"}));
+  EXPECT_EQ(compiler.cacheSelections, (std::vector<bool>{true}));
 }
 
 TEST_F(Front2Loop, EveryItemStartsFromTheDirectiveDefaultsAndTheMemmapDefault) {
@@ -193,13 +188,13 @@ TEST_F(Front2Loop, EveryItemStartsFromTheDirectiveDefaultsAndTheMemmapDefault) {
   EXPECT_EQ(compiler.itemAttributes[2] & (kAttrXmem | kAttrDebug), 0u);
   // Anymem with no BIOS data origin: root code plus the threshold is past 0.
   EXPECT_EQ(compiler.itemAttributes[3] & kAttrXmem, kAttrXmem);
-  EXPECT_TRUE(sink.records.empty());
+  EXPECT_TRUE(reported.Empty());
 }
 
 TEST_F(Front2Loop, StepDirectivesLeaveTheNextLinePreprocessed) {
   Compile("#define T int\n#nostep\n#define U 1\nT a;\n");
   ASSERT_EQ(compiler.items.size(), 1u);
-  EXPECT_EQ(compiler.items[0].text, "int a;");
+  EXPECT_EQ(compiler.items[0].name, "a");
   EXPECT_FALSE(Attributes().directiveDefaults & kAttrStep);
 }
 
@@ -216,16 +211,16 @@ TEST_F(Front2Loop, XimportEmitsSizeAndBytesAndDefinesTheAddress) {
   EXPECT_STREQ(IsMacroDefined("BLOB"), "0x12345L");
   EXPECT_STREQ(IsMacroDefined("NONE"), "0x1234cL");
   EXPECT_EQ(compiler.items.size(), 1u);
-  EXPECT_TRUE(sink.records.empty());
+  EXPECT_TRUE(reported.Empty());
 }
 
 TEST_F(Front2Loop, XimportErrors) {
   std::string data = dir.Write("blob.bin", "x");
   Compile("#ximport \"" + dir.path() + "/missing.bin\" M\n#ximport \"" + data + "\"\n#ximport \"open\nint a;");
   // The unclosed name is also an unclosed literal for the macro expander.
-  EXPECT_EQ(sink.Messages(), (std::vector<unsigned>{2014, 2015, 492, 2013}));
-  ASSERT_EQ(compiler.items.size(), 1u) << sink.records.back().text;
-  EXPECT_EQ(compiler.items[0].text, "int a;");
+  EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{2014, 2015, 2013, 492}));
+  ASSERT_EQ(compiler.items.size(), 1u) << reported.Records().back().text;
+  EXPECT_EQ(compiler.items[0].name, "a");
 }
 
 TEST_F(Front2Loop, LoopDirectivesReachTheCompiler) {
@@ -234,8 +229,8 @@ TEST_F(Front2Loop, LoopDirectivesReachTheCompiler) {
   EXPECT_NE(FindGlobalLabel("printf"), nullptr);
   EXPECT_NE(FindGlobalLabel("puts"), nullptr);
   ASSERT_EQ(compiler.items.size(), 2u);
-  EXPECT_EQ(compiler.items[1].text, "int CRV;");
-  EXPECT_TRUE(sink.records.empty());
+  EXPECT_EQ(compiler.items[1].name, "CRV");
+  EXPECT_TRUE(reported.Empty());
 }
 
 TEST_F(Front2Loop, BoardMacros) {
@@ -272,34 +267,24 @@ TEST_F(Front2Loop, BoardMacros) {
   EXPECT_STREQ(IsMacroDefined("_FREQ_DIV_19200_"), "29");
 }
 
-// The loop over the real diagnostic list and bracket checker.
+// The loop's reports with the files they are filed under.
 class Front2LoopReports : public Front2Loop {
 protected:
-  void SetUp() override {
-    Front2Loop::SetUp();
-    ResetMessageTextModule();
-    SetMessageTexts(&texts);
-    ClearErrorList();
-    InstallErrorListSink();
-  }
-  void TearDown() override {
-    Front2Loop::TearDown();
-    ResetMessageTextModule();
-  }
   // A library whose one header block is `text`.
   std::string UseableLibrary(const std::string &name, const std::string &text) {
     std::string path = dir.Write(name, text);
     index.libraries[name] = {{path, 0, uint32_t(text.size()), 0}};
     return path;
   }
-  // Each record as "file:line:message text".
-  static std::vector<std::string> Records() {
+  // Each record as "file:line:[message]" or, for a text of its own,
+  // "file:line:text".
+  std::vector<std::string> Records() const {
     std::vector<std::string> out;
-    for (const sError *e = ErrorListHead(); e; e = e->next)
-      out.push_back(e->file + ":" + std::to_string(e->line) + ":" + e->text.substr(e->text.rfind('|') + 1));
+    for (const Diagnostic &d : reported.Records())
+      out.push_back(d.file + ":" + std::to_string(d.line) + ":" +
+                    (d.message ? "[" + std::to_string(d.message) + "]" : "") + d.text);
     return out;
   }
-  NumberedTexts texts;
 };
 
 TEST_F(Front2LoopReports, DiagnosticsAreFiledUnderTheFileBeingRead) {

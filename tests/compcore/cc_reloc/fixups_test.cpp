@@ -1,5 +1,4 @@
 #include "compcore/byte_road_fixture.h"
-#include "compcore/compiler_fixture.h"
 
 #include "compcore/cc_stab/cc_stab.h"
 
@@ -58,7 +57,7 @@ TEST_F(FixupsTest, ReferenceKindsPatchTheirBytes) {
     EXPECT_EQ(ReferenceLabel("target", P(0, 0x1010), kFixGlobal | c.flags, c.addend), 0u) << c.what;
     DefineLabel("target", c.value, kFixGlobal);
     EXPECT_EQ(Bytes(0x1010, int(c.bytes.size())), c.bytes) << c.what;
-    EXPECT_EQ(sink.Messages(), c.message ? std::vector<unsigned>{c.message} : std::vector<unsigned>{}) << c.what;
+    EXPECT_EQ(reported.Messages(), c.message ? std::vector<unsigned>{c.message} : std::vector<unsigned>{}) << c.what;
     EXPECT_EQ(FindGlobalLabel("target")->pending.size(), 0u);
     ResetFixupTables(kResetFinal);
   }
@@ -66,14 +65,12 @@ TEST_F(FixupsTest, ReferenceKindsPatchTheirBytes) {
 
 // The user is told which label could not be reached from root code.
 TEST_F(FixupsTest, ARootOnlyReferenceIntoTheWindowNamesItsLabel) {
-  NumberedTexts texts;
-  texts.ShowNumberAndArguments(kMsgRootOnlyTarget);
-  SetMessageTexts(&texts);
+  reported.SetText(kMsgRootOnlyTarget, "%s");
   ReferenceLabel("far_table", P(0, 0x1010), kFixGlobal | kFixRootOnly);
   DefineLabel("far_table", P(0x10, 0xE000), kFixGlobal);
-  SetMessageTexts(nullptr);
-  ASSERT_EQ(sink.records.size(), 1u);
-  EXPECT_NE(sink.records[0].text.find("460 far_table"), std::string::npos) << sink.records[0].text;
+  ASSERT_EQ(reported.Records().size(), 1u);
+  EXPECT_EQ(reported.Records()[0].message, kMsgRootOnlyTarget);
+  EXPECT_EQ(reported.Records()[0].text, "far_table");
   EXPECT_EQ(Bytes(0x1010, 2), (std::vector<uint8_t>{0xEE, 0xEE}));
 }
 
@@ -96,21 +93,21 @@ TEST_F(FixupsTest, LocalReferenceMarkedGlobalWaitsInTheGlobalTable) {
   ASSERT_NE(FindGlobalLabel("f"), nullptr);
   DefineLabel("f", P(0, 0x4321), kFixGlobal);
   EXPECT_EQ(Bytes(0x1010, 2), (std::vector<uint8_t>{0x21, 0x43}));
-  EXPECT_TRUE(sink.records.empty());
+  EXPECT_TRUE(reported.Empty());
 
   ReferenceLabel("g", P(0, 0x1020), kFixLocal);
   EXPECT_THROW(ResetFixupTables(kResetLocal), xErr);
-  EXPECT_EQ(sink.Messages(), std::vector<unsigned>{kMsgUnresolvedLocal});
+  EXPECT_EQ(reported.Messages(), std::vector<unsigned>{kMsgUnresolvedLocal});
 }
 
 TEST_F(FixupsTest, DefiningTwiceIsFatalUnlessABouncerMayMoveIt) {
   DefineLabel("l", P(0, 0x1000), kFixLocal);
   EXPECT_THROW(DefineLabel("l", P(0, 0x1000), kFixLocal), xErr);
-  EXPECT_EQ(sink.Messages(), std::vector<unsigned>{kMsgLocalTwice});
+  EXPECT_EQ(reported.Messages(), std::vector<unsigned>{kMsgLocalTwice});
   NextCompile();
   DefineLabel("g", P(0, 0x1000), kFixGlobal);
   EXPECT_THROW(DefineLabel("g", P(0, 0x1000), kFixGlobal), xErr);
-  EXPECT_EQ(sink.Messages(), std::vector<unsigned>{kMsgGlobalTwice});
+  EXPECT_EQ(reported.Messages(), std::vector<unsigned>{kMsgGlobalTwice});
 
   // With "No Bouncers" a reference to a defined label waits for the next
   // definition.
@@ -123,18 +120,18 @@ TEST_F(FixupsTest, DefiningTwiceIsFatalUnlessABouncerMayMoveIt) {
   EXPECT_EQ(Bytes(0x1010, 2), (std::vector<uint8_t>{0x22, 0x22}));
   CodeGenSetup().noBouncers = false;
   EXPECT_EQ(ReferenceLabel("stub", P(0, 0x1010), kFixGlobal | kFixBouncer), P(0, 0x2222));
-  EXPECT_TRUE(sink.records.empty());
+  EXPECT_TRUE(reported.Empty());
 }
 
 TEST_F(FixupsTest, UnresolvedGlobalsAndTheSilentFinalReset) {
   ReferenceLabel("missing", P(0, 0x1010), kFixGlobal);
   ResetFixupTables(kResetFinal);
-  EXPECT_TRUE(sink.records.empty());
+  EXPECT_TRUE(reported.Empty());
   EXPECT_EQ(FindGlobalLabel("missing"), nullptr);
 
   ReferenceLabel("missing", P(0, 0x1010), kFixGlobal);
   EXPECT_THROW(ResetFixupTables(kResetGlobal), xErr);
-  EXPECT_EQ(sink.Messages(), std::vector<unsigned>{kMsgUnresolvedGlobal});
+  EXPECT_EQ(reported.Messages(), std::vector<unsigned>{kMsgUnresolvedGlobal});
 
   // In a watch compile the text is thrown instead.
   InitFixupTables();
@@ -151,12 +148,12 @@ TEST_F(FixupsTest, TheProgramsEndReportsTheFirstUndefinedGlobalAndKeepsTheTable)
   DefineLabel("placed", P(0, 0x1234), kFixGlobal);
   ReferenceLabel("placed", P(0, 0x1010), kFixGlobal);
   ReportUndefinedGlobalLabels();
-  EXPECT_TRUE(sink.records.empty());
+  EXPECT_TRUE(reported.Empty());
 
   ReferenceLabel("first", P(0, 0x1012), kFixGlobal);
   ReferenceLabel("second", P(0, 0x1014), kFixGlobal);
   EXPECT_THROW(ReportUndefinedGlobalLabels(), xErr);
-  EXPECT_EQ(sink.Messages(), std::vector<unsigned>{kMsgUnresolvedGlobal});
+  EXPECT_EQ(reported.Messages(), std::vector<unsigned>{kMsgUnresolvedGlobal});
   // Each name stays reported until it is defined.
   DefineLabel("first", P(0, 0x1300), kFixGlobal);
   EXPECT_THROW(ReportUndefinedGlobalLabels(), xErr);

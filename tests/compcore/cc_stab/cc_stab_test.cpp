@@ -1,7 +1,7 @@
 #include "compcore/cc_go/compile.h"
 #include "compcore/cc_stab/cc_bios.h"
 #include "compcore/cc_stab/cc_stab.h"
-#include "fakes/fake_texts.h"
+#include "compcore/reported_diagnostics.h"
 #include "foundation/reset.h"
 #include "foundation/restext.h"
 
@@ -24,30 +24,35 @@ struct Said {
   bool operator==(const Said &) const = default;
 };
 
-// Records what the table reports, through the compiler's own raisers: it
-// plays the diagnostic sink, the message window and the code generator's
-// label table, and its texts are "#number|argument".
-class FakeCompiler : public DiagnosticSink, public MessageOutput, public CodeGenerator {
+// What the table reports through the compiler's own raisers, read back from
+// the error list, and the boxes it shows; it plays the message window and
+// the code generator's label table, and its texts are "|argument" after
+// the message number.
+class FakeCompiler : public MessageOutput, public CodeGenerator {
 public:
-  bool RecordError(unsigned m, uint16_t, uint16_t, const std::string &text) override {
-    said.push_back({'E', m, Argument(text)});
-    return false;
-  }
-  void RecordWarning(unsigned m, int, uint16_t, uint16_t, const std::string &text) override {
-    said.push_back({'S', m, Argument(text)});
-  }
   void ShowBox(const std::string &, const std::string &text) override {
-    said.push_back({'B', unsigned(std::stoul(text.substr(1))), ""});
+    boxes.push_back(unsigned(std::stoul(text.substr(1, text.find(']') - 1))));
   }
   void ShowWaitLine(const std::string &) override {}
   void DefineLabel(std::string_view name, uint32_t address) override { labels[std::string(name)] = address; }
 
-  std::vector<Said> said;
-  std::map<std::string, uint32_t> labels;
-  testing::FakeTexts texts{{}, [](unsigned id) { return "#" + std::to_string(id) + "|%s"; }};
+  // The list's records, then the boxes.
+  std::vector<Said> Reports() const {
+    std::vector<Said> out;
+    for (const testing::Diagnostic &d : reported.Records())
+      out.push_back({d.kind == 2 ? 'E' : 'S', d.message, d.text.substr(d.text.find('|') + 1)});
+    for (unsigned box : boxes)
+      out.push_back({'B', box, ""});
+    return out;
+  }
+  void Forget() {
+    reported.Clear();
+    boxes.clear();
+  }
 
-private:
-  static std::string Argument(const std::string &text) { return text.substr(text.find('|') + 1); }
+  std::vector<unsigned> boxes;
+  std::map<std::string, uint32_t> labels;
+  testing::ReportedDiagnostics reported{testing::FakeTexts({}, [](unsigned) { return "|%s"; })};
 };
 
 // A fresh compiler whose symbol table reports to `compiler`, with the input
@@ -55,8 +60,7 @@ private:
 inline void StartSymbolTable(FakeCompiler &compiler, uint16_t symbolLimit) {
   ResetFoundation();
   ResetCompiler();
-  SetMessageTexts(&compiler.texts);
-  SetDiagnosticSink(&compiler);
+  compiler.reported.Install();
   SetMessageOutput(&compiler);
   SetCodeGenerator(&compiler);
   SetErrorFileName("PROG.C", 1);
@@ -73,7 +77,7 @@ protected:
   }
   std::vector<unsigned> Messages() const {
     std::vector<unsigned> m;
-    for (const Said &s : compiler.said)
+    for (const Said &s : compiler.Reports())
       m.push_back(s.message);
     return m;
   }
@@ -161,17 +165,13 @@ TEST_F(SymbolTableTest, RedeclarationRules) {
     SetUp();
     SymbolRecord *first = nullptr;
     for (const Step &s : c.steps) {
-      size_t before = compiler.said.size();
+      compiler.Forget();
       SymbolRecord *r = AddSymbol(s.name, s.declarator, s.type, s.definition, s.kind);
       if (!first)
         first = r;
       EXPECT_EQ(r, first) << c.what; // a name is entered once
-      std::vector<unsigned> added;
-      for (size_t i = before; i < compiler.said.size(); ++i)
-        added.push_back(compiler.said[i].message);
-      EXPECT_EQ(added, s.messages) << c.what;
+      EXPECT_EQ(Messages(), s.messages) << c.what;
     }
-    compiler.said.clear();
   }
 }
 
@@ -198,9 +198,9 @@ TEST_F(SymbolTableTest, ExternKnownToTheBiosBecomesADefinedLabel) {
 // its uses add no errors of their own.
 TEST_F(SymbolTableTest, ReservedWordsAreRefusedButEntered) {
   for (const char *word : {"speed", "firsttime"}) {
-    compiler.said.clear();
+    compiler.Forget();
     SymbolRecord *r = AddSymbol(word, 0, kInt, 0, kKindGlobal);
-    EXPECT_EQ((std::vector<Said>{{'E', 2096, word}}), compiler.said);
+    EXPECT_EQ((std::vector<Said>{{'E', 2096, word}}), compiler.Reports());
     EXPECT_EQ(LookupSymbol(word, false, SymbolTableId::kGlobal), r);
   }
 }
@@ -225,7 +225,7 @@ TEST_F(SymbolTableTest, RollBackForgetsNamesEnteredSinceTheSnapshot) {
   EXPECT_EQ(LookupSymbol("local", false, SymbolTableId::kLocal), nullptr);
   // Compiling the function again enters the names afresh, without 491.
   AddSymbol("gone", 0, kInt, 0, kKindGlobal);
-  EXPECT_TRUE(compiler.said.empty());
+  EXPECT_TRUE(compiler.Reports().empty());
 }
 
 TEST_F(SymbolTableTest, LocalScopesAndTheBiosCompile) {
@@ -253,7 +253,7 @@ TEST_F(SymbolTableTest, FullTablesEndTheCompile) {
   };
   for (const Case &c : cases) {
     StartSymbolTable(compiler, kLimit);
-    compiler.said.clear();
+    compiler.Forget();
     std::vector<uint16_t> list(c.listLength, 3);
     int entered = 0;
     try {

@@ -152,7 +152,7 @@ void AsmLexer::ReadName() {
     if (const SizeofReader &reader = InstalledSizeofReader())
       size = reader(line_, position_);
     if (!size)
-      RaiseFatal(0, CurrentSourceLine(), static_cast<uint16_t>(firstColumn_ + token_.start + 1), kTextBadSizeof);
+      RaiseFatal(CurrentSourceLine(), static_cast<uint16_t>(firstColumn_ + token_.start + 1), kTextBadSizeof);
     token_.code = kTokNumber;
     token_.value = *size;
     return;

@@ -160,7 +160,7 @@ void Statement::Put(uint8_t byte) {
     altdBeforeOpcode = true;
   }
   if (bytes.size() >= kStatementBufferSize)
-    RaiseFatal(0, CurrentSourceLine(), uint16_t(column + lex.Current().start + 1), kTextStatementTooLong);
+    RaiseFatal(CurrentSourceLine(), uint16_t(column + lex.Current().start + 1), kTextStatementTooLong);
   bytes.push_back(byte);
 }
 

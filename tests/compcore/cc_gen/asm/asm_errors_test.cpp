@@ -95,8 +95,8 @@ TEST_F(AsmErrorTest, FatalErrorsNameTheirToken) {
     NextCase();
     UseCpu(c.cpu);
     EXPECT_EQ(FatalOf(c.line), c.message) << c.line;
-    ASSERT_FALSE(diagnostics.records.empty()) << c.line;
-    EXPECT_EQ(diagnostics.records.back().column, c.column) << c.line;
+    ASSERT_FALSE(reported.Empty()) << c.line;
+    EXPECT_EQ(reported.Records().back().column, c.column) << c.line;
     EXPECT_TRUE(Emitted().empty()) << c.line;
   }
 }
@@ -105,7 +105,7 @@ TEST_F(AsmErrorTest, SegmentOverrideNeedsItsClosingBracket) {
   UseCpu(Z);
   AddBiosSymbol("seg", MakeAddr24(0, 0x20));
   EXPECT_EQ(FatalOf("ld a,[seg x"), kMsgSegmentBracket);
-  EXPECT_EQ(diagnostics.records.back().column, 11);
+  EXPECT_EQ(reported.Records().back().column, 11);
 }
 
 // Errors that let the compile go on: reported where the compile stands,
@@ -133,13 +133,13 @@ TEST_F(AsmErrorTest, ContinuingErrorsLeaveTheStatementAsItMustBe) {
     NextCase();
     UseCpu(c.cpu);
     EXPECT_EQ(FatalOf(c.line), 0u) << c.line;
-    EXPECT_EQ(diagnostics.Messages(), std::vector<unsigned>{c.message}) << c.line;
+    EXPECT_EQ(reported.Messages(), std::vector<unsigned>{c.message}) << c.line;
     EXPECT_EQ(HexBytes(Emitted()), c.bytes) << c.line;
   }
 }
 
 TEST_F(AsmErrorTest, WarningsLetTheLineAssemble) {
-  const InstalledTexts texts({{kMsgSlowIndexedForm, "%s: slower indexed form"}});
+  reported.SetText(kMsgSlowIndexedForm, "%s: slower indexed form");
   struct Case {
     AsmCpu cpu;
     const char *line;
@@ -166,10 +166,10 @@ TEST_F(AsmErrorTest, WarningsLetTheLineAssemble) {
     NextCase();
     UseCpu(c.cpu);
     EXPECT_EQ(FatalOf(c.line), 0u) << c.line;
-    ASSERT_EQ(diagnostics.records.size(), 1u) << c.line;
-    EXPECT_EQ(diagnostics.records[0].message, c.message) << c.line;
-    EXPECT_EQ(diagnostics.records[0].kind, c.level) << c.line;
-    EXPECT_EQ(diagnostics.records[0].text, c.text) << c.line;
+    ASSERT_EQ(reported.Records().size(), 1u) << c.line;
+    EXPECT_EQ(reported.Records()[0].message, c.message) << c.line;
+    EXPECT_EQ(reported.Records()[0].kind, c.level) << c.line;
+    EXPECT_EQ(reported.Records()[0].text, c.text) << c.line;
     EXPECT_EQ(HexBytes(Emitted()), c.bytes) << c.line;
   }
 }
@@ -177,7 +177,7 @@ TEST_F(AsmErrorTest, WarningsLetTheLineAssemble) {
 TEST_F(AsmErrorTest, ALongCallBelowTheWindowIsSilent) {
   UseCpu(C);
   EXPECT_EQ(HexBytes(Assemble("lcall 3,0DFFFh")), "CF FF DF 03");
-  EXPECT_TRUE(diagnostics.records.empty());
+  EXPECT_TRUE(reported.Empty());
 }
 
 TEST_F(AsmErrorTest, ALabelOverASymbolThatAlreadyHoldsAnAddressIsASeriousWarning) {
@@ -185,16 +185,16 @@ TEST_F(AsmErrorTest, ALabelOverASymbolThatAlreadyHoldsAnAddressIsASeriousWarning
   SymbolRecord *symbol = AddSymbol("placed", 3, 2, 0, kKindGlobal);
   symbol->address = 0x1234;
   EXPECT_EQ(FatalOf("placed:: nop"), 0u);
-  ASSERT_EQ(diagnostics.records.size(), 1u);
-  EXPECT_EQ(diagnostics.records[0].message, kMsgLabelAlreadyPlaced);
-  EXPECT_EQ(diagnostics.records[0].kind, 1);
+  ASSERT_EQ(reported.Records().size(), 1u);
+  EXPECT_EQ(reported.Records()[0].message, kMsgLabelAlreadyPlaced);
+  EXPECT_EQ(reported.Records()[0].kind, 1);
 }
 
 TEST_F(AsmErrorTest, ALabelDefinedTwiceIsARedeclaration) {
   UseCpu(Z);
   EXPECT_EQ(FatalOf("twice:: nop"), 0u);
   EXPECT_EQ(FatalOf("twice:: nop"), 0u);
-  EXPECT_EQ(diagnostics.Messages(), std::vector<unsigned>{kMsgRedeclared});
+  EXPECT_EQ(reported.Messages(), std::vector<unsigned>{kMsgRedeclared});
 }
 
 // Lines cut anywhere or filled with stray characters: each one assembles or
@@ -215,7 +215,7 @@ TEST_F(AsmErrorTest, EveryPrefixOfALineEndsCleanly) {
         try {
           AssembleAll(cut);
         } catch (const xCCErrOvflo &) {
-          EXPECT_FALSE(diagnostics.records.empty()) << cut;
+          EXPECT_FALSE(reported.Empty()) << cut;
         }
         ResetFixupTables(kResetLocal);
       }

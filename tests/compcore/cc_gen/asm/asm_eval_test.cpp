@@ -45,7 +45,7 @@ TEST_F(AsmEvalTest, OperatorsBindByTheirPrecedenceAndKeep24Bits) {
     EXPECT_FALSE(v.unresolved) << c.text;
     EXPECT_EQ(v.value, c.value) << c.text;
   }
-  EXPECT_TRUE(diagnostics.records.empty());
+  EXPECT_TRUE(reported.Empty());
 }
 
 TEST_F(AsmEvalTest, NamesResolveFromTheNearestTableFirst) {

@@ -58,7 +58,7 @@ TEST_F(AsmForwardTest, FieldsArePatchedWhenTheNameIsPlaced) {
     NextCase();
     const std::vector<uint8_t> bytes = AssembleLines(c.cpu, c.lines);
     EXPECT_EQ(HexBytes(bytes), c.bytes) << c.lines[0];
-    EXPECT_TRUE(diagnostics.records.empty()) << c.lines[0] << ": message " << diagnostics.records[0].message;
+    EXPECT_TRUE(reported.Empty()) << c.lines[0] << ": message " << reported.Records()[0].message;
     std::vector<DataSpan> data;
     if (c.decoded[0].rfind("db", 0) == 0)
       data.push_back({0, bytes.size()});
@@ -91,7 +91,7 @@ TEST_F(AsmForwardTest, JumpsAndCallsReachTheJumpEmittersWithTheirOpcode) {
     const std::vector<uint8_t> bytes = AssembleLines(c.cpu, c.lines);
     EXPECT_EQ(HexBytes(bytes), c.bytes) << c.lines[0];
     EXPECT_TRUE(DecodesAs(DecoderCpu(c.cpu), bytes, c.decoded, {}, kStart)) << c.lines[0];
-    EXPECT_TRUE(diagnostics.records.empty()) << c.lines[0];
+    EXPECT_TRUE(reported.Empty()) << c.lines[0];
   }
 }
 
@@ -118,14 +118,14 @@ TEST_F(AsmForwardTest, ForwardJumpsAndCallsArePatchedInRootCode) {
     const std::vector<uint8_t> bytes = AssembleLines(c.cpu, c.lines);
     EXPECT_EQ(HexBytes(bytes), c.bytes) << c.lines[0];
     EXPECT_TRUE(DecodesAs(DecoderCpu(c.cpu), bytes, c.decoded, {}, kStart)) << c.lines[0];
-    EXPECT_TRUE(diagnostics.records.empty()) << c.lines[0];
+    EXPECT_TRUE(reported.Empty()) << c.lines[0];
   }
 }
 
 TEST_F(AsmForwardTest, ANameDefinedNowhereIsReportedAtTheEndOfTheProgram) {
   AssembleLines(AsmCpu::kZ180, {"ld hl,nowhere"});
   EXPECT_THROW(ResetFixupTables(kResetLocal | kResetGlobal), xCCErrOvflo);
-  EXPECT_EQ(diagnostics.Messages(), std::vector<unsigned>{kMsgUnresolvedGlobal});
+  EXPECT_EQ(reported.Messages(), std::vector<unsigned>{kMsgUnresolvedGlobal});
 }
 
 TEST_F(AsmForwardTest, AGlobalLabelIsASymbolCCodeCanName) {

@@ -79,7 +79,7 @@ TEST_F(AsmLexerTest, NumbersTakeEverySpellingOfTheirBase) {
     EXPECT_EQ(t.value, c.value) << c.text;
     EXPECT_TRUE(lexer.Next().code == kTokEnd) << c.text;
   }
-  EXPECT_TRUE(sink.records.empty());
+  EXPECT_TRUE(reported.Empty());
 }
 
 TEST_F(AsmLexerTest, LongSuffixIsDroppedWithATrivialWarning) {
@@ -89,14 +89,14 @@ TEST_F(AsmLexerTest, LongSuffixIsDroppedWithATrivialWarning) {
   };
   for (const Case &c : {Case{"10L", 10}, Case{"0x10l", 16}, Case{"10hL", 16}}) {
     const char *text = c.text;
-    sink.records.clear();
+    reported.Clear();
     AsmLexer lexer(text, AsmCpu::kZ180);
     const AsmToken &t = lexer.Next();
     EXPECT_EQ(t.code, kTokNumber) << text;
     EXPECT_EQ(t.value, c.value) << text;
-    ASSERT_EQ(sink.records.size(), 1u) << text;
-    EXPECT_EQ(sink.records[0].message, kMsgDemotion);
-    EXPECT_EQ(sink.records[0].kind, 0);
+    ASSERT_EQ(reported.Records().size(), 1u) << text;
+    EXPECT_EQ(reported.Records()[0].message, kMsgDemotion);
+    EXPECT_EQ(reported.Records()[0].kind, 0);
   }
 }
 
@@ -115,17 +115,17 @@ TEST_F(AsmLexerTest, BadInputIsAFatalErrorAtItsColumn) {
     NextCompile();
     AsmLexer lexer(c.line, AsmCpu::kZ180);
     EXPECT_THROW(ReadToEnd(lexer), xCCErrOvflo) << c.line;
-    ASSERT_EQ(sink.records.size(), 1u) << c.line;
-    EXPECT_EQ(sink.records[0].message, c.message) << c.line;
-    EXPECT_EQ(sink.records[0].column, c.column) << c.line;
+    ASSERT_EQ(reported.Records().size(), 1u) << c.line;
+    EXPECT_EQ(reported.Records()[0].message, c.message) << c.line;
+    EXPECT_EQ(reported.Records()[0].column, c.column) << c.line;
   }
 }
 
 TEST_F(AsmLexerTest, ColumnsCountFromWhereTheLineStandsInTheSource) {
   AsmLexer lexer("ld a,?", AsmCpu::kZ180, 10);
   EXPECT_THROW(ReadToEnd(lexer), xCCErrOvflo);
-  ASSERT_EQ(sink.records.size(), 1u);
-  EXPECT_EQ(sink.records[0].column, 16);
+  ASSERT_EQ(reported.Records().size(), 1u);
+  EXPECT_EQ(reported.Records()[0].column, 16);
 }
 
 TEST_F(AsmLexerTest, SeekReadsAgainFromAPosition) {
@@ -152,9 +152,9 @@ TEST_F(AsmLexerTest, SizeofTakesItsSizeFromTheInstalledReader) {
   NextCompile();
   AsmLexer lexer("ld a,sizeof(y)", AsmCpu::kZ180);
   EXPECT_THROW(ReadToEnd(lexer), xCCErrOvflo);
-  ASSERT_EQ(sink.records.size(), 1u);
-  EXPECT_EQ(sink.records[0].text, "Bad input to sizeof in asm code");
-  EXPECT_EQ(sink.records[0].column, 6);
+  ASSERT_EQ(reported.Records().size(), 1u);
+  EXPECT_EQ(reported.Records()[0].text, "Bad input to sizeof in asm code");
+  EXPECT_EQ(reported.Records()[0].column, 6);
   SetAsmSizeofReader(nullptr);
 }
 

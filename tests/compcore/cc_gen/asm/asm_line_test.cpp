@@ -70,7 +70,7 @@ TEST_F(AsmLineTest, AnAccessThroughHlRightAfterAnIoPrefixedOneGetsANopFirst) {
     for (const std::string &line : c.lines)
       AssembleAll(line);
     EXPECT_EQ(HexBytes(Emitted()), c.bytes) << c.lines[0] << " / " << c.lines[1];
-    EXPECT_TRUE(diagnostics.records.empty());
+    EXPECT_TRUE(reported.Empty());
   }
 }
 
@@ -152,8 +152,8 @@ TEST_F(AsmLineTest, AStatementLongerThanItsBufferIsAFatalError) {
   UseCpu(AsmCpu::kZ180);
   const std::string line = "db \"" + std::string(130, 'x') + "\"";
   EXPECT_THROW(AssembleAll(line), xCCErrOvflo);
-  ASSERT_EQ(diagnostics.records.size(), 1u);
-  EXPECT_EQ(diagnostics.records[0].text, "asm statement longer than 128 bytes: split it");
+  ASSERT_EQ(reported.Records().size(), 1u);
+  EXPECT_EQ(reported.Records()[0].text, "asm statement longer than 128 bytes: split it");
   EXPECT_TRUE(Emitted().empty());
   NextCase();
   EXPECT_EQ(FatalOf("db \"" + std::string(128, 'x') + "\""), 0u);

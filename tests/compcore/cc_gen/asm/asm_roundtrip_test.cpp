@@ -36,11 +36,11 @@ protected:
       try {
         bytes = Assemble(row.line);
       } catch (const xCCErrOvflo &) {
-        ADD_FAILURE() << row.line << ": message " << (diagnostics.records.empty() ? 0 : diagnostics.records[0].message);
+        ADD_FAILURE() << row.line << ": message " << (reported.Empty() ? 0 : reported.Records()[0].message);
         continue;
       }
       EXPECT_EQ(HexBytes(bytes), HexBytes(ParseHex(row.bytes))) << row.line;
-      for (const Diagnostic &d : diagnostics.records)
+      for (const Diagnostic &d : reported.Records())
         EXPECT_NE(d.kind, 2) << row.line << ": message " << d.message;
       // "{0:04X}" in the text stands for the row's own address, "{1:04X}" for
       // the address right after a two-byte instruction.
@@ -388,7 +388,7 @@ TEST_F(AsmRoundTripTest, DataLinesGiveTheirBytesAsWritten) {
     NextCase();
     UseCpu(c.cpu);
     EXPECT_EQ(HexBytes(Assemble(c.line)), c.bytes) << c.line;
-    EXPECT_TRUE(diagnostics.records.empty()) << c.line;
+    EXPECT_TRUE(reported.Empty()) << c.line;
   }
 }
 

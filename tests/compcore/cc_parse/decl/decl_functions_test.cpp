@@ -40,7 +40,7 @@ TEST_F(DeclFunctions, PrototypeParametersAreDeclaredAndSummed) {
     ASSERT_NE(symbol, nullptr) << c.source;
     EXPECT_EQ(symbol->kind, kKindExtern) << c.source;
     EXPECT_EQ(symbol->declarator, uint32_t(kLevelFunction)) << c.source;
-    EXPECT_TRUE(sink.records.empty()) << c.source;
+    EXPECT_TRUE(reported.Empty()) << c.source;
   }
 }
 
@@ -55,7 +55,7 @@ TEST_F(DeclFunctions, ArrayParametersArePointersAndStaticFramesMakeThemStatic) {
   EXPECT_EQ(std::vector<uint16_t>(m->list.begin(), m->list.end()), std::vector<uint16_t>{4});
   EXPECT_EQ(a->kind, kKindStatic);
   EXPECT_TRUE(Function("h")->body);
-  EXPECT_TRUE(sink.records.empty());
+  EXPECT_TRUE(reported.Empty());
 }
 
 TEST_F(DeclFunctions, OldStyleDefinitionsTakeOnlyNamesOfTheirList) {
@@ -67,18 +67,18 @@ TEST_F(DeclFunctions, OldStyleDefinitionsTakeOnlyNamesOfTheirList) {
   EXPECT_TRUE(g->body);
   EXPECT_EQ(Symbol("a")->type, kTypeInt);
   EXPECT_EQ(Symbol("b")->declarator, uint32_t(kLevelPointer));
-  EXPECT_TRUE(sink.records.empty());
+  EXPECT_TRUE(reported.Empty());
 
   Restart();
   Compile("int g(a)\nint a;\nint c;\n{\n}\n");
-  EXPECT_EQ(sink.Messages(), (std::vector<unsigned>{414}));
+  EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{414}));
   EXPECT_EQ(Symbol("c"), nullptr);
 
   // Names are those of the function's own list, not of an earlier one.
   for (const char *earlier : {"int g(a)\nint a;\n{\n}\n", "int p(a);\n"}) {
     Restart();
     Compile(std::string(earlier) + "int h()\nint a;\n{\n}\n");
-    EXPECT_EQ(sink.Messages(), (std::vector<unsigned>{414})) << earlier;
+    EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{414})) << earlier;
   }
 }
 
@@ -93,18 +93,19 @@ TEST_F(DeclFunctions, ParameterErrorsByNumber) {
   for (const Case &c : cases) {
     Restart();
     Compile(std::string(c.source) + "\n");
-    EXPECT_EQ(sink.Messages(), c.messages) << c.source;
+    EXPECT_EQ(reported.Messages(), c.messages) << c.source;
   }
   // Neither "," nor the list's end: the list ends there.
   Restart();
   Compile("int f(int a b);\n");
-  ASSERT_FALSE(sink.records.empty());
-  EXPECT_EQ(sink.records.front().message, 492u);
+  ASSERT_FALSE(reported.Empty());
+  // The line's first report, listed last.
+  EXPECT_EQ(reported.Records().back().message, 492u);
   // A parameter without a name in a definition has no name to be used by.
   Restart();
   backEnd.inDefinition = true;
   Compile("int f(int) { }\n");
-  EXPECT_EQ(sink.Messages(), (std::vector<unsigned>{490}));
+  EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{490}));
 }
 
 TEST_F(DeclFunctions, DefinitionsReachTheFunctionCompiler) {
@@ -118,7 +119,7 @@ TEST_F(DeclFunctions, DefinitionsReachTheFunctionCompiler) {
   EXPECT_EQ(s->storageClass, kClassStaticTop);
   EXPECT_EQ(m->attributes & kAttrCodeBlock, kAttrCodeBlock);
   EXPECT_EQ(backEnd.functionLines, (std::vector<uint16_t>{1, 3, 5}));
-  EXPECT_TRUE(sink.records.empty());
+  EXPECT_TRUE(reported.Empty());
 }
 
 // The qualifier words and what they leave in the declaration's attributes
@@ -158,7 +159,7 @@ TEST_F(DeclFunctions, QualifiersSetTheDeclarationAttributes) {
     const FunctionCall *f = Function("isr");
     ASSERT_NE(f, nullptr) << c.source;
     EXPECT_EQ(f->attributes & c.mask, c.bits) << c.source;
-    EXPECT_EQ(sink.Messages(), c.messages) << c.source;
+    EXPECT_EQ(reported.Messages(), c.messages) << c.source;
   }
   // "retn" is a Z180 word only: elsewhere it is taken for a name.
   Restart();
@@ -187,7 +188,7 @@ TEST_F(DeclFunctions, MemoryKeywordsGiveTheMemoryCode) {
     ASSERT_NE(f, nullptr) << c.source;
     EXPECT_EQ(f->memoryCode, c.memoryCode) << c.source;
     EXPECT_EQ(f->attributes & kAttrXmem, c.xmem) << c.source;
-    EXPECT_TRUE(sink.records.empty()) << c.source;
+    EXPECT_TRUE(reported.Empty()) << c.source;
   }
   EXPECT_EQ(AnymemThreshold(), 100u);
 }

@@ -95,7 +95,7 @@ TEST_F(DeclGlobals, StorageGoesThroughTheInitializedDataPath) {
   EXPECT_EQ(Dims(Symbol("msg")->list.begin(), Symbol("msg")->list.end()), Dims{2});
   EXPECT_EQ(backEnd.mapSymbols, (std::vector<std::string>{"g@PROG.C", "h@PROG.C", "msg@PROG.C"}));
   // Only "g" is an initialized object that is not const.
-  EXPECT_EQ(sink.Messages(), (std::vector<unsigned>{548}));
+  EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{548}));
   EXPECT_TRUE(backEnd.cacheSelections.empty());
 }
 
@@ -113,7 +113,7 @@ TEST_F(DeclGlobals, ExternMetAgainAsDefinitionGetsItsLabelAndBecomesGlobal) {
   EXPECT_EQ(e->address, FakeBackEnd::kFirstDataAddress);
   ASSERT_NE(FindGlobalLabel("e"), nullptr);
   EXPECT_EQ(FindGlobalLabel("e")->value, FakeBackEnd::kFirstDataAddress);
-  EXPECT_TRUE(sink.records.empty());
+  EXPECT_TRUE(reported.Empty());
 }
 
 TEST_F(DeclGlobals, AtPlacementTakesAConstantRootAddress) {
@@ -124,7 +124,7 @@ TEST_F(DeclGlobals, AtPlacementTakesAConstantRootAddress) {
   EXPECT_EQ(port->flagsA & kFlagsAAddressMask, kAddressPlaced << kFlagsAAddressShift);
   EXPECT_EQ(Symbol("where")->address, 0x4100u);
   EXPECT_TRUE(backEnd.objects.empty()); // placed objects take no initialized data
-  EXPECT_EQ(sink.Messages(), (std::vector<unsigned>{2004, 2003}));
+  EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{2004, 2003}));
   // The flag belongs to one declarator only.
   Restart();
   Compile("int a @ 0x10, b;\n");
@@ -141,16 +141,16 @@ TEST_F(DeclGlobals, MemberQualifiersAndTypedAreStoredInTheSymbol) {
   EXPECT_EQ(Symbol("t")->flagsC & kFlagsCTyped, kFlagsCTyped);
   EXPECT_EQ(Symbol("s")->flagsC & kFlagsCTyped, 0);
   // x differs from its extern; st is a static non-pointer; at is placed.
-  EXPECT_EQ(sink.Messages(), (std::vector<unsigned>{532, 413, 413}));
+  EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{532, 413, 413}));
 }
 
 TEST_F(DeclGlobals, FaultFixObjectsPastSixtyFourKilobytesAreRefusedNotWrapped) {
   Compile("long a[20000];\nlong b[20000] = {1};\nint ok;\n");
-  ASSERT_EQ(sink.records.size(), 3u);
-  EXPECT_EQ(sink.records[0].message, kMsgObjectTooLarge);
-  EXPECT_EQ(sink.records[1].message, kMsgObjectTooLarge);
+  ASSERT_EQ(reported.Records().size(), 3u);
+  EXPECT_EQ(reported.Records()[0].message, kMsgObjectTooLarge);
   // b's initializer line is dropped, so nothing else is reported for it.
-  EXPECT_EQ(sink.records[2].message, 548u);
+  EXPECT_EQ(reported.Records()[1].message, 548u);
+  EXPECT_EQ(reported.Records()[2].message, kMsgObjectTooLarge);
   // Nothing is allocated for them; the next object is declared as usual.
   ASSERT_EQ(backEnd.objects.size(), 1u);
   EXPECT_EQ(backEnd.objects[0].name, "ok");
@@ -166,17 +166,17 @@ TEST_F(DeclGlobals, FaultFixParenthesesNestedThousandsDeepAreReportedNotRecursed
   for (int i = 0; i < 5000; ++i)
     deep += ")\n";
   Compile(deep + ";\nint after;\n");
-  EXPECT_EQ(sink.Messages(), (std::vector<unsigned>{416, 490}));
+  EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{416, 490}));
   EXPECT_NE(Symbol("after"), nullptr);
 }
 
 TEST_F(DeclGlobals, ErrorsByNumber) {
   struct Case {
     const char *source;
-    std::vector<unsigned> messages;
+    std::vector<unsigned> messages; // as listed: a line's later message first
   } cases[] = {
       {"auto int x;", {525}},
-      {"x;", {517, 408}},
+      {"x;", {408, 517}},
       {"int a[40000];", {544}},
       {"char c[100][400];", {545}},
       {"int d[1][1][1][1][1][1][1][1];", {444}},
@@ -190,24 +190,25 @@ TEST_F(DeclGlobals, ErrorsByNumber) {
       {"const int const k = 1;", {560}},
       {"const int k;", {549}},
       {"void v;", {410}},
-      {"int a[3;", {2007}},
-      {"int (*p;", {2006}},
-      {"int (*fp)(int;", {2006}},
-      {"int (*fp)(int, g;", {2006}},
+      // The bracket left open is listed too.
+      {"int a[3;", {2090, 2007}},
+      {"int (*p;", {2085, 2006}},
+      {"int (*fp)(int;", {2085, 2006}},
+      {"int (*fp)(int, g;", {2085, 2006}},
       {"int f[3](int);", {2009}},
       {"int i = 5;", {548}},
-      {"int *p = 0;", {548, 565}},
+      {"int *p = 0;", {565, 548}},
       {"int x;\nint x;", {491}},
       {"int a, ;", {490}},
       {"int z[];", {415}},
       {"int y", {492}},
       {"const int f();", {564}},
-      {"int n[nope];", {427, 415}},
+      {"int n[nope];", {415, 427}},
   };
   for (const Case &c : cases) {
     Restart();
     Compile(std::string(c.source) + "\n");
-    EXPECT_EQ(sink.Messages(), c.messages) << c.source;
+    EXPECT_EQ(reported.Messages(), c.messages) << c.source;
   }
 }
 
@@ -232,41 +233,37 @@ TEST_F(DeclGlobals, TypeNamesOfCastsAndSizeof) {
     EXPECT_EQ(Declarator().dimensions, c.dims) << c.text;
     EXPECT_EQ(Declarator().byteSize, c.byteSize) << c.text;
     EXPECT_EQ(Cursor().Peek(), ')') << c.text;
-    EXPECT_TRUE(sink.records.empty()) << c.text;
+    EXPECT_TRUE(reported.Empty()) << c.text;
   }
   // A type name inside a declarator being parsed (a dimension's sizeof)
   // cannot be parsed.
   Declarator().parsing = true;
   EXPECT_EQ(ParseTypeNameDeclarator(kTypeInt), kNotFunction);
-  EXPECT_EQ(sink.Messages(), (std::vector<unsigned>{416}));
+  EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{416}));
 }
 
 // An error that ends the compile (the error limit, or any error of a watch
 // expression) leaves a declarator half parsed; the next one is parsed as
 // usual, not refused as a re-entry.
 TEST_F(DeclGlobals, FaultFixADeclaratorLeftByAnExceptionDoesNotBlockTheNext) {
-  struct LimitReached : RecordingSink {
-    bool RecordError(unsigned message, uint16_t line, uint16_t column, const std::string &text) override {
-      RecordingSink::RecordError(message, line, column, text);
-      return true;
-    }
-  } limit;
-  SetDiagnosticSink(&limit);
+  // The list is full: the declarator's first error ends the compile.
+  ReportedDiagnostics::FillUpTo(0);
   Start("[3)\n*)\n");
   ReadNextLineAndRewind();
   EXPECT_THROW(ParseTypeNameDeclarator(kTypeInt), xCCErrOvflo);
-  EXPECT_EQ(limit.Messages(), (std::vector<unsigned>{2007}));
-  SetDiagnosticSink(&sink);
+  EXPECT_EQ(reported.Count(kMsgErrorLimit), 1);
+  EXPECT_EQ(CompileErrorCount(), 1u);
+  reported.Clear();
   DiscardCurrentLine();
   ReadNextLineAndRewind();
   EXPECT_EQ(ParseTypeNameDeclarator(kTypeChar), kNotFunction);
   EXPECT_EQ(Declarator().word, uint32_t(kLevelPointer));
-  EXPECT_TRUE(sink.records.empty());
+  EXPECT_TRUE(reported.Empty());
 }
 
 TEST_F(DeclGlobals, RegisterAtTopLevelIsReportedAndDeclaredGlobal) {
   Compile("register int r;\n");
-  EXPECT_EQ(sink.Messages(), (std::vector<unsigned>{526}));
+  EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{526}));
   ASSERT_NE(Symbol("r"), nullptr);
   EXPECT_EQ(Symbol("r")->kind, kKindGlobal);
   EXPECT_NE(backEnd.Object("r"), nullptr);

@@ -21,13 +21,13 @@ TEST_F(DeclLocals, AutosGetFrameOffsetsBelowEachOtherAcrossDeclarations) {
   EXPECT_EQ(Symbol("b")->kind, kClassAutoLocal);
   ASSERT_NE(Function("f"), nullptr);
   EXPECT_EQ(Function("f")->localsTotal, 13);
-  EXPECT_TRUE(sink.records.empty());
+  EXPECT_TRUE(reported.Empty());
   EXPECT_TRUE(backEnd.objects.empty());
 }
 
 TEST_F(DeclLocals, AutoWithInitializerIsReportedAndItsLineDropped) {
   Compile("void f() {\n auto int x = 1, y;\n int z;\n}\n");
-  EXPECT_EQ(sink.Messages(), (std::vector<unsigned>{412}));
+  EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{412}));
   ASSERT_NE(Symbol("x"), nullptr);
   EXPECT_EQ(Symbol("y"), nullptr);
   ASSERT_NE(Symbol("z"), nullptr);
@@ -43,7 +43,7 @@ TEST_F(DeclLocals, StaticsAndRegisters) {
   EXPECT_EQ(backEnd.mapSymbols, (std::vector<std::string>{"fn:s@PROG.C"}));
   EXPECT_EQ(Symbol("r")->kind, kClassRegister);
   EXPECT_EQ(backEnd.registerBytes, 6);
-  EXPECT_EQ(sink.Messages(), (std::vector<unsigned>{548, 411}));
+  EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{548, 411}));
 }
 
 TEST_F(DeclLocals, ClassWithoutAClassWord) {
@@ -80,13 +80,13 @@ TEST_F(DeclLocals, LibraryLocalsWithoutClassWordWarnWhenTheIdeAsks) {
     backEnd.warnLocals = c.warn;
     backEnd.fragment = c.fragment;
     Compile(c.program);
-    EXPECT_EQ(sink.Messages(), c.messages) << c.program;
+    EXPECT_EQ(reported.Messages(), c.messages) << c.program;
   }
 }
 
 TEST_F(DeclLocals, ConstAutoIsRefusedAndFunctionsInsideAreExterns) {
   Compile("void f() {\n auto const int c;\n int g();\n}\n");
-  EXPECT_EQ(sink.Messages(), (std::vector<unsigned>{564}));
+  EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{564}));
   ASSERT_NE(Symbol("g"), nullptr);
   EXPECT_EQ(Symbol("g")->kind, kKindExtern);
 }

@@ -42,7 +42,7 @@ TEST_F(DeclStruct, OffsetsFollowOneAnotherAndUnionMembersOverlap) {
   EXPECT_EQ(l->declarator, 0x1u);
   EXPECT_EQ(FindMember("l", u)->declarator, 0u);
   EXPECT_EQ(FindMember("x", p), nullptr);
-  EXPECT_TRUE(sink.records.empty());
+  EXPECT_TRUE(reported.Empty());
 }
 
 TEST_F(DeclStruct, NestedDefinitionsSelfReferenceAndTypedefs) {
@@ -61,7 +61,7 @@ TEST_F(DeclStruct, NestedDefinitionsSelfReferenceAndTypedefs) {
   EXPECT_EQ(Symbol("pts")->type, Symbol("Point")->type);
   EXPECT_EQ(backEnd.Object("pts")->byteSize, 8);
   EXPECT_EQ(Symbol("pin")->type, IdOf("In"));
-  EXPECT_TRUE(sink.records.empty());
+  EXPECT_TRUE(reported.Empty());
 }
 
 TEST_F(DeclStruct, MemberQualifiersGoToTheMembers) {
@@ -86,18 +86,19 @@ TEST_F(DeclStruct, TheEnclosingDeclarationKeepsItsStateAcrossTheMembers) {
 
 TEST_F(DeclStruct, RedefinitionWarnsAndRefillsTheMembers) {
   Compile("struct R { int a; int b; };\nstruct R { long a; };\n");
-  ASSERT_EQ(sink.records.size(), 2u);
-  EXPECT_EQ(sink.records[0].message, 491u);
-  EXPECT_EQ(sink.records[0].kind, 1); // a warning
-  // "a" differs from the member of the first definition.
-  EXPECT_EQ(sink.records[1].message, 491u);
-  EXPECT_EQ(sink.records[1].kind, 2);
+  ASSERT_EQ(reported.Records().size(), 2u);
+  // Listed as the line has them, the later report first: "a" differs from
+  // the member of the first definition, after the warning.
+  EXPECT_EQ(reported.Records()[0].message, 491u);
+  EXPECT_EQ(reported.Records()[0].kind, 2);
+  EXPECT_EQ(reported.Records()[1].message, 491u);
+  EXPECT_EQ(reported.Records()[1].kind, 1); // a warning
   EXPECT_EQ(Layout("R"), (Members{{"a_aA", 0}}));
   EXPECT_EQ(FindTypeByName("R")->size, 4);
   // The same definition again reuses its members silently.
   Restart();
   Compile("struct R { int a; };\nstruct R { int a; };\n");
-  EXPECT_EQ(sink.Messages(), (std::vector<unsigned>{491}));
+  EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{491}));
   EXPECT_EQ(Layout("R"), (Members{{"a_aA", 0}}));
 }
 
@@ -111,14 +112,14 @@ TEST_F(DeclStruct, ErrorsByNumber) {
       {"struct T { struct T t[2]; };", {422}},
       {"struct Z { int a[]; };", {415}},
       {"struct D { int a; int a; };", {491}},
-      {"struct W { bogus x; };", {421, 517, 408}},
+      {"struct W { bogus x; };", {2087, 408, 517, 421}},
       // A member named like a reserved word is refused once.
       {"struct K { int size; };", {2096}},
   };
   for (const Case &c : cases) {
     Restart();
     Compile(std::string(c.source) + "\n");
-    EXPECT_EQ(sink.Messages(), c.messages) << c.source;
+    EXPECT_EQ(reported.Messages(), c.messages) << c.source;
   }
 }
 
@@ -127,18 +128,18 @@ TEST_F(DeclStruct, AtMostOneHundredFiftyMembers) {
   for (unsigned i = 0; i <= kMaxMembers; ++i)
     members += "char m" + std::to_string(i) + ";\n";
   Compile("struct M {\n" + members + "};\n");
-  EXPECT_EQ(sink.Messages(), (std::vector<unsigned>{423}));
+  EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{423}));
   EXPECT_EQ(TypeMembers(FindTypeByName("M")).size(), kMaxMembers);
   EXPECT_EQ(FindTypeByName("M")->size, kMaxMembers);
 }
 
 TEST_F(DeclStruct, FaultFixAStructurePastSixtyFourKilobytesIsRefused) {
   Compile("struct B { long a[10000]; long b[10000]; };\nstruct B b;\n");
-  ASSERT_FALSE(sink.records.empty());
-  EXPECT_EQ(sink.records[0].message, kMsgObjectTooLarge);
+  ASSERT_FALSE(reported.Empty());
+  EXPECT_EQ(reported.Records()[0].message, kMsgObjectTooLarge);
   // Its size is not the wrapped one; an object of it has no size.
   EXPECT_EQ(FindTypeByName("B")->size, 0);
-  EXPECT_EQ(sink.Messages(), (std::vector<unsigned>{kMsgObjectTooLarge, 415}));
+  EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{kMsgObjectTooLarge, 415}));
 }
 
 } // namespace

@@ -91,7 +91,7 @@ TEST_F(ExprLiteralsTest, NumbersTakeTheTypeTheirDigitsAndSuffixGive) {
       {"123456789012345678901234567890123", kTypeUnsignedLong, 0xA64244CB, "", {}},
   };
   for (const LiteralCase &c : cases) {
-    sink.records.clear();
+    reported.Clear();
     Line(c.text);
     ValueRecord v;
     ASSERT_TRUE(CompileNumericConstant(v)) << c.text;
@@ -100,7 +100,7 @@ TEST_F(ExprLiteralsTest, NumbersTakeTheTypeTheirDigitsAndSuffixGive) {
     EXPECT_EQ(v.value, c.value) << c.text;
     EXPECT_EQ(v.declarator, 0u) << c.text;
     EXPECT_EQ(Rest(), c.rest) << c.text;
-    EXPECT_EQ(sink.Messages(), c.messages) << c.text;
+    EXPECT_EQ(reported.Messages(), c.messages) << c.text;
   }
 }
 
@@ -138,7 +138,7 @@ TEST_F(ExprLiteralsTest, CharacterConstantsHoldTheirByteZeroExtended) {
       {"'\\18'", kTypeChar, 8 + 8, "", {kMsgBadOctalDigit}},
   };
   for (const LiteralCase &c : cases) {
-    sink.records.clear();
+    reported.Clear();
     Line(c.text);
     ValueRecord v;
     ASSERT_TRUE(CompileLiteral(v)) << c.text;
@@ -146,7 +146,7 @@ TEST_F(ExprLiteralsTest, CharacterConstantsHoldTheirByteZeroExtended) {
     EXPECT_EQ(int(v.type), int(c.type)) << c.text;
     EXPECT_EQ(v.value, c.value) << c.text;
     EXPECT_EQ(Rest(), c.rest) << c.text;
-    EXPECT_EQ(sink.Messages(), c.messages) << c.text;
+    EXPECT_EQ(reported.Messages(), c.messages) << c.text;
   }
 }
 
@@ -228,7 +228,7 @@ TEST_F(ExprLiteralsTest, StringLiteralsGoIntoThePoolInOrder) {
   const StringPool &pool = FunctionStringPool();
   EXPECT_EQ(PooledStrings(pool.bytes.data(), pool.count),
             (std::vector<PooledString>{{0, 3}, {4, 3}, {8, 0}, {9, 2}, {12, 4}}));
-  EXPECT_TRUE(sink.Messages().empty());
+  EXPECT_TRUE(reported.Messages().empty());
 }
 
 TEST_F(ExprLiteralsTest, NoStringNoConsumption) {
@@ -269,7 +269,7 @@ TEST_F(ExprLiteralsTest, AFullPoolCutsTheLiteralAndSaysSoOnce) {
     CompileStringLiteral(v);
   }
   EXPECT_EQ(FunctionStringPool().count, 7);
-  EXPECT_EQ(sink.Messages(), std::vector<unsigned>{kMsgStringPoolFull});
+  EXPECT_EQ(reported.Messages(), std::vector<unsigned>{kMsgStringPoolFull});
   EXPECT_EQ(LastStringLiteral(), std::string("q", 2)) << "the literal itself stays whole";
 }
 
@@ -290,14 +290,14 @@ TEST_F(ExprLiteralsTest, DelimitedTextIsCutToItsRoom) {
       {"unclosed", 20, '"', "unclosed", "", {}},
   };
   for (const Case &c : cases) {
-    sink.records.clear();
+    reported.Clear();
     Line(c.text);
     char buffer[32] = {};
     const char *end = ReadDelimitedText(buffer, c.size, c.delimiter);
     EXPECT_STREQ(buffer, c.read) << c.text;
     EXPECT_EQ(end, buffer + std::strlen(c.read) + 1) << c.text;
     EXPECT_EQ(Rest(), c.rest) << c.text;
-    EXPECT_EQ(sink.Messages(), c.messages) << c.text;
+    EXPECT_EQ(reported.Messages(), c.messages) << c.text;
   }
 }
 

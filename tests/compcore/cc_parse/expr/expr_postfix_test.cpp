@@ -55,7 +55,7 @@ protected:
     if (value.storage != ValueStorage::kPrimary) {
       EXPECT_EQ(value.value, c.offset);
     }
-    EXPECT_EQ(sink.Messages(), c.messages);
+    EXPECT_EQ(reported.Messages(), c.messages);
     EXPECT_EQ(Cursor().Rest(), std::string_view(""));
   }
   uint8_t point = 0;
@@ -152,7 +152,7 @@ TEST_F(ExprPostfixTest, IntrinsicsCompileTheirArgumentsAndOperation) {
     EXPECT_EQ(value.storage, c.storage);
     EXPECT_EQ(value.type, c.type);
     EXPECT_EQ(value.intrinsic, 0u);
-    EXPECT_EQ(sink.Messages(), c.messages);
+    EXPECT_EQ(reported.Messages(), c.messages);
     EXPECT_EQ(Cursor().Rest(), std::string_view(""));
   }
   ValueRecord value;
@@ -167,7 +167,7 @@ TEST_F(ExprPostfixTest, IntrinsicNamesGiveWayToDeclaredNames) {
   EXPECT_EQ(value.storage, ValueStorage::kGlobal);
   // ipset is the Corvid's only.
   CompileAt(TargetCpu::Z180, "ipset", value);
-  EXPECT_EQ(sink.Messages(), std::vector<unsigned>{kMsgUndeclaredName});
+  EXPECT_EQ(reported.Messages(), std::vector<unsigned>{kMsgUndeclaredName});
 }
 
 TEST_F(ExprPostfixTest, UndeclaredNamesFindBiosRegisters) {
@@ -191,7 +191,7 @@ TEST_F(ExprPostfixTest, UndeclaredNamesFindBiosRegisters) {
     EXPECT_EQ(value.storage, ValueStorage::kConstant);
     EXPECT_EQ(value.type, kTypeUnsigned);
     EXPECT_EQ(value.value, c.value);
-    EXPECT_EQ(sink.Messages(), c.messages);
+    EXPECT_EQ(reported.Messages(), c.messages);
   }
 }
 

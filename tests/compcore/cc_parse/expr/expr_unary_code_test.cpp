@@ -52,7 +52,7 @@ protected:
     EXPECT_TRUE(DecodesAs(c.cpu, bytes, c.listing));
     EXPECT_EQ(value.storage, c.storage);
     EXPECT_EQ(value.declarator, c.declarator);
-    EXPECT_EQ(sink.Messages(), c.messages);
+    EXPECT_EQ(reported.Messages(), c.messages);
   }
   static constexpr uint16_t kArrayDimensions[] = {4};
 };
@@ -210,7 +210,7 @@ TEST_F(ExprUnaryCodeTest, SizeofTakesBackTheCodeOfItsOperand) {
     EXPECT_EQ(int16_t(value.value), c.size);
     EXPECT_EQ(Cursor().Rest(), std::string_view("")) << "the whole operand is read";
     EXPECT_EQ(Emission().stackOffset, 0);
-    EXPECT_EQ(sink.Messages(), c.messages);
+    EXPECT_EQ(reported.Messages(), c.messages);
   }
 }
 

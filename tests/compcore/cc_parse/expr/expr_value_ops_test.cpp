@@ -32,9 +32,9 @@ TEST_F(ExprValueOpsTest, OnlyAPlainVoidValueIsRejected) {
       {"char constant", MakeCharConstantValue('a'), true},
   };
   for (const Case &c : cases) {
-    sink.records.clear();
+    reported.Clear();
     EXPECT_EQ(CheckValueNotVoid(c.value), c.accepted) << c.what;
-    EXPECT_EQ(sink.Messages(), c.accepted ? std::vector<unsigned>{} : std::vector<unsigned>{kMsgVoidValueUsed})
+    EXPECT_EQ(reported.Messages(), c.accepted ? std::vector<unsigned>{} : std::vector<unsigned>{kMsgVoidValueUsed})
         << c.what;
   }
 }
@@ -123,9 +123,9 @@ TEST_F(ExprValueOpsTest, AssignableValues) {
       {"named structure not marked lvalue", Value(kFirstStructType, ValueStorage::kGlobal, 0), false},
   };
   for (const Case &c : cases) {
-    sink.records.clear();
+    reported.Clear();
     EXPECT_EQ(CheckAssignable(c.value), c.assignable) << c.what;
-    EXPECT_EQ(sink.Messages(), c.assignable ? std::vector<unsigned>{} : std::vector<unsigned>{kMsgNotAssignable})
+    EXPECT_EQ(reported.Messages(), c.assignable ? std::vector<unsigned>{} : std::vector<unsigned>{kMsgNotAssignable})
         << c.what;
   }
 }
@@ -154,7 +154,7 @@ TEST_F(ExprValueOpsTest, IndirectionTakesOneLevelAndWalksTheDimensions) {
   EXPECT_EQ(pointer.declarator, 2u);
   EXPECT_EQ(pointer.dimensions, dims) << "a pointer level has no dimension of its own";
   EXPECT_EQ(ArrayDimensionProduct(pointer), 2);
-  EXPECT_TRUE(sink.Messages().empty());
+  EXPECT_TRUE(reported.Messages().empty());
   // *p: the object lies where p points, so p itself is loaded first.
   EXPECT_EQ(upcalls->events, std::vector<std::string>{"load value"});
   EXPECT_EQ(pointer.storage, ValueStorage::kPrimary);
@@ -190,9 +190,9 @@ TEST_F(ExprValueOpsTest, IndirectionWithoutALevelOrDimensionList) {
       {"array without list", Value(kTypeChar, ValueStorage::kExtern, 0x21), {}, 2},
   };
   for (Case &c : cases) {
-    sink.records.clear();
+    reported.Clear();
     DereferenceValue(c.value);
-    EXPECT_EQ(sink.Messages(), c.messages) << c.what;
+    EXPECT_EQ(reported.Messages(), c.messages) << c.what;
     EXPECT_EQ(c.value.declarator, c.declarator) << c.what;
     EXPECT_TRUE(c.value.IsLvalue()) << c.what;
   }

@@ -42,11 +42,11 @@ TEST_F(ControlJumpTest, BreakAndContinueReachTheNearestContextThatTakesThem) {
   };
   for (const Case &c : cases) {
     ResetControlFlowModule();
-    sink.records.clear();
+    reported.Clear();
     Enter(c.contexts);
     EXPECT_EQ(CompileBreakContinue(c.kind), c.result) << c.what;
     EXPECT_TRUE(DecodesAs(TargetCpu::Z180, Emitted(), c.code)) << c.what;
-    EXPECT_EQ(sink.Messages(), c.messages) << c.what;
+    EXPECT_EQ(reported.Messages(), c.messages) << c.what;
     EXPECT_EQ(OpenJumpCount(c.kind), c.code.size()) << c.what;
   }
 }
@@ -67,7 +67,7 @@ TEST_F(ControlJumpTest, EachLoopPatchesOnlyTheJumpsEnteredInsideIt) {
   PatchJumpList(JumpKind::kBreak, outer, MakeAddr24(0, 0x2000));
   LeaveControlContext();
   EXPECT_TRUE(DecodesAs(TargetCpu::Z180, Emitted(), {"jp    2000", "jp    1234", "jp    1111"}));
-  EXPECT_TRUE(sink.Messages().empty());
+  EXPECT_TRUE(reported.Messages().empty());
 }
 
 TEST_F(ControlJumpTest, AContextPastTheLimitIsRefusedAndItsLeaveKeepsTheEnclosingOne) {
@@ -76,19 +76,19 @@ TEST_F(ControlJumpTest, AContextPastTheLimitIsRefusedAndItsLeaveKeepsTheEnclosin
   EnterControlContext(kSwitchContext); // the last that fits
   EnterControlContext(kLoopContext);   // refused and reported
   EnterControlContext(kLoopContext);   // refused inside the refused one
-  EXPECT_EQ(sink.Messages(), std::vector<unsigned>{612});
+  EXPECT_EQ(reported.Messages(), std::vector<unsigned>{612});
   LeaveControlContext();
   LeaveControlContext();
-  sink.records.clear();
+  reported.Clear();
   // The switch is in force again, and a continue in it goes to the loops
   // around it.
   EXPECT_EQ(CompileBreakContinue(JumpKind::kContinue), kStatementJumps);
   LeaveControlContext();
   for (size_t i = 1; i < kMaxControlContexts; ++i)
     LeaveControlContext();
-  EXPECT_TRUE(sink.Messages().empty());
+  EXPECT_TRUE(reported.Messages().empty());
   LeaveControlContext();
-  EXPECT_EQ(sink.Messages(), std::vector<unsigned>{495});
+  EXPECT_EQ(reported.Messages(), std::vector<unsigned>{495});
 }
 
 TEST_F(ControlJumpTest, AFullJumpListReportsAndEmitsNothing) {
@@ -97,7 +97,7 @@ TEST_F(ControlJumpTest, AFullJumpListReportsAndEmitsNothing) {
     CompileBreakContinue(JumpKind::kBreak);
   Emitted();
   EXPECT_EQ(CompileBreakContinue(JumpKind::kBreak), kStatementPlain);
-  EXPECT_EQ(sink.Messages(), std::vector<unsigned>{609});
+  EXPECT_EQ(reported.Messages(), std::vector<unsigned>{609});
   EXPECT_TRUE(Emitted().empty());
   EXPECT_EQ(OpenJumpCount(JumpKind::kBreak), kJumpListCapacity);
   // The other list has its own room.
@@ -124,7 +124,7 @@ TEST_F(ControlJumpTest, AForWithoutASourceToReadAgainIsReportedAndStillCompiled)
   ResetLineSourcesModule();
   Line("(;;) ;");
   EXPECT_EQ(CompileFor(), kStatementPlain);
-  EXPECT_EQ(sink.Messages(), std::vector<unsigned>{663});
+  EXPECT_EQ(reported.Messages(), std::vector<unsigned>{663});
   EXPECT_TRUE(DecodesAs(TargetCpu::Z180, Emitted(), {"jp    1000"}));
   EXPECT_EQ(std::string(Cursor().Rest()), "");
 }

@@ -512,9 +512,9 @@ TEST_F(TaskStatementTest, TheTaskStatementsAreRefusedInAnEverytimeBlock) {
     s.compile();
     InEverytimeBlock() = false;
     PopCostateRecord();
-    EXPECT_EQ(sink.Messages(), std::vector<unsigned>{2043}) << s.text;
+    EXPECT_EQ(reported.Messages(), std::vector<unsigned>{2043}) << s.text;
     EXPECT_FALSE(Emitted().empty()) << s.text;
-    sink.records.clear();
+    reported.Clear();
   }
 }
 
@@ -537,7 +537,7 @@ TEST_F(TaskStatementTest, AValueHeldInAIsPushedOnceBeforeTheResumeStore) {
   CachePrimaryRegister(cached, false);
   EXPECT_TRUE(EmitResumePoint("yield", false, EmitLeaveTask));
   PopCostateRecord();
-  EXPECT_TRUE(sink.Messages().empty()) << ::testing::PrintToString(sink.Messages());
+  EXPECT_TRUE(reported.Messages().empty()) << ::testing::PrintToString(reported.Messages());
   EXPECT_TRUE(DecodesAs(TargetCpu::Z180, Emitted(),
                         {"ld    l,a", "ld    h,00", "push  hl", "ld    hl,1013", "ld    (4001),hl", "ld    hl,0300",
                          "ld    (4003),hl", "jp    0000"}));

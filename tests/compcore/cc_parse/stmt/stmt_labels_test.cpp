@@ -41,7 +41,7 @@ TEST_F(LabelTest, GotosReachTheirLabelBackwardAndForward) {
   EXPECT_TRUE(Label("ahead :"));
   EXPECT_TRUE(Label("ahead2:"));
   EXPECT_EQ(Goto("ahead2;"), kStatementJumps);
-  EXPECT_TRUE(sink.Messages().empty());
+  EXPECT_TRUE(reported.Messages().empty());
   EXPECT_TRUE(DecodesAs(TargetCpu::Z180, Emitted(), {"nop", "jp    1007", "jp    1000", "jp    1007"}));
   const SymbolRecord *ahead = LookupSymbol("ahead", false, SymbolTableId::kLocal);
   ASSERT_NE(ahead, nullptr);
@@ -55,7 +55,7 @@ TEST_F(LabelTest, TextThatIsNoLabelIsLeftAsItWas) {
     EXPECT_FALSE(Label(text)) << text;
     EXPECT_EQ(Rest(), text);
   }
-  EXPECT_TRUE(sink.Messages().empty());
+  EXPECT_TRUE(reported.Messages().empty());
   EXPECT_TRUE(Emitted().empty());
 }
 
@@ -63,25 +63,25 @@ TEST_F(LabelTest, ALabelPlacedTwiceIsReportedOnceAndKeepsItsFirstPlace) {
   EXPECT_TRUE(Label("again:"));
   Statement();
   EXPECT_TRUE(Label("again:"));
-  EXPECT_EQ(sink.Messages(), std::vector<unsigned>{491});
+  EXPECT_EQ(reported.Messages(), std::vector<unsigned>{491});
   Goto("again;");
   EXPECT_TRUE(DecodesAs(TargetCpu::Z180, Emitted(), {"nop", "jp    1000"}));
 }
 
 TEST_F(LabelTest, AGotoWithoutANameOrInAnEverytimeBlockIsReported) {
   EXPECT_EQ(Goto(" ;"), kStatementPlain);
-  EXPECT_EQ(sink.Messages(), std::vector<unsigned>{484});
+  EXPECT_EQ(reported.Messages(), std::vector<unsigned>{484});
   EXPECT_TRUE(Emitted().empty());
-  sink.records.clear();
+  reported.Clear();
   InEverytimeBlock() = true;
   Label("there:");
   EXPECT_EQ(Goto("there;"), kStatementJumps);
-  EXPECT_EQ(sink.Messages(), std::vector<unsigned>{2043});
+  EXPECT_EQ(reported.Messages(), std::vector<unsigned>{2043});
   // The semicolon is expected after the name.
-  sink.records.clear();
+  reported.Clear();
   InEverytimeBlock() = false;
   Goto("there");
-  EXPECT_EQ(sink.Messages(), std::vector<unsigned>{2051});
+  EXPECT_EQ(reported.Messages(), std::vector<unsigned>{2051});
 }
 
 } // namespace
