@@ -94,7 +94,6 @@ public:
     return call.body;
   }
   bool InFunctionDefinition() override { return inDefinition; }
-  void AddRegisterAreaBytes(uint16_t bytes) override { registerBytes += bytes; }
   bool StaticFrame() override { return staticFrame; }
   void RecordFunctionLine(uint16_t line) override { functionLines.push_back(line); }
   void MarkHasParameters() override { ++hasParameters; }
@@ -133,7 +132,6 @@ public:
   bool inDefinition = false, staticFrame = false, fragment = false, library = false, warnLocals = false;
   bool codeInXmem = false;
   uint32_t nextAddress = kFirstDataAddress;
-  uint16_t registerBytes = 0;
   int hasParameters = 0;
   bool variableArguments = false;
   std::string functionName;

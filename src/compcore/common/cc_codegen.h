@@ -92,7 +92,6 @@ public:
   // ---- functions and data -------------------------------------------------
   // The function being compiled keeps its frame in static memory.
   virtual bool StaticFrame() { return false; }
-  virtual void AddRegisterAreaBytes(uint16_t bytes) { (void)bytes; }
   // A global or static with its storage, under the name the map shows.
   virtual void AddMapDataSymbol(std::string_view name, std::string_view file, SymbolRecord &symbol) {
     (void)name, (void)file, (void)symbol;

@@ -248,8 +248,6 @@ SymbolRecord *DeclareParameter(int16_t baseType, int16_t storageClass, int level
       return nullptr;
     }
   }
-  if (storageClass == kClassParameterArea)
-    CodeGen().AddRegisterAreaBytes(s.byteSize);
   return AddSymbol(s.name, s.word, baseType, 0, storageClass, Dimensions());
 }
 
@@ -359,7 +357,6 @@ void DeclareOne(int16_t baseType, int16_t storageClass, int level, int16_t &offs
   } else if (storageClass == kClassRegister) {
     if (s.byteSize != kRegisterBytes)
       CompileError<kMsgRegisterSize>(int(s.byteSize));
-    CodeGen().AddRegisterAreaBytes(s.byteSize);
     symbol = AddSymbol(s.name, s.word, baseType, 0, storageClass, Dimensions());
     hasStorage = true;
   } else if ((storageClass == kClassGlobal || storageClass == kClassStaticLocal || storageClass == kClassStaticTop) &&
