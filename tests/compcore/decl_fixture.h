@@ -102,7 +102,6 @@ public:
   bool FragmentCompile() override { return fragment; }
   bool CompilingLibraryOrBios() override { return library; }
   bool WarnLocalsWithoutClass() override { return warnLocals; }
-  bool CodeAddressInXmemWindow() override { return codeInXmem; }
   ADDR24 CacheAddress(OriginCache cache) override {
     return cache == OriginCache::kXmemCode ? kXmemCodeAddress : kRootCodeAddress;
   }
@@ -130,7 +129,6 @@ public:
   }
 
   bool inDefinition = false, staticFrame = false, fragment = false, library = false, warnLocals = false;
-  bool codeInXmem = false;
   uint32_t nextAddress = kFirstDataAddress;
   int hasParameters = 0;
   bool variableArguments = false;

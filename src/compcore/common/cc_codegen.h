@@ -56,8 +56,6 @@ public:
   // Root code below the extended-memory window, extended-memory code at or
   // above it, each at `address`; then the initialized-data cache follows.
   virtual void SelectCodeCache(ADDR24 address) { (void)address; }
-  // The current code address lies in the extended-memory window.
-  virtual bool CodeAddressInXmemWindow() { return false; }
   virtual void SetDataEmitAddress(ADDR24 address) { (void)address; }
   // "#corg" below the extended-memory window: the segment code goes on with.
   virtual void KeepCodeSegment(uint8_t segment) { (void)segment; }

@@ -281,7 +281,9 @@ uint32_t PlaceObject(int16_t baseType) {
     return 0;
   }
   CodeGenerator &codegen = CodeGen();
-  bool codeInXmem = codegen.CodeAddressInXmemWindow();
+  // Initialized data may follow the current code: while that is in
+  // extended memory, root code is current around the data.
+  const bool codeInXmem = CodeAddressInXmemWindow();
   if (codeInXmem)
     codegen.SelectCodeCache(codegen.CacheAddress(OriginCache::kRootCode));
   std::vector<uint16_t> dimensions = s.dimensions;
