@@ -94,7 +94,6 @@ public:
     return call.body;
   }
   bool InFunctionDefinition() override { return inDefinition; }
-  bool StaticFrame() override { return staticFrame; }
   void RecordFunctionLine(uint16_t line) override { functionLines.push_back(line); }
   void MarkHasParameters() override { ++hasParameters; }
   void SetVariableArguments() override { variableArguments = true; }
@@ -128,7 +127,7 @@ public:
     return nullptr;
   }
 
-  bool inDefinition = false, staticFrame = false, fragment = false, library = false, warnLocals = false;
+  bool inDefinition = false, fragment = false, library = false, warnLocals = false;
   uint32_t nextAddress = kFirstDataAddress;
   int hasParameters = 0;
   bool variableArguments = false;

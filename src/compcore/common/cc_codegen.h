@@ -88,8 +88,6 @@ public:
   virtual void DefineLabel(std::string_view name, uint32_t address) { (void)name, (void)address; }
 
   // ---- functions and data -------------------------------------------------
-  // The function being compiled keeps its frame in static memory.
-  virtual bool StaticFrame() { return false; }
   // A global or static with its storage, under the name the map shows.
   virtual void AddMapDataSymbol(std::string_view name, std::string_view file, SymbolRecord &symbol) {
     (void)name, (void)file, (void)symbol;
