@@ -36,8 +36,9 @@ public:
   virtual bool IsBiosCode() { return false; }
   virtual void BeginBiosCode() {}
   virtual void EndProgramCode() {}
-  // The code output mode word: 0 program or BIOS, 1 and 2 a watch compile.
-  virtual uint8_t OutputMode() { return 0; }
+  // A watch compile is reading the declarations of the function around
+  // its statement: what they emit is thrown away.
+  virtual bool SettingUpWatch() { return false; }
 
   // ---- emit caches and origins ------------------------------------------
   // The rest of an origin directive's line, with the cursor after its word.

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,65 @@ TEST_F(WatchCompile, FragmentsFollowEachOtherAndTheProgramStaysAsCompiled) {
   EXPECT_EQ(CompiledFunctions().size(), 3u);
   EXPECT_EQ(Addr24ToLong(FindAddressForSource(program, 6, 3)), Addr24ToLong(assigns));
   EXPECT_EQ(Addr24ToLong(FindAddressForSource(program, 7, 3)), Addr24ToLong(returns));
+}
+
+// A function with a register variable and a static local that a literal
+// initializes: the watch reads them again from its declarations.
+class WatchCompileStatics : public WatchCompile {
+protected:
+  std::string Program() const override {
+    return "#memmap root\n"
+           "int g;\n"
+           "void ReturnWatchValue(void *result, ...) { }\n"
+           "int kept_plus(int n) {\n"
+           "  register int kept;\n"
+           "  int local;\n"
+           "  static char *const label = \"a label\";\n"
+           "  kept = n;\n"
+           "  local = kept + 1;\n"
+           "  return local + *label;\n"
+           "}\n"
+           "int main(void) { g = kept_plus(3); return 0; }\n";
+  }
+};
+
+// What the declarations read again emit is thrown away: their literal
+// takes no room behind the fragment's code.
+TEST_F(WatchCompileStatics, TheDeclarationsLiteralsStayOutOfTheFragment) {
+  const WatchCompileResult result = CompileIn("kept_plus", "g");
+  EXPECT_TRUE(DecodesAs(TargetCpu::Z180, Fragment(kWatchArea, result),
+                        {"ld    hl,(" + Hex4(AddressOf("g")) + ")", "push  hl", "ld    hl,C000", "push  hl",
+                         "call  " + Hex4(AddressOf("ReturnWatchValue")), "pop   af", "pop   af", "ret"},
+                        {}, kWatchArea));
+}
+
+// The register variable is read at its static place, the one the
+// function's entry saves; the parameter and the local lie past the saved
+// value as well as past the kernel's return.
+TEST_F(WatchCompileStatics, ARegisterVariableIsReadWhereTheFunctionKeepsIt) {
+  const WatchCompileResult kept = CompileIn("kept_plus", "kept");
+  const std::vector<uint8_t> bytes = Fragment(kWatchArea, kept);
+  ASSERT_GE(bytes.size(), 3u);
+  ASSERT_EQ(bytes[0], 0x2A) << "ld hl,(nn)";
+  const uint8_t saved[] = {0xED, 0x5B, bytes[1], bytes[2], 0xD5}; // ld de,(place); push de
+  std::vector<uint8_t> function(64);
+  ASSERT_TRUE(ReadEmittedPhysical(AddressOf("kept_plus"), uint32_t(function.size()), function.data()));
+  EXPECT_NE(std::search(function.begin(), function.end(), std::begin(saved), std::end(saved)), function.end())
+      << "the entry saves no register variable at " << Hex4(uint16_t(bytes[1] | bytes[2] << 8));
+  struct Case {
+    const char *expression;
+    const char *offset;
+  };
+  for (const Case &c : {Case{"n", "0008"}, Case{"local", "0004"}}) {
+    const WatchCompileResult result = CompileIn("kept_plus", c.expression);
+    EXPECT_EQ(result.count, 2) << c.expression;
+    EXPECT_TRUE(DecodesAs(TargetCpu::Z180, Fragment(kWatchArea, result),
+                          {fmt::format("ld    hl,{}", c.offset), "add   hl,sp", "ld    a,(hl)", "inc   hl",
+                           "ld    h,(hl)", "ld    l,a", "push  hl", "ld    hl,C000", "push  hl",
+                           "call  " + Hex4(AddressOf("ReturnWatchValue")), "pop   af", "pop   af", "ret"},
+                          {}, kWatchArea))
+        << c.expression;
+  }
 }
 
 // The Corvid's program gives the watch code an origin of its own: the
