@@ -94,8 +94,6 @@ public:
     return call.body;
   }
   bool InFunctionDefinition() override { return inDefinition; }
-  void AddRegisterAreaBytes(uint16_t bytes) override { registerBytes += bytes; }
-  bool StaticFrame() override { return staticFrame; }
   void RecordFunctionLine(uint16_t line) override { functionLines.push_back(line); }
   void MarkHasParameters() override { ++hasParameters; }
   void SetVariableArguments() override { variableArguments = true; }
@@ -103,7 +101,6 @@ public:
   bool FragmentCompile() override { return fragment; }
   bool CompilingLibraryOrBios() override { return library; }
   bool WarnLocalsWithoutClass() override { return warnLocals; }
-  bool CodeAddressInXmemWindow() override { return codeInXmem; }
   ADDR24 CacheAddress(OriginCache cache) override {
     return cache == OriginCache::kXmemCode ? kXmemCodeAddress : kRootCodeAddress;
   }
@@ -130,10 +127,8 @@ public:
     return nullptr;
   }
 
-  bool inDefinition = false, staticFrame = false, fragment = false, library = false, warnLocals = false;
-  bool codeInXmem = false;
+  bool inDefinition = false, fragment = false, library = false, warnLocals = false;
   uint32_t nextAddress = kFirstDataAddress;
-  uint16_t registerBytes = 0;
   int hasParameters = 0;
   bool variableArguments = false;
   std::string functionName;

@@ -97,7 +97,7 @@ public:
   void SetLayoutWord(LayoutWord word, uint16_t value) override {
     log_.push_back(plat::FormatText("layout %d %04x", int(word), unsigned(value)));
   }
-  uint8_t OutputMode() override { return outputMode; }
+  bool SettingUpWatch() override { return settingUpWatch; }
   bool IsBiosCode() override { return biosCode; }
   void EndProgramCode() override { log_.push_back("end program code"); }
   void BeginBiosCode() override {
@@ -119,7 +119,7 @@ public:
   };
   std::array<Cache, 6> caches{};
   tsw::TargetCpu cpu = tsw::TargetCpu::Z180;
-  uint8_t outputMode = 0;
+  bool settingUpWatch = false;
   bool biosCode = false;
   ADDR24 jumpAt = MakeAddr24(0, 0x1234);
 

@@ -135,15 +135,38 @@ inline bool IsCall(const DecodedLine &line) {
 }
 inline uint16_t Target(const DecodedLine &line) { return uint16_t(line.bytes[1] | line.bytes[2] << 8); }
 
+// Where the register variables an exit puts back before its frame routine
+// begin, `at` standing past them: one by one (pop de; ld (nn),de a word,
+// pop af; ld (nn),a an odd byte), or as one block copied from the
+// frame's bottom (ld hl,0; add hl,sp; ld de,area; ld bc,size; ldir).
+inline size_t RegisterRestoreStart(const std::vector<DecodedLine> &lines, size_t at) {
+  const std::vector<uint8_t> popDe{0xD1}, popAf{0xF1}, addHlSp{0x39}, ldir{kPrefixEd, 0xB0};
+  const std::vector<uint8_t> frameBottom{kLoadHl, 0, 0};
+  auto storesWord = [](const DecodedLine &line) {
+    return line.bytes.size() == 4 && line.bytes[0] == kPrefixEd && line.bytes[1] == 0x53;
+  };
+  auto storesByte = [](const DecodedLine &line) { return line.bytes.size() == 3 && line.bytes[0] == 0x32; };
+  if (at >= 5 && lines[at - 1].bytes == ldir && lines[at - 2].bytes[0] == kLoadBc &&
+      lines[at - 3].bytes[0] == kLoadDe && lines[at - 4].bytes == addHlSp && lines[at - 5].bytes == frameBottom)
+    return at - 5;
+  while (at >= 2 && ((storesWord(lines[at - 1]) && lines[at - 2].bytes == popDe) ||
+                     (storesByte(lines[at - 1]) && lines[at - 2].bytes == popAf)))
+    at -= 2;
+  return at;
+}
+
 // The frame size the exx; ld hl,n (then ld de and ld bc for the register
 // area) before a frame routine's call loads, or nullopt when the call is
-// not so prepared.
+// not so prepared. An exit may put its register variables back between
+// the exx and the frame size.
 inline std::optional<int16_t> FrameSizeBefore(const std::vector<DecodedLine> &lines, size_t call) {
   size_t at = call;
   while (at > 0 && (lines[at - 1].bytes[0] == kLoadDe || lines[at - 1].bytes[0] == kLoadBc))
     --at;
-  if (at < 2 || lines[at - 1].bytes.size() != 3 || lines[at - 1].bytes[0] != kLoadHl ||
-      lines[at - 2].bytes != std::vector<uint8_t>{kExx})
+  if (at < 2 || lines[at - 1].bytes.size() != 3 || lines[at - 1].bytes[0] != kLoadHl)
+    return std::nullopt;
+  const size_t exx = RegisterRestoreStart(lines, at - 1);
+  if (exx < 1 || lines[exx - 1].bytes != std::vector<uint8_t>{kExx})
     return std::nullopt;
   return int16_t(Target(lines[at - 1]));
 }

@@ -157,10 +157,14 @@ void SaveOrRestoreByBlock(bool restore) {
 void SaveOrRestoreRegisterVariables(bool restore) {
   if (!Area().present || Frame().registers == 0)
     return;
+  // The saved values are part of the frame, below the locals: the frame
+  // base counts them, the stack depth of the body does not.
+  const int16_t depth = Emission().stackOffset;
   if (Frame().registers > kRegisterAreaByVariables)
     SaveOrRestoreByBlock(restore);
   else
     SaveOrRestoreByVariables(restore);
+  Emission().stackOffset = depth;
 }
 
 void EmitInterruptEntry() {

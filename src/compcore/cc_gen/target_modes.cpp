@@ -136,6 +136,11 @@ void SelectCodeCache(ADDR24 address) {
   FollowConstantCache();
 }
 
+bool CodeAddressInXmemWindow() {
+  const EmitCache *code = Caches().currentCode;
+  return code && Addr24InWindow(code->Current());
+}
+
 void FollowConstantCache() {
   CachePointers &c = Caches();
   c.currentConstant = ActiveMemoryConfiguration().KeepsConstantsApart() ? c.constant : c.currentCode;

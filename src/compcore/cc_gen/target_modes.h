@@ -62,6 +62,8 @@ TargetCpu CurrentCpu();
 // Root code below the window, extended-memory code at or above it, each
 // only when its cache has an origin; the constant cache follows.
 void SelectCodeCache(ADDR24 address);
+// The current code address lies in the extended-memory window.
+bool CodeAddressInXmemWindow();
 // Constants go to the constant cache when the memory configuration keeps
 // them apart, else with the current code.
 void FollowConstantCache();

@@ -160,6 +160,7 @@ public:
   bool IsBiosCode() override { return tsw::IsBiosCode(); }
   void BeginBiosCode() override { tsw::BeginBiosCode(); }
   void EndProgramCode() override { tsw::EndProgramCode(); }
+  bool SettingUpWatch() override { return Output().codeMode == CodeOutputMode::kWatchSetup; }
   void SelectCodeCache(ADDR24 address) override { tsw::SelectCodeCache(address); }
   ADDR24 EmitJumpToAddr24(ADDR24 target, uint8_t opcode) override {
     return tsw::EmitJumpToAddr24(target, opcode).operand;

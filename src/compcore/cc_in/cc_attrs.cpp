@@ -31,9 +31,7 @@ void ChooseFunctionMemory(uint16_t memmapCode) {
   uint32_t &declaration = State().declaration;
   CodeGenerator &codegen = CodeGen();
   bool xmem;
-  if (codegen.StaticFrame()) {
-    xmem = false;
-  } else if (memmapCode & kMemmapAnymem) {
+  if (memmapCode & kMemmapAnymem) {
     // Anymem: extended memory once root code would grow past the threshold
     // towards the start of root data. Summed in 32 bits so a threshold near
     // 65535 cannot wrap back to "fits in root".

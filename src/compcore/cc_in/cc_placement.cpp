@@ -13,8 +13,6 @@ namespace tsw {
 
 namespace {
 
-// Output-mode bit that keeps "#corg" from choosing the code segment.
-constexpr uint8_t kOutputModeKeepsSegment = 0x01;
 // The BIOS's first extended-memory code origin starts on a fresh page of
 // this size, one page above where its cache stood.
 constexpr uint16_t kXmemOriginAlignment = 256;
@@ -87,7 +85,7 @@ void CorgDirective() {
   ADDR24 address = ParseOriginAddress();
   CodeGenerator &codegen = CodeGen();
   codegen.SelectCodeCache(address);
-  if (!Addr24InWindow(address) && !(codegen.OutputMode() & kOutputModeKeepsSegment))
+  if (!Addr24InWindow(address) && !codegen.SettingUpWatch())
     codegen.KeepCodeSegment(address.segment);
   SkipToLineEnd();
 }

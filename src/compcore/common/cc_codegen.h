@@ -36,8 +36,9 @@ public:
   virtual bool IsBiosCode() { return false; }
   virtual void BeginBiosCode() {}
   virtual void EndProgramCode() {}
-  // The code output mode word: 0 program or BIOS, 1 and 2 a watch compile.
-  virtual uint8_t OutputMode() { return 0; }
+  // A watch compile is reading the declarations of the function around
+  // its statement: what they emit is thrown away.
+  virtual bool SettingUpWatch() { return false; }
 
   // ---- emit caches and origins ------------------------------------------
   // The rest of an origin directive's line, with the cursor after its word.
@@ -56,8 +57,6 @@ public:
   // Root code below the extended-memory window, extended-memory code at or
   // above it, each at `address`; then the initialized-data cache follows.
   virtual void SelectCodeCache(ADDR24 address) { (void)address; }
-  // The current code address lies in the extended-memory window.
-  virtual bool CodeAddressInXmemWindow() { return false; }
   virtual void SetDataEmitAddress(ADDR24 address) { (void)address; }
   // "#corg" below the extended-memory window: the segment code goes on with.
   virtual void KeepCodeSegment(uint8_t segment) { (void)segment; }
@@ -90,9 +89,6 @@ public:
   virtual void DefineLabel(std::string_view name, uint32_t address) { (void)name, (void)address; }
 
   // ---- functions and data -------------------------------------------------
-  // The function being compiled keeps its frame in static memory.
-  virtual bool StaticFrame() { return false; }
-  virtual void AddRegisterAreaBytes(uint16_t bytes) { (void)bytes; }
   // A global or static with its storage, under the name the map shows.
   virtual void AddMapDataSymbol(std::string_view name, std::string_view file, SymbolRecord &symbol) {
     (void)name, (void)file, (void)symbol;

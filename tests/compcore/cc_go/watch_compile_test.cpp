@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ constexpr const char *kProgram = "#memmap root\n"
                                  "  return doubled;\n"
                                  "}\n"
                                  "int main(void) { g = twice(3); return 0; }\n";
+
+std::string Hex4(uint16_t value) { return fmt::format("{:04X}", value); }
 
 class WatchCompile : public ProgramCompileTest {
 protected:
@@ -68,17 +71,33 @@ protected:
     EXPECT_TRUE(ReadEmittedPhysical(from, uint32_t(bytes.size()), bytes.data()));
     return bytes;
   }
+  // The Z180's statement: the value the lines of `load` leave in HL handed
+  // to ReturnWatchValue behind the result pointer.
+  static std::vector<std::string> HandedOver(std::vector<std::string> load) {
+    const std::vector<std::string> call = {"push  hl", "ld    hl,C000", "push  hl",
+                                           "call  " + Hex4(AddressOf("ReturnWatchValue")), "pop   af", "pop   af",
+                                           "ret"};
+    load.insert(load.end(), call.begin(), call.end());
+    return load;
+  }
+  // A watch of a parameter or local of `scope` reads it `offset` bytes
+  // above SP, and its count says the value is the function's.
+  void ExpectReadOnTheStack(const char *scope, const char *expression, const char *offset) {
+    const WatchCompileResult result = CompileIn(scope, expression);
+    EXPECT_EQ(result.count, 2) << expression;
+    EXPECT_TRUE(DecodesAs(TargetCpu::Z180, Fragment(kWatchArea, result),
+                          HandedOver({fmt::format("ld    hl,{}", offset), "add   hl,sp", "ld    a,(hl)", "inc   hl",
+                                      "ld    h,(hl)", "ld    l,a"}),
+                          {}, kWatchArea))
+        << expression;
+  }
 };
-
-std::string Hex4(uint16_t value) { return fmt::format("{:04X}", value); }
 
 TEST_F(WatchCompile, AGlobalIsHandedToReturnWatchValueWithTheResultPointer) {
   const WatchCompileResult result = CompileIn("main", "g");
   EXPECT_EQ(result.count, 1);
   EXPECT_TRUE(DecodesAs(TargetCpu::Z180, Fragment(kWatchArea, result),
-                        {"ld    hl,(" + Hex4(AddressOf("g")) + ")", "push  hl", "ld    hl,C000", "push  hl",
-                         "call  " + Hex4(AddressOf("ReturnWatchValue")), "pop   af", "pop   af", "ret"},
-                        {}, kWatchArea));
+                        HandedOver({"ld    hl,(" + Hex4(AddressOf("g")) + ")"}), {}, kWatchArea));
 }
 
 // A literal the statement names lives in the fragment, behind its code:
@@ -90,9 +109,7 @@ TEST_F(WatchCompile, ALiteralStandsInTheFragmentBehindItsCode) {
   EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 3, bytes.end()), (std::vector<uint8_t>{'a', 'b', 0}));
   const uint16_t literal = uint16_t(kWatchArea + bytes.size() - 3);
   EXPECT_TRUE(DecodesAs(TargetCpu::Z180, std::vector<uint8_t>(bytes.begin(), bytes.end() - 3),
-                        {"ld    hl," + Hex4(literal), "push  hl", "ld    hl,C000", "push  hl",
-                         "call  " + Hex4(AddressOf("ReturnWatchValue")), "pop   af", "pop   af", "ret"},
-                        {}, kWatchArea));
+                        HandedOver({"ld    hl," + Hex4(literal)}), {}, kWatchArea));
 }
 
 // The fragment runs with the kernel's return address above the stopped
@@ -101,20 +118,8 @@ TEST_F(WatchCompile, ALiteralStandsInTheFragmentBehindItsCode) {
 // the return, doubled at SP+0), and the count says the value is the
 // function's.
 TEST_F(WatchCompile, ParametersAndLocalsAreReadThroughTheStoppedFunctionsFrame) {
-  struct Case {
-    const char *expression;
-    const char *offset;
-  };
-  for (const Case &c : {Case{"n", "0006"}, Case{"doubled", "0002"}}) {
-    const WatchCompileResult result = CompileIn("twice", c.expression);
-    EXPECT_EQ(result.count, 2) << c.expression;
-    EXPECT_TRUE(DecodesAs(TargetCpu::Z180, Fragment(kWatchArea, result),
-                          {fmt::format("ld    hl,{}", c.offset), "add   hl,sp", "ld    a,(hl)", "inc   hl",
-                           "ld    h,(hl)", "ld    l,a", "push  hl", "ld    hl,C000", "push  hl",
-                           "call  " + Hex4(AddressOf("ReturnWatchValue")), "pop   af", "pop   af", "ret"},
-                          {}, kWatchArea))
-        << c.expression;
-  }
+  ExpectReadOnTheStack("twice", "n", "0006");
+  ExpectReadOnTheStack("twice", "doubled", "0002");
 }
 
 // A diagnostic is thrown with its own text (the test catalogue writes the
@@ -159,6 +164,51 @@ TEST_F(WatchCompile, FragmentsFollowEachOtherAndTheProgramStaysAsCompiled) {
   EXPECT_EQ(CompiledFunctions().size(), 3u);
   EXPECT_EQ(Addr24ToLong(FindAddressForSource(program, 6, 3)), Addr24ToLong(assigns));
   EXPECT_EQ(Addr24ToLong(FindAddressForSource(program, 7, 3)), Addr24ToLong(returns));
+}
+
+// A function with a register variable and a static local that a literal
+// initializes: the watch reads them again from its declarations.
+class WatchCompileStatics : public WatchCompile {
+protected:
+  std::string Program() const override {
+    return "#memmap root\n"
+           "int g;\n"
+           "void ReturnWatchValue(void *result, ...) { }\n"
+           "int kept_plus(int n) {\n"
+           "  register int kept;\n"
+           "  int local;\n"
+           "  static char *const label = \"a label\";\n"
+           "  kept = n;\n"
+           "  local = kept + 1;\n"
+           "  return local + *label;\n"
+           "}\n"
+           "int main(void) { g = kept_plus(3); return 0; }\n";
+  }
+};
+
+// What the declarations read again emit is thrown away: their literal
+// takes no room behind the fragment's code.
+TEST_F(WatchCompileStatics, TheDeclarationsLiteralsStayOutOfTheFragment) {
+  const WatchCompileResult result = CompileIn("kept_plus", "g");
+  EXPECT_TRUE(DecodesAs(TargetCpu::Z180, Fragment(kWatchArea, result),
+                        HandedOver({"ld    hl,(" + Hex4(AddressOf("g")) + ")"}), {}, kWatchArea));
+}
+
+// The register variable is read at its static place, the one the
+// function's entry saves; the parameter and the local lie past the saved
+// value as well as past the kernel's return.
+TEST_F(WatchCompileStatics, ARegisterVariableIsReadWhereTheFunctionKeepsIt) {
+  const WatchCompileResult kept = CompileIn("kept_plus", "kept");
+  const std::vector<uint8_t> bytes = Fragment(kWatchArea, kept);
+  ASSERT_GE(bytes.size(), 3u);
+  ASSERT_EQ(bytes[0], 0x2A) << "ld hl,(nn)";
+  const uint8_t saved[] = {0xED, 0x5B, bytes[1], bytes[2], 0xD5}; // ld de,(place); push de
+  std::vector<uint8_t> function(64);
+  ASSERT_TRUE(ReadEmittedPhysical(AddressOf("kept_plus"), uint32_t(function.size()), function.data()));
+  EXPECT_NE(std::search(function.begin(), function.end(), std::begin(saved), std::end(saved)), function.end())
+      << "the entry saves no register variable at " << Hex4(uint16_t(bytes[1] | bytes[2] << 8));
+  ExpectReadOnTheStack("kept_plus", "n", "0008");
+  ExpectReadOnTheStack("kept_plus", "local", "0004");
 }
 
 // The Corvid's program gives the watch code an origin of its own: the

@@ -72,21 +72,21 @@ TEST_F(Front2Directives, ChainDirectivesAndTheirErrors) {
 
 struct CorgCase {
   const char *program;
-  uint8_t outputMode;
+  bool settingUpWatch;
   Log calls;
 };
 
 TEST_F(Front2Directives, CorgMovesCodeAndKeepsARootSegment) {
   const CorgCase cases[] = {
-      {"#define SEG 3\n#corg SEG 0x4000\nx", 0, {"code 03:4000", "segment 3"}},
-      {"#corg 3 0xE100\nx", 0, {"code 03:e100"}},
-      {"#corg 3 0x4000\nx", 1, {"code 03:4000"}},
+      {"#define SEG 3\n#corg SEG 0x4000\nx", false, {"code 03:4000", "segment 3"}},
+      {"#corg 3 0xE100\nx", false, {"code 03:e100"}},
+      {"#corg 3 0x4000\nx", true, {"code 03:4000"}},
   };
   for (const CorgCase &c : cases) {
     SCOPED_TRACE(c.program);
     log.clear();
     reported.Clear();
-    codegen.outputMode = c.outputMode;
+    codegen.settingUpWatch = c.settingUpWatch;
     EXPECT_EQ(Run(c.program), (std::vector<std::string>{"x"}));
     EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{2110}));
     EXPECT_EQ(log, c.calls);

@@ -15,12 +15,10 @@ namespace {
 class FakeAttributeEnvironment : public CodeGenerator {
 public:
   void SwitchXmemCodeCache(bool debug) override { switches.push_back(debug); }
-  bool StaticFrame() override { return staticFrame; }
   bool IsBiosCode() override { return biosMode; }
   ADDR24 CacheAddress(OriginCache cache) override {
     return cache == OriginCache::kRootCode ? ADDR24{rootCode, 0, 0} : ADDR24{};
   }
-  bool staticFrame = false;
   bool biosMode = false;
   uint16_t rootCode = 0;
   std::vector<bool> switches;
@@ -111,17 +109,16 @@ TEST_F(MemmapTest, ChooseFunctionMemory) {
     uint16_t code;
     uint32_t threshold;
     uint16_t rootCode;
-    bool staticFrame, biosMode;
+    bool biosMode;
     bool xmem;
   } cases[] = {
-      {"root", kMemmapRoot, 8192, 0x1000, false, false, false},
-      {"xmem", kMemmapXmem, 8192, 0x1000, false, false, true},
-      {"static frames stay in root", kMemmapXmem, 8192, 0x1000, true, false, false},
-      {"anymem below the data origin", kMemmapAnymem, 8192, 0x1000, false, false, false},
-      {"anymem reaching past it", kMemmapAnymem, 8192, 0x6001, false, false, true},
-      {"anymem in BIOS code", kMemmapAnymem, 8192, 0x6001, false, true, false},
+      {"root", kMemmapRoot, 8192, 0x1000, false, false},
+      {"xmem", kMemmapXmem, 8192, 0x1000, false, true},
+      {"anymem below the data origin", kMemmapAnymem, 8192, 0x1000, false, false},
+      {"anymem reaching past it", kMemmapAnymem, 8192, 0x6001, false, true},
+      {"anymem in BIOS code", kMemmapAnymem, 8192, 0x6001, true, false},
       // The sum does not wrap round to "fits".
-      {"anymem 65536", kMemmapAnymem, 65536, 0, false, false, true},
+      {"anymem 65536", kMemmapAnymem, 65536, 0, false, true},
   };
   AddBiosSymbol("IOP_DATAORG", ADDR24{0x8000, 0, 0});
   for (const Case &c : cases) {
@@ -129,7 +126,6 @@ TEST_F(MemmapTest, ChooseFunctionMemory) {
     Start(std::string("#memmap anymem ") + std::to_string(c.threshold) + "\n");
     Texts(DeliverAll());
     env.rootCode = c.rootCode;
-    env.staticFrame = c.staticFrame;
     env.biosMode = c.biosMode;
     Attributes().declaration = c.xmem ? 0u : uint32_t(kAttrXmem);
     ChooseFunctionMemory(c.code);

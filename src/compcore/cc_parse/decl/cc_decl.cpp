@@ -247,8 +247,6 @@ SymbolRecord *DeclareParameter(int16_t baseType, int16_t storageClass, int level
       return nullptr;
     }
   }
-  if (storageClass == kClassParameterArea)
-    CodeGen().AddRegisterAreaBytes(s.byteSize);
   return AddSymbol(s.name, s.word, baseType, 0, storageClass, Dimensions());
 }
 
@@ -282,7 +280,9 @@ uint32_t PlaceObject(int16_t baseType) {
     return 0;
   }
   CodeGenerator &codegen = CodeGen();
-  bool codeInXmem = codegen.CodeAddressInXmemWindow();
+  // Initialized data may follow the current code: while that is in
+  // extended memory, root code is current around the data.
+  const bool codeInXmem = CodeAddressInXmemWindow();
   if (codeInXmem)
     codegen.SelectCodeCache(codegen.CacheAddress(OriginCache::kRootCode));
   std::vector<uint16_t> dimensions = s.dimensions;
@@ -358,7 +358,6 @@ void DeclareOne(int16_t baseType, int16_t storageClass, int level, int16_t &offs
   } else if (storageClass == kClassRegister) {
     if (s.byteSize != kRegisterBytes)
       CompileError<kMsgRegisterSize>(int(s.byteSize));
-    CodeGen().AddRegisterAreaBytes(s.byteSize);
     symbol = AddSymbol(s.name, s.word, baseType, 0, storageClass, Dimensions());
     hasStorage = true;
   } else if ((storageClass == kClassGlobal || storageClass == kClassStaticLocal || storageClass == kClassStaticTop) &&

@@ -6,7 +6,6 @@
 #include "compcore/cc_parse/decl/cc_decl_backend.h"
 #include "compcore/cc_parse/decl/cc_declarator.h"
 #include "compcore/cc_parse/grammar_entries.h"
-#include "compcore/common/cc_codegen.h"
 
 #include <algorithm>
 #include <vector>
@@ -71,7 +70,6 @@ int ParseParameterList() {
   DeclaratorState &s = Declarator();
   DeclarationBackEnd &backEnd = DeclBackEnd();
   ForgetParameterNames();
-  int16_t storageClass = CodeGen().StaticFrame() ? kClassStaticLocal : kClassAutoLocal;
   int result = -1;
   bool typed = false, untyped = false, voidSeen = false, voidWarned = false;
   int parameters = 0;
@@ -91,7 +89,7 @@ int ParseParameterList() {
       if (untyped)
         CompileWarningTrivial<kMsgTypedAfterUntyped>();
       typed = true;
-      DeclareDeclarators(baseType, storageClass, kLevelPrototypeParameters, false);
+      DeclareDeclarators(baseType, kClassAutoLocal, kLevelPrototypeParameters, false);
       // "void" stands alone: beside other parameters it is a mistake.
       const bool plainVoid = IsPlainVoidDeclarator(baseType);
       if (!voidWarned && ((plainVoid && parameters > 0) || voidSeen)) {
@@ -103,7 +101,7 @@ int ParseParameterList() {
       result = std::max(result, 1) + (plainVoid ? 0 : 1);
     } else if (typed) {
       CompileWarningTrivial<kMsgUntypedAfterTyped>();
-      DeclareDeclarators(kTypeInt, storageClass, kLevelPrototypeParameters, false);
+      DeclareDeclarators(kTypeInt, kClassAutoLocal, kLevelPrototypeParameters, false);
     } else {
       std::string name;
       ReadIdentifier(name);

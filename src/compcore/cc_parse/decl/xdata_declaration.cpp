@@ -3,6 +3,7 @@
 #include "compcore/cc_gen/code_output.h"
 #include "compcore/cc_gen/emit_cache.h"
 #include "compcore/cc_gen/function_tail.h"
+#include "compcore/cc_gen/target_modes.h"
 #include "compcore/cc_gen/value_record.h"
 #include "compcore/cc_in/cc_in.h"
 #include "compcore/cc_in/source_cursor.h"
@@ -260,7 +261,7 @@ bool XdataDeclaration() {
   const bool xstring = MatchKeyword("xstring");
   if (!xstring && !MatchKeyword("xdata"))
     return false;
-  const bool xmemCode = CodeGen().CodeAddressInXmemWindow();
+  const bool xmemCode = CodeAddressInXmemWindow();
   SkipSpaces();
   std::string name;
   if (!ReadIdentifier(name))

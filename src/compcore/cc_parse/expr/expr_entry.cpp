@@ -9,7 +9,6 @@
 #include "compcore/cc_gen/value_queries.h"
 #include "compcore/cc_er/cc_er.h"
 #include "compcore/cc_in/cc_in.h"
-#include "compcore/common/cc_codegen.h"
 #include "compcore/cc_parse/expr/cc_ast.h"
 #include "compcore/cc_parse/expr/cc_parse_box.h"
 #include "compcore/cc_parse/expr/expr_binary.h"
@@ -166,13 +165,11 @@ public:
   WalkDepthScope &operator=(const WalkDepthScope &) = delete;
 };
 
-// What the stack holds after an expression: the words the function and
-// the statement keep, and a structure a call left as the value.
+// What the stack holds after an expression: the word the statement keeps,
+// and a structure a call left as the value.
 int16_t ExpectedStackBytes(const ValueRecord &value) {
   constexpr int16_t kWord = 2;
   int16_t expected = 0;
-  if (CodeGen().StaticFrame())
-    expected = int16_t(expected + kWord);
   if (StatementExtraWord())
     expected = int16_t(expected + kWord);
   if (WatchFunctionFlag())

@@ -1,13 +1,13 @@
 #include "compcore/cc_parse/expr/expr_strings.h"
 
 #include "compcore/cc_gen/function_tail.h"
+#include "compcore/cc_gen/output_target.h"
 #include "compcore/cc_gen/value_queries.h"
 #include "compcore/cc_gen/value_record.h"
 #include "compcore/cc_in/cc_brackets.h"
 #include "compcore/cc_in/cc_in.h"
 #include "compcore/cc_parse/expr/expr_literals.h"
 #include "compcore/cc_parse/expr/expr_walk.h"
-#include "compcore/common/cc_codegen.h"
 #include "foundation/msgnumbers.h"
 
 #include <algorithm>
@@ -19,9 +19,6 @@ namespace tsw {
 namespace {
 
 constexpr size_t kScratchBytes = 256;
-// Output modes whose literals live in the pool: program code and watch code.
-constexpr uint8_t kProgramOutput = 0;
-constexpr uint8_t kWatchCodeOutput = 2;
 constexpr uint32_t kDefaultPoolBytes = 15000;
 
 struct StringState {
@@ -137,8 +134,9 @@ uint16_t CompileStringLiteral(ValueRecord &value) {
   State().last.assign(scratch.data(), length);
 
   uint16_t offset = 0;
-  const uint8_t mode = CodeGen().OutputMode();
-  if (mode == kProgramOutput || mode == kWatchCodeOutput)
+  // The declarations a watch reads again emit nowhere: their literals would
+  // only take room in the pool that the watch code is emitted with.
+  if (Output().codeMode != CodeOutputMode::kWatchSetup)
     offset = AddToPool(LastStringLiteral());
   value = {};
   InitValueRecord(value, ValueStorage::kStatic, kTypeChar, kLevelArray, StringLiteralSymbol(), 0, nullptr, 0, 0);

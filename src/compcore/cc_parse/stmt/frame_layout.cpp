@@ -1,5 +1,6 @@
 #include "compcore/cc_parse/stmt/frame_layout.h"
 
+#include "compcore/cc_gen/code_output.h"
 #include "compcore/cc_gen/codegen_hooks.h"
 #include "compcore/cc_gen/prolog_epilog.h"
 #include "compcore/cc_gen/target_modes.h"
@@ -29,6 +30,31 @@ constexpr uint16_t kParameterSlotBytes = 2;
 // "f(void)" declares no parameter; a pointer to void is one.
 bool IsParameter(const SymbolRecord &entry) {
   return entry.kind == kClassAutoLocal && entry.definition == 0 && (entry.type != kTypeVoid || entry.declarator != 0);
+}
+
+// Each register variable gets its static place, one below the other, so
+// that a function's variables make one area: the prolog saves the caller's
+// values from it and the epilog puts them back.
+void PlaceRegisterVariables() {
+  FunctionStatementState &f = StatementState();
+  RegisterArea &area = StaticRegisterArea();
+  area = {};
+  f.registerAreaSize = 0;
+  ForEachSymbolRecord(SymbolTableId::kLocal, [&](const SymbolRecord &entry) {
+    if (entry.kind != kClassRegister)
+      return false;
+    SymbolRecord *variable = LookupSymbol(entry.name, false, SymbolTableId::kLocal);
+    if (!variable)
+      return false;
+    const uint16_t size = OperandByteSize(MakeValueFromSymbol(*variable), OperandSizeMode::kStorage);
+    const ADDR24 place = ReserveRootVariableBytes(size);
+    variable->address = variable->addressCopy = Addr24ToLong(place);
+    if (!area.present)
+      area.end = uint16_t(place.logical + size);
+    area.present = true;
+    f.registerAreaSize = uint16_t(f.registerAreaSize + size);
+    return false;
+  });
 }
 
 } // namespace
@@ -90,6 +116,15 @@ void AssignLocalOffsets() {
   });
   if (typed)
     f.parametersSize = uint16_t(f.parametersSize + kDescriptorListEndBytes);
+  PlaceRegisterVariables();
+}
+
+uint16_t FrameBase() {
+  const FunctionStatementState &f = StatementState();
+  // A cofunction's prolog saves no register variables.
+  if (Attributes().current & kAttrCofuncMask)
+    return f.localsSize;
+  return uint16_t(f.localsSize + f.registerAreaSize);
 }
 
 } // namespace tsw

@@ -19,7 +19,10 @@ uint16_t FrameOverhead();
 // declares none).
 bool HasParameters();
 // Gives each parameter its offset above the frame base, in declaration
-// order.
+// order, and each register variable its static place.
 void AssignLocalOffsets();
+// Bytes between the stack pointer and the frame base once the prolog has
+// run: the locals, and below them the saved register variables.
+uint16_t FrameBase();
 
 } // namespace tsw

@@ -228,11 +228,11 @@ void CompileBody() {
     DefineLabel(f.name, Addr24ToLong(label), kFixGlobal);
   }
   Emission() = EmissionState{};
-  Emission().frameBase = int16_t(f.localsSize);
+  Emission().frameBase = int16_t(FrameBase());
   if (cofunction) {
     EmitCofunctionProlog();
   } else {
-    FunctionProlog prolog(f.localsSize, 0);
+    FunctionProlog prolog(f.localsSize, f.registerAreaSize);
   }
 
   const uint16_t result = CompileCompoundStatement();
@@ -271,7 +271,7 @@ void CompileWatchBody(WatchFunctionSetup &watch) {
   f.localsSize = uint16_t(f.localsSize + std::abs(LocalsTotal()));
   AssignLocalOffsets();
   Emission() = EmissionState{};
-  Emission().frameBase = int16_t(f.localsSize);
+  Emission().frameBase = int16_t(FrameBase());
   Emission().stackOffset = int16_t(-kWatchCallBytes);
   watch.EnterWatchCode();
   WatchFunctionFlag() = true;

@@ -32,6 +32,9 @@ struct FunctionStatementState {
   // base and the first parameter.
   uint16_t localsSize = 0;
   uint16_t parametersSize = 0;
+  // The register variables: they live in static memory, and each call
+  // keeps its caller's values on the stack below the locals.
+  uint16_t registerAreaSize = 0;
   uint16_t frameOverhead = 0;
   bool ixFrame = false;
   // From the body's "{" to its end; the first return then carries the

@@ -44,8 +44,7 @@ TEST_F(DeclFunctions, PrototypeParametersAreDeclaredAndSummed) {
   }
 }
 
-TEST_F(DeclFunctions, ArrayParametersArePointersAndStaticFramesMakeThemStatic) {
-  backEnd.staticFrame = true;
+TEST_F(DeclFunctions, ArrayParametersArePointers) {
   Compile("int h(int a[], long m[][4]) { }\n");
   SymbolRecord *a = Symbol("a"), *m = Symbol("m");
   ASSERT_TRUE(a && m);
@@ -53,7 +52,7 @@ TEST_F(DeclFunctions, ArrayParametersArePointersAndStaticFramesMakeThemStatic) {
   EXPECT_TRUE(a->list.empty());
   EXPECT_EQ(m->declarator, 0x12u);
   EXPECT_EQ(std::vector<uint16_t>(m->list.begin(), m->list.end()), std::vector<uint16_t>{4});
-  EXPECT_EQ(a->kind, kKindStatic);
+  EXPECT_EQ(a->kind, kClassAutoLocal);
   EXPECT_TRUE(Function("h")->body);
   EXPECT_TRUE(reported.Empty());
 }

@@ -99,12 +99,6 @@ TEST_F(DeclGlobals, StorageGoesThroughTheInitializedDataPath) {
   EXPECT_TRUE(backEnd.cacheSelections.empty());
 }
 
-TEST_F(DeclGlobals, DataWhileCodeIsInTheXmemWindowSelectsRootCodeAround) {
-  backEnd.codeInXmem = true;
-  Compile("const int k = 1;\n");
-  EXPECT_EQ(backEnd.cacheSelections, (std::vector<bool>{true, false}));
-}
-
 TEST_F(DeclGlobals, ExternMetAgainAsDefinitionGetsItsLabelAndBecomesGlobal) {
   Compile("extern int e;\nint e;\n");
   SymbolRecord *e = Symbol("e");

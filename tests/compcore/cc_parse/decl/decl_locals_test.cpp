@@ -42,7 +42,6 @@ TEST_F(DeclLocals, StaticsAndRegisters) {
   EXPECT_EQ(s->address, FakeBackEnd::kFirstDataAddress);
   EXPECT_EQ(backEnd.mapSymbols, (std::vector<std::string>{"fn:s@PROG.C"}));
   EXPECT_EQ(Symbol("r")->kind, kClassRegister);
-  EXPECT_EQ(backEnd.registerBytes, 6);
   EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{548, 411}));
 }
 
