@@ -13,8 +13,6 @@ namespace tsw {
 
 namespace {
 
-// Output-mode bit that keeps "#corg" from choosing the code segment.
-constexpr uint8_t kOutputModeKeepsSegment = 0x01;
 // The BIOS's first extended-memory code origin starts on a fresh page of
 // this size, one page above where its cache stood.
 constexpr uint16_t kXmemOriginAlignment = 256;
@@ -84,11 +82,7 @@ void MakeChainDirective() {
 void CorgDirective() {
   CompileWarningSerious<kMsgCorgObsolete>();
   ExpandDirectiveOperand();
-  ADDR24 address = ParseOriginAddress();
-  CodeGenerator &codegen = CodeGen();
-  codegen.SelectCodeCache(address);
-  if (!Addr24InWindow(address) && !(codegen.OutputMode() & kOutputModeKeepsSegment))
-    codegen.KeepCodeSegment(address.segment);
+  CodeGen().SelectCodeCache(ParseOriginAddress());
   SkipToLineEnd();
 }
 
@@ -104,17 +98,8 @@ void OriginDirective(OriginCache cache) {
   codegen.FlushCache(cache);
   const bool hadOrigin = codegen.CacheHasOrigin(cache);
   codegen.ParseOriginDirective(KindOf(cache), cache);
-  switch (cache) {
-  case OriginCache::kRootCode: codegen.SetLayoutWord(LayoutWord::kRootCode, codegen.CacheAddress(cache).logical); break;
-  case OriginCache::kRootVariable: {
-    ADDR24 address = codegen.CacheAddress(cache);
-    codegen.SetDataEmitAddress(address);
-    codegen.SetLayoutWord(LayoutWord::kRootVariable, address.logical);
-    break;
-  }
-  case OriginCache::kXmemCode: AlignFirstXmemOrigin(hadOrigin); break;
-  default: break;
-  }
+  if (cache == OriginCache::kXmemCode)
+    AlignFirstXmemOrigin(hadOrigin);
 }
 
 } // namespace tsw
