@@ -185,6 +185,7 @@ public:
       c->SetEmitAddress(address);
   }
   void SetDataEmitAddress(ADDR24 address) override { tsw::SetDataEmitAddress(address); }
+  void SwitchXmemCodeCache(bool debug) override { tsw::SwitchXmemCodeCache(debug); }
   // A declaration's code label, in the global table.
   void DefineLabel(std::string_view name, uint32_t address) override { tsw::DefineLabel(name, address, kFixGlobal); }
   // Room in the cache's origin or else its follower; 433 when neither has it.
