@@ -93,25 +93,17 @@ public:
   }
   void SelectCodeCache(ADDR24 address) override { log_.push_back("code " + AddressText(address)); }
   void SetDataEmitAddress(ADDR24 address) override { log_.push_back("data " + AddressText(address)); }
-  void KeepCodeSegment(uint8_t segment) override { log_.push_back("segment " + std::to_string(segment)); }
-  void SetLayoutWord(LayoutWord word, uint16_t value) override {
-    log_.push_back(plat::FormatText("layout %d %04x", int(word), unsigned(value)));
-  }
-  bool SettingUpWatch() override { return settingUpWatch; }
   bool IsBiosCode() override { return biosCode; }
   void EndProgramCode() override { log_.push_back("end program code"); }
   void BeginBiosCode() override {
     biosCode = true;
     log_.push_back("begin bios code");
   }
-  void ClearNameToCacheTable() override { log_.push_back("clear cache names"); }
   ADDR24 EmitJumpToAddr24(ADDR24, uint8_t opcode) override {
     log_.push_back(plat::FormatText("jump %02x", unsigned(opcode)));
     return jumpAt;
   }
   void EmitJumpWithWindowCheck(ADDR24 jump) override { log_.push_back("patch " + AddressText(jump)); }
-  void SetProgramCodeStart(ADDR24 address) override { log_.push_back("program start " + AddressText(address)); }
-  void ClearScratchArea() override { log_.push_back("clear scratch"); }
 
   struct Cache {
     bool hasOrigin = false;
@@ -119,7 +111,6 @@ public:
   };
   std::array<Cache, 6> caches{};
   tsw::TargetCpu cpu = tsw::TargetCpu::Z180;
-  bool settingUpWatch = false;
   bool biosCode = false;
   ADDR24 jumpAt = MakeAddr24(0, 0x1234);
 

@@ -111,6 +111,8 @@ ADDR24 ReserveRootVariableBytes(uint16_t n) {
   return Addr24Add(variables->Current(), 1);
 }
 
+void SetDataEmitAddress(ADDR24 address) { Caches().rootVariable->SetEmitAddress(address); }
+
 void ReportMessage2128() { CompileError<kMsgIncludeRefused>(); }
 
 } // namespace tsw

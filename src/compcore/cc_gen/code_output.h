@@ -26,6 +26,8 @@ void PatchCodeWord(ADDR24 address, uint16_t value);
 // the block's lowest address; 522 and the null address when root data
 // would pass physical address 0.
 ADDR24 ReserveRootVariableBytes(uint16_t n);
+// Root variables go on downward from `address`.
+void SetDataEmitAddress(ADDR24 address);
 void ReportMessage2128();
 
 // Set while the watch expression's function is compiled: root patches then

@@ -85,15 +85,22 @@ StringPool &FunctionStringPool() {
 }
 
 void EmitPendingStubsAndStrings() {
-  // Stubs live in root code, which every page sees.
-  const ADDR24 from = Caches().currentCode->Current();
-  const bool inWindow = Addr24InWindow(from);
+  // Stubs live in root code, which every page sees. Code goes on in the
+  // cache it left: a "#debug" or "#nodebug" read since may have made another
+  // cache the extended-memory one, which starts with the next function.
+  EmitCache *from = Caches().currentCode;
+  const bool inWindow = Addr24InWindow(from->Current());
   if (inWindow)
     SelectCodeCache(Caches().rootCode->Current());
   EmitFarCallStubs();
   EmitStrings();
-  if (inWindow)
-    SelectCodeCache(from);
+  if (inWindow) {
+    if (from->AttachedOrigin()) {
+      Caches().currentCode = from;
+      from->SetEmitAddress(from->Current());
+    }
+    FollowConstantCache();
+  }
 }
 
 void EmitZ180RootBouncer(ADDR24 function) {

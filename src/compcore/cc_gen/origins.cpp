@@ -242,12 +242,32 @@ OriginDirective *AddImplicitOrigin(const std::string &name, EmitCache *cache, AD
 
 namespace {
 
+// Every cache an origin can hold. A cache is not always its record's: an
+// origin applied with "debug" or "nodebug" holds the fixed cache that
+// activated it while the record names the cache the option made.
+template <class Visit> void ForEachCache(Visit visit) {
+  for (EmitCache *cache : AllCaches())
+    visit(cache);
+  for (const auto &option : State().optionCaches)
+    visit(option.get());
+}
+
 void DropOrigins(bool (*dropped)(const OriginDirective &)) {
   auto &table = State().table;
-  for (auto &record : table)
-    if (dropped(*record) && record->cache && record->cache->AttachedOrigin() == record.get()) {
-      record->cache->Flush();
-      record->cache->Attach(nullptr);
+  ForEachCache([&](EmitCache *cache) {
+    if (OriginDirective *origin = cache->AttachedOrigin(); origin && dropped(*origin)) {
+      cache->Flush();
+      cache->Attach(nullptr);
+    }
+  });
+  // An option's cache goes with the origin that made it.
+  CachePointers &c = Caches();
+  for (const auto &record : table)
+    if (dropped(*record)) {
+      if (record->cache == c.debugXmem)
+        c.debugXmem = nullptr;
+      if (record->cache == c.nodebugXmem)
+        c.nodebugXmem = nullptr;
     }
   // The current record is looked at before it may go.
   if (State().current && dropped(*State().current))
@@ -267,9 +287,7 @@ void DropProgramOrigins() {
 
 void ClearOriginTable() {
   State().splitbinCount = 0;
-  for (auto &record : State().table)
-    if (record->cache)
-      record->cache->Attach(nullptr);
+  ForEachCache([](EmitCache *cache) { cache->Attach(nullptr); });
   State().table.clear();
   State().current = nullptr;
   Caches().debugXmem = Caches().nodebugXmem = nullptr;
@@ -306,6 +324,15 @@ void EndCommonData() {
   data.SetEmitAddress(State().commonResume);
   if (map.DataTopCopy < map.FreeAreaStart)
     CompileError<kMsgCommonDataTooLarge>();
+}
+
+void SwitchXmemCodeCache(bool debug) {
+  CachePointers &c = Caches();
+  XmemCache *chosen = debug ? c.debugXmem : c.nodebugXmem;
+  if (!chosen || !c.xmemCode || c.xmemCode->GetOrigin()->debugMode == OriginDebugMode::kAll)
+    return;
+  c.xmemCode->Flush();
+  c.xmemCode = chosen;
 }
 
 void ResetOriginModule() {

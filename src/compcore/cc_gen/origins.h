@@ -51,6 +51,11 @@ std::vector<const OriginDirective *> OriginsByPhysicalAddress();
 void BeginCommonData();
 void EndCommonData();
 
+// Functions compiled with debug code go to the code cache an origin's
+// "debug" option made, those without to the "nodebug" one, once the
+// current extended-memory code cache sits in an origin with such an option.
+void SwitchXmemCodeCache(bool debug);
+
 void ResetOriginModule();
 
 } // namespace tsw

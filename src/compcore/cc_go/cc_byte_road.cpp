@@ -160,7 +160,6 @@ public:
   bool IsBiosCode() override { return tsw::IsBiosCode(); }
   void BeginBiosCode() override { tsw::BeginBiosCode(); }
   void EndProgramCode() override { tsw::EndProgramCode(); }
-  bool SettingUpWatch() override { return Output().codeMode == CodeOutputMode::kWatchSetup; }
   void SelectCodeCache(ADDR24 address) override { tsw::SelectCodeCache(address); }
   ADDR24 EmitJumpToAddr24(ADDR24 target, uint8_t opcode) override {
     return tsw::EmitJumpToAddr24(target, opcode).operand;
@@ -183,6 +182,8 @@ public:
     if (EmitCache *c = CacheOf(cache))
       c->SetEmitAddress(address);
   }
+  void SetDataEmitAddress(ADDR24 address) override { tsw::SetDataEmitAddress(address); }
+  void SwitchXmemCodeCache(bool debug) override { tsw::SwitchXmemCodeCache(debug); }
   // A declaration's code label, in the global table.
   void DefineLabel(std::string_view name, uint32_t address) override { tsw::DefineLabel(name, address, kFixGlobal); }
   // Room in the cache's origin or else its follower; 433 when neither has it.

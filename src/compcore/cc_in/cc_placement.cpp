@@ -82,11 +82,7 @@ void MakeChainDirective() {
 void CorgDirective() {
   CompileWarningSerious<kMsgCorgObsolete>();
   ExpandDirectiveOperand();
-  ADDR24 address = ParseOriginAddress();
-  CodeGenerator &codegen = CodeGen();
-  codegen.SelectCodeCache(address);
-  if (!Addr24InWindow(address) && !codegen.SettingUpWatch())
-    codegen.KeepCodeSegment(address.segment);
+  CodeGen().SelectCodeCache(ParseOriginAddress());
   SkipToLineEnd();
 }
 
@@ -102,17 +98,8 @@ void OriginDirective(OriginCache cache) {
   codegen.FlushCache(cache);
   const bool hadOrigin = codegen.CacheHasOrigin(cache);
   codegen.ParseOriginDirective(KindOf(cache), cache);
-  switch (cache) {
-  case OriginCache::kRootCode: codegen.SetLayoutWord(LayoutWord::kRootCode, codegen.CacheAddress(cache).logical); break;
-  case OriginCache::kRootVariable: {
-    ADDR24 address = codegen.CacheAddress(cache);
-    codegen.SetDataEmitAddress(address);
-    codegen.SetLayoutWord(LayoutWord::kRootVariable, address.logical);
-    break;
-  }
-  case OriginCache::kXmemCode: AlignFirstXmemOrigin(hadOrigin); break;
-  default: break;
-  }
+  if (cache == OriginCache::kXmemCode)
+    AlignFirstXmemOrigin(hadOrigin);
 }
 
 } // namespace tsw

@@ -49,7 +49,6 @@ void CompileBios() {
   CodeGenerator &codegen = CodeGen();
   codegen.EndProgramCode();
   codegen.BeginBiosCode();
-  codegen.ClearNameToCacheTable();
 }
 
 // The freshly compiled BIOS on the board is started and connected to again.
@@ -87,8 +86,6 @@ void CompileProgram() {
   if (CompileErrorCount() != 0)
     return;
   EnableBiosSymbolTable(true);
-  codegen.SetProgramCodeStart(codegen.CacheAddress(OriginCache::kRootCode));
-  codegen.ClearScratchArea();
 }
 
 void DataWaitsPragma() {

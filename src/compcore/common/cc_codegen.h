@@ -22,9 +22,6 @@ struct SymbolRecord;
 // The emit caches that the origin directives name, one each.
 enum class OriginCache : uint8_t { kRootCode, kXmemCode, kWatchCode, kRootConstant, kRootVariable, kWatchVariable };
 
-// The memory-layout words the origin directives update.
-enum class LayoutWord : uint8_t { kRootCode, kRootVariable };
-
 class CodeGenerator {
 public:
   virtual ~CodeGenerator() = default;
@@ -36,9 +33,6 @@ public:
   virtual bool IsBiosCode() { return false; }
   virtual void BeginBiosCode() {}
   virtual void EndProgramCode() {}
-  // A watch compile is reading the declarations of the function around
-  // its statement: what they emit is thrown away.
-  virtual bool SettingUpWatch() { return false; }
 
   // ---- emit caches and origins ------------------------------------------
   // The rest of an origin directive's line, with the cursor after its word.
@@ -57,12 +51,8 @@ public:
   // Root code below the extended-memory window, extended-memory code at or
   // above it, each at `address`; then the initialized-data cache follows.
   virtual void SelectCodeCache(ADDR24 address) { (void)address; }
+  // Root variables go on downward from `address`.
   virtual void SetDataEmitAddress(ADDR24 address) { (void)address; }
-  // "#corg" below the extended-memory window: the segment code goes on with.
-  virtual void KeepCodeSegment(uint8_t segment) { (void)segment; }
-  virtual void SetLayoutWord(LayoutWord word, uint16_t value) { (void)word, (void)value; }
-  // Empties the table of names that stand for emit caches.
-  virtual void ClearNameToCacheTable() {}
   // Makes the debug or the nodebug extended-memory code cache current when
   // the current origin has a debug mode and that cache exists.
   virtual void SwitchXmemCodeCache(bool debug) { (void)debug; }
@@ -81,9 +71,6 @@ public:
   }
   // Patches the jump at `jump` to the current code address.
   virtual void EmitJumpWithWindowCheck(ADDR24 jump) { (void)jump; }
-  // Where the program's code starts once the BIOS is compiled.
-  virtual void SetProgramCodeStart(ADDR24 address) { (void)address; }
-  virtual void ClearScratchArea() {}
   // Defines the code label of `name` at `address` (a packed ADDR24) and
   // patches the references waiting for it.
   virtual void DefineLabel(std::string_view name, uint32_t address) { (void)name, (void)address; }

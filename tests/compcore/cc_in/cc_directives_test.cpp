@@ -72,21 +72,18 @@ TEST_F(Front2Directives, ChainDirectivesAndTheirErrors) {
 
 struct CorgCase {
   const char *program;
-  bool settingUpWatch;
   Log calls;
 };
 
-TEST_F(Front2Directives, CorgMovesCodeAndKeepsARootSegment) {
+TEST_F(Front2Directives, CorgMovesCode) {
   const CorgCase cases[] = {
-      {"#define SEG 3\n#corg SEG 0x4000\nx", false, {"code 03:4000", "segment 3"}},
-      {"#corg 3 0xE100\nx", false, {"code 03:e100"}},
-      {"#corg 3 0x4000\nx", true, {"code 03:4000"}},
+      {"#define SEG 3\n#corg SEG 0x4000\nx", {"code 03:4000"}},
+      {"#corg 3 0xE100\nx", {"code 03:e100"}},
   };
   for (const CorgCase &c : cases) {
     SCOPED_TRACE(c.program);
     log.clear();
     reported.Clear();
-    codegen.settingUpWatch = c.settingUpWatch;
     EXPECT_EQ(Run(c.program), (std::vector<std::string>{"x"}));
     EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{2110}));
     EXPECT_EQ(log, c.calls);
@@ -114,12 +111,9 @@ struct OriginCase {
 
 TEST_F(Front2Directives, EachCorvidOriginFlushesItsCacheAndPassesItsKind) {
   const OriginCase cases[] = {
-      {"#rcodorg", {"flush rcod", "origin 1 org rcod", "layout 0 c100"}},
-      {"#xcodorg", {"flush xcod", "origin 2 org xcod"}},
-      {"#wcodorg", {"flush wcod", "origin 3 org wcod"}},
-      {"#rconorg", {"flush rcon", "origin 7 org rcon"}},
-      {"#rvarorg", {"flush rvar", "origin 4 org rvar", "data 02:c100", "layout 1 c100"}},
-      {"#wvarorg", {"flush wvar", "origin 4 org wvar"}},
+      {"#rcodorg", {"flush rcod", "origin 1 org rcod"}}, {"#xcodorg", {"flush xcod", "origin 2 org xcod"}},
+      {"#wcodorg", {"flush wcod", "origin 3 org wcod"}}, {"#rconorg", {"flush rcon", "origin 7 org rcon"}},
+      {"#rvarorg", {"flush rvar", "origin 4 org rvar"}}, {"#wvarorg", {"flush wvar", "origin 4 org wvar"}},
   };
   for (const OriginCase &c : cases) {
     SCOPED_TRACE(c.word);
@@ -176,7 +170,7 @@ TEST_F(Front2Directives, FirstXmemOriginOfTheBiosStartsOnTheSecondFreshPage) {
 
 TEST_F(Front2Directives, CompileBiosSwitchesToBiosCode) {
   EXPECT_EQ(Run("#pragma CompileBIOS Corvid\nx"), (std::vector<std::string>{"x"}));
-  EXPECT_EQ(log, (Log{"end program code", "begin bios code", "clear cache names"}));
+  EXPECT_EQ(log, (Log{"end program code", "begin bios code"}));
   EXPECT_EQ(codegen.cpu, tsw::TargetCpu::Corvid);
 }
 
@@ -184,7 +178,7 @@ const Log kProgramStart = {"jump c3", "flush rcod", "flush xcod", "flush wcod", 
 const Log kBoardStart = {"write 1 @16385 = 1", "delay 400", "connect", "loaded", "board type"};
 const Log kBoardStartVetoed = {"delay 400", "connect", "loaded", "board type"};
 const Log kWithoutBoard = {"bios symbols", "loaded"};
-const Log kFinish = {"bios table on", "program start 00:0200", "clear scratch"};
+const Log kFinish = {"bios table on"};
 
 Log Join(std::initializer_list<Log> parts) {
   Log all;
@@ -222,7 +216,6 @@ TEST_F(Front2Directives, CompileProgramEndsTheBiosInOrder) {
     shell.withoutBoard = c.withoutBoard;
     shell.loaded = false;
     link.vetoed = c.vetoed;
-    codegen.caches[size_t(OriginCache::kRootCode)].address = MakeAddr24(0, 0x200);
     EXPECT_EQ(Run("#pragma CompileProgram\nx"), (std::vector<std::string>{"x"}));
     EXPECT_EQ(log, c.calls);
     EXPECT_EQ(GetCompileOptionFlag(), c.optionFlagAfter);
