@@ -74,7 +74,7 @@ uint16_t Word(const std::vector<uint8_t> &block, size_t at) { return uint16_t(bl
 // the library's tests.
 TEST_F(ExecutionTest, ZeroTestsAgreeWithTheirFlags) {
   struct Case {
-    uint8_t type;
+    TypeCode type;
     uint32_t value;
   } cases[] = {
       {kTypeInt, 0},           {kTypeInt, 1},          {kTypeInt, 0x8000},     {kTypeUnsigned, 0x0100},
@@ -96,7 +96,7 @@ TEST_F(ExecutionTest, ZeroTestsAgreeWithTheirFlags) {
   ASSERT_TRUE(run.ok) << run.log;
   for (size_t i = 0; i < std::size(cases); ++i) {
     const bool zero = cases[i].type == kTypeFloat ? (cases[i].value & 0x7FFFFFFF) == 0 : cases[i].value == 0;
-    const std::string what = fmt::format("type {} value {:08X}", cases[i].type, cases[i].value);
+    const std::string what = fmt::format("type {} value {:08X}", cases[i].type.Raw(), cases[i].value);
     EXPECT_EQ(Word(run.blocks[i], 0), zero ? 0 : 1) << what;
     EXPECT_EQ((Word(run.blocks[i], 2) & kZeroFlag) != 0, zero) << what;
   }
@@ -105,7 +105,7 @@ TEST_F(ExecutionTest, ZeroTestsAgreeWithTheirFlags) {
 // The unary operators by routine and inline, against the host's arithmetic.
 TEST_F(ExecutionTest, UnaryOperatorsComputeOnTheTarget) {
   struct Case {
-    uint8_t type;
+    TypeCode type;
     UnaryOp op;
     uint32_t in;
     uint32_t out;
@@ -133,7 +133,7 @@ TEST_F(ExecutionTest, UnaryOperatorsComputeOnTheTarget) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case &c = cases[i];
     const std::vector<uint8_t> &b = run.blocks[i];
-    const std::string what = fmt::format("type {} op {} in {:08X}", c.type, int(c.op), c.in);
+    const std::string what = fmt::format("type {} op {} in {:08X}", c.type.Raw(), int(c.op), c.in);
     if (c.op == UnaryOp::kLogicalNot) {
       EXPECT_EQ(Word(b, 0), c.out) << what;
       EXPECT_EQ((Word(b, 6) & kZeroFlag) != 0, c.out == 0) << what << ": the flags follow HL";

@@ -78,7 +78,7 @@ protected:
     Local("i", kTypeInt, 2);
     Local("q", kTypeChar, 4, kLevelPointer);
     Local("k", kTypeInt, 0);
-    const uint8_t point = DeclareStructure("pt", {{"x", kTypeInt, 0}, {"c", kTypeChar, 2}, {"l", kTypeLong, 3}}, 7);
+    const TypeCode point = DeclareStructure("pt", {{"x", kTypeInt, 0}, {"c", kTypeChar, 2}, {"l", kTypeLong, 3}}, 7);
     Global("s", point, kStructAt);
     Global("sp", point, kStructPointerAt, kLevelPointer);
   }

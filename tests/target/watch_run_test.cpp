@@ -117,9 +117,9 @@ protected:
     ASSERT_EQ(CompileFile(1) & kCompileFailedBit, 0);
   }
   // A structure's type id: the library's own structures come first.
-  static uint8_t TypeOf(const char *name) {
+  static TypeCode TypeOf(const char *name) {
     const SymbolRecord *symbol = LookupSymbol(name, false, SymbolTableId::kGlobal);
-    return symbol ? symbol->type : 0;
+    return symbol ? symbol->type : kTypeNone;
   }
   static uint16_t AddressOf(const char *name) {
     const SymbolRecord *symbol = LookupSymbol(name, false, SymbolTableId::kGlobal);
@@ -146,7 +146,7 @@ TEST_F(WatchRun, FragmentsHandTheStoppedFunctionsValuesWithTheirTypesToTheLibrar
   struct Watch {
     const char *expression;
     uint8_t size;
-    uint8_t type;
+    TypeCode type;
     uint32_t declarator;
     uint32_t value;
   } watches[] = {
@@ -193,7 +193,7 @@ TEST_F(WatchRun, FragmentsHandTheStoppedFunctionsValuesWithTheirTypesToTheLibrar
     ASSERT_TRUE(bytes);
     const std::vector<uint8_t> &r = *bytes;
     EXPECT_EQ(r[0], w.size) << w.expression;
-    EXPECT_EQ(r[1], w.type) << w.expression;
+    EXPECT_EQ(r[1], w.type.Raw()) << w.expression;
     EXPECT_EQ(word(r, 2) | word(r, 4) << 16, w.declarator) << w.expression;
     EXPECT_EQ(word(r, 6) | word(r, 8) << 16, w.value) << w.expression;
   }

@@ -35,7 +35,7 @@ const std::vector<uint16_t> kWordEdges = {0x0000, 0x0001, 0x0002, 0x7FFE, 0x7FFF
 
 struct WordOperator {
   const char *text;
-  uint8_t type;
+  TypeCode type;
   std::function<uint16_t(uint16_t, uint16_t)> expect;
   // Chars are read from memory only: a constant would make the operation int.
   bool variablesOnly = false;
@@ -73,7 +73,7 @@ protected:
     Caches().currentCode = Caches().rootCode;
     SelectTargetCpu(TargetCpu::Z180);
   }
-  ValueRecord Global(const char *name, uint8_t type, uint16_t address) {
+  ValueRecord Global(const char *name, TypeCode type, uint16_t address) {
     SymbolRecord *symbol = LookupSymbol(name, false, SymbolTableId::kGlobal);
     if (!symbol)
       symbol = AddSymbol(name, kLevelNone, type, 0, kKindGlobal);
@@ -254,7 +254,7 @@ TEST_F(WordOperatorRun, LongOperatorsMatchC) {
   const auto l = [](uint32_t v) { return int32_t(v); };
   struct LongOperator {
     const char *text;
-    uint8_t type;
+    TypeCode type;
     std::function<uint32_t(uint32_t, uint32_t)> expect;
     bool comparison = false;
   };

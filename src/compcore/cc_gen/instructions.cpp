@@ -370,12 +370,12 @@ bool EmitIoPrefix(const ValueRecord &value) {
 }
 
 // What a test or an operator sees of a value: any address is type 12.
-uint8_t OperandType(const ValueRecord &value) {
-  if (value.HasLevel() || value.type >= kFirstStructType)
+TypeCode OperandType(const ValueRecord &value) {
+  if (value.HasLevel() || value.type.IsStructure())
     return kTypeVoid;
   return value.type;
 }
-bool IsFourByteType(uint8_t type) { return type == kTypeLong || type == kTypeUnsignedLong || type == kTypeFloat; }
+bool IsFourByteType(TypeCode type) { return type == kTypeLong || type == kTypeUnsignedLong || type == kTypeFloat; }
 
 void BecomeIntInRegisters(ValueRecord &value) {
   value.type = kTypeInt;
@@ -438,11 +438,11 @@ void PrimaryRegister::Add(Reg code) {
   totalSize = uint16_t(totalSize + entry.size);
 }
 
-void PrimaryRegister::SetForType(uint8_t type, Reg pointerPair) {
+void PrimaryRegister::SetForType(TypeCode type, Reg pointerPair) {
   if (fixed)
     return;
   Clear();
-  switch (type) {
+  switch (type.Basic()) {
   case kTypeChar:
     Add(charInHl ? Reg::HL : Reg::A);
     return;
@@ -817,7 +817,7 @@ void NarrowHlToA(ValueRecord &value) {
 // ---- value moves ---------------------------------------------------------------------
 
 void MoveRegisterValueToPair(ValueRecord &value, Reg pair) {
-  const uint8_t type = OperandType(value);
+  const TypeCode type = OperandType(value);
   if (type == kTypeChar && value.IsByteResult()) {
     switch (pair) {
     case Reg::BC:
@@ -943,7 +943,7 @@ void StoreHlThroughStackedAddress(const ValueRecord &target, const ValueRecord &
     CompileError<kMsgInvalidOperands>();
     return;
   }
-  const uint8_t type = OperandType(source);
+  const TypeCode type = OperandType(source);
   if (type != kTypeInt && type != kTypeUnsigned && type != kTypeVoid) {
     CompileError<kMsgStoreTypeAddress>();
     return;
@@ -998,7 +998,7 @@ void EmitStructCopy(ValueRecord &destination, ValueRecord &source) {
   EmitBlockCopy(ValueMemoryClass(source) == kMemoryShared ? source : destination, size);
 }
 
-void EmitSwapTop(uint8_t type) {
+void EmitSwapTop(TypeCode type) {
   const uint16_t size = type == kTypeVoid ? 2 : TypeCodeSize(type);
   if (size == 2)
     EmitCodeSequence(Corvid() ? kExSpHlCorvidT : kExSpHlZ180T);
@@ -1045,7 +1045,7 @@ void EmitTestForZero(ValueRecord &value) {
   }
   if (value.storage != ValueStorage::kConstant)
     Upcalls().LoadOperandToValueRegister(value);
-  const uint8_t type = OperandType(value);
+  const TypeCode type = OperandType(value);
   e.flagsValid = true;
   e.valueIsCondition = true;
   // A char is tested where it is held: in A, or widened in HL.
@@ -1088,7 +1088,7 @@ constexpr UnaryRoutines kUnaryRoutines[] = {
 void EmitUnaryOperator(ValueRecord &value, UnaryOp op) {
   if (value.IsByteResult())
     WidenCharInA(value);
-  const uint8_t type = OperandType(value);
+  const TypeCode type = OperandType(value);
   const UnaryRoutines &routines = kUnaryRoutines[size_t(op)];
   const char *routine = nullptr;
   Template inlineForm = nullptr;
@@ -1183,7 +1183,7 @@ bool CanUseFrameIndex(const ValueRecord &value) {
   if (!(Attributes().current & kAttrUseIx))
     return false;
   if (OperandByteSize(value, OperandSizeMode::kPointer) > 2 &&
-      !(value.type >= kFirstStructType && !value.HasLevel()))
+      !(value.type.IsStructure() && !value.HasLevel()))
     return false;
   const int16_t offset = int16_t(value.value);
   return offset >= kFrameIndexLow && offset <= kFrameIndexHigh && offset != 0;

@@ -60,7 +60,7 @@ bool Z180() { return CurrentCpu() == TargetCpu::Z180; }
 bool IsConstant(const ValueRecord &value) { return value.storage == ValueStorage::kConstant; }
 bool IsLowPort(const ValueRecord &port) { return IsConstant(port) && port.value < kLowPorts; }
 
-void SetPrimary(ValueRecord &result, uint8_t type) {
+void SetPrimary(ValueRecord &result, TypeCode type) {
   InitValueRecord(result, ValueStorage::kPrimary, type, 0, nullptr, 0, nullptr, 0, 0);
 }
 

@@ -24,10 +24,10 @@ constexpr int16_t kLongBytes = 4;
 
 bool Corvid() { return CurrentCpu() == TargetCpu::Corvid; }
 
-bool IsStructure(const ValueRecord &value) { return value.type >= kFirstStructType && !value.HasLevel(); }
+bool IsStructure(const ValueRecord &value) { return value.type.IsStructure() && !value.HasLevel(); }
 
 // What the registers hold of the value: any address is a word.
-uint8_t RegisterType(const ValueRecord &value) { return value.HasLevel() ? uint8_t(kTypeVoid) : value.type; }
+TypeCode RegisterType(const ValueRecord &value) { return value.HasLevel() ? TypeCode(kTypeVoid) : value.type; }
 
 // The register an access of `n` bytes takes next: the whole entry, or for
 // a byte access of a pair its low byte first. The set wraps round after its
@@ -61,7 +61,7 @@ PrimaryRegister SingleRegister(Reg reg) {
   return registers;
 }
 
-PrimaryRegister RegistersForType(uint8_t type, Reg pointerPair) {
+PrimaryRegister RegistersForType(TypeCode type, Reg pointerPair) {
   PrimaryRegister registers;
   registers.charInHl = true;
   registers.SetForType(type, pointerPair);
@@ -273,7 +273,7 @@ int16_t OperandBytes::Emit(int16_t n) {
 OperandBytes ConstantValueBytes(const ValueRecord &value) {
   if (value.HasLevel() || value.type == kTypeVoid)
     return {value.value & 0xFFFF, kWordBytes, 0};
-  switch (value.type) {
+  switch (value.type.Basic()) {
   case kTypeChar:
     return {value.value & 0xFF, 1, 0};
   case kTypeInt:
@@ -418,7 +418,7 @@ void LoadValueToRegister(OperandMove &move, Reg reg, bool wantAddress, bool char
     value.SetLvalue(false);
     return;
   }
-  const uint8_t type = RegisterType(value);
+  const TypeCode type = RegisterType(value);
   // A char not wanted in A goes to HL zero-extended: its byte comes
   // through A, which reaches every addressing mode.
   bool widenChar = false;
@@ -429,7 +429,7 @@ void LoadValueToRegister(OperandMove &move, Reg reg, bool wantAddress, bool char
     } else if (type == kTypeChar && charInA) {
       move.registers = SingleRegister(Reg::A);
     } else {
-      move.registers = RegistersForType(type == kTypeChar ? uint8_t(kTypeInt) : type, Reg::HL);
+      move.registers = RegistersForType(type == kTypeChar ? TypeCode(kTypeInt) : type, Reg::HL);
     }
   } else if (reg == Reg::Value) {
     move.registers = RegistersForType(kTypeVoid, Reg::HL);
@@ -457,7 +457,7 @@ void LoadValueToRegister(OperandMove &move, Reg reg, bool wantAddress, bool char
       value.storage != ValueStorage::kConstant && EmitLongLoadCall(value))
     return;
   ReachThroughHl(move);
-  const uint16_t count = widenChar ? 1 : std::max<uint16_t>(TypeCodeSize(type == kTypeVoid ? uint8_t(kTypeInt) : type),
+  const uint16_t count = widenChar ? 1 : std::max<uint16_t>(TypeCodeSize(type == kTypeVoid ? TypeCode(kTypeInt) : type),
                                                           move.registers.totalSize);
   RunMove(move, MoveKind::kLoad, count);
   value.storage = ValueStorage::kPrimary;
@@ -532,7 +532,7 @@ namespace {
 // computed: it comes up into HL, a word value going round DE meanwhile
 // (a char is stored from A, a long from DE:BC, which HL leaves alone).
 void StoreThroughPushedAddress(ValueRecord &target) {
-  const uint8_t type = RegisterType(target);
+  const TypeCode type = RegisterType(target);
   ValueRecord through = target;
   through.storage = ValueStorage::kPrimary;
   through.SetLvalue(true);
@@ -562,7 +562,7 @@ void StoreRegisterToValue(OperandMove &move, Reg source) {
     StoreThroughPushedAddress(target);
     return;
   }
-  const uint8_t type = RegisterType(target);
+  const TypeCode type = RegisterType(target);
   move.registers = source == Reg::Value ? RegistersForType(type, Reg::HL) : SingleRegister(source);
   if (type == kTypeChar && source == Reg::Value)
     move.registers = SingleRegister(Reg::A);
@@ -598,7 +598,7 @@ void SwapStackAndRegister(ValueRecord &stacked, ValueRecord &inRegisters) {
     inRegisters.type = kTypeChar;
   }
   if (stackSize == registerSize) {
-    EmitSwapTop(wordOnStack ? uint8_t(kTypeInt) : uint8_t(kTypeLong));
+    EmitSwapTop(wordOnStack ? TypeCode(kTypeInt) : TypeCode(kTypeLong));
   } else if (wordOnStack) {
     // The long in DE:BC goes under; the word comes up into HL.
     EmitPopPair(Reg::HL);

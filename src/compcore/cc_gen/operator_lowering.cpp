@@ -178,7 +178,7 @@ void LowerWide(BinaryOperands &pair, ArithOp op, std::string_view text) {
   ValueRecord &left = *pair.left;
   ValueRecord &right = *pair.right;
   const WideRoutines &routines = kWideRoutines[size_t(op)];
-  const uint8_t type = pair.resultType;
+  const TypeCode type = pair.resultType;
   const char *routine =
       type == kTypeFloat ? routines.asFloat : type == kTypeLong ? routines.asLong : routines.asUnsignedLong;
   if (!*routine) {
@@ -567,12 +567,12 @@ void EmitOperation(BinaryOperands &pair, ArithOp op, std::string_view text) {
     if (!IsOrdered(op))
       pair.resultType = kTypeVoid;
   }
-  const uint8_t type = pair.resultType;
+  const TypeCode type = pair.resultType;
   if (type == kTypeLong || type == kTypeUnsignedLong || type == kTypeFloat) {
     LowerWide(pair, op, text);
     return;
   }
-  if (type >= kFirstStructType) {
+  if (type.IsStructure()) {
     ReportInvalidOperatorType(text);
     return;
   }

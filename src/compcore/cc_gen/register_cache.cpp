@@ -45,7 +45,7 @@ uint16_t ByteMask(const PrimaryRegister &registers) {
 PrimaryRegister RegistersOfOperand(const ValueRecord &value, bool asAddress) {
   PrimaryRegister registers;
   registers.charInHl = !value.IsByteResult();
-  registers.SetForType(asAddress || value.HasLevel() || value.IsLvalue() ? uint8_t(kTypeVoid) : value.type, Reg::HL);
+  registers.SetForType(asAddress || value.HasLevel() || value.IsLvalue() ? TypeCode(kTypeVoid) : value.type, Reg::HL);
   return registers;
 }
 
@@ -61,7 +61,7 @@ uint16_t RegistersOfCachedOperand() {
   uint16_t mask = ByteMask(RegistersOfOperand(value, cache.asAddress));
   if (cache.asAddress || !value.IsLvalue() || value.HasLevel())
     return mask;
-  switch (value.type) {
+  switch (value.type.Basic()) {
   case kTypeChar:
     return uint16_t(mask | ByteMask(Reg::A));
   case kTypeLong:

@@ -67,17 +67,17 @@ double ConstantNumber(const ValueRecord &value) {
 }
 
 // Codes 6 and 8-11 name no type a constant can have.
-bool IsNumericConstantType(uint8_t type) { return type <= kTypeUnsignedLong || type == kTypeFloat; }
+bool IsNumericConstantType(TypeCode type) { return type <= kTypeUnsignedLong || type == kTypeFloat; }
 
-ValueRecord MakeConstant(uint8_t type, uint32_t declarator, uint32_t value) {
+ValueRecord MakeConstant(TypeCode type, uint32_t declarator, uint32_t value) {
   ValueRecord record;
   InitValueRecord(record, ValueStorage::kConstant, type, declarator, nullptr, ReduceToType(value, type), nullptr, 0,
                   0);
   return record;
 }
 
-const char *BaseTypeName(uint8_t type) {
-  switch (type) {
+const char *BaseTypeName(TypeCode type) {
+  switch (type.Basic()) {
   case kTypeChar:
     return "char";
   case kTypeInt:
@@ -145,8 +145,8 @@ ADDR24 FunctionAddress(SymbolRecord &symbol, int16_t offset, uint16_t flags) {
 
 // ---- sizes and types ---------------------------------------------------------
 
-uint16_t TypeCodeSize(uint8_t type) {
-  switch (type) {
+uint16_t TypeCodeSize(TypeCode type) {
+  switch (type.Basic()) {
   case kTypeChar:
     return 1;
   case kTypeInt:
@@ -159,9 +159,9 @@ uint16_t TypeCodeSize(uint8_t type) {
   default:
     break;
   }
-  if (type < kFirstStructType)
+  if (!type.IsStructure())
     return 0;
-  const TypeRecord *record = TypeRecordAt(int16_t(type));
+  const TypeRecord *record = TypeRecordAt(type);
   return record ? record->size : 0;
 }
 
@@ -209,7 +209,7 @@ uint16_t OperandByteSize(const ValueRecord &value, OperandSizeMode mode) {
   return ValueStorageSize(value);
 }
 
-uint8_t TypeCodeAtLevel(const ValueRecord &value, LevelMode mode) {
+TypeCode TypeCodeAtLevel(const ValueRecord &value, LevelMode mode) {
   const bool addressInRegisters = value.storage == ValueStorage::kPrimary && value.IsLvalue();
   if (!value.HasLevel() && !addressInRegisters)
     return value.type;
@@ -228,12 +228,12 @@ uint8_t TypeCodeAtLevel(const ValueRecord &value, LevelMode mode) {
   return TypeCodeAtLevel(inner, LevelMode::kAddress);
 }
 
-uint8_t ConversionTypeCode(const ValueRecord &value) { return value.HasLevel() ? uint8_t(kTypeUnsigned) : value.type; }
+TypeCode ConversionTypeCode(const ValueRecord &value) { return value.HasLevel() ? TypeCode(kTypeUnsigned) : value.type; }
 
 std::string FormatValueType(const ValueRecord &value) {
   std::string base = BaseTypeName(value.type);
-  if (value.type >= kFirstStructType) {
-    const TypeRecord *record = TypeRecordAt(int16_t(value.type));
+  if (value.type.IsStructure()) {
+    const TypeRecord *record = TypeRecordAt(value.type);
     base = std::string("struct ") + (record ? record->tag : "?");
   }
   // Outermost level first: a pointer binds looser than what follows it.
@@ -371,7 +371,7 @@ bool CheckConstantRange(const ValueRecord &value, double low, double high) {
 }
 
 namespace {
-bool IsLongOrFloatType(uint8_t type) {
+bool IsLongOrFloatType(TypeCode type) {
   return type == kTypeLong || type == kTypeUnsignedLong || type == kTypeFloat;
 }
 } // namespace
@@ -413,13 +413,13 @@ ValueRecord MakeFloatConstantValue(float f) {
 }
 ValueRecord MakeVoidPointerConstant(uint16_t address) { return MakeConstant(kTypeVoid, kLevelPointer, address); }
 
-ValueRecord MakeValue(uint8_t type, uint32_t declarator, ValueStorage storage, bool lvalue) {
+ValueRecord MakeValue(TypeCode type, uint32_t declarator, ValueStorage storage, bool lvalue) {
   ValueRecord record;
   InitValueRecord(record, storage, type, declarator, nullptr, 0, nullptr, lvalue, 0);
   return record;
 }
 
-void MakeConstantValue(ValueRecord &record, uint8_t type, uint32_t value) { record = MakeConstant(type, 0, value); }
+void MakeConstantValue(ValueRecord &record, TypeCode type, uint32_t value) { record = MakeConstant(type, 0, value); }
 
 void ResetValueQueries() { Q() = ValueQueryState{}; }
 

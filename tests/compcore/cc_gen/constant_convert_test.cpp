@@ -20,7 +20,7 @@ using testing::RecordingSink;
 uint32_t Field(int64_t v) { return static_cast<uint32_t>(static_cast<uint64_t>(v)); }
 uint32_t Bits(float f) { return std::bit_cast<uint32_t>(f); }
 
-constexpr uint8_t kStructType = kFirstStructType + 2;
+constexpr TypeCode kStructType = TypeCode::Structure(2);
 constexpr uint32_t kPointer = kLevelPointer;
 
 class ConstantConvert : public ::testing::Test {
@@ -35,15 +35,15 @@ protected:
 
 struct ConvertRow {
   const char *name;
-  uint8_t fromType;
+  TypeCode fromType;
   uint32_t fromDeclarator;
   uint32_t value;
-  uint8_t toType;
+  TypeCode toType;
   bool toPointer;
   uint8_t options;
   uint16_t tcdmtn;
   // expected
-  uint8_t type;
+  TypeCode type;
   uint32_t declarator;
   uint32_t result;
   std::vector<unsigned> messages;
@@ -133,7 +133,7 @@ TEST_F(ConstantConvert, ChainedConversionsStartFromTheReducedValue) {
 }
 
 struct IndexRow {
-  uint8_t type;
+  TypeCode type;
   ConversionIndex index;
 };
 
@@ -142,12 +142,12 @@ TEST(ConversionIndexOf, EveryTypeCodeHasItsRow) {
       {kTypeNone, ConversionIndex::kChar},         {kTypeChar, ConversionIndex::kChar},
       {kTypeInt, ConversionIndex::kInt},           {kTypeUnsigned, ConversionIndex::kUnsigned},
       {kTypeLong, ConversionIndex::kLong},         {kTypeUnsignedLong, ConversionIndex::kUnsignedLong},
-      {6, ConversionIndex::kOther},                {kTypeFloat, ConversionIndex::kFloat},
+      {TypeCode::FromRaw(6), ConversionIndex::kOther},                {kTypeFloat, ConversionIndex::kFloat},
       {kTypeLabel, ConversionIndex::kOther},       {kTypeAddressBase, ConversionIndex::kPointer},
-      {13, ConversionIndex::kOther},               {kFirstStructType, ConversionIndex::kOther},
+      {TypeCode::FromRaw(13), ConversionIndex::kOther},               {TypeCode::Structure(0), ConversionIndex::kOther},
   };
   for (const IndexRow &row : rows)
-    EXPECT_EQ(ConversionIndexOf(row.type), row.index) << int(row.type);
+    EXPECT_EQ(ConversionIndexOf(row.type), row.index) << int(row.type.Raw());
 }
 
 } // namespace
@@ -159,8 +159,8 @@ namespace {
 // A value in registers of each row's kind, and the conversion that reaches
 // each column.
 ValueRecord RowValue(int row) {
-  static const uint8_t kRowTypes[] = {kTypeChar, kTypeInt,   kTypeUnsigned, kTypeLong,
-                                      kTypeUnsignedLong, kTypeFloat, kTypeChar, kFirstStructType};
+  static const TypeCode kRowTypes[] = {kTypeChar, kTypeInt,   kTypeUnsigned, kTypeLong,
+                                      kTypeUnsignedLong, kTypeFloat, kTypeChar, TypeCode::Structure(0)};
   const uint32_t declarator = row == 6 ? uint32_t{kLevelPointer} : 0;
   return MakeValue(kRowTypes[row], declarator, ValueStorage::kPrimary, false);
 }
@@ -178,15 +178,15 @@ TEST_F(ConstantConvert, ClassificationMarksSameTypesNarrowingsAndInvalidPairs) {
   const char *const kExpected[] = {
       "S------X", "-S-----X", "--S----X", "DDDS---X", "DDD-S--X", "DDDDDSXX", "-----X-X", "XXXXXXXX",
   };
-  static const uint8_t kColumnTypes[] = {kTypeChar, kTypeInt,   kTypeUnsigned, kTypeLong,
-                                         kTypeUnsignedLong, kTypeFloat, kTypeAddressBase, kFirstStructType};
+  static const TypeCode kColumnTypes[] = {kTypeChar, kTypeInt,   kTypeUnsigned, kTypeLong,
+                                         kTypeUnsignedLong, kTypeFloat, kTypeAddressBase, TypeCode::Structure(0)};
   for (int row = 0; row < 8; ++row) {
     std::string cells;
     for (int column = 0; column < 8; ++column) {
       ValueRecord value = RowValue(row);
       // A plain value reaches the pointer column by asking for a pointer.
       const bool toPointer = column == 6 && row != 6;
-      const uint8_t type = toPointer ? uint8_t{kTypeChar} : kColumnTypes[column];
+      const TypeCode type = toPointer ? TypeCode(kTypeChar) : kColumnTypes[column];
       ConversionRecord c = BeginConversion(value, type, toPointer, kConvertDefaultOptions);
       ClassifyConversion(c);
       cells += CellOf(c);
@@ -198,8 +198,8 @@ TEST_F(ConstantConvert, ClassificationMarksSameTypesNarrowingsAndInvalidPairs) {
 
 TEST_F(ConstantConvert, ACheckNeedsNothingBetweenTypesThatShareTheirRegisters) {
   struct Row {
-    uint8_t from;
-    uint8_t to;
+    TypeCode from;
+    TypeCode to;
     bool commit;
   } rows[] = {
       {kTypeInt, kTypeUnsigned, false},      {kTypeUnsigned, kTypeInt, false},
@@ -211,7 +211,7 @@ TEST_F(ConstantConvert, ACheckNeedsNothingBetweenTypesThatShareTheirRegisters) {
     ValueRecord value = MakeValue(row.from, 0, ValueStorage::kGlobal, true);
     const ValueRecord before = value;
     EXPECT_EQ(ConvertCheck(value, row.to, false, kConvertDefaultOptions).commit, row.commit)
-        << int(row.from) << " to " << int(row.to);
+        << int(row.from.Raw()) << " to " << int(row.to.Raw());
     EXPECT_EQ(value.type, before.type);
     EXPECT_EQ(value.declarator, before.declarator);
   }

@@ -23,7 +23,7 @@ constexpr uint32_t kPointerToFunction = kLevelPointer | (kLevelFunction << kLeve
 
 // An operand as a row writes it: a constant of a type, or a variable.
 struct Operand {
-  uint8_t type;
+  TypeCode type;
   uint32_t value = 0; // a constant's field, before any reduction
   uint32_t declarator = 0;
   ValueStorage storage = ValueStorage::kConstant;
@@ -42,7 +42,7 @@ Operand Long(int64_t n) { return {kTypeLong, Field(n)}; }
 Operand Char(uint8_t c) { return {kTypeChar, c}; }
 Operand Float(float f) { return {kTypeFloat, Bits(f)}; }
 Operand CharPointer(uint32_t address) { return {kTypeChar, address, kLevelPointer}; }
-Operand Variable(uint8_t type, uint32_t declarator = 0) { return {type, 0, declarator, ValueStorage::kGlobal}; }
+Operand Variable(TypeCode type, uint32_t declarator = 0) { return {type, 0, declarator, ValueStorage::kGlobal}; }
 
 class ConstantFold : public ::testing::Test {
 protected:
@@ -68,7 +68,7 @@ struct FoldRow {
   const char *text;
   Operand right;
   OperationState state;
-  uint8_t type;
+  TypeCode type;
   uint32_t value;
   std::vector<unsigned> messages;
 };
@@ -173,7 +173,7 @@ struct IdentityRow {
   Operand right;
   OperationState state;
   ValueStorage storage; // of the result in the caller's left record
-  uint8_t type;
+  TypeCode type;
   std::vector<unsigned> messages;
 };
 
@@ -230,7 +230,7 @@ TEST_F(ConstantFold, TheEndCountsPushedOperandsAndMarksTheResult) {
   struct Row {
     const char *name;
     ValueStorage leftStorage;
-    uint8_t leftType;
+    TypeCode leftType;
     ValueStorage rightStorage;
     int16_t stackGrowth;
     ValueStorage resultStorage;

@@ -106,7 +106,7 @@ TEST_F(FunctionTailTest, ValuesAndAddressesPutInTheirSizes) {
   };
   SymbolRecord *symbol = AddSymbol("datum", kLevelNone, kTypeLong, 0, kKindGlobal);
   symbol->address = Addr24ToLong(MakeAddr24(0, 0x2345));
-  const auto typed = [symbol](uint8_t type, uint32_t declarator) {
+  const auto typed = [symbol](TypeCode type, uint32_t declarator) {
     ValueRecord value = MakeValueFromSymbol(*symbol);
     value.type = type;
     value.declarator = declarator;

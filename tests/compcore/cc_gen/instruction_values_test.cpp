@@ -83,7 +83,7 @@ TEST_F(InstructionsTest, UnaryOperators) {
   struct Case {
     const char *what;
     TargetCpu cpu;
-    uint8_t type;
+    TypeCode type;
     UnaryOp op;
     uint32_t attributes;
     std::vector<std::string> texts;
@@ -114,7 +114,7 @@ TEST_F(InstructionsTest, UnaryOperators) {
     const bool condition = c.op == UnaryOp::kLogicalNot;
     EXPECT_EQ(Emission().flagsValid, condition) << c.what;
     EXPECT_EQ(Emission().valueIsCondition, condition) << c.what;
-    EXPECT_EQ(value.type, condition ? uint8_t(kTypeInt) : c.type) << c.what;
+    EXPECT_EQ(value.type, condition ? TypeCode(kTypeInt) : c.type) << c.what;
   }
   ValueRecord f = InRegisters(kTypeFloat);
   Check({"float complement", Z, [&] { EmitUnaryOperator(f, UnaryOp::kComplement); }, {}, {kMsgInvalidOperands}});
@@ -169,21 +169,21 @@ TEST_F(InstructionsTest, BlockCopies) {
 }
 
 TEST_F(InstructionsTest, StructureCopiesLoadBothAddresses) {
-  int16_t id = 0;
+  TypeCode id;
   NewTypeRecord("pair", &id)->size = 6;
-  ValueRecord to = Global(uint8_t(id));
-  ValueRecord from = Global(uint8_t(id));
+  ValueRecord to = Global(id);
+  ValueRecord from = Global(id);
   Check({"fixed to fixed", Z, [&] { EmitStructCopy(to, from); }, {"ex    de,hl", "ld    bc,0006", "ldir"}});
   EXPECT_EQ(upcalls->events, (std::vector<std::string>{"load address", "load address"}));
   // The source already in HL steps aside for the destination's load.
   upcalls->events.clear();
-  ValueRecord to2 = Global(uint8_t(id));
-  ValueRecord inHl = InRegisters(uint8_t(id));
+  ValueRecord to2 = Global(id);
+  ValueRecord inHl = InRegisters(id);
   inHl.SetLvalue(true);
   Check({"source in HL", R, [&] { EmitStructCopy(to2, inHl); },
          {"ex    de,hl", "ex    de,hl", "ld    bc,0006", "ldir"}});
   EXPECT_EQ(upcalls->events, std::vector<std::string>{"load address"});
-  ValueRecord io = Global(uint8_t(id));
+  ValueRecord io = Global(id);
   io.ioSpace = IoSpace::kExternal;
   upcalls->events.clear();
   Check({"I/O", R, [&] { EmitStructCopy(io, from); }, {}, {kMsgStructCopyIo}});
@@ -346,7 +346,7 @@ TEST_F(InstructionsTest, MoveHooksOfTheProcessor) {
     const char *what;
     TargetCpu cpu;
     uint32_t attributes;
-    uint8_t type;
+    TypeCode type;
     int16_t offset;
     bool frameIndex;
     AddressingKind kind;
@@ -370,11 +370,11 @@ TEST_F(InstructionsTest, MoveHooksOfTheProcessor) {
     EXPECT_EQ(CanUseFrameIndex(local), c.frameIndex) << c.what;
     EXPECT_EQ(ChooseFrameAddressingKind(local), c.kind) << c.what;
   }
-  int16_t id = 0;
+  TypeCode id;
   NewTypeRecord("big", &id)->size = 8;
   Attributes().current = kAttrUseIx;
   ValueRecord structure;
-  InitValueRecord(structure, ValueStorage::kAuto, uint8_t(id), 0, nullptr, uint32_t(-8), nullptr, 1, 0);
+  InitValueRecord(structure, ValueStorage::kAuto, id, 0, nullptr, uint32_t(-8), nullptr, 1, 0);
   EXPECT_TRUE(CanUseFrameIndex(structure));
 
   using K = AddressingKind;

@@ -277,7 +277,7 @@ TEST_F(InstructionsTest, AccumulatorOperations) {
 
 TEST_F(InstructionsTest, RegisterSetsByType) {
   struct Case {
-    uint8_t type;
+    TypeCode type;
     bool charInHl;
     std::vector<Reg> pairs;
     uint16_t total;
@@ -294,8 +294,8 @@ TEST_F(InstructionsTest, RegisterSetsByType) {
     std::vector<Reg> pairs;
     for (int16_t i = 0; i < set.count; ++i)
       pairs.push_back(set.entries[size_t(i)].pair);
-    EXPECT_EQ(pairs, c.pairs) << int(c.type);
-    EXPECT_EQ(set.totalSize, c.total) << int(c.type);
+    EXPECT_EQ(pairs, c.pairs) << int(c.type.Raw());
+    EXPECT_EQ(set.totalSize, c.total) << int(c.type.Raw());
   }
   PrimaryRegister fixed;
   fixed.SetForType(kTypeInt, Reg::HL);
@@ -307,7 +307,7 @@ TEST_F(InstructionsTest, RegisterSetsByType) {
   EXPECT_EQ(fixed.entries[0].low, Reg::L);
   EXPECT_TRUE(sink.records.empty());
   PrimaryRegister none;
-  none.SetForType(6, Reg::HL);
+  none.SetForType(TypeCode::FromRaw(6), Reg::HL);
   EXPECT_EQ(sink.Messages(), std::vector<unsigned>{kMsgNoRegisterForType});
 }
 

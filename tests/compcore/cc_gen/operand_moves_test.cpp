@@ -31,20 +31,20 @@ protected:
   }
 
 public:
-  ValueRecord Global(const char *name, uint8_t type, uint32_t declarator = kLevelNone) {
+  ValueRecord Global(const char *name, TypeCode type, uint32_t declarator = kLevelNone) {
     SymbolRecord *symbol = AddSymbol(name, declarator, type, 0, kKindGlobal);
     symbol->address = Addr24ToLong(MakeAddr24(0, kGlobalAt));
     ValueRecord value = MakeValueFromSymbol(*symbol);
     value.storage = ValueStorage::kGlobal;
     return value;
   }
-  static ValueRecord Auto(uint8_t type, int16_t offset) {
+  static ValueRecord Auto(TypeCode type, int16_t offset) {
     ValueRecord value = MakeValue(type, kLevelNone, ValueStorage::kAuto, true);
     value.value = uint16_t(offset);
     return value;
   }
-  static ValueRecord InRegisters(uint8_t type) { return MakeValue(type, kLevelNone, ValueStorage::kPrimary, false); }
-  static ValueRecord Pushed(uint8_t type) { return MakeValue(type, kLevelNone, ValueStorage::kStackStruct, false); }
+  static ValueRecord InRegisters(TypeCode type) { return MakeValue(type, kLevelNone, ValueStorage::kPrimary, false); }
+  static ValueRecord Pushed(TypeCode type) { return MakeValue(type, kLevelNone, ValueStorage::kStackStruct, false); }
 };
 
 struct MoveCase {
@@ -64,13 +64,13 @@ TEST_F(OperandMoveTest, ValuesReachTheirRegistersAndTheStack) {
   const auto address = [](ValueRecord &v) { LoadOperandAddressIntoHL(v); };
   const auto push = [](ValueRecord &v) { PushOperand(v); };
   const auto pop = [](ValueRecord &v) { PopOperandToValueRegister(v); };
-  const auto global = [](const char *name, uint8_t type) {
+  const auto global = [](const char *name, TypeCode type) {
     return [=](OperandMoveTest &t) { return t.Global(name, type); };
   };
   const auto constant = [](ValueRecord value) { return [=](OperandMoveTest &) { return value; }; };
-  const auto autoAt = [](uint8_t type, int16_t offset) { return [=](OperandMoveTest &) { return Auto(type, offset); }; };
-  const auto inRegisters = [](uint8_t type) { return [=](OperandMoveTest &) { return InRegisters(type); }; };
-  const auto pushed = [](uint8_t type) { return [=](OperandMoveTest &) { return Pushed(type); }; };
+  const auto autoAt = [](TypeCode type, int16_t offset) { return [=](OperandMoveTest &) { return Auto(type, offset); }; };
+  const auto inRegisters = [](TypeCode type) { return [=](OperandMoveTest &) { return InRegisters(type); }; };
+  const auto pushed = [](TypeCode type) { return [=](OperandMoveTest &) { return Pushed(type); }; };
   const TargetCpu z = TargetCpu::Z180, c = TargetCpu::Corvid;
   const std::vector<MoveCase> cases = {
       {"int constant", z, constant(MakeIntConstantValue(0x1234)), load, {"ld    hl,1234"}},
@@ -124,7 +124,7 @@ TEST_F(OperandMoveTest, ValuesReachTheirRegistersAndTheStack) {
       {"structure as a value", z,
        [](OperandMoveTest &t) {
          ValueRecord v = t.Global("gs", kTypeInt);
-         v.type = kFirstStructType;
+         v.type = TypeCode::Structure(0);
          return v;
        },
        load, {}, 0, ValueStorage::kGlobal, {402}},
@@ -200,7 +200,7 @@ TEST_F(OperandMoveTest, ClearingHlUsesTheShortFormOnlyOnTheCorvid) {
 TEST_F(OperandMoveTest, ACachedOperandIsPushedOnlyWhenItsRegistersAreWritten) {
   struct Case {
     const char *what;
-    uint8_t cachedType;
+    TypeCode cachedType;
     bool cachedInA;
     std::function<void(OperandMoveTest &)> next;
     std::vector<std::string> listing;
@@ -263,7 +263,7 @@ TEST_F(OperandMoveTest, StoresWriteTheRegistersOfTheTargetsType) {
   struct Case {
     const char *what;
     TargetCpu cpu;
-    uint8_t type;
+    TypeCode type;
     bool frame;
     std::vector<std::string> listing;
   } cases[] = {
@@ -289,7 +289,7 @@ TEST_F(OperandMoveTest, AStoreThroughAPushedAddressTakesTheAddressOffTheStack) {
   // *p = v: p's value was pushed while v was computed into the registers.
   struct Case {
     const char *what;
-    uint8_t type;
+    TypeCode type;
     std::vector<std::string> listing;
   } cases[] = {
       {"int: the value goes round DE", kTypeInt,
@@ -317,7 +317,7 @@ TEST_F(OperandMoveTest, APointerIsFollowedToItsObject) {
   struct Case {
     const char *what;
     TargetCpu cpu;
-    uint8_t type;
+    TypeCode type;
     uint32_t declarator;
     std::vector<std::string> listing;
     bool inA;
@@ -436,8 +436,8 @@ TEST_F(OperandMoveTest, MovesThatCannotBeMadeAreReported) {
 TEST_F(OperandMoveTest, StackAndRegistersChangePlaces) {
   struct Case {
     const char *what;
-    uint8_t stackedType;
-    uint8_t heldType;
+    TypeCode stackedType;
+    TypeCode heldType;
     std::vector<std::string> listing;
     int16_t stackChange;
     std::vector<std::string> labels;

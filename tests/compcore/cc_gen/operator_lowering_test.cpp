@@ -17,7 +17,7 @@ namespace {
 // Globals at fixed addresses: a 2000, b 2002, u 2004, v 2006, l 2010,
 // m 2014, f 2020, g 2024, p 2030 and q 2032 (both int *), w 2034 (void *).
 struct GlobalSpec {
-  uint8_t type;
+  TypeCode type;
   uint32_t declarator;
   uint16_t address;
 };
@@ -354,7 +354,7 @@ TEST_F(LoweringTest, PointerArithmeticScalesByTheElementSize) {
 TEST_F(LoweringTest, PointerResultsKeepTheirType) {
   const struct {
     const char *left, *op, *right;
-    uint8_t type;
+    TypeCode type;
     uint32_t level;
   } cases[] = {
       {"p", "+", "a", kTypeInt, kLevelPointer},

@@ -16,7 +16,7 @@ uint32_t Bits(float f) { return std::bit_cast<uint32_t>(f); }
 
 struct IntegerRow {
   const char *text;
-  uint8_t type;
+  TypeCode type;
   int64_t left;
   int64_t right;
   int64_t expected; // the number the reduced result stands for
@@ -65,12 +65,12 @@ const IntegerRow kIntegerRows[] = {
 TEST(TargetArith, IntegerOperationsGiveTheTargetsResult) {
   for (const IntegerRow &row : kIntegerRows) {
     SCOPED_TRACE(testing::Message() << row.left << ' ' << row.text << ' ' << row.right << " type "
-                                    << int(row.type));
+                                    << int(row.type.Raw()));
     const auto op = ArithOpFromText(row.text);
     ASSERT_TRUE(op.has_value());
     const ArithResult result = ApplyIntegerOp(*op, row.type, Field(row.left), Field(row.right));
     EXPECT_EQ(result.status, row.status);
-    const uint8_t resultType = IsComparison(*op) ? uint8_t{kTypeInt} : row.type;
+    const TypeCode resultType = IsComparison(*op) ? TypeCode(kTypeInt) : row.type;
     EXPECT_EQ(IntegerValue(result.value, resultType), row.expected);
     // The field is always in its reduced form, whatever the inputs held.
     EXPECT_EQ(result.value, ReduceToType(result.value, resultType));
@@ -126,7 +126,7 @@ template <class T, class Wide> int64_t Reference(ArithOp op, T l, T r) {
   }
 }
 
-template <class T, class Wide> void CheckAgainstHost(uint8_t type, std::initializer_list<int64_t> edges) {
+template <class T, class Wide> void CheckAgainstHost(TypeCode type, std::initializer_list<int64_t> edges) {
   for (int op = 0; op <= static_cast<int>(ArithOp::kGreaterEqual); ++op) {
     for (int64_t left : edges) {
       for (int64_t right : edges) {
@@ -136,9 +136,9 @@ template <class T, class Wide> void CheckAgainstHost(uint8_t type, std::initiali
         if (byZero)
           continue;
         const ArithResult result = ApplyIntegerOp(arithOp, type, Field(l), Field(r));
-        const uint8_t resultType = IsComparison(arithOp) ? uint8_t{kTypeInt} : type;
+        const TypeCode resultType = IsComparison(arithOp) ? TypeCode(kTypeInt) : type;
         ASSERT_EQ(IntegerValue(result.value, resultType), (Reference<T, Wide>(arithOp, l, r)))
-            << int(type) << ": " << int64_t{l} << " op " << op << ' ' << int64_t{r};
+            << int(type.Raw()) << ": " << int64_t{l} << " op " << op << ' ' << int64_t{r};
       }
     }
   }
@@ -208,7 +208,7 @@ TEST(TargetArith, OperatorTextsAreReadByTheirFirstTwoCharacters) {
 
 struct ToIntegerRow {
   float value;
-  uint8_t type;
+  TypeCode type;
   int64_t expected;
   bool outOfRange;
 };
@@ -238,7 +238,7 @@ const ToIntegerRow kToIntegerRows[] = {
 
 TEST(TargetArith, FloatsTruncateIntoTheTargetsRangeAndFlagWhatDoesNotFit) {
   for (const ToIntegerRow &row : kToIntegerRows) {
-    SCOPED_TRACE(testing::Message() << row.value << " to type " << int(row.type));
+    SCOPED_TRACE(testing::Message() << row.value << " to type " << int(row.type.Raw()));
     const FloatToIntegerResult result = FloatBitsToInteger(Bits(row.value), row.type);
     EXPECT_EQ(IntegerValue(result.field, row.type), row.expected);
     EXPECT_EQ(result.outOfRange, row.outOfRange);
@@ -247,7 +247,7 @@ TEST(TargetArith, FloatsTruncateIntoTheTargetsRangeAndFlagWhatDoesNotFit) {
 
 struct ToFloatRow {
   uint32_t field;
-  uint8_t type;
+  TypeCode type;
   float expected;
 };
 
@@ -263,7 +263,7 @@ const ToFloatRow kToFloatRows[] = {
 
 TEST(TargetArith, IntegersBecomeSingleFloats) {
   for (const ToFloatRow &row : kToFloatRows) {
-    SCOPED_TRACE(testing::Message() << std::hex << row.field << " type " << int(row.type));
+    SCOPED_TRACE(testing::Message() << std::hex << row.field << " type " << int(row.type.Raw()));
     EXPECT_EQ(IntegerToFloatBits(row.field, row.type), Bits(row.expected));
   }
 }

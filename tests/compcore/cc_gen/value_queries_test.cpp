@@ -13,7 +13,7 @@ using testing::CodegenTest;
 
 class ValueQueriesTest : public CodegenTest {
 protected:
-  static SymbolRecord Symbol(const char *name, uint8_t kind, uint8_t type, uint32_t declarator,
+  static SymbolRecord Symbol(const char *name, uint8_t kind, TypeCode type, uint32_t declarator,
                              uint32_t address = 0) {
     SymbolRecord s;
     s.name = name;
@@ -23,29 +23,29 @@ protected:
     s.address = address;
     return s;
   }
-  static ValueRecord Value(uint8_t type, ValueStorage storage, uint32_t declarator, bool lvalue = false) {
+  static ValueRecord Value(TypeCode type, ValueStorage storage, uint32_t declarator, bool lvalue = false) {
     return MakeValue(type, declarator, storage, lvalue);
   }
   static uint32_t P(uint8_t segment, uint16_t logical) { return Addr24ToLong(MakeAddr24(segment, logical)); }
 };
 
 TEST_F(ValueQueriesTest, SizesOfTypesAndOfStoredValues) {
-  int16_t id = 0;
+  TypeCode id;
   TypeRecord *point = NewTypeRecord("point", &id);
   ASSERT_NE(point, nullptr);
   point->size = 6;
   struct Case {
-    uint8_t type;
+    TypeCode type;
     uint16_t size;
   } cases[] = {{kTypeChar, 1}, {kTypeInt, 2},  {kTypeUnsigned, 2}, {kTypeLong, 4}, {kTypeUnsignedLong, 4},
-               {kTypeFloat, 4}, {kTypeVoid, 0}, {6, 0},            {8, 0},         {kTypeLabel, 0},
-               {15, 0},         {uint8_t(id), 6}};
+               {kTypeFloat, 4}, {kTypeVoid, 0}, {TypeCode::FromRaw(6), 0},            {TypeCode::FromRaw(8), 0},         {kTypeLabel, 0},
+               {TypeCode::FromRaw(15), 0},         {id, 6}};
   for (const Case &c : cases)
-    EXPECT_EQ(TypeCodeSize(c.type), c.size) << int(c.type);
+    EXPECT_EQ(TypeCodeSize(c.type), c.size) << int(c.type.Raw());
 
   EXPECT_EQ(ValueStorageSize(Value(kTypeChar, ValueStorage::kStackStruct, 0)), 2); // a pushed char takes a word
   EXPECT_EQ(ValueStorageSize(Value(kTypeChar, ValueStorage::kPrimary, 0)), 1);
-  EXPECT_EQ(ValueStorageSize(Value(uint8_t(id), ValueStorage::kStackStruct, 0)), 6);
+  EXPECT_EQ(ValueStorageSize(Value(id, ValueStorage::kStackStruct, 0)), 6);
 }
 
 TEST_F(ValueQueriesTest, TypeAtADeclaratorLevel) {
@@ -54,7 +54,7 @@ TEST_F(ValueQueriesTest, TypeAtADeclaratorLevel) {
     const char *what;
     ValueRecord value;
     M mode;
-    uint8_t type;
+    TypeCode type;
   } cases[] = {
       {"int", Value(kTypeInt, ValueStorage::kGlobal, 0), M::kAddress, kTypeInt},
       {"int *, address", Value(kTypeInt, ValueStorage::kGlobal, kLevelPointer), M::kAddress, kTypeVoid},
@@ -92,10 +92,10 @@ TEST_F(ValueQueriesTest, OperandSizesWalkTheDimensions) {
 
 TEST_F(ValueQueriesTest, TypesPrintAsC) {
   static const uint16_t four[] = {4};
-  int16_t id = 0;
+  TypeCode id;
   NewTypeRecord("point", &id);
   struct Case {
-    uint8_t type;
+    TypeCode type;
     uint32_t declarator;
     const uint16_t *dims;
     const char *text;
@@ -107,7 +107,7 @@ TEST_F(ValueQueriesTest, TypesPrintAsC) {
       {kTypeChar, 0x12, four, "char (*)[4]"},
       {kTypeInt, 0x32, nullptr, "int (*)()"},
       {kTypeFloat, kLevelFunction, nullptr, "float ()"},
-      {uint8_t(id), kLevelPointer, nullptr, "struct point *"},
+      {id, kLevelPointer, nullptr, "struct point *"},
   };
   for (const Case &c : cases) {
     ValueRecord v = Value(c.type, ValueStorage::kGlobal, c.declarator);
@@ -344,7 +344,7 @@ TEST_F(ValueQueriesTest, MakersHoldTargetWidths) {
   struct Case {
     const char *what;
     ValueRecord value;
-    uint8_t type;
+    TypeCode type;
     uint32_t declarator;
     uint32_t bits;
   } cases[] = {

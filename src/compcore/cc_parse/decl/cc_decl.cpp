@@ -158,7 +158,7 @@ void ParseQualifiers(int level) {
 
 void OptionalInt() { SkipAndMatch("int"); }
 
-int16_t UnsignedType() {
+TypeCode UnsignedType() {
   if (SkipAndMatch("long")) {
     OptionalInt();
     return kTypeUnsignedLong;
@@ -173,9 +173,8 @@ int16_t UnsignedType() {
   return kTypeUnsigned;
 }
 
-int16_t StructType(bool isUnion) {
-  int16_t id = ParseStructOrUnion(isUnion);
-  return id < 0 ? int16_t(kTypeInt) : id; // the error is reported; the declaration goes on
+TypeCode StructType(bool isUnion) {
+  return ParseStructOrUnion(isUnion).value_or(kTypeInt); // the error is reported; the declaration goes on
 }
 
 // ---- declarators -----------------------------------------------------------
@@ -206,7 +205,7 @@ int16_t AdjustClass(int16_t storageClass, int level) {
 
 // A name for the declarator: an unnamed prototype parameter gets one of
 // its own. False when the declarator is not to be entered.
-bool NameDeclarator(int16_t baseType, int16_t storageClass, int level) {
+bool NameDeclarator(TypeCode baseType, int16_t storageClass, int level) {
   DeclaratorState &s = Declarator();
   DeclarationBackEnd &backEnd = DeclBackEnd();
   bool plainVoid = IsPlainVoidDeclarator(baseType);
@@ -232,7 +231,7 @@ bool NameDeclarator(int16_t baseType, int16_t storageClass, int level) {
 
 std::span<const uint16_t> Dimensions() { return Declarator().dimensions; }
 
-SymbolRecord *DeclareParameter(int16_t baseType, int16_t storageClass, int level) {
+SymbolRecord *DeclareParameter(TypeCode baseType, int16_t storageClass, int level) {
   DeclaratorState &s = Declarator();
   // An array parameter is a pointer to its elements.
   if (OutermostKind(s.word) == kLevelArray) {
@@ -255,7 +254,7 @@ SymbolRecord *DeclareParameter(int16_t baseType, int16_t storageClass, int level
 
 // Storage of a global or static object: placed by "@" or given its
 // initialized data. The object's address.
-uint32_t PlaceObject(int16_t baseType) {
+uint32_t PlaceObject(TypeCode baseType) {
   DeclaratorState &s = Declarator();
   DeclarationBackEnd &backEnd = DeclBackEnd();
   if (SkipAndMatch("@"))
@@ -338,7 +337,7 @@ void AddMapDataSymbol(SymbolRecord &symbol, int16_t storageClass) {
 }
 
 // Enters the declarator just parsed; the running frame offset of autos.
-void DeclareOne(int16_t baseType, int16_t storageClass, int level, int16_t &offset) {
+void DeclareOne(TypeCode baseType, int16_t storageClass, int level, int16_t &offset) {
   DeclaratorState &s = Declarator();
   SymbolRecord *existing = LookupSymbol(s.name, false, SymbolTableId::kLocal);
   if (!existing)
@@ -417,10 +416,10 @@ uint16_t ParseDeclaration(int level) {
     s.constFlag = false;
     ParseQualifiers(level);
 
-    int16_t baseType = ParseBaseTypeOrTypedef();
-    if (!baseType && (attrs.declaration & kAttrInterruptMask))
+    TypeCode baseType = ParseBaseTypeOrTypedef();
+    if (baseType == kTypeNone && (attrs.declaration & kAttrInterruptMask))
       baseType = kTypeInt;
-    if (level == kLevelLocal && baseType && s.storageClass == kClassNone && backEnd.CompilingLibraryOrBios() &&
+    if (level == kLevelLocal && baseType != kTypeNone && s.storageClass == kClassNone && backEnd.CompilingLibraryOrBios() &&
         !(attrs.current & kAttrCofuncMask) && backEnd.WarnLocalsWithoutClass() && !backEnd.FragmentCompile())
       CompileWarningTrivial<kMsgLocalWithoutClass>();
     if (SkipAndMatch("const")) {
@@ -429,7 +428,7 @@ uint16_t ParseDeclaration(int level) {
       s.constFlag = true;
     }
     bool implicitInt = false;
-    if (!baseType) {
+    if (baseType == kTypeNone) {
       if (s.storageClass == kClassNone && !(attrs.declaration & (kAttrTyped | kAttrInterruptMask)))
         return result;
       implicitInt = s.storageClass == kClassGlobal;
@@ -454,7 +453,7 @@ uint16_t ParseDeclaration(int level) {
   }
 }
 
-int16_t ParseBaseType() {
+TypeCode ParseBaseType() {
   SkipBlanksAcrossLines();
   if (MatchKeyword("short")) {
     OptionalInt();
@@ -478,7 +477,7 @@ int16_t ParseBaseType() {
     return StructType(false);
   if (MatchKeyword("union"))
     return StructType(true);
-  return 0;
+  return kTypeNone;
 }
 
 uint8_t MatchMemberQualifier() {
@@ -490,10 +489,10 @@ uint8_t MatchMemberQualifier() {
   return kQualifierNone;
 }
 
-int16_t ParseBaseTypeOrTypedef() {
+TypeCode ParseBaseTypeOrTypedef() {
   DeclaratorState &s = Declarator();
   s.typedefSymbol = nullptr;
-  if (int16_t type = ParseBaseType())
+  if (TypeCode type = ParseBaseType(); type != kTypeNone)
     return type;
   const size_t start = Cursor().Index();
   std::string name;
@@ -507,10 +506,10 @@ int16_t ParseBaseTypeOrTypedef() {
     }
   }
   Cursor().MoveTo(start);
-  return 0;
+  return kTypeNone;
 }
 
-int16_t DeclareDeclarators(int16_t baseType, int16_t storageClass, int level, bool implicitInt) {
+int16_t DeclareDeclarators(TypeCode baseType, int16_t storageClass, int level, bool implicitInt) {
   int16_t offset = 0;
   SkipBlanksAcrossLines();
   if (Cursor().Peek() == ';')

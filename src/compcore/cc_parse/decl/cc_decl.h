@@ -1,5 +1,7 @@
 #pragma once
 
+#include "compcore/cc_stab/type_code.h"
+
 #include <cstdint>
 
 // The declaration parser: qualifiers, storage classes and base types, the
@@ -21,16 +23,16 @@ enum : int16_t { kDeclaredFunction = 1, kDeclaredWithoutType = 2 };
 // The declarations at the cursor; 0 when nothing there is one. At top
 // level 0 also when the declaration had no type.
 uint16_t ParseDeclaration(int level);
-// The base type at the cursor, 0 when none.
-int16_t ParseBaseType();
+// The base type at the cursor, kTypeNone when none.
+TypeCode ParseBaseType();
 // The base type, or the type of a typedef name, which becomes the
-// declaration's typedef symbol; 0 (nothing consumed) when neither.
-int16_t ParseBaseTypeOrTypedef();
+// declaration's typedef symbol; kTypeNone (nothing consumed) when neither.
+TypeCode ParseBaseTypeOrTypedef();
 // "shared" or "protected" at the cursor: its member qualifier, else 0.
 uint8_t MatchMemberQualifier();
 // The declarators of one declaration; the running frame offset of its
 // autos, or a kDeclared... result at top level.
-int16_t DeclareDeclarators(int16_t baseType, int16_t storageClass, int level, bool implicitInt);
+int16_t DeclareDeclarators(TypeCode baseType, int16_t storageClass, int level, bool implicitInt);
 // Consumes ";" or reports it missing (nothing when the rest of the line
 // was dropped after an error).
 void ExpectSemicolon();

@@ -241,7 +241,7 @@ private:
   bool &busy_;
 };
 
-int ParseWithName(int16_t baseType, bool wantName) {
+int ParseWithName(TypeCode baseType, bool wantName) {
   DeclaratorState &s = Declarator();
   if (s.parsing) {
     CompileError<kMsgTooDeep>();
@@ -286,8 +286,8 @@ bool SkipAndMatch(const char *keyword) {
   return MatchKeyword(keyword) != 0;
 }
 
-uint16_t BaseTypeSize(int16_t type) {
-  switch (type) {
+uint16_t BaseTypeSize(TypeCode type) {
+  switch (type.Basic()) {
   case kTypeChar: return 1;
   case kTypeInt:
   case kTypeUnsigned: return 2;
@@ -301,10 +301,10 @@ uint16_t BaseTypeSize(int16_t type) {
   }
 }
 
-int ParseDeclarator(int16_t baseType) { return ParseWithName(baseType, true); }
-int ParseTypeNameDeclarator(int16_t baseType) { return ParseWithName(baseType, false); }
+int ParseDeclarator(TypeCode baseType) { return ParseWithName(baseType, true); }
+int ParseTypeNameDeclarator(TypeCode baseType) { return ParseWithName(baseType, false); }
 
-void ElementCountAndSize(int16_t baseType) {
+void ElementCountAndSize(TypeCode baseType) {
   DeclaratorState &s = Declarator();
   uint32_t count = 1;
   bool counting = true;
@@ -342,6 +342,6 @@ void ResetDeclaratorState() {
   State().backEnd = &State().defaultBackEnd;
 }
 
-bool IsPlainVoidDeclarator(int16_t baseType) { return baseType == kTypeVoid && LevelCount(Declarator().word) == 0; }
+bool IsPlainVoidDeclarator(TypeCode baseType) { return baseType == kTypeVoid && LevelCount(Declarator().word) == 0; }
 
 } // namespace tsw

@@ -85,7 +85,7 @@ int ParseParameterList() {
     } else if (!IsIdentStart(Cursor().Peek())) {
       SkipAndMatch(")");
       return result;
-    } else if (int16_t baseType = ParseBaseTypeOrTypedef()) {
+    } else if (TypeCode baseType = ParseBaseTypeOrTypedef(); baseType != kTypeNone) {
       if (SkipAndMatch("const"))
         CompileError<kMsgConstNotAllowed>();
       if (untyped)
@@ -130,8 +130,8 @@ int ParseOldStyleParameters() {
     s.memberQualifier = kQualifierNone;
     s.constFlag = false;
     ParseParameterQualifiers();
-    int16_t baseType = ParseBaseTypeOrTypedef();
-    if (!baseType)
+    TypeCode baseType = ParseBaseTypeOrTypedef();
+    if (baseType == kTypeNone)
       return read;
     if (SkipAndMatch("const"))
       CompileError<kMsgConstNotAllowed>();

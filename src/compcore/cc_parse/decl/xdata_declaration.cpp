@@ -31,7 +31,7 @@ constexpr uint32_t kAddressBytes = 4;
 constexpr uint16_t kXdataReference = kFixLocal | kFixGlobal;
 
 struct TypeSize {
-  uint8_t type;
+  TypeCode type;
   uint8_t bytes;
 };
 constexpr std::array kXdataTypeSizes{
@@ -39,7 +39,7 @@ constexpr std::array kXdataTypeSizes{
     TypeSize{kTypeLong, 4}, TypeSize{kTypeUnsignedLong, 4}, TypeSize{kTypeFloat, 4},
 };
 
-uint8_t ElementSize(uint8_t type) {
+uint8_t ElementSize(TypeCode type) {
   for (const TypeSize &t : kXdataTypeSizes)
     if (t.type == type)
       return t.bytes;

@@ -41,14 +41,14 @@ constexpr int16_t kAddressBytes = 2;
 // Bit 2 of a level marks it const; the outermost level's, the object.
 constexpr uint32_t kConstLevelBit = 4;
 
-bool IsStructure(const ValueRecord &value) { return value.type >= kFirstStructType && !value.HasLevel(); }
+bool IsStructure(const ValueRecord &value) { return value.type.IsStructure() && !value.HasLevel(); }
 
-bool IsPlainVoid(uint8_t type, uint32_t word) { return type == kTypeVoid && OutermostLevel(word) == kLevelNone; }
+bool IsPlainVoid(TypeCode type, uint32_t word) { return type == kTypeVoid && OutermostLevel(word) == kLevelNone; }
 
 bool IsArrayOrPointer(uint32_t kind) { return kind == kLevelArray || kind == kLevelPointer; }
 
-uint16_t StructureSize(uint8_t type) {
-  const TypeRecord *record = TypeRecordAt(int16_t(type));
+uint16_t StructureSize(TypeCode type) {
+  const TypeRecord *record = TypeRecordAt(type);
   return record ? record->size : 0;
 }
 
@@ -249,7 +249,7 @@ void CompileAssignmentExpression(ValueRecord &value, bool valueUsed, AST *node) 
   NoteSideEffect(value);
 }
 
-TypeMatch TypeCompatibility(uint8_t targetType, uint8_t sourceType, uint32_t targetWord, uint32_t sourceWord) {
+TypeMatch TypeCompatibility(TypeCode targetType, TypeCode sourceType, uint32_t targetWord, uint32_t sourceWord) {
   targetWord = LevelKinds(targetWord);
   sourceWord = LevelKinds(sourceWord);
   const bool bothAddresses = IsArrayOrPointer(OutermostLevel(targetWord)) && IsArrayOrPointer(OutermostLevel(sourceWord));
@@ -267,7 +267,7 @@ TypeMatch TypeCompatibility(uint8_t targetType, uint8_t sourceType, uint32_t tar
     }
     return targetWord != 0 || sourceWord != 0 ? TypeMatch::kDifferentLevels : TypeMatch::kCompatible;
   }
-  if (targetType >= kFirstStructType || sourceType >= kFirstStructType)
+  if (targetType.IsStructure() || sourceType.IsStructure())
     return TypeMatch::kDifferentStructures;
   const bool targetLevels = OutermostLevel(targetWord) != kLevelNone;
   const bool sourceLevels = OutermostLevel(sourceWord) != kLevelNone;

@@ -224,10 +224,10 @@ void CompileJumpingLogical(ValueRecord &result, int level, AST *rightNode) {
 }
 
 // The larger of two type codes for the merged result of ?:.
-uint8_t MergedType(uint8_t a, uint8_t b) { return std::max(a, b); }
+TypeCode MergedType(TypeCode a, TypeCode b) { return std::max(a, b); }
 
 struct ConditionalType {
-  uint8_t type;
+  TypeCode type;
   uint32_t declarator;
 };
 
@@ -253,7 +253,7 @@ ConditionalType MergeConditionalTypes(const ValueRecord &second, const ValueReco
 }
 
 bool NeedsConversionCode(const ConditionalType &merged) {
-  return merged.declarator == 0 && merged.type > kTypeUnsigned && merged.type < kFirstStructType;
+  return merged.declarator == 0 && merged.type > kTypeUnsigned && !merged.type.IsStructure();
 }
 
 // ?: with a constant condition: the operand not taken is compiled for its
@@ -281,7 +281,7 @@ void CompileConstantConditional(ValueRecord &result, AST *secondNode, AST *third
   const ConditionalType merged =
       MergeConditionalTypes(second, third, ConstantEquals(second, 0), ConstantEquals(third, 0));
   result = takeSecond ? second : third;
-  if (merged.declarator == 0 && result.type != merged.type && merged.type < kFirstStructType) {
+  if (merged.declarator == 0 && result.type != merged.type && !merged.type.IsStructure()) {
     if (IsConstant(result))
       ConvertConstantTo(result, merged.type, false, kConvertDefaultOptions);
     else if (WalkEmitsCode())

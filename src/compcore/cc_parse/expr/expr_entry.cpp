@@ -149,7 +149,7 @@ bool ReadConstantRecord(ValueRecord &value, ConstantForm form) {
 }
 
 bool IsStructureValue(const ValueRecord &value) {
-  return value.type >= kFirstStructType && !value.HasLevel();
+  return value.type.IsStructure() && !value.HasLevel();
 }
 
 // A structure a call left on the stack is released: nothing reads it.

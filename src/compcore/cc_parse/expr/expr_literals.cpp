@@ -49,7 +49,7 @@ void AppendDigits(std::string &text) {
 uint16_t HighHalf(uint32_t n) { return uint16_t(n >> 16); }
 
 // The type of an integer constant without suffix.
-uint8_t PlainIntegerType(uint32_t n, bool octalOrHex) {
+TypeCode PlainIntegerType(uint32_t n, bool octalOrHex) {
   if (HighHalf(n) == 0 && (n & 0xFFFF) <= kIntMax)
     return kTypeInt;
   if (octalOrHex && HighHalf(n) == 0)
@@ -178,7 +178,7 @@ bool CompileNumericConstant(ValueRecord &value) {
     CompileFloatingPart(value, text);
     return true;
   }
-  uint8_t type = 0;
+  TypeCode type;
   if (suffix == 'F') {
     ConsumeChar();
     value = MakeFloatConstantValue(float(int32_t(n)));

@@ -235,7 +235,7 @@ void CompileMember(ValueRecord &value, bool throughPointer) {
     ConsumeChar();
   SkipToOperand();
   std::string name;
-  const bool structure = value.type >= kFirstStructType &&
+  const bool structure = value.type.IsStructure() &&
                          (throughPointer ? value.Level() == kLevelPointer || value.Level() == kLevelArray
                                          : !value.HasLevel());
   const SymbolRecord *member = nullptr;
@@ -260,7 +260,7 @@ void CompileMember(ValueRecord &value, bool throughPointer) {
     LoadOperandToValueRegister(value);
     AddOffsetInRegister(value, offset);
   } else if (!value.IsLvalue() && value.storage == ValueStorage::kStackStruct) {
-    if (member->type >= kFirstStructType && OutermostLevel(member->declarator) == kLevelNone) {
+    if (member->type.IsStructure() && OutermostLevel(member->declarator) == kLevelNone) {
       CompileError<kMsgNoSuchMember>();
       return;
     }

@@ -100,7 +100,7 @@ void EmitUnary(char op, ValueRecord &value) {
 void CompileAddressOf(ValueRecord &value, bool wasLvalue) {
   CheckValueNotVoid(value);
   const uint32_t outer = value.Level();
-  const bool structure = value.declarator == 0 && value.type >= kFirstStructType;
+  const bool structure = value.declarator == 0 && value.type.IsStructure();
   if (outer != kLevelArray && outer != kLevelFunction && !structure && !CheckAssignable(value) &&
       IsConstant(value))
     return; // a constant has no address to take
@@ -238,9 +238,9 @@ void CompileCast(ValueRecord &value, const TypeName &name, AST *node) {
   if (!arrayToPointer && (IsConstant(value) || RunTimeCodeAllowed())) {
     if (IsFunctionDesignator(value))
       LoadOperandToValueRegister(value);
-    ConvertOperandTo(value, uint8_t(name.baseType), toPointer, kConvertNarrowChar);
+    ConvertOperandTo(value, name.baseType, toPointer, kConvertNarrowChar);
   }
-  value.type = uint8_t(name.baseType);
+  value.type = name.baseType;
   if (toPointer)
     value.dimensions = name.dimensions;
   if (arrayToPointer)

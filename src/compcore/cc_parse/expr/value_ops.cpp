@@ -59,7 +59,7 @@ bool IsDirectlyAddressable(const ValueRecord &value) {
 bool CheckAssignable(const ValueRecord &value) {
   if (value.IsLvalue())
     return true;
-  const bool scalar = (value.Level() == kLevelNone && value.type < kFirstStructType) || value.Level() == kLevelPointer;
+  const bool scalar = (value.Level() == kLevelNone && !value.type.IsStructure()) || value.Level() == kLevelPointer;
   switch (value.storage) {
   case ValueStorage::kGlobal:
   case ValueStorage::kAuto:

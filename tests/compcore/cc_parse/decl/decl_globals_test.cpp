@@ -16,7 +16,7 @@ class DeclGlobals : public DeclFixture {};
 struct Declared {
   const char *source;
   const char *name;
-  int16_t type;
+  TypeCode type;
   uint8_t kind;
   uint32_t word;
   Dims dims;
@@ -214,7 +214,7 @@ TEST_F(DeclGlobals, ErrorsByNumber) {
 TEST_F(DeclGlobals, TypeNamesOfCastsAndSizeof) {
   struct Case {
     const char *text;
-    int16_t type;
+    TypeCode type;
     uint32_t word;
     Dims dims;
     uint16_t byteSize;

@@ -42,7 +42,7 @@ protected:
 
 struct LiteralCase {
   const char *text;
-  uint8_t type;
+  TypeCode type;
   uint32_t value;
   const char *rest;
   std::vector<unsigned> messages;
@@ -96,7 +96,7 @@ TEST_F(ExprLiteralsTest, NumbersTakeTheTypeTheirDigitsAndSuffixGive) {
     ValueRecord v;
     ASSERT_TRUE(CompileNumericConstant(v)) << c.text;
     EXPECT_EQ(v.storage, ValueStorage::kConstant) << c.text;
-    EXPECT_EQ(int(v.type), int(c.type)) << c.text;
+    EXPECT_EQ(int(v.type.Raw()), int(c.type.Raw())) << c.text;
     EXPECT_EQ(v.value, c.value) << c.text;
     EXPECT_EQ(v.declarator, 0u) << c.text;
     EXPECT_EQ(Rest(), c.rest) << c.text;
@@ -143,7 +143,7 @@ TEST_F(ExprLiteralsTest, CharacterConstantsHoldTheirByteZeroExtended) {
     ValueRecord v;
     ASSERT_TRUE(CompileLiteral(v)) << c.text;
     EXPECT_EQ(v.storage, ValueStorage::kConstant) << c.text;
-    EXPECT_EQ(int(v.type), int(c.type)) << c.text;
+    EXPECT_EQ(int(v.type.Raw()), int(c.type.Raw())) << c.text;
     EXPECT_EQ(v.value, c.value) << c.text;
     EXPECT_EQ(Rest(), c.rest) << c.text;
     EXPECT_EQ(sink.Messages(), c.messages) << c.text;

@@ -22,7 +22,7 @@ struct PostfixCase {
   const char *text;
   std::vector<std::string> listing;
   ValueStorage storage;
-  uint8_t type;
+  TypeCode type;
   uint32_t declarator = 0;
   uint32_t offset = 0;
   std::vector<unsigned> messages = {};
@@ -58,7 +58,7 @@ protected:
     EXPECT_EQ(sink.Messages(), c.messages);
     EXPECT_EQ(Cursor().Rest(), std::string_view(""));
   }
-  uint8_t point = 0;
+  TypeCode point;
 };
 
 TEST_F(ExprPostfixTest, SubscriptsReachTheirElement) {
@@ -126,7 +126,7 @@ struct IntrinsicCase {
   TargetCpu cpu;
   std::vector<std::string> listing;
   ValueStorage storage;
-  uint8_t type;
+  TypeCode type;
   std::vector<unsigned> messages = {};
 };
 

@@ -42,7 +42,7 @@ protected:
   }
   // An automatic variable of the function being compiled, at `offset` in
   // its frame.
-  static SymbolRecord *Local(const char *name, int16_t offset, uint32_t declarator = 0, uint8_t type = kTypeInt) {
+  static SymbolRecord *Local(const char *name, int16_t offset, uint32_t declarator = 0, TypeCode type = kTypeInt) {
     return AddSymbol(name, declarator, type, uint16_t(offset), kClassAutoLocal);
   }
   // The unary expression `text` as one logical line (only its primary
@@ -72,7 +72,7 @@ TEST_F(ExprUnaryTest, NamesBecomeRecordsOfTheirStorage) {
   struct Case {
     const char *text;
     ValueStorage storage;
-    uint8_t type;
+    TypeCode type;
     uint32_t declarator;
     uint32_t value;
     bool lvalue;

@@ -11,7 +11,7 @@ using testing::CodegenTest;
 
 class ExprValueOpsTest : public CodegenTest {
 protected:
-  static ValueRecord Value(uint8_t type, ValueStorage storage, uint32_t declarator, bool lvalue = false,
+  static ValueRecord Value(TypeCode type, ValueStorage storage, uint32_t declarator, bool lvalue = false,
                            uint32_t offset = 0) {
     ValueRecord v = MakeValue(type, declarator, storage, lvalue);
     v.value = offset;
@@ -112,7 +112,7 @@ TEST_F(ExprValueOpsTest, AssignableValues) {
     bool assignable;
   } cases[] = {
       {"lvalue in registers", Value(kTypeInt, ValueStorage::kPrimary, 0, true), true},
-      {"lvalue structure", Value(kFirstStructType, ValueStorage::kGlobal, 0, true), true},
+      {"lvalue structure", Value(TypeCode::Structure(0), ValueStorage::kGlobal, 0, true), true},
       {"named int not marked lvalue", Value(kTypeInt, ValueStorage::kGlobal, 0), true},
       {"named pointer on the stack", Value(kTypeChar, ValueStorage::kAuto, kLevelPointer), true},
       {"extern long", Value(kTypeLong, ValueStorage::kExtern, 0), true},
@@ -120,7 +120,7 @@ TEST_F(ExprValueOpsTest, AssignableValues) {
       {"register result", Value(kTypeInt, ValueStorage::kPrimary, 0), false},
       {"array name", Value(kTypeInt, ValueStorage::kGlobal, kLevelArray), false},
       {"function name", Value(kTypeInt, ValueStorage::kGlobal, kLevelFunction), false},
-      {"named structure not marked lvalue", Value(kFirstStructType, ValueStorage::kGlobal, 0), false},
+      {"named structure not marked lvalue", Value(TypeCode::Structure(0), ValueStorage::kGlobal, 0), false},
   };
   for (const Case &c : cases) {
     sink.records.clear();
