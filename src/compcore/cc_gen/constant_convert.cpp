@@ -13,18 +13,18 @@ namespace {
 TypeCode ArithmeticType(ConversionIndex index) {
   switch (index) {
   case ConversionIndex::kChar:
-    return kTypeChar;
+    return BasicType::kChar;
   case ConversionIndex::kInt:
-    return kTypeInt;
+    return BasicType::kInt;
   case ConversionIndex::kUnsigned:
   case ConversionIndex::kPointer:
-    return kTypeUnsigned;
+    return BasicType::kUnsigned;
   case ConversionIndex::kLong:
-    return kTypeLong;
+    return BasicType::kLong;
   case ConversionIndex::kUnsignedLong:
-    return kTypeUnsignedLong;
+    return BasicType::kUnsignedLong;
   default:
-    return kTypeNone;
+    return BasicType::kNone;
   }
 }
 
@@ -67,18 +67,18 @@ bool SettlesInvalidOrSame(ConversionRecord &c) {
 
 ConversionIndex ConversionIndexOf(TypeCode type) {
   switch (type.Basic()) {
-  case kTypeNone:
-  case kTypeChar:
+  case BasicType::kNone:
+  case BasicType::kChar:
     return ConversionIndex::kChar;
-  case kTypeInt:
+  case BasicType::kInt:
     return ConversionIndex::kInt;
-  case kTypeUnsigned:
+  case BasicType::kUnsigned:
     return ConversionIndex::kUnsigned;
-  case kTypeLong:
+  case BasicType::kLong:
     return ConversionIndex::kLong;
-  case kTypeUnsignedLong:
+  case BasicType::kUnsignedLong:
     return ConversionIndex::kUnsignedLong;
-  case kTypeFloat:
+  case BasicType::kFloat:
     return ConversionIndex::kFloat;
   case kTypeAddressBase:
     return ConversionIndex::kPointer;
@@ -103,7 +103,7 @@ ConversionRecord BeginConversion(ValueRecord &value, TypeCode type, bool toPoint
       c.savedDeclarator = kLevelPointer;
       to = kTypeAddressBase;
     } else if (to == kTypeAddressBase) {
-      to = c.targetType = kTypeInt;
+      to = c.targetType = BasicType::kInt;
     }
   } else {
     if (value.HasLevel())
@@ -157,8 +157,8 @@ void ClassifyConversion(ConversionRecord &c) {
 ConversionRecord ConvertCheck(ValueRecord &value, TypeCode type, bool toPointer, uint8_t options) {
   ConversionRecord c = BeginConversion(value, type, toPointer, options);
   ClassifyConversion(c);
-  const auto isWord = [](TypeCode t) { return t == kTypeInt || t == kTypeUnsigned; };
-  const auto isLong = [](TypeCode t) { return t == kTypeLong || t == kTypeUnsignedLong; };
+  const auto isWord = [](TypeCode t) { return t == BasicType::kInt || t == BasicType::kUnsigned; };
+  const auto isLong = [](TypeCode t) { return t == BasicType::kLong || t == BasicType::kUnsignedLong; };
   if ((isWord(c.initialType) && isWord(c.targetType)) || (isLong(c.initialType) && isLong(c.targetType)))
     c.commit = false;
   return c;

@@ -372,13 +372,15 @@ bool EmitIoPrefix(const ValueRecord &value) {
 // What a test or an operator sees of a value: any address is type 12.
 TypeCode OperandType(const ValueRecord &value) {
   if (value.HasLevel() || value.type.IsStructure())
-    return kTypeVoid;
+    return BasicType::kVoid;
   return value.type;
 }
-bool IsFourByteType(TypeCode type) { return type == kTypeLong || type == kTypeUnsignedLong || type == kTypeFloat; }
+bool IsFourByteType(TypeCode type) {
+  return type == BasicType::kLong || type == BasicType::kUnsignedLong || type == BasicType::kFloat;
+}
 
 void BecomeIntInRegisters(ValueRecord &value) {
-  value.type = kTypeInt;
+  value.type = BasicType::kInt;
   value.declarator = kLevelNone;
   value.storage = ValueStorage::kPrimary;
   value.SetLvalue(false);
@@ -443,20 +445,20 @@ void PrimaryRegister::SetForType(TypeCode type, Reg pointerPair) {
     return;
   Clear();
   switch (type.Basic()) {
-  case kTypeChar:
+  case BasicType::kChar:
     Add(charInHl ? Reg::HL : Reg::A);
     return;
-  case kTypeInt:
-  case kTypeUnsigned:
+  case BasicType::kInt:
+  case BasicType::kUnsigned:
     Add(Reg::HL);
     return;
-  case kTypeLong:
-  case kTypeUnsignedLong:
-  case kTypeFloat:
+  case BasicType::kLong:
+  case BasicType::kUnsignedLong:
+  case BasicType::kFloat:
     Add(Reg::DE);
     Add(Reg::BC);
     return;
-  case kTypeVoid:
+  case BasicType::kVoid:
     Add(pointerPair);
     return;
   default:
@@ -805,20 +807,20 @@ AddressingKind LastOperandKind() { return S().lastOperandKind; }
 void WidenCharInA(ValueRecord &value) {
   EmitCodeSequence(kWidenAToHlT);
   value.SetByteResult(false);
-  value.type = kTypeInt;
+  value.type = BasicType::kInt;
 }
 
 void NarrowHlToA(ValueRecord &value) {
   EmitCodeSequence(kLdALT);
   value.SetByteResult(true);
-  value.type = kTypeChar;
+  value.type = BasicType::kChar;
 }
 
 // ---- value moves ---------------------------------------------------------------------
 
 void MoveRegisterValueToPair(ValueRecord &value, Reg pair) {
   const TypeCode type = OperandType(value);
-  if (type == kTypeChar && value.IsByteResult()) {
+  if (type == BasicType::kChar && value.IsByteResult()) {
     switch (pair) {
     case Reg::BC:
       EmitCodeSequence(kWidenAToBcT);
@@ -834,10 +836,10 @@ void MoveRegisterValueToPair(ValueRecord &value, Reg pair) {
       return;
     }
     value.SetByteResult(false);
-    value.type = kTypeInt;
+    value.type = BasicType::kInt;
     return;
   }
-  if (type == kTypeChar || type == kTypeInt || type == kTypeUnsigned || type == kTypeVoid) {
+  if (type == BasicType::kChar || type == BasicType::kInt || type == BasicType::kUnsigned || type == BasicType::kVoid) {
     switch (pair) {
     case Reg::BC:
       EmitCodeSequence(kHlToBcT);
@@ -944,7 +946,7 @@ void StoreHlThroughStackedAddress(const ValueRecord &target, const ValueRecord &
     return;
   }
   const TypeCode type = OperandType(source);
-  if (type != kTypeInt && type != kTypeUnsigned && type != kTypeVoid) {
+  if (type != BasicType::kInt && type != BasicType::kUnsigned && type != BasicType::kVoid) {
     CompileError<kMsgStoreTypeAddress>();
     return;
   }
@@ -999,7 +1001,7 @@ void EmitStructCopy(ValueRecord &destination, ValueRecord &source) {
 }
 
 void EmitSwapTop(TypeCode type) {
-  const uint16_t size = type == kTypeVoid ? 2 : TypeCodeSize(type);
+  const uint16_t size = type == BasicType::kVoid ? 2 : TypeCodeSize(type);
   if (size == 2)
     EmitCodeSequence(Corvid() ? kExSpHlCorvidT : kExSpHlZ180T);
   else if (size == 4)
@@ -1049,20 +1051,20 @@ void EmitTestForZero(ValueRecord &value) {
   e.flagsValid = true;
   e.valueIsCondition = true;
   // A char is tested where it is held: in A, or widened in HL.
-  if (type == kTypeChar && value.IsByteResult()) {
+  if (type == BasicType::kChar && value.IsByteResult()) {
     EmitCodeSequence(kOrAT);
     return;
   }
   if (Corvid()) {
-    if (type == kTypeFloat)
+    if (type == BasicType::kFloat)
       EmitCodeSequence(kRes7BT); // -0.0 is zero
     if (IsFourByteType(type))
       EmitCodeSequence(kOrHlDeFromBcT);
     EmitCodeSequence(kBoolHlT);
   } else {
-    if (type == kTypeLong || type == kTypeUnsignedLong)
+    if (type == BasicType::kLong || type == BasicType::kUnsignedLong)
       CallRoutine("long.0");
-    else if (type == kTypeFloat)
+    else if (type == BasicType::kFloat)
       CallRoutine("flt.0");
     else
       EmitCodeSequence(kLdAHOrLT);
@@ -1092,9 +1094,9 @@ void EmitUnaryOperator(ValueRecord &value, UnaryOp op) {
   const UnaryRoutines &routines = kUnaryRoutines[size_t(op)];
   const char *routine = nullptr;
   Template inlineForm = nullptr;
-  if (type == kTypeLong || type == kTypeUnsignedLong) {
+  if (type == BasicType::kLong || type == BasicType::kUnsignedLong) {
     routine = routines.longRoutine;
-  } else if (type == kTypeFloat) {
+  } else if (type == BasicType::kFloat) {
     routine = routines.floatRoutine;
   } else if (op == UnaryOp::kLogicalNot) {
     inlineForm = Corvid() ? kCorvidNotT : nullptr;
@@ -1165,7 +1167,7 @@ void EmitCofunctionIndirectCall(ValueRecord &operand) {
   const ADDR24 back = EmitWordPlaceholder();
   // The pointer the caller pushed comes into HL; the return address takes
   // its place and the callee's return pops it.
-  EmitSwapTop(kTypeVoid);
+  EmitSwapTop(BasicType::kVoid);
   EmitCodeSequence(kJpHlT);
   PatchToHere(back);
   Emission().stackOffset = int16_t(Emission().stackOffset + kWordBytes);

@@ -16,7 +16,7 @@ bool Pushed(const ValueRecord &value) { return value.storage == ValueStorage::kS
 // A value in memory that can go straight into DE: nothing to convert, and
 // not a char, whose single byte reaches a pair only through A.
 bool LoadsStraightIntoDe(ValueRecord &value, TypeCode type) {
-  if (value.type == kTypeChar && !value.HasLevel())
+  if (value.type == BasicType::kChar && !value.HasLevel())
     return false;
   return !ConvertCheck(value, type, value.HasLevel(), kConvertDefaultOptions).commit;
 }

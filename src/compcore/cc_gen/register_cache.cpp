@@ -45,7 +45,8 @@ uint16_t ByteMask(const PrimaryRegister &registers) {
 PrimaryRegister RegistersOfOperand(const ValueRecord &value, bool asAddress) {
   PrimaryRegister registers;
   registers.charInHl = !value.IsByteResult();
-  registers.SetForType(asAddress || value.HasLevel() || value.IsLvalue() ? TypeCode(kTypeVoid) : value.type, Reg::HL);
+  registers.SetForType(asAddress || value.HasLevel() || value.IsLvalue() ? TypeCode(BasicType::kVoid) : value.type,
+                       Reg::HL);
   return registers;
 }
 
@@ -62,11 +63,11 @@ uint16_t RegistersOfCachedOperand() {
   if (cache.asAddress || !value.IsLvalue() || value.HasLevel())
     return mask;
   switch (value.type.Basic()) {
-  case kTypeChar:
+  case BasicType::kChar:
     return uint16_t(mask | ByteMask(Reg::A));
-  case kTypeLong:
-  case kTypeUnsignedLong:
-  case kTypeFloat:
+  case BasicType::kLong:
+  case BasicType::kUnsignedLong:
+  case BasicType::kFloat:
     return uint16_t(mask | ByteMask(Reg::DE) | ByteMask(Reg::BC));
   default:
     return mask;

@@ -82,16 +82,16 @@ bool IsIntegerOnly(ArithOp op) {
   return op == ArithOp::kRemainder || (op >= ArithOp::kShiftLeft && op <= ArithOp::kXor);
 }
 
-bool IsIntegerType(TypeCode type) { return type >= kTypeChar && type <= kTypeUnsignedLong; }
-bool IsSignedType(TypeCode type) { return type == kTypeInt || type == kTypeLong; }
+bool IsIntegerType(TypeCode type) { return type >= BasicType::kChar && type <= BasicType::kUnsignedLong; }
+bool IsSignedType(TypeCode type) { return type == BasicType::kInt || type == BasicType::kLong; }
 
 uint32_t ReduceToType(uint32_t field, TypeCode type) {
   switch (type.Basic()) {
-  case kTypeChar:
+  case BasicType::kChar:
     return field & kByteMask;
-  case kTypeInt:
+  case BasicType::kInt:
     return (field & kWordSignBit) ? (field | ~kWordMask) : (field & kWordMask);
-  case kTypeUnsigned:
+  case BasicType::kUnsigned:
     return field & kWordMask;
   default:
     return field;
@@ -105,13 +105,13 @@ int64_t IntegerValue(uint32_t field, TypeCode type) {
 
 bool FitsType(int64_t value, TypeCode type) {
   switch (type.Basic()) {
-  case kTypeChar:
+  case BasicType::kChar:
     return value >= 0 && value <= 0xFF;
-  case kTypeInt:
+  case BasicType::kInt:
     return value >= -0x8000 && value <= 0x7FFF;
-  case kTypeUnsigned:
+  case BasicType::kUnsigned:
     return value >= 0 && value <= 0xFFFF;
-  case kTypeLong:
+  case BasicType::kLong:
     return value >= -(int64_t{1} << 31) && value < (int64_t{1} << 31);
   default:
     return value >= 0 && value <= 0xFFFFFFFFll;

@@ -43,30 +43,30 @@ constexpr uint8_t kNarrowCharT[] = {TemplateHeader(2), 0x26, 0x00};
 bool Corvid() { return CurrentCpu() == TargetCpu::Corvid; }
 bool CompiledForSize() { return Attributes().current & kAttrSize; }
 
-bool IsWord(TypeCode t) { return t == kTypeInt || t == kTypeUnsigned; }
-bool IsLong(TypeCode t) { return t == kTypeLong || t == kTypeUnsignedLong; }
+bool IsWord(TypeCode t) { return t == BasicType::kInt || t == BasicType::kUnsigned; }
+bool IsLong(TypeCode t) { return t == BasicType::kLong || t == BasicType::kUnsignedLong; }
 
 // What a value of the type takes on the stack.
-int16_t PushedSize(TypeCode type) { return type == kTypeChar ? 2 : int16_t(TypeCodeSize(type)); }
+int16_t PushedSize(TypeCode type) { return type == BasicType::kChar ? 2 : int16_t(TypeCodeSize(type)); }
 
 Template CorvidStackForm(TypeCode from, TypeCode to) {
   switch (Key(from, to)) {
   // An int widens by its sign to either long, as the library's routines
   // widen it: -1 is 0xFFFFFFFF as an unsigned long too.
-  case Key(kTypeInt, kTypeLong):
-  case Key(kTypeInt, kTypeUnsignedLong):
+  case Key(BasicType::kInt, BasicType::kLong):
+  case Key(BasicType::kInt, BasicType::kUnsignedLong):
     return CompiledForSize() ? nullptr : kStackSignExtendT;
-  case Key(kTypeChar, kTypeLong):
-  case Key(kTypeUnsigned, kTypeLong):
-  case Key(kTypeChar, kTypeUnsignedLong):
-  case Key(kTypeUnsigned, kTypeUnsignedLong):
+  case Key(BasicType::kChar, BasicType::kLong):
+  case Key(BasicType::kUnsigned, BasicType::kLong):
+  case Key(BasicType::kChar, BasicType::kUnsignedLong):
+  case Key(BasicType::kUnsigned, BasicType::kUnsignedLong):
     return CompiledForSize() ? nullptr : kStackZeroExtendT;
-  case Key(kTypeLong, kTypeChar):
-  case Key(kTypeUnsignedLong, kTypeChar):
-  case Key(kTypeLong, kTypeInt):
-  case Key(kTypeUnsignedLong, kTypeInt):
-  case Key(kTypeLong, kTypeUnsigned):
-  case Key(kTypeUnsignedLong, kTypeUnsigned):
+  case Key(BasicType::kLong, BasicType::kChar):
+  case Key(BasicType::kUnsignedLong, BasicType::kChar):
+  case Key(BasicType::kLong, BasicType::kInt):
+  case Key(BasicType::kUnsignedLong, BasicType::kInt):
+  case Key(BasicType::kLong, BasicType::kUnsigned):
+  case Key(BasicType::kUnsignedLong, BasicType::kUnsigned):
     return kStackTruncateT;
   default:
     return nullptr;
@@ -76,17 +76,17 @@ Template CorvidStackForm(TypeCode from, TypeCode to) {
 Template CorvidRegisterForm(TypeCode from, TypeCode to, uint8_t registers) {
   const uint8_t form = registers & kConvertLongToLong;
   if (form == kConvertLongToWord) {
-    if (IsLong(from) && to == kTypeChar)
+    if (IsLong(from) && to == BasicType::kChar)
       return kLongToCharT;
     if (IsLong(from) && IsWord(to))
       return kLongToWordT;
   }
   if (form == kConvertWordToLong) {
-    if (from == kTypeChar && IsLong(to))
+    if (from == BasicType::kChar && IsLong(to))
       return kCharToLongT;
-    if (from == kTypeInt && IsLong(to))
+    if (from == BasicType::kInt && IsLong(to))
       return CompiledForSize() ? nullptr : kIntToLongT;
-    if (from == kTypeUnsigned && IsLong(to))
+    if (from == BasicType::kUnsigned && IsLong(to))
       return kWordToLongT;
   }
   return nullptr;
@@ -138,7 +138,7 @@ bool Valid(const ConversionRecord &c) {
 
 // The type code a stack routine is named by: an address converts as int.
 TypeCode StackTypeOf(const ValueRecord &value) {
-  return value.HasLevel() ? TypeCode(kTypeInt) : value.type;
+  return value.HasLevel() ? TypeCode(BasicType::kInt) : value.type;
 }
 
 void RunStackCell(ConversionRecord &c) {
@@ -199,7 +199,7 @@ std::string RegisterConversionName(TypeCode from, TypeCode to, uint8_t registers
 void ConvertStackValue(ValueRecord &value, TypeCode to) {
   const TypeCode from = StackTypeOf(value);
   if (to == kTypeAddressBase)
-    to = kTypeInt;
+    to = BasicType::kInt;
   if (from == to || (IsWord(from) && IsWord(to)) || (IsLong(from) && IsLong(to)))
     return;
   if (from >= kFirstInvalidCode || to >= kFirstInvalidCode) {
@@ -226,7 +226,8 @@ void ConvertRegisterValue(ValueRecord &value, TypeCode to, uint8_t registers) {
   if (from == to)
     return;
   value.type = to;
-  if ((registers & kConvertLongToLong) == 0 && ((from == kTypeChar && IsWord(to)) || (IsWord(from) && to == kTypeChar)))
+  if ((registers & kConvertLongToLong) == 0 &&
+      ((from == BasicType::kChar && IsWord(to)) || (IsWord(from) && to == BasicType::kChar)))
     return;
   if (const Template form = Corvid() ? CorvidRegisterForm(from, to, registers) : nullptr) {
     EmitCodeSequence(form);

@@ -59,15 +59,15 @@ uint32_t CurrentCodePatchAddress() {
 // The constant as a number: char and unsigned are held zero-extended, int
 // and long sign-extended, unsigned long as it is.
 double ConstantNumber(const ValueRecord &value) {
-  if (value.type == kTypeFloat)
+  if (value.type == BasicType::kFloat)
     return double(std::bit_cast<float>(value.value));
-  if (value.type == kTypeUnsignedLong)
+  if (value.type == BasicType::kUnsignedLong)
     return double(value.value);
   return double(int32_t(value.value));
 }
 
 // Codes 6 and 8-11 name no type a constant can have.
-bool IsNumericConstantType(TypeCode type) { return type <= kTypeUnsignedLong || type == kTypeFloat; }
+bool IsNumericConstantType(TypeCode type) { return type <= BasicType::kUnsignedLong || type == BasicType::kFloat; }
 
 ValueRecord MakeConstant(TypeCode type, uint32_t declarator, uint32_t value) {
   ValueRecord record;
@@ -78,19 +78,19 @@ ValueRecord MakeConstant(TypeCode type, uint32_t declarator, uint32_t value) {
 
 const char *BaseTypeName(TypeCode type) {
   switch (type.Basic()) {
-  case kTypeChar:
+  case BasicType::kChar:
     return "char";
-  case kTypeInt:
+  case BasicType::kInt:
     return "int";
-  case kTypeUnsigned:
+  case BasicType::kUnsigned:
     return "unsigned int";
-  case kTypeLong:
+  case BasicType::kLong:
     return "long";
-  case kTypeUnsignedLong:
+  case BasicType::kUnsignedLong:
     return "unsigned long";
-  case kTypeFloat:
+  case BasicType::kFloat:
     return "float";
-  case kTypeVoid:
+  case BasicType::kVoid:
     return "void";
   default:
     return "?";
@@ -147,14 +147,14 @@ ADDR24 FunctionAddress(SymbolRecord &symbol, int16_t offset, uint16_t flags) {
 
 uint16_t TypeCodeSize(TypeCode type) {
   switch (type.Basic()) {
-  case kTypeChar:
+  case BasicType::kChar:
     return 1;
-  case kTypeInt:
-  case kTypeUnsigned:
+  case BasicType::kInt:
+  case BasicType::kUnsigned:
     return 2;
-  case kTypeLong:
-  case kTypeUnsignedLong:
-  case kTypeFloat:
+  case BasicType::kLong:
+  case BasicType::kUnsignedLong:
+  case BasicType::kFloat:
     return 4;
   default:
     break;
@@ -217,7 +217,7 @@ TypeCode TypeCodeAtLevel(const ValueRecord &value, LevelMode mode) {
   case LevelMode::kBaseType:
     return value.type;
   case LevelMode::kAddress:
-    return kTypeVoid;
+    return BasicType::kVoid;
   case LevelMode::kStripOne:
     break;
   }
@@ -228,7 +228,9 @@ TypeCode TypeCodeAtLevel(const ValueRecord &value, LevelMode mode) {
   return TypeCodeAtLevel(inner, LevelMode::kAddress);
 }
 
-TypeCode ConversionTypeCode(const ValueRecord &value) { return value.HasLevel() ? TypeCode(kTypeUnsigned) : value.type; }
+TypeCode ConversionTypeCode(const ValueRecord &value) {
+  return value.HasLevel() ? TypeCode(BasicType::kUnsigned) : value.type;
+}
 
 std::string FormatValueType(const ValueRecord &value) {
   std::string base = BaseTypeName(value.type);
@@ -372,7 +374,7 @@ bool CheckConstantRange(const ValueRecord &value, double low, double high) {
 
 namespace {
 bool IsLongOrFloatType(TypeCode type) {
-  return type == kTypeLong || type == kTypeUnsignedLong || type == kTypeFloat;
+  return type == BasicType::kLong || type == BasicType::kUnsignedLong || type == BasicType::kFloat;
 }
 } // namespace
 
@@ -402,16 +404,16 @@ ValueRecord MakeValueFromSymbol(SymbolRecord &symbol) {
   return record;
 }
 
-ValueRecord MakeCharConstantValue(uint8_t c) { return MakeConstant(kTypeChar, kLevelNone, c); }
-ValueRecord MakeIntConstantValue(int16_t n) { return MakeConstant(kTypeInt, kLevelNone, uint32_t(int32_t(n))); }
-ValueRecord MakeIntConstantFromHostInt(int32_t n) { return MakeConstant(kTypeInt, kLevelNone, uint32_t(n)); }
-ValueRecord MakeUnsignedConstantValue(uint32_t n) { return MakeConstant(kTypeUnsigned, kLevelNone, n); }
-ValueRecord MakeLongConstantValue(uint32_t n) { return MakeConstant(kTypeLong, kLevelNone, n); }
-ValueRecord MakeUnsignedLongConstantValue(uint32_t n) { return MakeConstant(kTypeUnsignedLong, kLevelNone, n); }
+ValueRecord MakeCharConstantValue(uint8_t c) { return MakeConstant(BasicType::kChar, kLevelNone, c); }
+ValueRecord MakeIntConstantValue(int16_t n) { return MakeConstant(BasicType::kInt, kLevelNone, uint32_t(int32_t(n))); }
+ValueRecord MakeIntConstantFromHostInt(int32_t n) { return MakeConstant(BasicType::kInt, kLevelNone, uint32_t(n)); }
+ValueRecord MakeUnsignedConstantValue(uint32_t n) { return MakeConstant(BasicType::kUnsigned, kLevelNone, n); }
+ValueRecord MakeLongConstantValue(uint32_t n) { return MakeConstant(BasicType::kLong, kLevelNone, n); }
+ValueRecord MakeUnsignedLongConstantValue(uint32_t n) { return MakeConstant(BasicType::kUnsignedLong, kLevelNone, n); }
 ValueRecord MakeFloatConstantValue(float f) {
-  return MakeConstant(kTypeFloat, kLevelNone, std::bit_cast<uint32_t>(f));
+  return MakeConstant(BasicType::kFloat, kLevelNone, std::bit_cast<uint32_t>(f));
 }
-ValueRecord MakeVoidPointerConstant(uint16_t address) { return MakeConstant(kTypeVoid, kLevelPointer, address); }
+ValueRecord MakeVoidPointerConstant(uint16_t address) { return MakeConstant(BasicType::kVoid, kLevelPointer, address); }
 
 ValueRecord MakeValue(TypeCode type, uint32_t declarator, ValueStorage storage, bool lvalue) {
   ValueRecord record;
