@@ -161,20 +161,20 @@ void OptionalInt() { SkipAndMatch("int"); }
 TypeCode UnsignedType() {
   if (SkipAndMatch("long")) {
     OptionalInt();
-    return kTypeUnsignedLong;
+    return BasicType::kUnsignedLong;
   }
   if (MatchKeyword("short")) {
     OptionalInt();
-    return kTypeUnsigned;
+    return BasicType::kUnsigned;
   }
   if (MatchKeyword("char"))
-    return kTypeChar;
+    return BasicType::kChar;
   MatchKeyword("int");
-  return kTypeUnsigned;
+  return BasicType::kUnsigned;
 }
 
 TypeCode StructType(bool isUnion) {
-  return ParseStructOrUnion(isUnion).value_or(kTypeInt); // the error is reported; the declaration goes on
+  return ParseStructOrUnion(isUnion).value_or(BasicType::kInt); // the error is reported; the declaration goes on
 }
 
 // ---- declarators -----------------------------------------------------------
@@ -417,10 +417,11 @@ uint16_t ParseDeclaration(int level) {
     ParseQualifiers(level);
 
     TypeCode baseType = ParseBaseTypeOrTypedef();
-    if (baseType == kTypeNone && (attrs.declaration & kAttrInterruptMask))
-      baseType = kTypeInt;
-    if (level == kLevelLocal && baseType != kTypeNone && s.storageClass == kClassNone && backEnd.CompilingLibraryOrBios() &&
-        !(attrs.current & kAttrCofuncMask) && backEnd.WarnLocalsWithoutClass() && !backEnd.FragmentCompile())
+    if (baseType == BasicType::kNone && (attrs.declaration & kAttrInterruptMask))
+      baseType = BasicType::kInt;
+    if (level == kLevelLocal && baseType != BasicType::kNone && s.storageClass == kClassNone &&
+        backEnd.CompilingLibraryOrBios() && !(attrs.current & kAttrCofuncMask) && backEnd.WarnLocalsWithoutClass() &&
+        !backEnd.FragmentCompile())
       CompileWarningTrivial<kMsgLocalWithoutClass>();
     if (SkipAndMatch("const")) {
       if (s.constFlag)
@@ -428,11 +429,11 @@ uint16_t ParseDeclaration(int level) {
       s.constFlag = true;
     }
     bool implicitInt = false;
-    if (baseType == kTypeNone) {
+    if (baseType == BasicType::kNone) {
       if (s.storageClass == kClassNone && !(attrs.declaration & (kAttrTyped | kAttrInterruptMask)))
         return result;
       implicitInt = s.storageClass == kClassGlobal;
-      baseType = kTypeInt; // an auto const is reported with its declarator
+      baseType = BasicType::kInt; // an auto const is reported with its declarator
     }
 
     int16_t declared = DeclareDeclarators(baseType, s.storageClass, level, implicitInt);
@@ -457,27 +458,27 @@ TypeCode ParseBaseType() {
   SkipBlanksAcrossLines();
   if (MatchKeyword("short")) {
     OptionalInt();
-    return kTypeInt;
+    return BasicType::kInt;
   }
   if (MatchKeyword("void"))
-    return kTypeVoid;
+    return BasicType::kVoid;
   if (MatchKeyword("long")) {
     OptionalInt();
-    return kTypeLong;
+    return BasicType::kLong;
   }
   if (MatchKeyword("float") || MatchKeyword("double"))
-    return kTypeFloat;
+    return BasicType::kFloat;
   if (MatchKeyword("unsigned"))
     return UnsignedType();
   if (MatchKeyword("char"))
-    return kTypeChar;
+    return BasicType::kChar;
   if (MatchKeyword("int"))
-    return kTypeInt;
+    return BasicType::kInt;
   if (MatchKeyword("struct"))
     return StructType(false);
   if (MatchKeyword("union"))
     return StructType(true);
-  return kTypeNone;
+  return BasicType::kNone;
 }
 
 uint8_t MatchMemberQualifier() {
@@ -492,7 +493,7 @@ uint8_t MatchMemberQualifier() {
 TypeCode ParseBaseTypeOrTypedef() {
   DeclaratorState &s = Declarator();
   s.typedefSymbol = nullptr;
-  if (TypeCode type = ParseBaseType(); type != kTypeNone)
+  if (TypeCode type = ParseBaseType(); type != BasicType::kNone)
     return type;
   const size_t start = Cursor().Index();
   std::string name;
@@ -506,7 +507,7 @@ TypeCode ParseBaseTypeOrTypedef() {
     }
   }
   Cursor().MoveTo(start);
-  return kTypeNone;
+  return BasicType::kNone;
 }
 
 int16_t DeclareDeclarators(TypeCode baseType, int16_t storageClass, int level, bool implicitInt) {

@@ -23,10 +23,10 @@ enum : int16_t { kDeclaredFunction = 1, kDeclaredWithoutType = 2 };
 // The declarations at the cursor; 0 when nothing there is one. At top
 // level 0 also when the declaration had no type.
 uint16_t ParseDeclaration(int level);
-// The base type at the cursor, kTypeNone when none.
+// The base type at the cursor, BasicType::kNone when none.
 TypeCode ParseBaseType();
 // The base type, or the type of a typedef name, which becomes the
-// declaration's typedef symbol; kTypeNone (nothing consumed) when neither.
+// declaration's typedef symbol; BasicType::kNone (nothing consumed) when neither.
 TypeCode ParseBaseTypeOrTypedef();
 // "shared" or "protected" at the cursor: its member qualifier, else 0.
 uint8_t MatchMemberQualifier();

@@ -288,12 +288,12 @@ bool SkipAndMatch(const char *keyword) {
 
 uint16_t BaseTypeSize(TypeCode type) {
   switch (type.Basic()) {
-  case kTypeChar: return 1;
-  case kTypeInt:
-  case kTypeUnsigned: return 2;
-  case kTypeLong:
-  case kTypeUnsignedLong:
-  case kTypeFloat: return 4;
+  case BasicType::kChar: return 1;
+  case BasicType::kInt:
+  case BasicType::kUnsigned: return 2;
+  case BasicType::kLong:
+  case BasicType::kUnsignedLong:
+  case BasicType::kFloat: return 4;
   default:
     if (const TypeRecord *t = TypeRecordAt(type))
       return t->size;
@@ -342,6 +342,8 @@ void ResetDeclaratorState() {
   State().backEnd = &State().defaultBackEnd;
 }
 
-bool IsPlainVoidDeclarator(TypeCode baseType) { return baseType == kTypeVoid && LevelCount(Declarator().word) == 0; }
+bool IsPlainVoidDeclarator(TypeCode baseType) {
+  return baseType == BasicType::kVoid && LevelCount(Declarator().word) == 0;
+}
 
 } // namespace tsw

@@ -85,7 +85,7 @@ int ParseParameterList() {
     } else if (!IsIdentStart(Cursor().Peek())) {
       SkipAndMatch(")");
       return result;
-    } else if (TypeCode baseType = ParseBaseTypeOrTypedef(); baseType != kTypeNone) {
+    } else if (TypeCode baseType = ParseBaseTypeOrTypedef(); baseType != BasicType::kNone) {
       if (SkipAndMatch("const"))
         CompileError<kMsgConstNotAllowed>();
       if (untyped)
@@ -103,7 +103,7 @@ int ParseParameterList() {
       result = std::max(result, 1) + (plainVoid ? 0 : 1);
     } else if (typed) {
       CompileWarningTrivial<kMsgUntypedAfterTyped>();
-      DeclareDeclarators(kTypeInt, storageClass, kLevelPrototypeParameters, false);
+      DeclareDeclarators(BasicType::kInt, storageClass, kLevelPrototypeParameters, false);
     } else {
       std::string name;
       ReadIdentifier(name);
@@ -131,7 +131,7 @@ int ParseOldStyleParameters() {
     s.constFlag = false;
     ParseParameterQualifiers();
     TypeCode baseType = ParseBaseTypeOrTypedef();
-    if (baseType == kTypeNone)
+    if (baseType == BasicType::kNone)
       return read;
     if (SkipAndMatch("const"))
       CompileError<kMsgConstNotAllowed>();

@@ -18,7 +18,7 @@ TypeCode TypeIdOf(const TypeRecord *type) {
   for (unsigned index = 0; const TypeRecord *record = TypeRecordAt(TypeCode::Structure(index)); ++index)
     if (record == type)
       return TypeCode::Structure(index);
-  return kTypeNone;
+  return BasicType::kNone;
 }
 
 void MemberKey(std::string_view name, TypeCode typeId, char (&key)[kNameBufferSize]) {
@@ -113,7 +113,7 @@ bool ParseMembers(MemberLayout &layout) {
     s.constFlag = false;
     uint8_t qualifier = ParseMemberQualifiers(s);
     TypeCode baseType = ParseBaseTypeOrTypedef();
-    if (baseType == kTypeNone) {
+    if (baseType == BasicType::kNone) {
       std::string name;
       ReadIdentifier(name);
       CompileError<kMsgMemberWithoutType>(name);
@@ -139,11 +139,11 @@ std::optional<TypeCode> ParseStructOrUnion(bool isUnion) {
   std::string tag;
   ReadIdentifier(tag);
   TypeRecord *type = tag.empty() ? nullptr : FindTypeByName(tag);
-  TypeCode id = type ? TypeIdOf(type) : kTypeNone;
+  TypeCode id = type ? TypeIdOf(type) : BasicType::kNone;
   if (!SkipAndMatch("{")) {
     if (!type)
       CompileError<kMsgUnknownTag>(tag);
-    return type ? id : TypeCode(kTypeInt);
+    return type ? id : TypeCode(BasicType::kInt);
   }
   if (type) {
     CompileWarningSerious<kMsgRedeclared>(tag);

@@ -126,7 +126,7 @@ void CloseBraces() {
 
 bool IsCharArray(const Object &object) {
   return OutermostLevel(object.word) == kLevelArray && OutermostLevel(RemoveLevel(object.word)) == kLevelNone &&
-         object.type == kTypeChar;
+         object.type == BasicType::kChar;
 }
 
 // A char array from a string: an unsized one takes the literal's length,

@@ -43,7 +43,9 @@ constexpr uint32_t kConstLevelBit = 4;
 
 bool IsStructure(const ValueRecord &value) { return value.type.IsStructure() && !value.HasLevel(); }
 
-bool IsPlainVoid(TypeCode type, uint32_t word) { return type == kTypeVoid && OutermostLevel(word) == kLevelNone; }
+bool IsPlainVoid(TypeCode type, uint32_t word) {
+  return type == BasicType::kVoid && OutermostLevel(word) == kLevelNone;
+}
 
 bool IsArrayOrPointer(uint32_t kind) { return kind == kLevelArray || kind == kLevelPointer; }
 
@@ -108,7 +110,8 @@ void StoreStructure(ValueRecord &destination, ValueRecord &source, bool valueUse
   const int32_t depth = std::abs(int32_t(e.stackOffset)) + std::abs(int32_t(e.ipStackOffset));
   // Frame offsets that LocalStackOffset turns into SP + k.
   const auto atStackTop = [&](int32_t k) { return uint32_t(k - e.frameBase - depth); };
-  ValueRecord savedAddress = MakeValue(kTypeVoid, AddLevel(kLevelNone, kLevelPointer), ValueStorage::kAuto, true);
+  ValueRecord savedAddress =
+      MakeValue(BasicType::kVoid, AddLevel(kLevelNone, kLevelPointer), ValueStorage::kAuto, true);
   savedAddress.value = atStackTop(size);
   LoadOperandToValueRegister(savedAddress);
   ValueRecord target = MakeValue(destination.type, kLevelNone, ValueStorage::kPrimary, true);
@@ -253,7 +256,8 @@ TypeMatch TypeCompatibility(TypeCode targetType, TypeCode sourceType, uint32_t t
   targetWord = LevelKinds(targetWord);
   sourceWord = LevelKinds(sourceWord);
   const bool bothAddresses = IsArrayOrPointer(OutermostLevel(targetWord)) && IsArrayOrPointer(OutermostLevel(sourceWord));
-  if (bothAddresses && (targetType == kTypeVoid || sourceType == kTypeVoid || CompilerConfig().tcptr == 0))
+  if (bothAddresses &&
+      (targetType == BasicType::kVoid || sourceType == BasicType::kVoid || CompilerConfig().tcptr == 0))
     return TypeMatch::kCompatible;
   if (IsPlainVoid(targetType, targetWord) || IsPlainVoid(sourceType, sourceWord))
     return TypeMatch::kVoidInvolved;
@@ -360,7 +364,7 @@ void CompileAssignment(ValueRecord &destination, const std::string &op, bool val
   const bool toPointer = d.HasLevel();
   const bool inPlace = d.storage == ValueStorage::kGlobal || d.storage == ValueStorage::kAuto ||
                        d.storage == ValueStorage::kStatic || d.storage == ValueStorage::kExtern;
-  const bool toChar = d.type == kTypeChar && !toPointer;
+  const bool toChar = d.type == BasicType::kChar && !toPointer;
   if (!valueUsed && r.storage == ValueStorage::kConstant && inPlace) {
     // The value of the assignment is the constant, converted.
     ConvertOperandTo(r, d.type, toPointer, kConvertForConstantStore);

@@ -82,7 +82,7 @@ bool FoldAddressOffset(ArithOp op, ValueRecord &left, ValueRecord &right) {
     return false;
   ValueRecord &address = leftAddress ? left : right;
   ValueRecord &offset = leftAddress ? right : left;
-  ConvertConstantTo(offset, kTypeInt, false, kConvertDefaultOptions);
+  ConvertConstantTo(offset, BasicType::kInt, false, kConvertDefaultOptions);
   const int32_t scaled = int32_t(int16_t(offset.value)) * int32_t(ArrayDimensionProduct(address));
   address.value = uint32_t(int32_t(address.value) + (op == ArithOp::kSubtract ? -scaled : scaled));
   if (!leftAddress)
@@ -136,7 +136,7 @@ void TestValueForTruth(ValueRecord &value) {
   if (value.IsByteResult())
     WidenCharInA(value);
   EmitTestForZero(value);
-  value = MakeValue(kTypeInt, kLevelNone, ValueStorage::kPrimary, false);
+  value = MakeValue(BasicType::kInt, kLevelNone, ValueStorage::kPrimary, false);
 }
 
 // Matches one of `texts` at the cursor: the operator, else none.
@@ -253,7 +253,7 @@ ConditionalType MergeConditionalTypes(const ValueRecord &second, const ValueReco
 }
 
 bool NeedsConversionCode(const ConditionalType &merged) {
-  return merged.declarator == 0 && merged.type > kTypeUnsigned && !merged.type.IsStructure();
+  return merged.declarator == 0 && merged.type > BasicType::kUnsigned && !merged.type.IsStructure();
 }
 
 // ?: with a constant condition: the operand not taken is compiled for its

@@ -440,7 +440,7 @@ void MakeCallResult(ValueRecord &callee) {
 
 void CompileCallArguments(ExpandedArgumentScope &arguments, const ValueRecord &callee, ValueRecord &last,
                           uint16_t &pushed) {
-  last = MakeValue(kTypeVoid, kLevelNone, ValueStorage::kConstant, false);
+  last = MakeValue(BasicType::kVoid, kLevelNone, ValueStorage::kConstant, false);
   if (!arguments.Usable())
     return;
   const ParameterList parameters = CheckedParameters(callee, arguments.Count());

@@ -36,7 +36,7 @@ constexpr char kBlankLimit = ' ';
 
 // A float constant is no answer, even a whole one: its bits are no number.
 bool IsIntegerConstant(const ValueRecord &value) {
-  const bool isFloat = value.type == kTypeFloat && !value.HasLevel();
+  const bool isFloat = value.type == BasicType::kFloat && !value.HasLevel();
   return value.storage == ValueStorage::kConstant && !isFloat;
 }
 

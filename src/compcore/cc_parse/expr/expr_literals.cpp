@@ -51,10 +51,10 @@ uint16_t HighHalf(uint32_t n) { return uint16_t(n >> 16); }
 // The type of an integer constant without suffix.
 TypeCode PlainIntegerType(uint32_t n, bool octalOrHex) {
   if (HighHalf(n) == 0 && (n & 0xFFFF) <= kIntMax)
-    return kTypeInt;
+    return BasicType::kInt;
   if (octalOrHex && HighHalf(n) == 0)
-    return kTypeUnsigned;
-  return HighHalf(n) < kHighHalfSignBit ? kTypeLong : kTypeUnsignedLong;
+    return BasicType::kUnsigned;
+  return HighHalf(n) < kHighHalfSignBit ? BasicType::kLong : BasicType::kUnsignedLong;
 }
 
 // The fraction and exponent after the integer digits already in `text`.
@@ -188,17 +188,17 @@ bool CompileNumericConstant(ValueRecord &value) {
     ConsumeChar();
     if (ToUpperAscii(Cursor().Peek()) == 'U') {
       ConsumeChar();
-      type = kTypeUnsignedLong;
+      type = BasicType::kUnsignedLong;
     } else {
-      type = HighHalf(n) < kHighHalfSignBit ? kTypeLong : kTypeUnsignedLong;
+      type = HighHalf(n) < kHighHalfSignBit ? BasicType::kLong : BasicType::kUnsignedLong;
     }
   } else if (suffix == 'U') {
     ConsumeChar();
     if (ToUpperAscii(Cursor().Peek()) == 'L') {
       ConsumeChar();
-      type = kTypeUnsignedLong;
+      type = BasicType::kUnsignedLong;
     } else {
-      type = HighHalf(n) == 0 ? kTypeUnsigned : kTypeUnsignedLong;
+      type = HighHalf(n) == 0 ? BasicType::kUnsigned : BasicType::kUnsignedLong;
     }
   } else {
     type = PlainIntegerType(n, shift != 0);

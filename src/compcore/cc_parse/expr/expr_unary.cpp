@@ -69,9 +69,9 @@ void EmitUnary(char op, ValueRecord &value) {
   LoadOperandToValueRegister(value);
   if (op == '+')
     return;
-  const bool wasChar = value.type == kTypeChar && !value.HasLevel();
+  const bool wasChar = value.type == BasicType::kChar && !value.HasLevel();
   if (wasChar)
-    ConvertOperandTo(value, kTypeInt, false, 0);
+    ConvertOperandTo(value, BasicType::kInt, false, 0);
   switch (op) {
   case '!':
     EmitUnaryOperator(value, UnaryOp::kLogicalNot);
@@ -80,7 +80,7 @@ void EmitUnary(char op, ValueRecord &value) {
     EmitUnaryOperator(value, UnaryOp::kNegate);
     break;
   case '~':
-    if (value.type == kTypeFloat && !value.HasLevel()) {
+    if (value.type == BasicType::kFloat && !value.HasLevel()) {
       CompileError<kMsgInvalidOperands>();
       return;
     }
@@ -91,7 +91,7 @@ void EmitUnary(char op, ValueRecord &value) {
     return;
   }
   if (wasChar)
-    ConvertOperandTo(value, kTypeChar, false, kConvertNarrowChar);
+    ConvertOperandTo(value, BasicType::kChar, false, kConvertNarrowChar);
 }
 
 // "&": a fixed-address object's address stays a constant of the link (an
@@ -227,8 +227,8 @@ void CompileCast(ValueRecord &value, const TypeName &name, AST *node) {
   GenerateUnaryExpression(value, node);
   CheckValueNotVoid(value);
   const bool toPointer = target != 0;
-  if (name.baseType == kTypeVoid && target == 0) {
-    value.type = kTypeVoid;
+  if (name.baseType == BasicType::kVoid && target == 0) {
+    value.type = BasicType::kVoid;
     value.declarator = 0;
     return;
   }
@@ -251,7 +251,7 @@ void CompileCast(ValueRecord &value, const TypeName &name, AST *node) {
 
 // A unary operator on a constant, at the target's width of its type.
 void FoldUnary(char op, ValueRecord &value) {
-  const bool isFloat = value.type == kTypeFloat && !value.HasLevel();
+  const bool isFloat = value.type == BasicType::kFloat && !value.HasLevel();
   switch (op) {
   case '!':
     value = MakeIntConstantValue(ConstantEquals(value, 0) ? 1 : 0);
@@ -274,14 +274,15 @@ void FoldUnary(char op, ValueRecord &value) {
 // Writes the value register back to the object `target` designates (its
 // address on the stack when it could not be reached directly).
 void StoreValueRegisterBack(ValueRecord &target, ValueRecord &result) {
-  if (result.type == kTypeChar && !result.HasLevel() && !result.IsByteResult())
+  if (result.type == BasicType::kChar && !result.HasLevel() && !result.IsByteResult())
     EmitFixed(Fixed::kLdAL);
   EmitStoreValue(target, Reg::Value);
 }
 
 // The step by one of the operand's own type: a char steps as a char.
 void StepByOne(char op, ValueRecord &value) {
-  ValueRecord one = value.type == kTypeChar && !value.HasLevel() ? MakeCharConstantValue(1) : MakeIntConstantValue(1);
+  ValueRecord one =
+      value.type == BasicType::kChar && !value.HasLevel() ? MakeCharConstantValue(1) : MakeIntConstantValue(1);
   const char text[] = {op, 0};
   BeginBinaryOperation(text, value, one);
 }
@@ -415,7 +416,7 @@ void CompileName(ValueRecord &value) {
       return;
     }
     // A function called before any declaration returns int.
-    symbol = AddSymbol(name, kLevelFunction, kTypeInt, 0, kClassGlobal);
+    symbol = AddSymbol(name, kLevelFunction, BasicType::kInt, 0, kClassGlobal);
   }
   CompileSymbolValue(value, *symbol);
 }

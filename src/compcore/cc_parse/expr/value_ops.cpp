@@ -29,7 +29,7 @@ void MarkLvalue(ValueRecord &value) {
 } // namespace
 
 bool CheckValueNotVoid(const ValueRecord &value) {
-  if (value.type == kTypeVoid && !value.HasLevel()) {
+  if (value.type == BasicType::kVoid && !value.HasLevel()) {
     CompileError<kMsgVoidValueUsed>();
     return false;
   }

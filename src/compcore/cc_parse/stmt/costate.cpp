@@ -527,7 +527,7 @@ uint16_t CompileSliceStatement() {
   ADDR24 buffer{};
   int16_t size = 0;
   auto intConstant = [](const ValueRecord &value) {
-    return value.storage == ValueStorage::kConstant && value.type == kTypeInt && !value.HasLevel();
+    return value.storage == ValueStorage::kConstant && value.type == BasicType::kInt && !value.HasLevel();
   };
   if (first.storage == ValueStorage::kConstant) {
     if (!intConstant(first))
@@ -566,7 +566,7 @@ uint16_t CompileSliceStatement() {
   }
   ValueRecord time;
   CompileAssignmentExpression(time, true);
-  ConvertOperandTo(time, kTypeInt, false, 0);
+  ConvertOperandTo(time, BasicType::kInt, false, 0);
   if (time.storage != ValueStorage::kPrimary)
     LoadOperandToValueRegister(time);
   PushOperand(time);

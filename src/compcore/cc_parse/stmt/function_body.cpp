@@ -335,7 +335,7 @@ bool FunctionCompilerBackEnd::CompileFunctionBody(int declaratorResult, TypeCode
   f.headerLine = uint16_t(CurrentSourceLine());
   f.returnType = baseType;
   f.returnDeclarator = Declarator().word >> kLevelBits;
-  f.returnsValue = baseType != kTypeVoid || f.returnDeclarator != 0;
+  f.returnsValue = baseType != BasicType::kVoid || f.returnDeclarator != 0;
   TakeDeclarationAttributes(memoryCode);
   f.symbol = EnterFunctionSymbol(baseType, storageClass);
   if (f.symbol) {

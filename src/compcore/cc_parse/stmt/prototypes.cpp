@@ -79,7 +79,7 @@ int CheckPrototype(int count, SymbolRecord &function, bool hasBody, bool variabl
     const uint16_t start = uint16_t(State().entries.size());
     for (const SymbolRecord *parameter : parameters)
       Append({PassingKind(*parameter), parameter->type, parameter->declarator});
-    Append({end, kTypeNone, 0});
+    Append({end, BasicType::kNone, 0});
     function.prototypeOffset = start;
     return 0;
   }
