@@ -61,7 +61,7 @@ protected:
     return v;
   }
   static ValueRecord CharInA() {
-    ValueRecord v = InRegisters(kTypeChar);
+    ValueRecord v = InRegisters(BasicType::kChar);
     v.SetByteResult(true);
     return v;
   }

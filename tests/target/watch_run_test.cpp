@@ -119,7 +119,7 @@ protected:
   // A structure's type id: the library's own structures come first.
   static TypeCode TypeOf(const char *name) {
     const SymbolRecord *symbol = LookupSymbol(name, false, SymbolTableId::kGlobal);
-    return symbol ? symbol->type : kTypeNone;
+    return symbol ? symbol->type : BasicType::kNone;
   }
   static uint16_t AddressOf(const char *name) {
     const SymbolRecord *symbol = LookupSymbol(name, false, SymbolTableId::kGlobal);
@@ -150,13 +150,13 @@ TEST_F(WatchRun, FragmentsHandTheStoppedFunctionsValuesWithTheirTypesToTheLibrar
     uint32_t declarator;
     uint32_t value;
   } watches[] = {
-      {"n", 2, kTypeInt, 0, 21},
-      {"doubled", 2, kTypeInt, 0, 42},
-      {"g + doubled", 2, kTypeInt, 0, 1042},
-      {"calls", 2, kTypeInt, 0, 5},
-      {"big", 4, kTypeLong, 0, 100000},
-      {"letter", 1, kTypeChar, 0, 'x'},
-      {"where", 2, kTypeInt, kLevelPointer, AddressOf("g")},
+      {"n", 2, BasicType::kInt, 0, 21},
+      {"doubled", 2, BasicType::kInt, 0, 42},
+      {"g + doubled", 2, BasicType::kInt, 0, 1042},
+      {"calls", 2, BasicType::kInt, 0, 5},
+      {"big", 4, BasicType::kLong, 0, 100000},
+      {"letter", 1, BasicType::kChar, 0, 'x'},
+      {"where", 2, BasicType::kInt, kLevelPointer, AddressOf("g")},
       {"triple", 6, TypeOf("triple"), 0, 0},
   };
   static_assert(std::size(watches) == std::size(kFragments));

@@ -36,7 +36,7 @@ TEST_F(InstructionsTest, EveryRoutineTheEmittersNameHasAContract) {
         SetCpu(cpu);
         Attributes().current = attributes;
         DataWaits(waits);
-        for (TypeCode type : {kTypeInt, kTypeLong, kTypeUnsignedLong, kTypeFloat}) {
+        for (TypeCode type : {BasicType::kInt, BasicType::kLong, BasicType::kUnsignedLong, BasicType::kFloat}) {
           for (UnaryOp op : {UnaryOp::kNegate, UnaryOp::kLogicalNot, UnaryOp::kComplement}) {
             ValueRecord v = InRegisters(type);
             EmitUnaryOperator(v, op);
@@ -47,7 +47,7 @@ TEST_F(InstructionsTest, EveryRoutineTheEmittersNameHasAContract) {
           EmitSwapTop(type);
         }
         for (uint8_t memoryClass : {0, 1, 2}) {
-          ValueRecord v = Global(kTypeLong);
+          ValueRecord v = Global(BasicType::kLong);
           v.flags |= uint16_t(memoryClass << kValueMemoryClassShift);
           EmitLongLoadCall(v);
           EmitLongStoreCall(v, LongStoreUse::kPlain);

@@ -296,7 +296,7 @@ TEST_F(SymbolTableTest, TypeAreaIsCheckedFromBothEnds) {
   EXPECT_EQ(id, TypeCode::Structure(0));
   EXPECT_EQ(TypeRecordAt(id), first);
   EXPECT_EQ(FindTypeByName("S"), first);
-  EXPECT_EQ(TypeRecordAt(kTypeUnsigned), nullptr);
+  EXPECT_EQ(TypeRecordAt(BasicType::kUnsigned), nullptr);
 
   // Member lists growing down reach the records.
   SymbolRecord *member = AddSymbol("m", 0, kInt, 0, kKindGlobal);

@@ -13,7 +13,7 @@ protected:
     for (unsigned index = 0; TypeRecordAt(TypeCode::Structure(index)); ++index)
       if (TypeRecordAt(TypeCode::Structure(index)) == FindTypeByName(tag))
         return TypeCode::Structure(index);
-    return kTypeNone;
+    return BasicType::kNone;
   }
   // Each member's name and offset, in declaration order.
   static std::vector<std::pair<std::string, uint16_t>> Layout(const char *tag) {
