@@ -58,15 +58,4 @@ private:
 // Copied and compared as often as a byte, and as cheaply.
 static_assert(sizeof(TypeCode) == 1 && std::is_trivially_copyable_v<TypeCode>);
 
-// Transitional names, until every folder names the basic types itself.
-inline constexpr BasicType kTypeNone = BasicType::kNone;
-inline constexpr BasicType kTypeChar = BasicType::kChar;
-inline constexpr BasicType kTypeInt = BasicType::kInt;
-inline constexpr BasicType kTypeUnsigned = BasicType::kUnsigned;
-inline constexpr BasicType kTypeLong = BasicType::kLong;
-inline constexpr BasicType kTypeUnsignedLong = BasicType::kUnsignedLong;
-inline constexpr BasicType kTypeFloat = BasicType::kFloat;
-inline constexpr BasicType kTypeLabel = BasicType::kLabel;
-inline constexpr BasicType kTypeVoid = BasicType::kVoid;
-
 } // namespace tsw
