@@ -6,8 +6,8 @@
 
 // The type code of a value, a symbol or a declaration: a basic type, or a
 // structure or union named by its type record. Both share one byte, the
-// structures from 16 up, in the order their records were made; the byte is
-// what a symbol record and the files written from it hold.
+// structures from 16 up, in the order their records were made; the raw byte
+// is also what generated code's argument descriptors and the debugger carry.
 namespace tsw {
 
 // The codes keep the gaps of the stored byte; the integer types rank from
@@ -35,7 +35,7 @@ public:
 
   // The structure made `index`th (from 0).
   static constexpr TypeCode Structure(unsigned index) { return FromRaw(uint8_t(kFirstStructureCode + index)); }
-  // The code as a symbol record or a stored file holds it.
+  // The code from its raw byte.
   static constexpr TypeCode FromRaw(uint8_t raw) {
     TypeCode code;
     code.code_ = raw;
