@@ -19,7 +19,7 @@ namespace tsw::testing {
 struct EmittedObject {
   std::string name;
   uint32_t word;
-  int16_t type;
+  TypeCode type;
   std::vector<uint16_t> dimensions;
   bool hasInitializer;
   uint16_t byteSize;
@@ -29,7 +29,7 @@ struct EmittedObject {
 struct FunctionCall {
   std::string name;
   int declaratorResult;
-  int16_t baseType;
+  TypeCode baseType;
   int16_t storageClass;
   uint16_t memoryCode;
   uint32_t attributes;
@@ -62,7 +62,7 @@ public:
     Cursor().Advance(size_t(end - Cursor().Rest()));
     return true;
   }
-  bool CompileFunctionBody(int declaratorResult, int16_t baseType, int16_t storageClass, uint16_t memoryCode) override {
+  bool CompileFunctionBody(int declaratorResult, TypeCode baseType, int16_t storageClass, uint16_t memoryCode) override {
     FunctionCall call{Declarator().name,
                       declaratorResult,
                       baseType,
@@ -108,7 +108,7 @@ public:
   void SelectCodeCache(ADDR24 address) override {
     cacheSelections.push_back(address.logical < kXmemCodeAddress.logical);
   }
-  uint32_t EmitInitializer(uint32_t word, int16_t type, std::vector<uint16_t> &dims, bool hasInitializer) override {
+  uint32_t EmitInitializer(uint32_t word, TypeCode type, std::vector<uint16_t> &dims, bool hasInitializer) override {
     if (hasInitializer)
       SkipInitializer(dims);
     objects.push_back({Declarator().name, word, type, dims, hasInitializer, Declarator().byteSize, nextAddress});

@@ -41,35 +41,35 @@ protected:
     CodegenTest::TearDown();
   }
 
-  static SymbolRecord *Global(const char *name, uint8_t type, uint16_t address, uint32_t declarator = 0,
+  static SymbolRecord *Global(const char *name, TypeCode type, uint16_t address, uint32_t declarator = 0,
                               std::span<const uint16_t> dimensions = {}) {
     SymbolRecord *symbol = AddSymbol(name, declarator, type, 0, kClassGlobal, dimensions);
     symbol->address = symbol->addressCopy = Addr24ToLong(MakeAddr24(0, address));
     return symbol;
   }
-  static SymbolRecord *Local(const char *name, uint8_t type, int16_t offset, uint32_t declarator = 0,
+  static SymbolRecord *Local(const char *name, TypeCode type, int16_t offset, uint32_t declarator = 0,
                              std::span<const uint16_t> dimensions = {}) {
     return AddSymbol(name, declarator, type, uint16_t(offset), kClassAutoLocal, dimensions);
   }
 
   struct Member {
     const char *name;
-    uint8_t type;
+    TypeCode type;
     uint16_t offset;
   };
   // Entered as the declaration parser enters a structure: its type record
   // and its members under their structure's key. The type code.
-  static uint8_t DeclareStructure(const char *tag, std::initializer_list<Member> members, uint16_t size) {
-    int16_t id = 0;
+  static TypeCode DeclareStructure(const char *tag, std::initializer_list<Member> members, uint16_t size) {
+    TypeCode id;
     TypeRecord *type = NewTypeRecord(tag, &id);
     type->size = size;
     for (const Member &m : members) {
       char key[kNameBufferSize] = {};
       std::strncpy(key, m.name, sizeof key - 1);
-      MakeStaticName(key, uint16_t(id));
+      MakeStaticName(key, id.Raw());
       PushTypeMember(type, AddSymbol(key, kLevelNone, m.type, m.offset, kClassMember));
     }
-    return uint8_t(id);
+    return id;
   }
 
   // Makes `text` the current logical line, the cursor at its start.

@@ -78,7 +78,7 @@ public:
   // What the statement compiler around each statement would have set.
   std::function<void()> beforeEachStatement;
 
-  bool CompileFunctionBody(int, int16_t, int16_t, uint16_t) override {
+  bool CompileFunctionBody(int, TypeCode, int16_t, uint16_t) override {
     const std::string name = DeclaredFunctionName();
     SkipBlanksAcrossLines();
     if (Cursor().Peek() == '(')
@@ -120,7 +120,7 @@ public:
 // The product's own function compiler, with the code placed as above.
 class PlacedFunctionBodies : public FunctionCompilerBackEnd {
 public:
-  bool CompileFunctionBody(int declaratorResult, int16_t baseType, int16_t storageClass,
+  bool CompileFunctionBody(int declaratorResult, TypeCode baseType, int16_t storageClass,
                            uint16_t memoryCode) override {
     AttachTestCodeOrigin(originAddress);
     CompiledBody body;

@@ -55,17 +55,17 @@ protected:
     PragmaDirective();
   }
   // A value held in the registers.
-  static ValueRecord InRegisters(uint8_t type, uint32_t declarator = 0) {
+  static ValueRecord InRegisters(TypeCode type, uint32_t declarator = 0) {
     ValueRecord v;
     InitValueRecord(v, ValueStorage::kPrimary, type, declarator, nullptr, 0, nullptr, 0, 0);
     return v;
   }
   static ValueRecord CharInA() {
-    ValueRecord v = InRegisters(kTypeChar);
+    ValueRecord v = InRegisters(BasicType::kChar);
     v.SetByteResult(true);
     return v;
   }
-  static ValueRecord Global(uint8_t type, uint32_t declarator = 0) {
+  static ValueRecord Global(TypeCode type, uint32_t declarator = 0) {
     ValueRecord v;
     InitValueRecord(v, ValueStorage::kGlobal, type, declarator, nullptr, 0, nullptr, 1, 0);
     return v;

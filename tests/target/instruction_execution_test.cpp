@@ -13,6 +13,8 @@
 namespace tsw {
 namespace {
 
+using enum BasicType;
+
 using target::AsmRun;
 using target::RunAsmCases;
 using tsw::testing::TempDir;
@@ -74,19 +76,19 @@ uint16_t Word(const std::vector<uint8_t> &block, size_t at) { return uint16_t(bl
 // the library's tests.
 TEST_F(ExecutionTest, ZeroTestsAgreeWithTheirFlags) {
   struct Case {
-    uint8_t type;
+    TypeCode type;
     uint32_t value;
   } cases[] = {
-      {kTypeInt, 0},           {kTypeInt, 1},          {kTypeInt, 0x8000},     {kTypeUnsigned, 0x0100},
-      {kTypeLong, 0},          {kTypeLong, 0x00010000}, {kTypeLong, 0x80000000}, {kTypeUnsignedLong, 1},
-      {kTypeFloat, 0},         {kTypeFloat, 0x80000000}, {kTypeFloat, 0x3F800000}, {kTypeFloat, 0x00000001},
+      {kInt, 0},           {kInt, 1},          {kInt, 0x8000},     {kUnsigned, 0x0100},
+      {kLong, 0},          {kLong, 0x00010000}, {kLong, 0x80000000}, {kUnsignedLong, 1},
+      {kFloat, 0},         {kFloat, 0x80000000}, {kFloat, 0x3F800000}, {kFloat, 0x00000001},
   };
   std::vector<std::string> texts;
   for (const Case &c : cases) {
     ResetInstructionEmission();
     ValueRecord value = InRegisters(c.type);
     EmitTestForZero(value);
-    const std::string setup = c.type == kTypeInt || c.type == kTypeUnsigned
+    const std::string setup = c.type == kInt || c.type == kUnsigned
                                   ? fmt::format("\tld hl,#{:#06x}\n", c.value)
                                   : fmt::format("\tld bc,#{:#06x}\n\tld de,#{:#06x}\n", c.value >> 16, c.value & 0xFFFF);
     texts.push_back(setup + EmittedAsm() + "\tpush af\n\tpop bc\n\tld (OUT+0),hl\n\tld (OUT+2),bc\n");
@@ -95,8 +97,8 @@ TEST_F(ExecutionTest, ZeroTestsAgreeWithTheirFlags) {
   const AsmRun run = RunAsmCases(LibraryAsm(), texts, dir.path());
   ASSERT_TRUE(run.ok) << run.log;
   for (size_t i = 0; i < std::size(cases); ++i) {
-    const bool zero = cases[i].type == kTypeFloat ? (cases[i].value & 0x7FFFFFFF) == 0 : cases[i].value == 0;
-    const std::string what = fmt::format("type {} value {:08X}", cases[i].type, cases[i].value);
+    const bool zero = cases[i].type == kFloat ? (cases[i].value & 0x7FFFFFFF) == 0 : cases[i].value == 0;
+    const std::string what = fmt::format("type {} value {:08X}", cases[i].type.Raw(), cases[i].value);
     EXPECT_EQ(Word(run.blocks[i], 0), zero ? 0 : 1) << what;
     EXPECT_EQ((Word(run.blocks[i], 2) & kZeroFlag) != 0, zero) << what;
   }
@@ -105,23 +107,23 @@ TEST_F(ExecutionTest, ZeroTestsAgreeWithTheirFlags) {
 // The unary operators by routine and inline, against the host's arithmetic.
 TEST_F(ExecutionTest, UnaryOperatorsComputeOnTheTarget) {
   struct Case {
-    uint8_t type;
+    TypeCode type;
     UnaryOp op;
     uint32_t in;
     uint32_t out;
   } cases[] = {
-      {kTypeInt, UnaryOp::kNegate, 5, 0xFFFB},          {kTypeInt, UnaryOp::kNegate, 0x8000, 0x8000},
-      {kTypeInt, UnaryOp::kComplement, 0x00FF, 0xFF00}, {kTypeInt, UnaryOp::kLogicalNot, 0, 1},
-      {kTypeInt, UnaryOp::kLogicalNot, 0x1000, 0},      {kTypeLong, UnaryOp::kNegate, 1, 0xFFFFFFFF},
-      {kTypeLong, UnaryOp::kComplement, 0x0000FFFF, 0xFFFF0000}, {kTypeLong, UnaryOp::kLogicalNot, 0x00010000, 0},
-      {kTypeFloat, UnaryOp::kNegate, 0x3F800000, 0xBF800000},  {kTypeFloat, UnaryOp::kLogicalNot, 0x80000000, 1},
+      {kInt, UnaryOp::kNegate, 5, 0xFFFB},          {kInt, UnaryOp::kNegate, 0x8000, 0x8000},
+      {kInt, UnaryOp::kComplement, 0x00FF, 0xFF00}, {kInt, UnaryOp::kLogicalNot, 0, 1},
+      {kInt, UnaryOp::kLogicalNot, 0x1000, 0},      {kLong, UnaryOp::kNegate, 1, 0xFFFFFFFF},
+      {kLong, UnaryOp::kComplement, 0x0000FFFF, 0xFFFF0000}, {kLong, UnaryOp::kLogicalNot, 0x00010000, 0},
+      {kFloat, UnaryOp::kNegate, 0x3F800000, 0xBF800000},  {kFloat, UnaryOp::kLogicalNot, 0x80000000, 1},
   };
   std::vector<std::string> texts;
   for (const Case &c : cases) {
     ResetInstructionEmission();
     ValueRecord value = InRegisters(c.type);
     EmitUnaryOperator(value, c.op);
-    const std::string setup = c.type == kTypeInt ? fmt::format("\tld hl,#{:#06x}\n", c.in)
+    const std::string setup = c.type == kInt ? fmt::format("\tld hl,#{:#06x}\n", c.in)
                                                  : fmt::format("\tld bc,#{:#06x}\n\tld de,#{:#06x}\n", c.in >> 16,
                                                                c.in & 0xFFFF);
     texts.push_back(setup + EmittedAsm() + "\tpush af\n\tpop ix\n\tld (OUT+0),hl\n\tld (OUT+2),de\n"
@@ -133,11 +135,11 @@ TEST_F(ExecutionTest, UnaryOperatorsComputeOnTheTarget) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case &c = cases[i];
     const std::vector<uint8_t> &b = run.blocks[i];
-    const std::string what = fmt::format("type {} op {} in {:08X}", c.type, int(c.op), c.in);
+    const std::string what = fmt::format("type {} op {} in {:08X}", c.type.Raw(), int(c.op), c.in);
     if (c.op == UnaryOp::kLogicalNot) {
       EXPECT_EQ(Word(b, 0), c.out) << what;
       EXPECT_EQ((Word(b, 6) & kZeroFlag) != 0, c.out == 0) << what << ": the flags follow HL";
-    } else if (c.type == kTypeInt) {
+    } else if (c.type == kInt) {
       EXPECT_EQ(Word(b, 0), c.out) << what;
     } else {
       EXPECT_EQ(uint32_t(Word(b, 4)) << 16 | Word(b, 2), c.out) << what;
@@ -175,9 +177,9 @@ TEST_F(ExecutionTest, StackAdjustmentsMoveSpByTheDelta) {
 // HL stored through the address on the stack lands low byte first there,
 // and the address is taken off the stack.
 TEST_F(ExecutionTest, StoreThroughAStackedAddress) {
-  ValueRecord target = InRegisters(kTypeInt);
+  ValueRecord target = InRegisters(kInt);
   target.storage = ValueStorage::kStackStruct;
-  StoreHlThroughStackedAddress(target, InRegisters(kTypeInt));
+  StoreHlThroughStackedAddress(target, InRegisters(kInt));
   const std::string text = "\tld hl,#0x9000\n\tpush hl\n\tld hl,#0xBEEF\n" + EmittedAsm() +
                            "\tld hl,(0x9000)\n\tld (OUT+0),hl\n\tld (OUT+2),sp\n";
   TempDir dir;
@@ -191,7 +193,7 @@ TEST_F(ExecutionTest, StoreThroughAStackedAddress) {
 // however much has been pushed since; a char in A widens zero-extended.
 TEST_F(ExecutionTest, StackAddressesAndWidenedChars) {
   ValueRecord local;
-  InitValueRecord(local, ValueStorage::kAuto, kTypeInt, 0, nullptr, 2, nullptr, 1, 0);
+  InitValueRecord(local, ValueStorage::kAuto, kInt, 0, nullptr, 2, nullptr, 1, 0);
   EmitPushPair(Reg::HL);
   EmitPushPair(Reg::BC);
   LoadStackOperand(local, Reg::DE);
@@ -220,7 +222,7 @@ TEST_F(ExecutionTest, CopyLoopRunsWhereItWasEmitted) {
   Caches().rootCode->SetEmitAddress(MakeAddr24(0, kPlace));
   EmittedAsm();
   DataWaits(true);
-  EmitBlockCopy(Global(kTypeChar), 5);
+  EmitBlockCopy(Global(kChar), 5);
   EmitFixed(Fixed::kRet);
   const std::string copy = PlacedAt(kPlace, EmittedAsm());
   DataWaits(false);

@@ -45,7 +45,7 @@ protected:
   void SetUp() override {
     ExprCodeTest::SetUp();
     for (size_t k = 0; k < std::size(kNames); ++k)
-      Global(kNames[k], kTypeInt, uint16_t(kVariablesAt + 2 * k));
+      Global(kNames[k], BasicType::kInt, uint16_t(kVariablesAt + 2 * k));
   }
 
   // The statement compiled at `base` as one function body would hold it.

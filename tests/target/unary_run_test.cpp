@@ -21,6 +21,8 @@
 namespace tsw::target {
 namespace {
 
+using enum BasicType;
+
 constexpr uint16_t kIntAt = 0x9000;
 constexpr uint16_t kCharAt = 0x9002;
 constexpr uint16_t kPointerAt = 0x9004;
@@ -70,15 +72,15 @@ class UnaryRunTest : public testing::ExprCodeTest {
 protected:
   void SetUp() override {
     ExprCodeTest::SetUp();
-    Global("g", kTypeInt, kIntAt);
-    Global("c", kTypeChar, kCharAt);
-    Global("p", kTypeInt, kPointerAt, kLevelPointer);
-    Global("l", kTypeLong, kLongAt);
-    Global("a", kTypeInt, kArrayAt, kLevelArray, kArrayDimensions);
-    Local("i", kTypeInt, 2);
-    Local("q", kTypeChar, 4, kLevelPointer);
-    Local("k", kTypeInt, 0);
-    const uint8_t point = DeclareStructure("pt", {{"x", kTypeInt, 0}, {"c", kTypeChar, 2}, {"l", kTypeLong, 3}}, 7);
+    Global("g", kInt, kIntAt);
+    Global("c", kChar, kCharAt);
+    Global("p", kInt, kPointerAt, kLevelPointer);
+    Global("l", kLong, kLongAt);
+    Global("a", kInt, kArrayAt, kLevelArray, kArrayDimensions);
+    Local("i", kInt, 2);
+    Local("q", kChar, 4, kLevelPointer);
+    Local("k", kInt, 0);
+    const TypeCode point = DeclareStructure("pt", {{"x", kInt, 0}, {"c", kChar, 2}, {"l", kLong, 3}}, 7);
     Global("s", point, kStructAt);
     Global("sp", point, kStructPointerAt, kLevelPointer);
   }

@@ -117,9 +117,9 @@ protected:
     ASSERT_EQ(CompileFile(1) & kCompileFailedBit, 0);
   }
   // A structure's type id: the library's own structures come first.
-  static uint8_t TypeOf(const char *name) {
+  static TypeCode TypeOf(const char *name) {
     const SymbolRecord *symbol = LookupSymbol(name, false, SymbolTableId::kGlobal);
-    return symbol ? symbol->type : 0;
+    return symbol ? symbol->type : BasicType::kNone;
   }
   static uint16_t AddressOf(const char *name) {
     const SymbolRecord *symbol = LookupSymbol(name, false, SymbolTableId::kGlobal);
@@ -146,17 +146,17 @@ TEST_F(WatchRun, FragmentsHandTheStoppedFunctionsValuesWithTheirTypesToTheLibrar
   struct Watch {
     const char *expression;
     uint8_t size;
-    uint8_t type;
+    TypeCode type;
     uint32_t declarator;
     uint32_t value;
   } watches[] = {
-      {"n", 2, kTypeInt, 0, 21},
-      {"doubled", 2, kTypeInt, 0, 42},
-      {"g + doubled", 2, kTypeInt, 0, 1042},
-      {"calls", 2, kTypeInt, 0, 5},
-      {"big", 4, kTypeLong, 0, 100000},
-      {"letter", 1, kTypeChar, 0, 'x'},
-      {"where", 2, kTypeInt, kLevelPointer, AddressOf("g")},
+      {"n", 2, BasicType::kInt, 0, 21},
+      {"doubled", 2, BasicType::kInt, 0, 42},
+      {"g + doubled", 2, BasicType::kInt, 0, 1042},
+      {"calls", 2, BasicType::kInt, 0, 5},
+      {"big", 4, BasicType::kLong, 0, 100000},
+      {"letter", 1, BasicType::kChar, 0, 'x'},
+      {"where", 2, BasicType::kInt, kLevelPointer, AddressOf("g")},
       {"triple", 6, TypeOf("triple"), 0, 0},
   };
   static_assert(std::size(watches) == std::size(kFragments));
@@ -193,7 +193,7 @@ TEST_F(WatchRun, FragmentsHandTheStoppedFunctionsValuesWithTheirTypesToTheLibrar
     ASSERT_TRUE(bytes);
     const std::vector<uint8_t> &r = *bytes;
     EXPECT_EQ(r[0], w.size) << w.expression;
-    EXPECT_EQ(r[1], w.type) << w.expression;
+    EXPECT_EQ(r[1], w.type.Raw()) << w.expression;
     EXPECT_EQ(word(r, 2) | word(r, 4) << 16, w.declarator) << w.expression;
     EXPECT_EQ(word(r, 6) | word(r, 8) << 16, w.value) << w.expression;
   }

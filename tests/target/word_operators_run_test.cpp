@@ -26,6 +26,8 @@
 namespace tsw::target {
 namespace {
 
+using enum BasicType;
+
 constexpr uint16_t kLeftAt = 0x9000;
 constexpr uint16_t kRightAt = 0x9002;
 constexpr uint16_t kCodeAt = 0x1000;
@@ -35,7 +37,7 @@ const std::vector<uint16_t> kWordEdges = {0x0000, 0x0001, 0x0002, 0x7FFE, 0x7FFF
 
 struct WordOperator {
   const char *text;
-  uint8_t type;
+  TypeCode type;
   std::function<uint16_t(uint16_t, uint16_t)> expect;
   // Chars are read from memory only: a constant would make the operation int.
   bool variablesOnly = false;
@@ -46,22 +48,22 @@ uint8_t C(uint16_t v) { return uint8_t(v); }
 int16_t S(uint16_t v) { return int16_t(v); }
 
 const std::vector<WordOperator> kOperators = {
-    {"<", kTypeInt, [](uint16_t a, uint16_t b) { return uint16_t(S(a) < S(b)); }},
-    {"<=", kTypeInt, [](uint16_t a, uint16_t b) { return uint16_t(S(a) <= S(b)); }},
-    {">", kTypeInt, [](uint16_t a, uint16_t b) { return uint16_t(S(a) > S(b)); }},
-    {">=", kTypeInt, [](uint16_t a, uint16_t b) { return uint16_t(S(a) >= S(b)); }},
-    {"<", kTypeUnsigned, [](uint16_t a, uint16_t b) { return uint16_t(a < b); }},
-    {"<=", kTypeUnsigned, [](uint16_t a, uint16_t b) { return uint16_t(a <= b); }},
-    {">", kTypeUnsigned, [](uint16_t a, uint16_t b) { return uint16_t(a > b); }},
-    {">=", kTypeUnsigned, [](uint16_t a, uint16_t b) { return uint16_t(a >= b); }},
-    {"+", kTypeInt, [](uint16_t a, uint16_t b) { return uint16_t(a + b); }},
-    {"-", kTypeInt, [](uint16_t a, uint16_t b) { return uint16_t(a - b); }},
-    {"^", kTypeInt, [](uint16_t a, uint16_t b) { return uint16_t(a ^ b); }},
+    {"<", kInt, [](uint16_t a, uint16_t b) { return uint16_t(S(a) < S(b)); }},
+    {"<=", kInt, [](uint16_t a, uint16_t b) { return uint16_t(S(a) <= S(b)); }},
+    {">", kInt, [](uint16_t a, uint16_t b) { return uint16_t(S(a) > S(b)); }},
+    {">=", kInt, [](uint16_t a, uint16_t b) { return uint16_t(S(a) >= S(b)); }},
+    {"<", kUnsigned, [](uint16_t a, uint16_t b) { return uint16_t(a < b); }},
+    {"<=", kUnsigned, [](uint16_t a, uint16_t b) { return uint16_t(a <= b); }},
+    {">", kUnsigned, [](uint16_t a, uint16_t b) { return uint16_t(a > b); }},
+    {">=", kUnsigned, [](uint16_t a, uint16_t b) { return uint16_t(a >= b); }},
+    {"+", kInt, [](uint16_t a, uint16_t b) { return uint16_t(a + b); }},
+    {"-", kInt, [](uint16_t a, uint16_t b) { return uint16_t(a - b); }},
+    {"^", kInt, [](uint16_t a, uint16_t b) { return uint16_t(a ^ b); }},
     // A char sum stays a char (H 0); chars compare unsigned.
-    {"+", kTypeChar, [](uint16_t a, uint16_t b) { return uint16_t(uint8_t(C(a) + C(b))); }, true},
-    {"-", kTypeChar, [](uint16_t a, uint16_t b) { return uint16_t(uint8_t(C(a) - C(b))); }, true},
-    {"<", kTypeChar, [](uint16_t a, uint16_t b) { return uint16_t(C(a) < C(b)); }, true},
-    {">=", kTypeChar, [](uint16_t a, uint16_t b) { return uint16_t(C(a) >= C(b)); }, true},
+    {"+", kChar, [](uint16_t a, uint16_t b) { return uint16_t(uint8_t(C(a) + C(b))); }, true},
+    {"-", kChar, [](uint16_t a, uint16_t b) { return uint16_t(uint8_t(C(a) - C(b))); }, true},
+    {"<", kChar, [](uint16_t a, uint16_t b) { return uint16_t(C(a) < C(b)); }, true},
+    {">=", kChar, [](uint16_t a, uint16_t b) { return uint16_t(C(a) >= C(b)); }, true},
 };
 
 class WordOperatorRun : public tsw::testing::ByteRoadTest {
@@ -73,7 +75,7 @@ protected:
     Caches().currentCode = Caches().rootCode;
     SelectTargetCpu(TargetCpu::Z180);
   }
-  ValueRecord Global(const char *name, uint8_t type, uint16_t address) {
+  ValueRecord Global(const char *name, TypeCode type, uint16_t address) {
     SymbolRecord *symbol = LookupSymbol(name, false, SymbolTableId::kGlobal);
     if (!symbol)
       symbol = AddSymbol(name, kLevelNone, type, 0, kKindGlobal);
@@ -102,11 +104,11 @@ protected:
     ValueRecord left = constantLeft ? MakeIntConstantFromHostInt(int16_t(*constantLeft)) : Global("a", op.type, kLeftAt);
     ValueRecord right =
         constantRight ? MakeIntConstantFromHostInt(int16_t(*constantRight)) : Global("b", op.type, kRightAt);
-    if (op.type == kTypeUnsigned) {
+    if (op.type == kUnsigned) {
       if (constantLeft)
-        left.type = kTypeUnsigned;
+        left.type = kUnsigned;
       if (constantRight)
-        right.type = kTypeUnsigned;
+        right.type = kUnsigned;
     }
     BeginBinaryOperation(op.text, left, right);
     // An identity (x + 0) leaves the operand where it was.
@@ -159,7 +161,7 @@ TEST_F(WordOperatorRun, ResultsMatchCOverTheEdgesOfTheRange) {
               Compile(op, form == Form::kConstantRight ? std::optional<uint16_t>(b) : std::nullopt,
                       form == Form::kConstantLeft ? std::optional<uint16_t>(a) : std::nullopt);
           texts.push_back(CaseText(a, b, code));
-          expected.push_back({fmt::format("{} {:04X} {} {:04X} (form {})", op.type == kTypeInt ? "int" : op.type == kTypeChar ? "char" : "unsigned",
+          expected.push_back({fmt::format("{} {:04X} {} {:04X} (form {})", op.type == kInt ? "int" : op.type == kChar ? "char" : "unsigned",
                                           a, op.text, b, int(form)),
                               op.expect(a, b)});
         }
@@ -179,7 +181,7 @@ TEST_F(WordOperatorRun, ResultsMatchCOverTheEdgesOfTheRange) {
 // Every factor with an inline sequence, each run over the edges.
 TEST_F(WordOperatorRun, MultiplyByATableConstantMatchesC) {
   const std::vector<uint16_t> factors = {1, 2, 3, 4, 5, 6, 8, 10, 12, 16, 20, 32, 40, 64};
-  const WordOperator multiply{"*", kTypeInt, [](uint16_t a, uint16_t b) { return uint16_t(a * b); }};
+  const WordOperator multiply{"*", kInt, [](uint16_t a, uint16_t b) { return uint16_t(a * b); }};
   std::vector<std::string> texts;
   std::vector<std::string> what;
   std::vector<uint16_t> expected;
@@ -204,22 +206,22 @@ TEST_F(WordOperatorRun, MultiplyByATableConstantMatchesC) {
 // or more have no C result and are left out.
 TEST_F(WordOperatorRun, RoutineOperatorsMatchC) {
   const std::vector<WordOperator> operators = {
-      {"*", kTypeInt, [](uint16_t a, uint16_t b) { return uint16_t(a * b); }},
-      {"/", kTypeInt, [](uint16_t a, uint16_t b) { return uint16_t(S(a) / S(b)); }},
-      {"%", kTypeInt, [](uint16_t a, uint16_t b) { return uint16_t(S(a) % S(b)); }},
-      {"/", kTypeUnsigned, [](uint16_t a, uint16_t b) { return uint16_t(a / b); }},
-      {"%", kTypeUnsigned, [](uint16_t a, uint16_t b) { return uint16_t(a % b); }},
-      {"<<", kTypeInt, [](uint16_t a, uint16_t b) { return uint16_t(a << b); }},
-      {">>", kTypeInt, [](uint16_t a, uint16_t b) { return uint16_t(S(a) >> b); }},
-      {">>", kTypeUnsigned, [](uint16_t a, uint16_t b) { return uint16_t(a >> b); }},
-      {"==", kTypeInt, [](uint16_t a, uint16_t b) { return uint16_t(a == b); }},
-      {"!=", kTypeInt, [](uint16_t a, uint16_t b) { return uint16_t(a != b); }},
-      {"|", kTypeInt, [](uint16_t a, uint16_t b) { return uint16_t(a | b); }},
-      {"&", kTypeInt, [](uint16_t a, uint16_t b) { return uint16_t(a & b); }},
+      {"*", kInt, [](uint16_t a, uint16_t b) { return uint16_t(a * b); }},
+      {"/", kInt, [](uint16_t a, uint16_t b) { return uint16_t(S(a) / S(b)); }},
+      {"%", kInt, [](uint16_t a, uint16_t b) { return uint16_t(S(a) % S(b)); }},
+      {"/", kUnsigned, [](uint16_t a, uint16_t b) { return uint16_t(a / b); }},
+      {"%", kUnsigned, [](uint16_t a, uint16_t b) { return uint16_t(a % b); }},
+      {"<<", kInt, [](uint16_t a, uint16_t b) { return uint16_t(a << b); }},
+      {">>", kInt, [](uint16_t a, uint16_t b) { return uint16_t(S(a) >> b); }},
+      {">>", kUnsigned, [](uint16_t a, uint16_t b) { return uint16_t(a >> b); }},
+      {"==", kInt, [](uint16_t a, uint16_t b) { return uint16_t(a == b); }},
+      {"!=", kInt, [](uint16_t a, uint16_t b) { return uint16_t(a != b); }},
+      {"|", kInt, [](uint16_t a, uint16_t b) { return uint16_t(a | b); }},
+      {"&", kInt, [](uint16_t a, uint16_t b) { return uint16_t(a & b); }},
   };
   const std::string library = Z180LibraryForSimulator(TSW_Z180_LIBRARY);
   for (const WordOperator &op : operators) {
-    const std::string name = std::string(op.type == kTypeInt ? "int " : "unsigned ") + op.text;
+    const std::string name = std::string(op.type == kInt ? "int " : "unsigned ") + op.text;
     const bool division = op.text[0] == '/' || op.text[0] == '%';
     const bool shift = op.text[0] == '<' || op.text[0] == '>';
     std::vector<std::string> texts;
@@ -227,7 +229,7 @@ TEST_F(WordOperatorRun, RoutineOperatorsMatchC) {
     std::vector<uint16_t> expected;
     for (uint16_t a : kWordEdges) {
       for (uint16_t b : kWordEdges) {
-        if ((division && (b == 0 || (op.type == kTypeInt && a == 0x8000 && b == 0xFFFF))) || (shift && b >= 16))
+        if ((division && (b == 0 || (op.type == kInt && a == 0x8000 && b == 0xFFFF))) || (shift && b >= 16))
           continue;
         const Compiled compiled = CompileLinked(op);
         ASSERT_FALSE(compiled.routineAt.empty()) << name << ": no routine called";
@@ -254,38 +256,38 @@ TEST_F(WordOperatorRun, LongOperatorsMatchC) {
   const auto l = [](uint32_t v) { return int32_t(v); };
   struct LongOperator {
     const char *text;
-    uint8_t type;
+    TypeCode type;
     std::function<uint32_t(uint32_t, uint32_t)> expect;
     bool comparison = false;
   };
   const std::vector<LongOperator> operators = {
-      {"+", kTypeLong, [](uint32_t a, uint32_t b) { return a + b; }},
-      {"-", kTypeLong, [](uint32_t a, uint32_t b) { return a - b; }},
-      {"*", kTypeLong, [](uint32_t a, uint32_t b) { return a * b; }},
-      {"/", kTypeLong, [l](uint32_t a, uint32_t b) { return uint32_t(l(a) / l(b)); }},
-      {"%", kTypeLong, [l](uint32_t a, uint32_t b) { return uint32_t(l(a) % l(b)); }},
-      {"/", kTypeUnsignedLong, [](uint32_t a, uint32_t b) { return a / b; }},
-      {"%", kTypeUnsignedLong, [](uint32_t a, uint32_t b) { return a % b; }},
-      {"&", kTypeLong, [](uint32_t a, uint32_t b) { return a & b; }},
-      {"|", kTypeLong, [](uint32_t a, uint32_t b) { return a | b; }},
-      {"^", kTypeLong, [](uint32_t a, uint32_t b) { return a ^ b; }},
-      {"==", kTypeLong, [](uint32_t a, uint32_t b) { return uint32_t(a == b); }, true},
-      {"!=", kTypeLong, [](uint32_t a, uint32_t b) { return uint32_t(a != b); }, true},
-      {"<", kTypeLong, [l](uint32_t a, uint32_t b) { return uint32_t(l(a) < l(b)); }, true},
-      {">=", kTypeLong, [l](uint32_t a, uint32_t b) { return uint32_t(l(a) >= l(b)); }, true},
-      {"<", kTypeUnsignedLong, [](uint32_t a, uint32_t b) { return uint32_t(a < b); }, true},
-      {">", kTypeUnsignedLong, [](uint32_t a, uint32_t b) { return uint32_t(a > b); }, true},
+      {"+", kLong, [](uint32_t a, uint32_t b) { return a + b; }},
+      {"-", kLong, [](uint32_t a, uint32_t b) { return a - b; }},
+      {"*", kLong, [](uint32_t a, uint32_t b) { return a * b; }},
+      {"/", kLong, [l](uint32_t a, uint32_t b) { return uint32_t(l(a) / l(b)); }},
+      {"%", kLong, [l](uint32_t a, uint32_t b) { return uint32_t(l(a) % l(b)); }},
+      {"/", kUnsignedLong, [](uint32_t a, uint32_t b) { return a / b; }},
+      {"%", kUnsignedLong, [](uint32_t a, uint32_t b) { return a % b; }},
+      {"&", kLong, [](uint32_t a, uint32_t b) { return a & b; }},
+      {"|", kLong, [](uint32_t a, uint32_t b) { return a | b; }},
+      {"^", kLong, [](uint32_t a, uint32_t b) { return a ^ b; }},
+      {"==", kLong, [](uint32_t a, uint32_t b) { return uint32_t(a == b); }, true},
+      {"!=", kLong, [](uint32_t a, uint32_t b) { return uint32_t(a != b); }, true},
+      {"<", kLong, [l](uint32_t a, uint32_t b) { return uint32_t(l(a) < l(b)); }, true},
+      {">=", kLong, [l](uint32_t a, uint32_t b) { return uint32_t(l(a) >= l(b)); }, true},
+      {"<", kUnsignedLong, [](uint32_t a, uint32_t b) { return uint32_t(a < b); }, true},
+      {">", kUnsignedLong, [](uint32_t a, uint32_t b) { return uint32_t(a > b); }, true},
   };
   const std::string library = Z180LibraryForSimulator(TSW_Z180_LIBRARY);
   for (const LongOperator &op : operators) {
-    const std::string name = std::string(op.type == kTypeLong ? "long " : "unsigned long ") + op.text;
+    const std::string name = std::string(op.type == kLong ? "long " : "unsigned long ") + op.text;
     const bool division = op.text[0] == '/' || op.text[0] == '%';
     std::vector<std::string> texts;
     std::vector<std::string> what;
     std::vector<uint32_t> expected;
     for (uint32_t a : edges) {
       for (uint32_t b : edges) {
-        if (division && (b == 0 || (op.type == kTypeLong && a == 0x80000000 && b == 0xFFFFFFFF)))
+        if (division && (b == 0 || (op.type == kLong && a == 0x80000000 && b == 0xFFFFFFFF)))
           continue;
         ResetFixupTables(kResetFinal);
         Caches().currentCode->SetEmitAddress(MakeAddr24(0, kCodeAt));
@@ -369,10 +371,10 @@ TEST_F(WordOperatorRun, NestedOperandsMatchC) {
           ResetFixupTables(kResetFinal);
           Caches().currentCode->SetEmitAddress(MakeAddr24(0, kCodeAt));
           writer.runs.clear();
-          ValueRecord left = Global("a", kTypeInt, kLeftAt);
-          ValueRecord right = Global("b", kTypeInt, kRightAt);
+          ValueRecord left = Global("a", kInt, kLeftAt);
+          ValueRecord right = Global("b", kInt, kRightAt);
           BeginBinaryOperation(e.inner, left, right);
-          ValueRecord third = Global("c", kTypeInt, kThirdAt);
+          ValueRecord third = Global("c", kInt, kThirdAt);
           if (e.innerOnLeft)
             BeginBinaryOperation(e.outer, left, third);
           else

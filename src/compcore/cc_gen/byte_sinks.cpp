@@ -62,11 +62,12 @@ void PutAddress(ByteSink sink, const ValueRecord &value) {
 
 void PutSizedAddress(ByteSink sink, const ValueRecord &value) {
   uint16_t size = 0;
-  if (value.HasLevel() || value.type == kTypeVoid || value.type == kTypeInt || value.type == kTypeUnsigned)
+  if (value.HasLevel() || value.type == BasicType::kVoid || value.type == BasicType::kInt ||
+      value.type == BasicType::kUnsigned)
     size = kWordBytes;
-  else if (value.type == kTypeChar)
+  else if (value.type == BasicType::kChar)
     size = 1;
-  else if (value.type == kTypeLong || value.type == kTypeUnsignedLong)
+  else if (value.type == BasicType::kLong || value.type == BasicType::kUnsignedLong)
     size = kMaxValueBytes;
   if (size == 0) {
     CompileError<kMsgUnsizedConstant>();

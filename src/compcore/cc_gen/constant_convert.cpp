@@ -10,21 +10,21 @@ namespace {
 
 // The integer type a value of a row stands for in the target's registers: a
 // pointer is a 16-bit address.
-uint8_t ArithmeticType(ConversionIndex index) {
+TypeCode ArithmeticType(ConversionIndex index) {
   switch (index) {
   case ConversionIndex::kChar:
-    return kTypeChar;
+    return BasicType::kChar;
   case ConversionIndex::kInt:
-    return kTypeInt;
+    return BasicType::kInt;
   case ConversionIndex::kUnsigned:
   case ConversionIndex::kPointer:
-    return kTypeUnsigned;
+    return BasicType::kUnsigned;
   case ConversionIndex::kLong:
-    return kTypeLong;
+    return BasicType::kLong;
   case ConversionIndex::kUnsignedLong:
-    return kTypeUnsignedLong;
+    return BasicType::kUnsignedLong;
   default:
-    return kTypeNone;
+    return BasicType::kNone;
   }
 }
 
@@ -65,20 +65,20 @@ bool SettlesInvalidOrSame(ConversionRecord &c) {
 
 } // namespace
 
-ConversionIndex ConversionIndexOf(uint8_t type) {
-  switch (type) {
-  case kTypeNone:
-  case kTypeChar:
+ConversionIndex ConversionIndexOf(TypeCode type) {
+  switch (type.Basic()) {
+  case BasicType::kNone:
+  case BasicType::kChar:
     return ConversionIndex::kChar;
-  case kTypeInt:
+  case BasicType::kInt:
     return ConversionIndex::kInt;
-  case kTypeUnsigned:
+  case BasicType::kUnsigned:
     return ConversionIndex::kUnsigned;
-  case kTypeLong:
+  case BasicType::kLong:
     return ConversionIndex::kLong;
-  case kTypeUnsignedLong:
+  case BasicType::kUnsignedLong:
     return ConversionIndex::kUnsignedLong;
-  case kTypeFloat:
+  case BasicType::kFloat:
     return ConversionIndex::kFloat;
   case kTypeAddressBase:
     return ConversionIndex::kPointer;
@@ -87,7 +87,7 @@ ConversionIndex ConversionIndexOf(uint8_t type) {
   }
 }
 
-ConversionRecord BeginConversion(ValueRecord &value, uint8_t type, bool toPointer, uint8_t options) {
+ConversionRecord BeginConversion(ValueRecord &value, TypeCode type, bool toPointer, uint8_t options) {
   ConversionRecord c;
   c.value = &value;
   c.toPointer = toPointer;
@@ -95,15 +95,15 @@ ConversionRecord BeginConversion(ValueRecord &value, uint8_t type, bool toPointe
   c.initialType = value.type;
   c.targetType = type;
   c.savedDeclarator = value.declarator;
-  uint8_t from = value.type;
-  uint8_t to = type;
+  TypeCode from = value.type;
+  TypeCode to = type;
   if (!value.HasLevel() && !IsAddressHeld(value)) {
     if (toPointer) {
       // The commit gives the value one pointer level over the type asked for.
       c.savedDeclarator = kLevelPointer;
       to = kTypeAddressBase;
     } else if (to == kTypeAddressBase) {
-      to = c.targetType = kTypeInt;
+      to = c.targetType = BasicType::kInt;
     }
   } else {
     if (value.HasLevel())
@@ -154,11 +154,11 @@ void ClassifyConversion(ConversionRecord &c) {
     c.demoted = true;
 }
 
-ConversionRecord ConvertCheck(ValueRecord &value, uint8_t type, bool toPointer, uint8_t options) {
+ConversionRecord ConvertCheck(ValueRecord &value, TypeCode type, bool toPointer, uint8_t options) {
   ConversionRecord c = BeginConversion(value, type, toPointer, options);
   ClassifyConversion(c);
-  const auto isWord = [](uint8_t t) { return t == kTypeInt || t == kTypeUnsigned; };
-  const auto isLong = [](uint8_t t) { return t == kTypeLong || t == kTypeUnsignedLong; };
+  const auto isWord = [](TypeCode t) { return t == BasicType::kInt || t == BasicType::kUnsigned; };
+  const auto isLong = [](TypeCode t) { return t == BasicType::kLong || t == BasicType::kUnsignedLong; };
   if ((isWord(c.initialType) && isWord(c.targetType)) || (isLong(c.initialType) && isLong(c.targetType)))
     c.commit = false;
   return c;
@@ -170,14 +170,14 @@ void ConvertConstantCell(ConversionRecord &c) {
   ValueRecord &value = *c.value;
   const bool fromFloat = c.from == ConversionIndex::kFloat;
   const bool toFloat = c.to == ConversionIndex::kFloat;
-  const uint8_t toType = ArithmeticType(c.to);
+  const TypeCode toType = ArithmeticType(c.to);
   if (fromFloat) {
     const FloatToIntegerResult result = FloatBitsToInteger(value.value, toType);
     value.value = result.field;
     c.demoted = result.outOfRange;
     return;
   }
-  const uint8_t fromType = ArithmeticType(c.from);
+  const TypeCode fromType = ArithmeticType(c.from);
   if (toFloat) {
     value.value = IntegerToFloatBits(value.value, fromType);
     return;
@@ -187,7 +187,7 @@ void ConvertConstantCell(ConversionRecord &c) {
   value.value = ReduceToType(static_cast<uint32_t>(static_cast<uint64_t>(number)), toType);
 }
 
-void ConvertConstantTo(ValueRecord &value, uint8_t type, bool toPointer, uint8_t options) {
+void ConvertConstantTo(ValueRecord &value, TypeCode type, bool toPointer, uint8_t options) {
   ConversionRecord conversion = BeginConversion(value, type, toPointer, options);
   ConvertConstantCell(conversion);
   CommitConversion(conversion);

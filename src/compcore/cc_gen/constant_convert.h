@@ -23,7 +23,7 @@ enum class ConversionIndex : uint8_t {
   kPointer,
   kOther,
 };
-ConversionIndex ConversionIndexOf(uint8_t type);
+ConversionIndex ConversionIndexOf(TypeCode type);
 
 // What the caller asks of a conversion.
 enum : uint8_t {
@@ -34,7 +34,7 @@ enum : uint8_t {
 inline constexpr uint8_t kConvertDefaultOptions = kConvertReportDemotion | kConvertNarrowChar;
 
 // The conversion pointer or void address base type.
-inline constexpr uint8_t kTypeAddressBase = 12;
+inline constexpr BasicType kTypeAddressBase = BasicType::kVoid;
 
 struct ConversionRecord {
   ValueRecord *value = nullptr;
@@ -43,8 +43,8 @@ struct ConversionRecord {
   bool demoted = false;    // the value may not fit the target type
   bool toPointer = false;
   uint8_t options = 0;
-  uint8_t initialType = 0;
-  uint8_t targetType = 0;  // what the commit writes
+  TypeCode initialType;
+  TypeCode targetType;  // what the commit writes
   uint32_t savedDeclarator = 0;
   ConversionIndex from = ConversionIndex::kOther;
   ConversionIndex to = ConversionIndex::kOther;
@@ -52,7 +52,7 @@ struct ConversionRecord {
 
 // The set-up of a conversion of `value` to `type` (a pointer to it when
 // toPointer is set).
-ConversionRecord BeginConversion(ValueRecord &value, uint8_t type, bool toPointer, uint8_t options);
+ConversionRecord BeginConversion(ValueRecord &value, TypeCode type, bool toPointer, uint8_t options);
 // Writes the type, or reports the invalid pair (401); reports a demotion
 // (807) when the tcdmtn setting is on and the caller asked for it.
 void CommitConversion(ConversionRecord &conversion);
@@ -64,13 +64,13 @@ void ClassifyConversion(ConversionRecord &conversion);
 // Classification only, nothing committed or reported: the commit flag says
 // whether the value needs code or a new type at all (int and unsigned, long
 // and unsigned long share their registers).
-ConversionRecord ConvertCheck(ValueRecord &value, uint8_t type, bool toPointer, uint8_t options);
+ConversionRecord ConvertCheck(ValueRecord &value, TypeCode type, bool toPointer, uint8_t options);
 
 // The constant's cell: its value field rewritten in the target type's width,
 // the demotion flagged when the value lies outside the target's range.
 void ConvertConstantCell(ConversionRecord &conversion);
 
 // Set-up, constant cell and commit for a constant (storage 0).
-void ConvertConstantTo(ValueRecord &value, uint8_t type, bool toPointer, uint8_t options);
+void ConvertConstantTo(ValueRecord &value, TypeCode type, bool toPointer, uint8_t options);
 
 } // namespace tsw

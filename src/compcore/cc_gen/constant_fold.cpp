@@ -67,7 +67,7 @@ bool PrepareComparison(BinaryOperands &pair) {
   pair.comparison = true;
   // Addresses compare as unsigned 16-bit numbers.
   if (OperandIs(*pair.left, kOperandHasLevel) || OperandIs(*pair.right, kOperandHasLevel))
-    pair.resultType = kTypeUnsigned;
+    pair.resultType = BasicType::kUnsigned;
   return true;
 }
 
@@ -150,9 +150,9 @@ BinaryOperands MakeBinaryOperands(ValueRecord &left, ValueRecord &right) {
 bool OperandIs(const ValueRecord &value, uint8_t mask) {
   if ((mask & kOperandPointerToFunction) && IsPointerToFunction(value))
     return true;
-  if ((mask & kOperandIntegral) && value.type <= kTypeUnsignedLong)
+  if ((mask & kOperandIntegral) && value.type <= BasicType::kUnsignedLong)
     return true;
-  if ((mask & kOperandFloat) && value.type == kTypeFloat)
+  if ((mask & kOperandFloat) && value.type == BasicType::kFloat)
     return true;
   return (mask & kOperandHasLevel) && value.HasLevel();
 }
@@ -166,8 +166,8 @@ void SetResultType(BinaryOperands &pair, ArithOp op) {
   // it nor makes a signed value shift in zeros.
   const bool shift = op == ArithOp::kShiftLeft || op == ArithOp::kShiftRight;
   pair.resultType = shift ? pair.left->type : std::max(pair.left->type, pair.right->type);
-  if (pair.resultType == kTypeChar && op != ArithOp::kAdd && op != ArithOp::kSubtract)
-    pair.resultType = kTypeInt;
+  if (pair.resultType == BasicType::kChar && op != ArithOp::kAdd && op != ArithOp::kSubtract)
+    pair.resultType = BasicType::kInt;
 }
 
 bool ApplyOperandRules(BinaryOperands &pair, ArithOp op) {
@@ -203,7 +203,7 @@ bool FoldConstantBinaryOp(BinaryOperands &pair, ArithOp op) {
   ArithResult result;
   if (IsIntegerType(left.type)) {
     result = ApplyIntegerOp(op, left.type, left.value, right.value);
-  } else if (left.type == kTypeFloat) {
+  } else if (left.type == BasicType::kFloat) {
     result = ApplyFloatOp(op, left.value, right.value);
   } else {
     CompileError<kMsgCannotFoldType>();
@@ -221,7 +221,7 @@ bool FoldConstantBinaryOp(BinaryOperands &pair, ArithOp op) {
   }
   left.value = result.value;
   if (IsComparison(op))
-    left.type = kTypeInt;
+    left.type = BasicType::kInt;
   return true;
 }
 
@@ -269,7 +269,7 @@ void FinishBinaryOperation(BinaryOperands &pair, OperandConverter convert) {
     left.SetByteResult(right.IsByteResult());
   }
   if (pair.comparison) {
-    left.type = kTypeInt;
+    left.type = BasicType::kInt;
     left.declarator = 0;
     left.SetByteResult(false);
   }

@@ -28,7 +28,7 @@ struct BinaryOperands {
   // pointers may be exchanged on the way.
   ValueRecord *left = nullptr;
   ValueRecord *right = nullptr;
-  uint8_t resultType = 0;
+  TypeCode resultType;
   OperationState state = OperationState::kPrepared;
   bool recordsSwapped = false; // the result is copied into the other record
   bool swappedAtRunTime = false;
@@ -68,7 +68,7 @@ bool FoldConstantBinaryOp(BinaryOperands &pair, ArithOp op);
 OperationState RunCompileTimeOperation(BinaryOperands &pair, ArithOp op);
 
 // How the end of the operation converts the left operand to the result type.
-using OperandConverter = void (*)(ValueRecord &value, uint8_t type, bool toPointer, uint8_t options);
+using OperandConverter = void (*)(ValueRecord &value, TypeCode type, bool toPointer, uint8_t options);
 // The end of the operation: 401 or 400 for the failed states; otherwise the
 // left operand converted when it is the result, pushed operands counted as
 // consumed, the result marked (in registers, int for a comparison) and

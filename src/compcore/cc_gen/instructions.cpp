@@ -372,15 +372,17 @@ bool EmitIoPrefix(const ValueRecord &value) {
 }
 
 // What a test or an operator sees of a value: any address is type 12.
-uint8_t OperandType(const ValueRecord &value) {
-  if (value.HasLevel() || value.type >= kFirstStructType)
-    return kTypeVoid;
+TypeCode OperandType(const ValueRecord &value) {
+  if (value.HasLevel() || value.type.IsStructure())
+    return BasicType::kVoid;
   return value.type;
 }
-bool IsFourByteType(uint8_t type) { return type == kTypeLong || type == kTypeUnsignedLong || type == kTypeFloat; }
+bool IsFourByteType(TypeCode type) {
+  return type == BasicType::kLong || type == BasicType::kUnsignedLong || type == BasicType::kFloat;
+}
 
 void BecomeIntInRegisters(ValueRecord &value) {
-  value.type = kTypeInt;
+  value.type = BasicType::kInt;
   value.declarator = kLevelNone;
   value.storage = ValueStorage::kPrimary;
   value.SetLvalue(false);
@@ -440,25 +442,25 @@ void PrimaryRegister::Add(Reg code) {
   totalSize = uint16_t(totalSize + entry.size);
 }
 
-void PrimaryRegister::SetForType(uint8_t type, Reg pointerPair) {
+void PrimaryRegister::SetForType(TypeCode type, Reg pointerPair) {
   if (fixed)
     return;
   Clear();
-  switch (type) {
-  case kTypeChar:
+  switch (type.Basic()) {
+  case BasicType::kChar:
     Add(charInHl ? Reg::HL : Reg::A);
     return;
-  case kTypeInt:
-  case kTypeUnsigned:
+  case BasicType::kInt:
+  case BasicType::kUnsigned:
     Add(Reg::HL);
     return;
-  case kTypeLong:
-  case kTypeUnsignedLong:
-  case kTypeFloat:
+  case BasicType::kLong:
+  case BasicType::kUnsignedLong:
+  case BasicType::kFloat:
     Add(Reg::DE);
     Add(Reg::BC);
     return;
-  case kTypeVoid:
+  case BasicType::kVoid:
     Add(pointerPair);
     return;
   default:
@@ -807,20 +809,20 @@ AddressingKind LastOperandKind() { return S().lastOperandKind; }
 void WidenCharInA(ValueRecord &value) {
   EmitCodeSequence(kWidenAToHlT);
   value.SetByteResult(false);
-  value.type = kTypeInt;
+  value.type = BasicType::kInt;
 }
 
 void NarrowHlToA(ValueRecord &value) {
   EmitCodeSequence(kLdALT);
   value.SetByteResult(true);
-  value.type = kTypeChar;
+  value.type = BasicType::kChar;
 }
 
 // ---- value moves ---------------------------------------------------------------------
 
 void MoveRegisterValueToPair(ValueRecord &value, Reg pair) {
-  const uint8_t type = OperandType(value);
-  if (type == kTypeChar && value.IsByteResult()) {
+  const TypeCode type = OperandType(value);
+  if (type == BasicType::kChar && value.IsByteResult()) {
     switch (pair) {
     case Reg::BC:
       EmitCodeSequence(kWidenAToBcT);
@@ -836,10 +838,10 @@ void MoveRegisterValueToPair(ValueRecord &value, Reg pair) {
       return;
     }
     value.SetByteResult(false);
-    value.type = kTypeInt;
+    value.type = BasicType::kInt;
     return;
   }
-  if (type == kTypeChar || type == kTypeInt || type == kTypeUnsigned || type == kTypeVoid) {
+  if (type == BasicType::kChar || type == BasicType::kInt || type == BasicType::kUnsigned || type == BasicType::kVoid) {
     switch (pair) {
     case Reg::BC:
       EmitCodeSequence(kHlToBcT);
@@ -945,8 +947,8 @@ void StoreHlThroughStackedAddress(const ValueRecord &target, const ValueRecord &
     CompileError<kMsgInvalidOperands>();
     return;
   }
-  const uint8_t type = OperandType(source);
-  if (type != kTypeInt && type != kTypeUnsigned && type != kTypeVoid) {
+  const TypeCode type = OperandType(source);
+  if (type != BasicType::kInt && type != BasicType::kUnsigned && type != BasicType::kVoid) {
     CompileError<kMsgStoreTypeAddress>();
     return;
   }
@@ -1000,8 +1002,8 @@ void EmitStructCopy(ValueRecord &destination, ValueRecord &source) {
   EmitBlockCopy(ValueMemoryClass(source) == kMemoryShared ? source : destination, size);
 }
 
-void EmitSwapTop(uint8_t type) {
-  const uint16_t size = type == kTypeVoid ? 2 : TypeCodeSize(type);
+void EmitSwapTop(TypeCode type) {
+  const uint16_t size = type == BasicType::kVoid ? 2 : TypeCodeSize(type);
   if (size == 2)
     EmitCodeSequence(Corvid() ? kExSpHlCorvidT : kExSpHlZ180T);
   else if (size == 4)
@@ -1047,24 +1049,24 @@ void EmitTestForZero(ValueRecord &value) {
   }
   if (value.storage != ValueStorage::kConstant)
     Upcalls().LoadOperandToValueRegister(value);
-  const uint8_t type = OperandType(value);
+  const TypeCode type = OperandType(value);
   e.flagsValid = true;
   e.valueIsCondition = true;
   // A char is tested where it is held: in A, or widened in HL.
-  if (type == kTypeChar && value.IsByteResult()) {
+  if (type == BasicType::kChar && value.IsByteResult()) {
     EmitCodeSequence(kOrAT);
     return;
   }
   if (Corvid()) {
-    if (type == kTypeFloat)
+    if (type == BasicType::kFloat)
       EmitCodeSequence(kRes7BT); // -0.0 is zero
     if (IsFourByteType(type))
       EmitCodeSequence(kOrHlDeFromBcT);
     EmitCodeSequence(kBoolHlT);
   } else {
-    if (type == kTypeLong || type == kTypeUnsignedLong)
+    if (type == BasicType::kLong || type == BasicType::kUnsignedLong)
       CallRoutine("long.0");
-    else if (type == kTypeFloat)
+    else if (type == BasicType::kFloat)
       CallRoutine("flt.0");
     else
       EmitCodeSequence(kLdAHOrLT);
@@ -1090,13 +1092,13 @@ constexpr UnaryRoutines kUnaryRoutines[] = {
 void EmitUnaryOperator(ValueRecord &value, UnaryOp op) {
   if (value.IsByteResult())
     WidenCharInA(value);
-  const uint8_t type = OperandType(value);
+  const TypeCode type = OperandType(value);
   const UnaryRoutines &routines = kUnaryRoutines[size_t(op)];
   const char *routine = nullptr;
   Template inlineForm = nullptr;
-  if (type == kTypeLong || type == kTypeUnsignedLong) {
+  if (type == BasicType::kLong || type == BasicType::kUnsignedLong) {
     routine = routines.longRoutine;
-  } else if (type == kTypeFloat) {
+  } else if (type == BasicType::kFloat) {
     routine = routines.floatRoutine;
   } else if (op == UnaryOp::kLogicalNot) {
     inlineForm = Corvid() ? kCorvidNotT : nullptr;
@@ -1167,7 +1169,7 @@ void EmitCofunctionIndirectCall(ValueRecord &operand) {
   const ADDR24 back = EmitWordPlaceholder();
   // The pointer the caller pushed comes into HL; the return address takes
   // its place and the callee's return pops it.
-  EmitSwapTop(kTypeVoid);
+  EmitSwapTop(BasicType::kVoid);
   EmitCodeSequence(kJpHlT);
   PatchToHere(back);
   Emission().stackOffset = int16_t(Emission().stackOffset + kWordBytes);
@@ -1185,7 +1187,7 @@ bool CanUseFrameIndex(const ValueRecord &value) {
   if (!(Attributes().current & kAttrUseIx))
     return false;
   if (OperandByteSize(value, OperandSizeMode::kPointer) > 2 &&
-      !(value.type >= kFirstStructType && !value.HasLevel()))
+      !(value.type.IsStructure() && !value.HasLevel()))
     return false;
   const int16_t offset = int16_t(value.value);
   return offset >= kFrameIndexLow && offset <= kFrameIndexHigh && offset != 0;

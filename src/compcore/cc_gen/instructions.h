@@ -72,7 +72,7 @@ struct PrimaryRegister {
   void Add(Reg code);
   // The set for a value of `type`; `pointerPair` holds an address (type
   // 12). 637 for a type no register holds. A fixed set stays as it is.
-  void SetForType(uint8_t type, Reg pointerPair);
+  void SetForType(TypeCode type, Reg pointerPair);
   bool Holds(Reg pair) const;
 };
 
@@ -197,7 +197,7 @@ void StoreHlThroughStackedAddress(const ValueRecord &target, const ValueRecord &
 void EmitBlockCopy(const ValueRecord &operand, uint16_t count);
 void EmitStructCopy(ValueRecord &destination, ValueRecord &source);
 // Exchanges the top of the stack with the value register.
-void EmitSwapTop(uint8_t type);
+void EmitSwapTop(TypeCode type);
 
 // ---- tests and operators -------------------------------------------------------------
 

@@ -60,7 +60,7 @@ bool Z180() { return CurrentCpu() == TargetCpu::Z180; }
 bool IsConstant(const ValueRecord &value) { return value.storage == ValueStorage::kConstant; }
 bool IsLowPort(const ValueRecord &port) { return IsConstant(port) && port.value < kLowPorts; }
 
-void SetPrimary(ValueRecord &result, uint8_t type) {
+void SetPrimary(ValueRecord &result, TypeCode type) {
   InitValueRecord(result, ValueStorage::kPrimary, type, 0, nullptr, 0, nullptr, 0, 0);
 }
 
@@ -96,11 +96,11 @@ void EmitBitOperation(BitOperation operation, BitTarget target, uint8_t bit) {
 // A test's result: 0 or 1 in HL, the flags telling which.
 void FinishBit(BitOperation operation, ValueRecord &result) {
   if (operation != BitOperation::kTest) {
-    SetPrimary(result, kTypeVoid);
+    SetPrimary(result, BasicType::kVoid);
     return;
   }
   EmitCodeSequence(kZeroFlagToHlT);
-  SetPrimary(result, kTypeInt);
+  SetPrimary(result, BasicType::kInt);
   EmissionState &e = Emission();
   e.flagsValid = true;
   e.valueIsCondition = true;
@@ -127,7 +127,7 @@ void CallBitRoutine(BitOperation operation, IoSpace space, ValueRecord &where, V
   if (test)
     EmitCodeSequence(kZeroFlagToHlT);
   EmitStackAdjustAndTrack(kPushedArguments);
-  SetPrimary(result, test ? kTypeInt : kTypeVoid);
+  SetPrimary(result, test ? BasicType::kInt : BasicType::kVoid);
   Emission().valueIsCondition = test;
 }
 
@@ -139,7 +139,7 @@ void CompileInportIntrinsic(ValueRecord &port, ValueRecord &result) {
     return;
   }
   ReadPort(port);
-  SetPrimary(result, kTypeChar);
+  SetPrimary(result, BasicType::kChar);
   result.SetByteResult(true);
 }
 

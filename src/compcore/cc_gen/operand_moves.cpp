@@ -24,10 +24,10 @@ constexpr int16_t kLongBytes = 4;
 
 bool Corvid() { return CurrentCpu() == TargetCpu::Corvid; }
 
-bool IsStructure(const ValueRecord &value) { return value.type >= kFirstStructType && !value.HasLevel(); }
+bool IsStructure(const ValueRecord &value) { return value.type.IsStructure() && !value.HasLevel(); }
 
 // What the registers hold of the value: any address is a word.
-uint8_t RegisterType(const ValueRecord &value) { return value.HasLevel() ? uint8_t(kTypeVoid) : value.type; }
+TypeCode RegisterType(const ValueRecord &value) { return value.HasLevel() ? TypeCode(BasicType::kVoid) : value.type; }
 
 // The register an access of `n` bytes takes next: the whole entry, or for
 // a byte access of a pair its low byte first. The set wraps round after its
@@ -61,7 +61,7 @@ PrimaryRegister SingleRegister(Reg reg) {
   return registers;
 }
 
-PrimaryRegister RegistersForType(uint8_t type, Reg pointerPair) {
+PrimaryRegister RegistersForType(TypeCode type, Reg pointerPair) {
   PrimaryRegister registers;
   registers.charInHl = true;
   registers.SetForType(type, pointerPair);
@@ -152,7 +152,7 @@ void EmitPopValueRegisters(OperandMove &move) {
 // or the given pair, else the set of its type.
 PrimaryRegister StackRegisters(const ValueRecord &value, Reg reg, bool isAddress) {
   if (isAddress)
-    return RegistersForType(kTypeVoid, reg == Reg::Value ? Reg::HL : reg);
+    return RegistersForType(BasicType::kVoid, reg == Reg::Value ? Reg::HL : reg);
   if (reg == Reg::Value)
     return RegistersForType(value.type, Reg::HL);
   return SingleRegister(reg);
@@ -271,17 +271,17 @@ int16_t OperandBytes::Emit(int16_t n) {
 }
 
 OperandBytes ConstantValueBytes(const ValueRecord &value) {
-  if (value.HasLevel() || value.type == kTypeVoid)
+  if (value.HasLevel() || value.type == BasicType::kVoid)
     return {value.value & 0xFFFF, kWordBytes, 0};
-  switch (value.type) {
-  case kTypeChar:
+  switch (value.type.Basic()) {
+  case BasicType::kChar:
     return {value.value & 0xFF, 1, 0};
-  case kTypeInt:
-  case kTypeUnsigned:
+  case BasicType::kInt:
+  case BasicType::kUnsigned:
     return {value.value & 0xFFFF, kWordBytes, 0};
-  case kTypeLong:
-  case kTypeUnsignedLong:
-  case kTypeFloat:
+  case BasicType::kLong:
+  case BasicType::kUnsignedLong:
+  case BasicType::kFloat:
     return {value.value, kLongBytes, 0};
   default:
     CompileError<kMsgUnsizedConstant>();
@@ -383,7 +383,7 @@ void LoadValueToRegister(OperandMove &move, Reg reg, bool wantAddress, bool char
       (value.IsLvalue() ? wantAddress || IsStructure(value) : !wantAddress)) {
     if (!value.IsLvalue() && value.IsByteResult() && reg == Reg::Value && !charInA) {
       WidenCharInA(value);
-      value.type = kTypeChar;
+      value.type = BasicType::kChar;
     }
     return;
   }
@@ -418,21 +418,21 @@ void LoadValueToRegister(OperandMove &move, Reg reg, bool wantAddress, bool char
     value.SetLvalue(false);
     return;
   }
-  const uint8_t type = RegisterType(value);
+  const TypeCode type = RegisterType(value);
   // A char not wanted in A goes to HL zero-extended: its byte comes
   // through A, which reaches every addressing mode.
   bool widenChar = false;
   if (reg == Reg::Value && !wantAddress) {
-    if (type == kTypeChar && !charInA && value.storage != ValueStorage::kConstant) {
+    if (type == BasicType::kChar && !charInA && value.storage != ValueStorage::kConstant) {
       move.registers = SingleRegister(Reg::A);
       widenChar = true;
-    } else if (type == kTypeChar && charInA) {
+    } else if (type == BasicType::kChar && charInA) {
       move.registers = SingleRegister(Reg::A);
     } else {
-      move.registers = RegistersForType(type == kTypeChar ? uint8_t(kTypeInt) : type, Reg::HL);
+      move.registers = RegistersForType(type == BasicType::kChar ? TypeCode(BasicType::kInt) : type, Reg::HL);
     }
   } else if (reg == Reg::Value) {
-    move.registers = RegistersForType(kTypeVoid, Reg::HL);
+    move.registers = RegistersForType(BasicType::kVoid, Reg::HL);
   } else {
     move.registers = SingleRegister(reg);
   }
@@ -453,12 +453,14 @@ void LoadValueToRegister(OperandMove &move, Reg reg, bool wantAddress, bool char
     return;
   }
   move.mode = AddressingModeOfValue(value);
-  if (value.type >= kTypeLong && value.type <= kTypeFloat && !value.HasLevel() &&
+  if (value.type >= BasicType::kLong && value.type <= BasicType::kFloat && !value.HasLevel() &&
       value.storage != ValueStorage::kConstant && EmitLongLoadCall(value))
     return;
   ReachThroughHl(move);
-  const uint16_t count = widenChar ? 1 : std::max<uint16_t>(TypeCodeSize(type == kTypeVoid ? uint8_t(kTypeInt) : type),
-                                                          move.registers.totalSize);
+  const uint16_t count =
+      widenChar ? 1
+                : std::max<uint16_t>(TypeCodeSize(type == BasicType::kVoid ? TypeCode(BasicType::kInt) : type),
+                                     move.registers.totalSize);
   RunMove(move, MoveKind::kLoad, count);
   value.storage = ValueStorage::kPrimary;
   value.SetLvalue(false);
@@ -466,7 +468,7 @@ void LoadValueToRegister(OperandMove &move, Reg reg, bool wantAddress, bool char
   // A char outside A sits in HL with H 0: still a char, already widened.
   if (widenChar) {
     WidenCharInA(value);
-    value.type = kTypeChar;
+    value.type = BasicType::kChar;
   }
 }
 
@@ -532,16 +534,16 @@ namespace {
 // computed: it comes up into HL, a word value going round DE meanwhile
 // (a char is stored from A, a long from DE:BC, which HL leaves alone).
 void StoreThroughPushedAddress(ValueRecord &target) {
-  const uint8_t type = RegisterType(target);
+  const TypeCode type = RegisterType(target);
   ValueRecord through = target;
   through.storage = ValueStorage::kPrimary;
   through.SetLvalue(true);
   OperandMove move(through);
   move.mode = AddressingKind::kIndirectHL;
-  const uint16_t size = type == kTypeVoid ? kWordBytes : TypeCodeSize(type);
+  const uint16_t size = type == BasicType::kVoid ? kWordBytes : TypeCodeSize(type);
   if (size != kWordBytes) {
     EmitPopPair(Reg::HL);
-    move.registers = type == kTypeChar ? SingleRegister(Reg::A) : RegistersForType(type, Reg::HL);
+    move.registers = type == BasicType::kChar ? SingleRegister(Reg::A) : RegistersForType(type, Reg::HL);
     RunMove(move, MoveKind::kStore, size);
     return;
   }
@@ -562,16 +564,16 @@ void StoreRegisterToValue(OperandMove &move, Reg source) {
     StoreThroughPushedAddress(target);
     return;
   }
-  const uint8_t type = RegisterType(target);
+  const TypeCode type = RegisterType(target);
   move.registers = source == Reg::Value ? RegistersForType(type, Reg::HL) : SingleRegister(source);
-  if (type == kTypeChar && source == Reg::Value)
+  if (type == BasicType::kChar && source == Reg::Value)
     move.registers = SingleRegister(Reg::A);
   move.mode = AddressingModeOfValue(target);
   if (move.mode == AddressingKind::kNotEncodable || move.mode == AddressingKind::kImmediate) {
     CompileError<kMsgNoStoreMode>();
     return;
   }
-  RunMove(move, MoveKind::kStore, type == kTypeVoid ? kWordBytes : TypeCodeSize(type));
+  RunMove(move, MoveKind::kStore, type == BasicType::kVoid ? kWordBytes : TypeCodeSize(type));
 }
 
 // A char takes a word on the stack and in HL alike.
@@ -595,10 +597,10 @@ void SwapStackAndRegister(ValueRecord &stacked, ValueRecord &inRegisters) {
   // A char held in A goes under as the word a pushed char is.
   if (inRegisters.IsByteResult()) {
     WidenCharInA(inRegisters);
-    inRegisters.type = kTypeChar;
+    inRegisters.type = BasicType::kChar;
   }
   if (stackSize == registerSize) {
-    EmitSwapTop(wordOnStack ? uint8_t(kTypeInt) : uint8_t(kTypeLong));
+    EmitSwapTop(wordOnStack ? TypeCode(BasicType::kInt) : TypeCode(BasicType::kLong));
   } else if (wordOnStack) {
     // The long in DE:BC goes under; the word comes up into HL.
     EmitPopPair(Reg::HL);
@@ -674,9 +676,10 @@ void LoadOperandAddressIntoHL(ValueRecord &value) {
 }
 
 void LoadOperandAllowingA(ValueRecord &value) {
-  if (value.storage == ValueStorage::kPrimary && value.type == kTypeChar && !value.HasLevel() && !value.IsLvalue()) {
+  if (value.storage == ValueStorage::kPrimary && value.type == BasicType::kChar && !value.HasLevel() &&
+      !value.IsLvalue()) {
     if (!value.IsByteResult())
-      value.type = kTypeInt;
+      value.type = BasicType::kInt;
     return;
   }
   OperandMove move(value);

@@ -15,19 +15,19 @@ bool Pushed(const ValueRecord &value) { return value.storage == ValueStorage::kS
 
 // A value in memory that can go straight into DE: nothing to convert, and
 // not a char, whose single byte reaches a pair only through A.
-bool LoadsStraightIntoDe(ValueRecord &value, uint8_t type) {
-  if (value.type == kTypeChar && !value.HasLevel())
+bool LoadsStraightIntoDe(ValueRecord &value, TypeCode type) {
+  if (value.type == BasicType::kChar && !value.HasLevel())
     return false;
   return !ConvertCheck(value, type, value.HasLevel(), kConvertDefaultOptions).commit;
 }
 
 } // namespace
 
-void ConvertForOperation(ValueRecord &value, uint8_t type) {
+void ConvertForOperation(ValueRecord &value, TypeCode type) {
   ConvertOperandTo(value, type, false, kConvertDefaultOptions);
 }
 
-void PlaceInValueRegister(ValueRecord &value, uint8_t type, bool charInA) {
+void PlaceInValueRegister(ValueRecord &value, TypeCode type, bool charInA) {
   if (Pushed(value))
     PopOperandToValueRegister(value);
   else if (charInA)
@@ -37,7 +37,7 @@ void PlaceInValueRegister(ValueRecord &value, uint8_t type, bool charInA) {
   ConvertForOperation(value, type);
 }
 
-void PlaceInHlAndDe(ValueRecord &left, ValueRecord &right, uint8_t type, bool leftInHl) {
+void PlaceInHlAndDe(ValueRecord &left, ValueRecord &right, TypeCode type, bool leftInHl) {
   ValueRecord &inHl = leftInHl ? left : right;
   ValueRecord &inDe = leftInHl ? right : left;
   if (Pushed(left) && Pushed(right)) {
@@ -87,7 +87,7 @@ void PlaceInHlAndDe(ValueRecord &left, ValueRecord &right, uint8_t type, bool le
   }
 }
 
-bool PlaceOnStackAndInRegisters(ValueRecord &pushed, ValueRecord &inRegisters, uint8_t type) {
+bool PlaceOnStackAndInRegisters(ValueRecord &pushed, ValueRecord &inRegisters, TypeCode type) {
   // Both can be held at once in registers apart (a long in DE:BC, an
   // unsigned then computed in HL); converting the one would overwrite the
   // other, so the stacked one goes first.

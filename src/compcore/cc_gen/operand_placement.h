@@ -12,17 +12,17 @@
 // registers, and popped back once the other operand is in place.
 namespace tsw {
 
-void ConvertForOperation(ValueRecord &value, uint8_t type);
+void ConvertForOperation(ValueRecord &value, TypeCode type);
 
 // The value in the value register (a char in A with `charInA`).
-void PlaceInValueRegister(ValueRecord &value, uint8_t type, bool charInA);
+void PlaceInValueRegister(ValueRecord &value, TypeCode type, bool charInA);
 // Two 2-byte operands into HL and DE: the left one into HL with
 // `leftInHl`, else into DE.
-void PlaceInHlAndDe(ValueRecord &left, ValueRecord &right, uint8_t type, bool leftInHl);
+void PlaceInHlAndDe(ValueRecord &left, ValueRecord &right, TypeCode type, bool leftInHl);
 // One operand pushed and the other in the value register. True when they
 // ended the other way round (`inRegisters` pushed): the caller exchanges
 // them, mirrors its operation, or, for an operation whose order does not
 // matter, does nothing.
-bool PlaceOnStackAndInRegisters(ValueRecord &pushed, ValueRecord &inRegisters, uint8_t type);
+bool PlaceOnStackAndInRegisters(ValueRecord &pushed, ValueRecord &inRegisters, TypeCode type);
 
 } // namespace tsw

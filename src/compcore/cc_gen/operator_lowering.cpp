@@ -178,9 +178,10 @@ void LowerWide(BinaryOperands &pair, ArithOp op, std::string_view text) {
   ValueRecord &left = *pair.left;
   ValueRecord &right = *pair.right;
   const WideRoutines &routines = kWideRoutines[size_t(op)];
-  const uint8_t type = pair.resultType;
-  const char *routine =
-      type == kTypeFloat ? routines.asFloat : type == kTypeLong ? routines.asLong : routines.asUnsignedLong;
+  const TypeCode type = pair.resultType;
+  const char *routine = type == BasicType::kFloat  ? routines.asFloat
+                        : type == BasicType::kLong ? routines.asLong
+                                                   : routines.asUnsignedLong;
   if (!*routine) {
     ReportInvalidOperatorType(text);
     return;
@@ -188,12 +189,14 @@ void LowerWide(BinaryOperands &pair, ArithOp op, std::string_view text) {
   const bool reversed = PlaceOnStackAndInRegisters(left, right, type);
   if (reversed && IsOrdered(op)) {
     const WideRoutines &mirror = kWideRoutines[size_t(Mirrored(op))];
-    routine = type == kTypeFloat ? mirror.asFloat : type == kTypeLong ? mirror.asLong : mirror.asUnsignedLong;
+    routine = type == BasicType::kFloat  ? mirror.asFloat
+              : type == BasicType::kLong ? mirror.asLong
+                                         : mirror.asUnsignedLong;
   } else if (reversed && IsOrderSensitive(op)) {
     EmitSwapTop(type);
   }
   EmitCallNamedRoutine(routine);
-  const bool floatArithmetic = type == kTypeFloat && op <= ArithOp::kDivide;
+  const bool floatArithmetic = type == BasicType::kFloat && op <= ArithOp::kDivide;
   if (floatArithmetic)
     EmitAdjustStackPointer(kFloatOperandBytes, true);
   // The stacked operand is consumed whichever record describes it.
@@ -210,7 +213,7 @@ bool LowerSmallStep(BinaryOperands &pair, ArithOp op) {
   const ValueRecord &right = *pair.right;
   if (!IsConstant(right) || std::abs(IntConstant(right)) >= kSmallStepLimit)
     return false;
-  const bool charInA = pair.resultType == kTypeChar && !IsConstant(left);
+  const bool charInA = pair.resultType == BasicType::kChar && !IsConstant(left);
   PlaceInValueRegister(left, pair.resultType, charInA);
   int32_t steps = IntConstant(right);
   if (op == ArithOp::kSubtract)
@@ -223,7 +226,7 @@ bool LowerSmallStep(BinaryOperands &pair, ArithOp op) {
 
 // A char result outside A keeps H 0.
 void NarrowCharResult(const BinaryOperands &pair) {
-  if (pair.resultType == kTypeChar && !pair.left->IsByteResult())
+  if (pair.resultType == BasicType::kChar && !pair.left->IsByteResult())
     EmitCodeSequence(kLdHZeroT);
 }
 
@@ -254,7 +257,7 @@ void LowerMultiply(BinaryOperands &pair) {
 void LowerDivide(BinaryOperands &pair, ArithOp op) {
   ValueRecord &left = *pair.left;
   ValueRecord &right = *pair.right;
-  const bool isUnsigned = pair.resultType == kTypeUnsigned || pair.resultType == kTypeVoid;
+  const bool isUnsigned = pair.resultType == BasicType::kUnsigned || pair.resultType == BasicType::kVoid;
   if (op == ArithOp::kDivide && Corvid() && IsConstant(right)) {
     const int32_t divisor = isUnsigned ? int32_t(uint16_t(right.value)) : IntConstant(right);
     if (const int shift = PowerOfTwoShift(uint32_t(std::abs(divisor)))) {
@@ -285,10 +288,10 @@ void LowerDivide(BinaryOperands &pair, ArithOp op) {
 // which the long's load would overwrite.
 void NarrowLongShiftCount(BinaryOperands &pair) {
   ValueRecord &count = *pair.right;
-  if (count.type != kTypeLong && count.type != kTypeUnsignedLong)
+  if (count.type != BasicType::kLong && count.type != BasicType::kUnsignedLong)
     return;
   if (IsConstant(count)) {
-    ConvertConstantTo(count, kTypeInt, false, kConvertNarrowChar);
+    ConvertConstantTo(count, BasicType::kInt, false, kConvertNarrowChar);
     return;
   }
   if (pair.left->storage == ValueStorage::kPrimary) {
@@ -300,12 +303,12 @@ void NarrowLongShiftCount(BinaryOperands &pair) {
     PopOperandToValueRegister(count);
   else
     LoadOperandToValueRegister(count);
-  ConvertOperandTo(count, kTypeInt, false, kConvertNarrowChar);
+  ConvertOperandTo(count, BasicType::kInt, false, kConvertNarrowChar);
 }
 
 void LowerShift(BinaryOperands &pair, ArithOp op) {
   NarrowLongShiftCount(pair);
-  const bool isUnsigned = pair.resultType == kTypeUnsigned || pair.resultType == kTypeVoid;
+  const bool isUnsigned = pair.resultType == BasicType::kUnsigned || pair.resultType == BasicType::kVoid;
   PlaceInHlAndDe(*pair.left, *pair.right, pair.resultType, false);
   EmitCallNamedRoutine(op == ArithOp::kShiftLeft ? "c.asl" : isUnsigned ? "c.usr" : "c.asr");
 }
@@ -372,7 +375,7 @@ OrderedForm ChooseOrderedForm(ArithOp op, bool constantLeft) {
 void LowerOrdered(BinaryOperands &pair, ArithOp op) {
   ValueRecord &left = *pair.left;
   ValueRecord &right = *pair.right;
-  const bool isUnsigned = pair.resultType != kTypeInt && pair.resultType != kTypeChar;
+  const bool isUnsigned = pair.resultType != BasicType::kInt && pair.resultType != BasicType::kChar;
   const bool constantLeft = IsConstant(left) && !IsConstant(right);
   const bool constantRight = IsConstant(right);
   // Variables take the roles that need no ccf.
@@ -384,7 +387,7 @@ void LowerOrdered(BinaryOperands &pair, ArithOp op) {
   ValueRecord &inDe = form.leftInHl ? right : left;
   const bool constantInDe = IsConstant(inDe);
   if (!isUnsigned && constantInDe) {
-    ConvertOperandTo(inDe, kTypeInt, false, kConvertDefaultOptions);
+    ConvertOperandTo(inDe, BasicType::kInt, false, kConvertDefaultOptions);
     inDe.value = uint32_t(uint16_t(inDe.value) ^ kSignBias);
   }
   PlaceInHlAndDe(left, right, pair.resultType, form.leftInHl);
@@ -424,7 +427,7 @@ bool ScalePointerOperand(BinaryOperands &pair, ArithOp op) {
     return false;
   }
   if (IsConstant(offset)) {
-    ConvertOperandTo(offset, kTypeInt, false, kConvertDefaultOptions);
+    ConvertOperandTo(offset, BasicType::kInt, false, kConvertDefaultOptions);
     const int32_t scaled = IntConstant(offset) * int32_t(size);
     if (pointer.addressConstant && pointer.storage != ValueStorage::kPrimary) {
       pointer.value = uint32_t(int32_t(pointer.value) + (op == ArithOp::kSubtract ? -scaled : scaled));
@@ -439,7 +442,7 @@ bool ScalePointerOperand(BinaryOperands &pair, ArithOp op) {
   // The pointer waits in the cache while the offset is scaled in HL.
   if (pointer.storage == ValueStorage::kPrimary)
     CachePrimaryRegister(pointer, false);
-  PlaceInValueRegister(offset, kTypeInt, false);
+  PlaceInValueRegister(offset, BasicType::kInt, false);
   // Scaling takes DE (the factor, or the partial product popped there).
   FlushPrimaryRegisterHolding(Reg::DE);
   if (const MultiplySequence *sequence = FindMultiplySequence(size)) {
@@ -471,11 +474,12 @@ bool LowerPointerDifference(BinaryOperands &pair) {
   ValueRecord &left = *pair.left;
   ValueRecord &right = *pair.right;
   const uint16_t size = ArrayDimensionProduct(left);
-  if (left.type != right.type || left.type == kTypeVoid || RemoveLevel(left.declarator) != RemoveLevel(right.declarator)) {
+  if (left.type != right.type || left.type == BasicType::kVoid ||
+      RemoveLevel(left.declarator) != RemoveLevel(right.declarator)) {
     pair.state = OperationState::kInvalid;
     return false;
   }
-  PlaceInHlAndDe(left, right, kTypeVoid, true);
+  PlaceInHlAndDe(left, right, BasicType::kVoid, true);
   EmitFixed(Fixed::kOrASbcHlDe);
   if (size > 1) {
     const int shift = PowerOfTwoShift(size);
@@ -491,15 +495,15 @@ bool LowerPointerDifference(BinaryOperands &pair) {
       EmitCallNamedRoutine("c.div");
     }
   }
-  pair.resultType = kTypeInt;
-  left.type = kTypeInt;
+  pair.resultType = BasicType::kInt;
+  left.type = BasicType::kInt;
   left.declarator = kLevelNone;
   return true;
 }
 
 void LowerInt(BinaryOperands &pair, ArithOp op) {
-  if (pair.resultType == kTypeChar && op != ArithOp::kAdd && op != ArithOp::kSubtract)
-    pair.resultType = kTypeInt;
+  if (pair.resultType == BasicType::kChar && op != ArithOp::kAdd && op != ArithOp::kSubtract)
+    pair.resultType = BasicType::kInt;
   switch (op) {
   case ArithOp::kAdd:
   case ArithOp::kSubtract:
@@ -565,14 +569,14 @@ void EmitOperation(BinaryOperands &pair, ArithOp op, std::string_view text) {
       return;
     }
     if (!IsOrdered(op))
-      pair.resultType = kTypeVoid;
+      pair.resultType = BasicType::kVoid;
   }
-  const uint8_t type = pair.resultType;
-  if (type == kTypeLong || type == kTypeUnsignedLong || type == kTypeFloat) {
+  const TypeCode type = pair.resultType;
+  if (type == BasicType::kLong || type == BasicType::kUnsignedLong || type == BasicType::kFloat) {
     LowerWide(pair, op, text);
     return;
   }
-  if (type >= kFirstStructType) {
+  if (type.IsStructure()) {
     ReportInvalidOperatorType(text);
     return;
   }

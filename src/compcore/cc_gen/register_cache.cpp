@@ -43,7 +43,8 @@ uint16_t ByteMask(const PrimaryRegister &registers) {
 PrimaryRegister RegistersOfOperand(const ValueRecord &value, bool asAddress) {
   PrimaryRegister registers;
   registers.charInHl = !value.IsByteResult();
-  registers.SetForType(asAddress || value.HasLevel() || value.IsLvalue() ? uint8_t(kTypeVoid) : value.type, Reg::HL);
+  registers.SetForType(asAddress || value.HasLevel() || value.IsLvalue() ? TypeCode(BasicType::kVoid) : value.type,
+                       Reg::HL);
   return registers;
 }
 
@@ -59,12 +60,12 @@ uint16_t RegistersOfCachedOperand() {
   uint16_t mask = ByteMask(RegistersOfOperand(value, cache.asAddress));
   if (cache.asAddress || !value.IsLvalue() || value.HasLevel())
     return mask;
-  switch (value.type) {
-  case kTypeChar:
+  switch (value.type.Basic()) {
+  case BasicType::kChar:
     return uint16_t(mask | ByteMask(Reg::A));
-  case kTypeLong:
-  case kTypeUnsignedLong:
-  case kTypeFloat:
+  case BasicType::kLong:
+  case BasicType::kUnsignedLong:
+  case BasicType::kFloat:
     return uint16_t(mask | ByteMask(Reg::DE) | ByteMask(Reg::BC));
   default:
     return mask;

@@ -102,7 +102,7 @@ void DefineChainSymbol(const std::string &name, ADDR24 start, ADDR24 end) {
   }
   DefineLabel(name, Addr24ToLong(start), kFixGlobal);
   if (!symbol)
-    symbol = AddSymbol(name, AddLevel(0, kLevelFunction), kTypeInt, 0, kClassGlobal);
+    symbol = AddSymbol(name, AddLevel(0, kLevelFunction), BasicType::kInt, 0, kClassGlobal);
   symbol->address = Addr24ToLong(start);
   symbol->addressCopy = Addr24ToLong(end);
   symbol->definition = BiosCompileFlag() ? kChainOfTheBios : kChainOfThisCompile;

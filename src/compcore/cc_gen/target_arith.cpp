@@ -82,43 +82,43 @@ bool IsIntegerOnly(ArithOp op) {
   return op == ArithOp::kRemainder || (op >= ArithOp::kShiftLeft && op <= ArithOp::kXor);
 }
 
-bool IsIntegerType(uint8_t type) { return type >= kTypeChar && type <= kTypeUnsignedLong; }
-bool IsSignedType(uint8_t type) { return type == kTypeInt || type == kTypeLong; }
+bool IsIntegerType(TypeCode type) { return type >= BasicType::kChar && type <= BasicType::kUnsignedLong; }
+bool IsSignedType(TypeCode type) { return type == BasicType::kInt || type == BasicType::kLong; }
 
-uint32_t ReduceToType(uint32_t field, uint8_t type) {
-  switch (type) {
-  case kTypeChar:
+uint32_t ReduceToType(uint32_t field, TypeCode type) {
+  switch (type.Basic()) {
+  case BasicType::kChar:
     return field & kByteMask;
-  case kTypeInt:
+  case BasicType::kInt:
     return (field & kWordSignBit) ? (field | ~kWordMask) : (field & kWordMask);
-  case kTypeUnsigned:
+  case BasicType::kUnsigned:
     return field & kWordMask;
   default:
     return field;
   }
 }
 
-int64_t IntegerValue(uint32_t field, uint8_t type) {
+int64_t IntegerValue(uint32_t field, TypeCode type) {
   const uint32_t reduced = ReduceToType(field, type);
   return IsSignedType(type) ? SignedOf32(reduced) : static_cast<int64_t>(reduced);
 }
 
-bool FitsType(int64_t value, uint8_t type) {
-  switch (type) {
-  case kTypeChar:
+bool FitsType(int64_t value, TypeCode type) {
+  switch (type.Basic()) {
+  case BasicType::kChar:
     return value >= 0 && value <= 0xFF;
-  case kTypeInt:
+  case BasicType::kInt:
     return value >= -0x8000 && value <= 0x7FFF;
-  case kTypeUnsigned:
+  case BasicType::kUnsigned:
     return value >= 0 && value <= 0xFFFF;
-  case kTypeLong:
+  case BasicType::kLong:
     return value >= -(int64_t{1} << 31) && value < (int64_t{1} << 31);
   default:
     return value >= 0 && value <= 0xFFFFFFFFll;
   }
 }
 
-ArithResult ApplyIntegerOp(ArithOp op, uint8_t type, uint32_t left, uint32_t right) {
+ArithResult ApplyIntegerOp(ArithOp op, TypeCode type, uint32_t left, uint32_t right) {
   const uint32_t l = ReduceToType(left, type);
   const uint32_t r = ReduceToType(right, type);
   const bool isSigned = IsSignedType(type);
@@ -185,11 +185,11 @@ ArithResult ApplyFloatOp(ArithOp op, uint32_t leftBits, uint32_t rightBits) {
   }
 }
 
-uint32_t IntegerToFloatBits(uint32_t field, uint8_t type) {
+uint32_t IntegerToFloatBits(uint32_t field, TypeCode type) {
   return std::bit_cast<uint32_t>(static_cast<float>(IntegerValue(field, type)));
 }
 
-FloatToIntegerResult FloatBitsToInteger(uint32_t bits, uint8_t type) {
+FloatToIntegerResult FloatBitsToInteger(uint32_t bits, TypeCode type) {
   const double value = std::bit_cast<float>(bits);
   if (!std::isfinite(value))
     return {0, true};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "compcore/cc_stab/type_code.h"
+
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -52,24 +54,24 @@ struct ArithResult {
   ArithStatus status = ArithStatus::kDone;
 };
 
-bool IsIntegerType(uint8_t type);
-bool IsSignedType(uint8_t type);
+bool IsIntegerType(TypeCode type);
+bool IsSignedType(TypeCode type);
 
 // The value field reduced to the width of an integer type.
-uint32_t ReduceToType(uint32_t field, uint8_t type);
+uint32_t ReduceToType(uint32_t field, TypeCode type);
 // The number a value field of an integer type stands for.
-int64_t IntegerValue(uint32_t field, uint8_t type);
-bool FitsType(int64_t value, uint8_t type);
+int64_t IntegerValue(uint32_t field, TypeCode type);
+bool FitsType(int64_t value, TypeCode type);
 
 // left op right, both of the integer type given, the result reduced to it; a
 // comparison gives 0 or 1. The shift count is taken modulo 32 before the
 // result is reduced.
-ArithResult ApplyIntegerOp(ArithOp op, uint8_t type, uint32_t left, uint32_t right);
+ArithResult ApplyIntegerOp(ArithOp op, TypeCode type, uint32_t left, uint32_t right);
 // left op right on float bit patterns; a comparison gives the integer 0 or 1.
 ArithResult ApplyFloatOp(ArithOp op, uint32_t leftBits, uint32_t rightBits);
 
 // The float bit pattern of an integer value field of the given type.
-uint32_t IntegerToFloatBits(uint32_t field, uint8_t type);
+uint32_t IntegerToFloatBits(uint32_t field, TypeCode type);
 
 struct FloatToIntegerResult {
   uint32_t field = 0;
@@ -78,6 +80,6 @@ struct FloatToIntegerResult {
 // A float truncated toward zero into an integer type. A value outside the
 // type's range keeps the low bits of its truncation (0 beyond 9e18) and is
 // flagged.
-FloatToIntegerResult FloatBitsToInteger(uint32_t bits, uint8_t type);
+FloatToIntegerResult FloatBitsToInteger(uint32_t bits, TypeCode type);
 
 } // namespace tsw

@@ -17,11 +17,13 @@ namespace tsw {
 namespace {
 
 constexpr char kTypeLetters[] = "?ciulgbfd";
-constexpr uint8_t kFirstInvalidCode = 10;
+constexpr TypeCode kFirstInvalidCode = TypeCode::FromRaw(10);
 constexpr int kKeyTypeShift = 4;
 constexpr int kKeyScale = 8;
 
-constexpr uint16_t Key(uint8_t from, uint8_t to) { return uint16_t((from + (to << kKeyTypeShift)) * kKeyScale); }
+constexpr uint16_t Key(TypeCode from, TypeCode to) {
+  return uint16_t((from.Raw() + (to.Raw() << kKeyTypeShift)) * kKeyScale);
+}
 
 // Corvid stack forms: the pushed word widened in the alternate registers,
 // or a pushed long cut to its low word.
@@ -40,50 +42,50 @@ constexpr uint8_t kNarrowCharT[] = {TemplateHeader(2), 0x26, 0x00};
 bool Corvid() { return CurrentCpu() == TargetCpu::Corvid; }
 bool CompiledForSize() { return Attributes().current & kAttrSize; }
 
-bool IsWord(uint8_t t) { return t == kTypeInt || t == kTypeUnsigned; }
-bool IsLong(uint8_t t) { return t == kTypeLong || t == kTypeUnsignedLong; }
+bool IsWord(TypeCode t) { return t == BasicType::kInt || t == BasicType::kUnsigned; }
+bool IsLong(TypeCode t) { return t == BasicType::kLong || t == BasicType::kUnsignedLong; }
 
 // What a value of the type takes on the stack.
-int16_t PushedSize(uint8_t type) { return type == kTypeChar ? 2 : int16_t(TypeCodeSize(type)); }
+int16_t PushedSize(TypeCode type) { return type == BasicType::kChar ? 2 : int16_t(TypeCodeSize(type)); }
 
-Template CorvidStackForm(uint8_t from, uint8_t to) {
+Template CorvidStackForm(TypeCode from, TypeCode to) {
   switch (Key(from, to)) {
   // An int widens by its sign to either long, as the library's routines
   // widen it: -1 is 0xFFFFFFFF as an unsigned long too.
-  case Key(kTypeInt, kTypeLong):
-  case Key(kTypeInt, kTypeUnsignedLong):
+  case Key(BasicType::kInt, BasicType::kLong):
+  case Key(BasicType::kInt, BasicType::kUnsignedLong):
     return CompiledForSize() ? nullptr : kStackSignExtendT;
-  case Key(kTypeChar, kTypeLong):
-  case Key(kTypeUnsigned, kTypeLong):
-  case Key(kTypeChar, kTypeUnsignedLong):
-  case Key(kTypeUnsigned, kTypeUnsignedLong):
+  case Key(BasicType::kChar, BasicType::kLong):
+  case Key(BasicType::kUnsigned, BasicType::kLong):
+  case Key(BasicType::kChar, BasicType::kUnsignedLong):
+  case Key(BasicType::kUnsigned, BasicType::kUnsignedLong):
     return CompiledForSize() ? nullptr : kStackZeroExtendT;
-  case Key(kTypeLong, kTypeChar):
-  case Key(kTypeUnsignedLong, kTypeChar):
-  case Key(kTypeLong, kTypeInt):
-  case Key(kTypeUnsignedLong, kTypeInt):
-  case Key(kTypeLong, kTypeUnsigned):
-  case Key(kTypeUnsignedLong, kTypeUnsigned):
+  case Key(BasicType::kLong, BasicType::kChar):
+  case Key(BasicType::kUnsignedLong, BasicType::kChar):
+  case Key(BasicType::kLong, BasicType::kInt):
+  case Key(BasicType::kUnsignedLong, BasicType::kInt):
+  case Key(BasicType::kLong, BasicType::kUnsigned):
+  case Key(BasicType::kUnsignedLong, BasicType::kUnsigned):
     return kStackTruncateT;
   default:
     return nullptr;
   }
 }
 
-Template CorvidRegisterForm(uint8_t from, uint8_t to, uint8_t registers) {
+Template CorvidRegisterForm(TypeCode from, TypeCode to, uint8_t registers) {
   const uint8_t form = registers & kConvertLongToLong;
   if (form == kConvertLongToWord) {
-    if (IsLong(from) && to == kTypeChar)
+    if (IsLong(from) && to == BasicType::kChar)
       return kLongToCharT;
     if (IsLong(from) && IsWord(to))
       return kLongToWordT;
   }
   if (form == kConvertWordToLong) {
-    if (from == kTypeChar && IsLong(to))
+    if (from == BasicType::kChar && IsLong(to))
       return kCharToLongT;
-    if (from == kTypeInt && IsLong(to))
+    if (from == BasicType::kInt && IsLong(to))
       return CompiledForSize() ? nullptr : kIntToLongT;
-    if (from == kTypeUnsigned && IsLong(to))
+    if (from == BasicType::kUnsigned && IsLong(to))
       return kWordToLongT;
   }
   return nullptr;
@@ -134,15 +136,15 @@ bool Valid(const ConversionRecord &c) {
 }
 
 // The type code a stack routine is named by: an address converts as int.
-uint8_t StackTypeOf(const ValueRecord &value) {
-  return value.HasLevel() ? uint8_t(kTypeInt) : value.type;
+TypeCode StackTypeOf(const ValueRecord &value) {
+  return value.HasLevel() ? TypeCode(BasicType::kInt) : value.type;
 }
 
 void RunStackCell(ConversionRecord &c) {
   if (kStackTable[size_t(c.from)][size_t(c.to)] == StackCell::kNothing)
     return;
   // The pointer column converts to int, whatever is pointed at.
-  const uint8_t to = c.to == ConversionIndex::kPointer ? uint8_t(kTypeAddressBase) : c.targetType;
+  const TypeCode to = c.to == ConversionIndex::kPointer ? TypeCode(kTypeAddressBase) : c.targetType;
   ConvertStackValue(*c.value, to);
 }
 
@@ -153,7 +155,7 @@ void RunRegisterCell(ConversionRecord &c) {
     LoadOperandToValueRegister(value);
     PrimaryRegister target;
     target.charInHl = true;
-    target.SetForType(c.toPointer ? uint8_t(kTypeAddressBase) : c.targetType, Reg::HL);
+    target.SetForType(c.toPointer ? TypeCode(kTypeAddressBase) : c.targetType, Reg::HL);
     FlushPrimaryRegisterColliding(target);
   }
   if (cell.lowWordToHl) {
@@ -164,7 +166,7 @@ void RunRegisterCell(ConversionRecord &c) {
       !value.IsLvalue())
     EmitCodeSequence(kNarrowCharT);
   if (cell.routine) {
-    const uint8_t to = c.to == ConversionIndex::kPointer ? uint8_t(kTypeAddressBase) : c.targetType;
+    const TypeCode to = c.to == ConversionIndex::kPointer ? TypeCode(kTypeAddressBase) : c.targetType;
     ConvertRegisterValue(value, to, cell.routine);
   }
   // The value now fills other registers (a condition widened to a long is
@@ -177,26 +179,26 @@ void RunRegisterCell(ConversionRecord &c) {
 
 } // namespace
 
-std::string StackConversionName(uint8_t from, uint8_t to) {
+std::string StackConversionName(TypeCode from, TypeCode to) {
   std::string name = "@..@";
-  name.front() = char(std::toupper(kTypeLetters[from]));
-  name.back() = char(std::toupper(kTypeLetters[to]));
+  name.front() = char(std::toupper(kTypeLetters[from.Raw()]));
+  name.back() = char(std::toupper(kTypeLetters[to.Raw()]));
   return name;
 }
 
-std::string RegisterConversionName(uint8_t from, uint8_t to, uint8_t registers) {
+std::string RegisterConversionName(TypeCode from, TypeCode to, uint8_t registers) {
   std::string name = "Xx.Xx";
   name[0] = registers & kConvertLongToWord ? 'B' : 'H';
-  name[1] = kTypeLetters[from];
+  name[1] = kTypeLetters[from.Raw()];
   name[3] = registers & kConvertWordToLong ? 'B' : 'H';
-  name[4] = kTypeLetters[to];
+  name[4] = kTypeLetters[to.Raw()];
   return name;
 }
 
-void ConvertStackValue(ValueRecord &value, uint8_t to) {
-  const uint8_t from = StackTypeOf(value);
+void ConvertStackValue(ValueRecord &value, TypeCode to) {
+  const TypeCode from = StackTypeOf(value);
   if (to == kTypeAddressBase)
-    to = kTypeInt;
+    to = BasicType::kInt;
   if (from == to || (IsWord(from) && IsWord(to)) || (IsLong(from) && IsLong(to)))
     return;
   if (from >= kFirstInvalidCode || to >= kFirstInvalidCode) {
@@ -212,10 +214,10 @@ void ConvertStackValue(ValueRecord &value, uint8_t to) {
   Emission().stackOffset = int16_t(Emission().stackOffset + PushedSize(from) - PushedSize(to));
 }
 
-void ConvertRegisterValue(ValueRecord &value, uint8_t to, uint8_t registers) {
+void ConvertRegisterValue(ValueRecord &value, TypeCode to, uint8_t registers) {
   if (ExpressionFlags().codeSuppressed)
     return;
-  const uint8_t from = ConversionTypeCode(value);
+  const TypeCode from = ConversionTypeCode(value);
   if (from >= kFirstInvalidCode || to >= kFirstInvalidCode) {
     CompileError<kMsgBadConversion>();
     return;
@@ -223,7 +225,8 @@ void ConvertRegisterValue(ValueRecord &value, uint8_t to, uint8_t registers) {
   if (from == to)
     return;
   value.type = to;
-  if ((registers & kConvertLongToLong) == 0 && ((from == kTypeChar && IsWord(to)) || (IsWord(from) && to == kTypeChar)))
+  if ((registers & kConvertLongToLong) == 0 &&
+      ((from == BasicType::kChar && IsWord(to)) || (IsWord(from) && to == BasicType::kChar)))
     return;
   if (const Template form = Corvid() ? CorvidRegisterForm(from, to, registers) : nullptr) {
     EmitCodeSequence(form);
@@ -232,7 +235,7 @@ void ConvertRegisterValue(ValueRecord &value, uint8_t to, uint8_t registers) {
   EmitCallNamedRoutine(RegisterConversionName(from, to, registers));
 }
 
-void ConvertOperandTo(ValueRecord &value, uint8_t type, bool toPointer, uint8_t options) {
+void ConvertOperandTo(ValueRecord &value, TypeCode type, bool toPointer, uint8_t options) {
   if (value.storage == ValueStorage::kConstant) {
     ConvertConstantTo(value, type, toPointer, options);
     return;

@@ -21,19 +21,19 @@ enum : uint8_t {
   kConvertLongToLong = 3,
 };
 
-std::string StackConversionName(uint8_t from, uint8_t to);
-std::string RegisterConversionName(uint8_t from, uint8_t to, uint8_t registers);
+std::string StackConversionName(TypeCode from, TypeCode to);
+std::string RegisterConversionName(TypeCode from, TypeCode to, uint8_t registers);
 
 // The value on top of the stack becomes `to`; StackOffset follows the
 // pushed sizes (a char takes a word). 404 for a code of 10 or above.
-void ConvertStackValue(ValueRecord &value, uint8_t to);
+void ConvertStackValue(ValueRecord &value, TypeCode to);
 // The value in registers becomes `to` and takes that type.
-void ConvertRegisterValue(ValueRecord &value, uint8_t to, uint8_t registers);
+void ConvertRegisterValue(ValueRecord &value, TypeCode to, uint8_t registers);
 
 // The one entry for changing a value's type: a constant is rewritten, a
 // pushed value converted on the stack, any other loaded and converted in
 // registers; the type is written once at the end, an invalid pair is 401
 // and a possible loss of value 807 (when the caller and tcdmtn ask).
-void ConvertOperandTo(ValueRecord &value, uint8_t type, bool toPointer, uint8_t options);
+void ConvertOperandTo(ValueRecord &value, TypeCode type, bool toPointer, uint8_t options);
 
 } // namespace tsw

@@ -59,38 +59,38 @@ uint32_t CurrentCodePatchAddress() {
 // The constant as a number: char and unsigned are held zero-extended, int
 // and long sign-extended, unsigned long as it is.
 double ConstantNumber(const ValueRecord &value) {
-  if (value.type == kTypeFloat)
+  if (value.type == BasicType::kFloat)
     return double(std::bit_cast<float>(value.value));
-  if (value.type == kTypeUnsignedLong)
+  if (value.type == BasicType::kUnsignedLong)
     return double(value.value);
   return double(int32_t(value.value));
 }
 
 // Codes 6 and 8-11 name no type a constant can have.
-bool IsNumericConstantType(uint8_t type) { return type <= kTypeUnsignedLong || type == kTypeFloat; }
+bool IsNumericConstantType(TypeCode type) { return type <= BasicType::kUnsignedLong || type == BasicType::kFloat; }
 
-ValueRecord MakeConstant(uint8_t type, uint32_t declarator, uint32_t value) {
+ValueRecord MakeConstant(TypeCode type, uint32_t declarator, uint32_t value) {
   ValueRecord record;
   InitValueRecord(record, ValueStorage::kConstant, type, declarator, nullptr, ReduceToType(value, type), nullptr, 0,
                   0);
   return record;
 }
 
-const char *BaseTypeName(uint8_t type) {
-  switch (type) {
-  case kTypeChar:
+const char *BaseTypeName(TypeCode type) {
+  switch (type.Basic()) {
+  case BasicType::kChar:
     return "char";
-  case kTypeInt:
+  case BasicType::kInt:
     return "int";
-  case kTypeUnsigned:
+  case BasicType::kUnsigned:
     return "unsigned int";
-  case kTypeLong:
+  case BasicType::kLong:
     return "long";
-  case kTypeUnsignedLong:
+  case BasicType::kUnsignedLong:
     return "unsigned long";
-  case kTypeFloat:
+  case BasicType::kFloat:
     return "float";
-  case kTypeVoid:
+  case BasicType::kVoid:
     return "void";
   default:
     return "?";
@@ -145,23 +145,23 @@ ADDR24 FunctionAddress(SymbolRecord &symbol, int16_t offset, uint16_t flags) {
 
 // ---- sizes and types ---------------------------------------------------------
 
-uint16_t TypeCodeSize(uint8_t type) {
-  switch (type) {
-  case kTypeChar:
+uint16_t TypeCodeSize(TypeCode type) {
+  switch (type.Basic()) {
+  case BasicType::kChar:
     return 1;
-  case kTypeInt:
-  case kTypeUnsigned:
+  case BasicType::kInt:
+  case BasicType::kUnsigned:
     return 2;
-  case kTypeLong:
-  case kTypeUnsignedLong:
-  case kTypeFloat:
+  case BasicType::kLong:
+  case BasicType::kUnsignedLong:
+  case BasicType::kFloat:
     return 4;
   default:
     break;
   }
-  if (type < kFirstStructType)
+  if (!type.IsStructure())
     return 0;
-  const TypeRecord *record = TypeRecordAt(int16_t(type));
+  const TypeRecord *record = TypeRecordAt(type);
   return record ? record->size : 0;
 }
 
@@ -209,7 +209,7 @@ uint16_t OperandByteSize(const ValueRecord &value, OperandSizeMode mode) {
   return ValueStorageSize(value);
 }
 
-uint8_t TypeCodeAtLevel(const ValueRecord &value, LevelMode mode) {
+TypeCode TypeCodeAtLevel(const ValueRecord &value, LevelMode mode) {
   const bool addressInRegisters = value.storage == ValueStorage::kPrimary && value.IsLvalue();
   if (!value.HasLevel() && !addressInRegisters)
     return value.type;
@@ -217,7 +217,7 @@ uint8_t TypeCodeAtLevel(const ValueRecord &value, LevelMode mode) {
   case LevelMode::kBaseType:
     return value.type;
   case LevelMode::kAddress:
-    return kTypeVoid;
+    return BasicType::kVoid;
   case LevelMode::kStripOne:
     break;
   }
@@ -228,12 +228,14 @@ uint8_t TypeCodeAtLevel(const ValueRecord &value, LevelMode mode) {
   return TypeCodeAtLevel(inner, LevelMode::kAddress);
 }
 
-uint8_t ConversionTypeCode(const ValueRecord &value) { return value.HasLevel() ? uint8_t(kTypeUnsigned) : value.type; }
+TypeCode ConversionTypeCode(const ValueRecord &value) {
+  return value.HasLevel() ? TypeCode(BasicType::kUnsigned) : value.type;
+}
 
 std::string FormatValueType(const ValueRecord &value) {
   std::string base = BaseTypeName(value.type);
-  if (value.type >= kFirstStructType) {
-    const TypeRecord *record = TypeRecordAt(int16_t(value.type));
+  if (value.type.IsStructure()) {
+    const TypeRecord *record = TypeRecordAt(value.type);
     base = std::string("struct ") + (record ? record->tag : "?");
   }
   // Outermost level first: a pointer binds looser than what follows it.
@@ -371,8 +373,8 @@ bool CheckConstantRange(const ValueRecord &value, double low, double high) {
 }
 
 namespace {
-bool IsLongOrFloatType(uint8_t type) {
-  return type == kTypeLong || type == kTypeUnsignedLong || type == kTypeFloat;
+bool IsLongOrFloatType(TypeCode type) {
+  return type == BasicType::kLong || type == BasicType::kUnsignedLong || type == BasicType::kFloat;
 }
 } // namespace
 
@@ -402,24 +404,24 @@ ValueRecord MakeValueFromSymbol(SymbolRecord &symbol) {
   return record;
 }
 
-ValueRecord MakeCharConstantValue(uint8_t c) { return MakeConstant(kTypeChar, kLevelNone, c); }
-ValueRecord MakeIntConstantValue(int16_t n) { return MakeConstant(kTypeInt, kLevelNone, uint32_t(int32_t(n))); }
-ValueRecord MakeIntConstantFromHostInt(int32_t n) { return MakeConstant(kTypeInt, kLevelNone, uint32_t(n)); }
-ValueRecord MakeUnsignedConstantValue(uint32_t n) { return MakeConstant(kTypeUnsigned, kLevelNone, n); }
-ValueRecord MakeLongConstantValue(uint32_t n) { return MakeConstant(kTypeLong, kLevelNone, n); }
-ValueRecord MakeUnsignedLongConstantValue(uint32_t n) { return MakeConstant(kTypeUnsignedLong, kLevelNone, n); }
+ValueRecord MakeCharConstantValue(uint8_t c) { return MakeConstant(BasicType::kChar, kLevelNone, c); }
+ValueRecord MakeIntConstantValue(int16_t n) { return MakeConstant(BasicType::kInt, kLevelNone, uint32_t(int32_t(n))); }
+ValueRecord MakeIntConstantFromHostInt(int32_t n) { return MakeConstant(BasicType::kInt, kLevelNone, uint32_t(n)); }
+ValueRecord MakeUnsignedConstantValue(uint32_t n) { return MakeConstant(BasicType::kUnsigned, kLevelNone, n); }
+ValueRecord MakeLongConstantValue(uint32_t n) { return MakeConstant(BasicType::kLong, kLevelNone, n); }
+ValueRecord MakeUnsignedLongConstantValue(uint32_t n) { return MakeConstant(BasicType::kUnsignedLong, kLevelNone, n); }
 ValueRecord MakeFloatConstantValue(float f) {
-  return MakeConstant(kTypeFloat, kLevelNone, std::bit_cast<uint32_t>(f));
+  return MakeConstant(BasicType::kFloat, kLevelNone, std::bit_cast<uint32_t>(f));
 }
-ValueRecord MakeVoidPointerConstant(uint16_t address) { return MakeConstant(kTypeVoid, kLevelPointer, address); }
+ValueRecord MakeVoidPointerConstant(uint16_t address) { return MakeConstant(BasicType::kVoid, kLevelPointer, address); }
 
-ValueRecord MakeValue(uint8_t type, uint32_t declarator, ValueStorage storage, bool lvalue) {
+ValueRecord MakeValue(TypeCode type, uint32_t declarator, ValueStorage storage, bool lvalue) {
   ValueRecord record;
   InitValueRecord(record, storage, type, declarator, nullptr, 0, nullptr, lvalue, 0);
   return record;
 }
 
-void MakeConstantValue(ValueRecord &record, uint8_t type, uint32_t value) { record = MakeConstant(type, 0, value); }
+void MakeConstantValue(ValueRecord &record, TypeCode type, uint32_t value) { record = MakeConstant(type, 0, value); }
 
 void ResetValueQueries() { Q() = ValueQueryState{}; }
 

@@ -19,7 +19,7 @@ class EmitCache;
 
 // ---- sizes and types ---------------------------------------------------------
 
-uint16_t TypeCodeSize(uint8_t type);
+uint16_t TypeCodeSize(TypeCode type);
 // A char pushed on the stack takes a word.
 uint16_t ValueStorageSize(const ValueRecord &value);
 // The byte size of what the value points at or whose element it is: the
@@ -33,9 +33,9 @@ uint16_t OperandByteSize(const ValueRecord &value, OperandSizeMode mode);
 enum class LevelMode : uint8_t { kAddress = 0, kStripOne = 1, kBaseType = 2 };
 // kAddress answers the void/address code while the value has a level,
 // kStripOne the type after one level is taken off, kBaseType the type code.
-uint8_t TypeCodeAtLevel(const ValueRecord &value, LevelMode mode);
+TypeCode TypeCodeAtLevel(const ValueRecord &value, LevelMode mode);
 // Pointers convert as unsigned.
-uint8_t ConversionTypeCode(const ValueRecord &value);
+TypeCode ConversionTypeCode(const ValueRecord &value);
 // The printable C type ("int", "char (*)[4]", "struct point").
 std::string FormatValueType(const ValueRecord &value);
 
@@ -98,9 +98,9 @@ ValueRecord MakeLongConstantValue(uint32_t n);
 ValueRecord MakeUnsignedLongConstantValue(uint32_t n);
 ValueRecord MakeFloatConstantValue(float f);
 ValueRecord MakeVoidPointerConstant(uint16_t address);
-ValueRecord MakeValue(uint8_t type, uint32_t declarator, ValueStorage storage, bool lvalue);
+ValueRecord MakeValue(TypeCode type, uint32_t declarator, ValueStorage storage, bool lvalue);
 // `value` is reduced to the type's width as the makers above do.
-void MakeConstantValue(ValueRecord &record, uint8_t type, uint32_t value);
+void MakeConstantValue(ValueRecord &record, TypeCode type, uint32_t value);
 
 void ResetValueQueries();
 

@@ -36,7 +36,7 @@ SymbolRecord *StringLiteralSymbol() {
 
 bool IsStringLiteralSymbol(const SymbolRecord *symbol) { return symbol == StringLiteralSymbol(); }
 
-void InitValueRecord(ValueRecord &record, ValueStorage storage, uint8_t type, uint32_t declarator,
+void InitValueRecord(ValueRecord &record, ValueStorage storage, TypeCode type, uint32_t declarator,
                      SymbolRecord *symbol, uint32_t value, const uint16_t *dimensions,
                      uint16_t lvalue, uint16_t byteResult) {
   record.storage = storage;

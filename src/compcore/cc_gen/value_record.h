@@ -1,5 +1,7 @@
 #pragma once
 
+#include "compcore/cc_stab/type_code.h"
+
 #include <cstdint>
 
 // The descriptor of the expression being compiled. The expression compiler
@@ -10,20 +12,6 @@
 namespace tsw {
 
 struct SymbolRecord;
-
-// Basic type codes; 16 and above are structure type ids (index + 16).
-enum : uint8_t {
-  kTypeNone = 0,
-  kTypeChar = 1,
-  kTypeInt = 2,
-  kTypeUnsigned = 3,
-  kTypeLong = 4,
-  kTypeUnsignedLong = 5,
-  kTypeFloat = 7,
-  kTypeLabel = 11,
-  kTypeVoid = 12,
-  kFirstStructType = 16,
-};
 
 // Where a value lives. Global, static, register and extern have a fixed
 // address. A value made from a symbol starts from the symbol's kind.
@@ -78,7 +66,7 @@ inline constexpr uint8_t kValueFlags2Attr15 = 1u << 0;
 enum class IoSpace : uint8_t { kMemory = 0, kInternal = 1, kExternal = 2 };
 
 struct ValueRecord {
-  uint8_t type = 0;
+  TypeCode type;
   ValueStorage storage = ValueStorage::kConstant;
   uint32_t declarator = 0;
   SymbolRecord *symbol = nullptr;
@@ -133,7 +121,7 @@ bool IsStringLiteralSymbol(const SymbolRecord *symbol);
 // Fills a record in place; fields it does not name (address constant, side
 // effects, generator byte, intrinsic, skip length, pool offset) keep what they
 // held, so creators start from a cleared record.
-void InitValueRecord(ValueRecord &record, ValueStorage storage, uint8_t type, uint32_t declarator,
+void InitValueRecord(ValueRecord &record, ValueStorage storage, TypeCode type, uint32_t declarator,
                      SymbolRecord *symbol, uint32_t value, const uint16_t *dimensions,
                      uint16_t lvalue, uint16_t byteResult);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "compcore/cc_stab/type_code.h"
+
 #include <cstdint>
 
 class AST;
@@ -34,10 +36,10 @@ enum : int16_t { kDeclaredFunction = 1, kDeclaredWithoutType = 2 };
 // The base type, or the type of a typedef name, which becomes the
 // declaration's typedef symbol; 0 (nothing consumed) when neither. Also
 // the start of a cast's or sizeof's type name.
-int16_t ParseBaseTypeOrTypedef();
+TypeCode ParseBaseTypeOrTypedef();
 // The declarators of one declaration; the running frame offset of its
 // autos, or a kDeclared... result at top level.
-int16_t DeclareDeclarators(int16_t baseType, int16_t storageClass, int level, bool implicitInt);
+int16_t DeclareDeclarators(TypeCode baseType, int16_t storageClass, int level, bool implicitInt);
 // Consumes ";" or reports it missing (nothing when the rest of the line
 // was dropped after an error).
 void ExpectSemicolon();

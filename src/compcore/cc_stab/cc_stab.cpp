@@ -144,7 +144,7 @@ bool IsFunction(uint32_t declarator) { return (declarator & kLevelMask) == kFunc
   throw xCCErrOvflo(kModule, kOverflowLine);
 }
 
-SymbolRecord *Redeclaration(SymbolRecord *r, std::string_view name, uint32_t declarator, int16_t type,
+SymbolRecord *Redeclaration(SymbolRecord *r, std::string_view name, uint32_t declarator, TypeCode type,
                             uint16_t definition, int16_t kind) {
   // The tests below look at the definition word as it was before this
   // declaration: a prototype followed by its definition is silent.
@@ -152,7 +152,7 @@ SymbolRecord *Redeclaration(SymbolRecord *r, std::string_view name, uint32_t dec
   if (kind == kKindGlobal)
     r->definition = definition;
   if (IsFunction(declarator) && IsFunction(r->declarator)) {
-    if (declarator == r->declarator && uint8_t(type) == r->type) {
+    if (declarator == r->declarator && type == r->type) {
       if (before == 0)
         r->definition = definition;
       else if (definition != 0)
@@ -164,7 +164,7 @@ SymbolRecord *Redeclaration(SymbolRecord *r, std::string_view name, uint32_t dec
   }
   bool externMeetsDefinition =
       (kind == kKindGlobal && r->kind == kKindExtern) || (kind == kKindExtern && r->kind == kKindGlobal);
-  if (externMeetsDefinition && uint8_t(type) == r->type && declarator == r->declarator)
+  if (externMeetsDefinition && type == r->type && declarator == r->declarator)
     return r;
   if (kind != kKindExtern && kind != kKindMember)
     CompileError<kMsgRedeclared>(std::string(name));
@@ -300,7 +300,7 @@ SymbolRecord *LookupSymbol(std::string_view name, bool onlyMembers, SymbolTableI
   return r && onlyMembers && r->kind != kKindMember ? nullptr : r;
 }
 
-SymbolRecord *AddSymbol(std::string_view name, uint32_t declarator, int16_t type, uint16_t definition, int16_t kind,
+SymbolRecord *AddSymbol(std::string_view name, uint32_t declarator, TypeCode type, uint16_t definition, int16_t kind,
                         std::span<const uint16_t> list) {
   SymbolTableState &s = State();
   CheckNotReservedWord(name);
@@ -351,7 +351,7 @@ SymbolRecord *AddSymbol(std::string_view name, uint32_t declarator, int16_t type
   r.extent = t.recordFree + bytes;
   r.flagsB = kFlagsBOnEntry;
   r.sizeWord = kSizeWordOnEntry;
-  r.type = uint8_t(type);
+  r.type = type;
   r.kind = uint8_t(kind);
   r.declarator = declarator;
   r.address = r.addressCopy = address;
@@ -418,9 +418,9 @@ void RollBackSymbolInserts() {
     t->last = t->records.empty() ? nullptr : &t->records.back();
 }
 
-TypeRecord *TypeRecordAt(int16_t id) {
-  size_t index = size_t(id - kFirstTypeId);
-  if (id < kFirstTypeId || index >= State().types.size())
+TypeRecord *TypeRecordAt(TypeCode type) {
+  size_t index = type.StructureIndex();
+  if (!type.IsStructure() || index >= State().types.size())
     return nullptr;
   return State().types[index].get();
 }
@@ -432,7 +432,7 @@ TypeRecord *FindTypeByName(std::string_view tag) {
   return nullptr;
 }
 
-TypeRecord *NewTypeRecord(std::string_view tag, int16_t *id) {
+TypeRecord *NewTypeRecord(std::string_view tag, TypeCode *code) {
   SymbolTableState &s = State();
   // Records grow up from the bottom of the area and member lists down from
   // near its top; a new record must stay below every list.
@@ -442,8 +442,7 @@ TypeRecord *NewTypeRecord(std::string_view tag, int16_t *id) {
     CompileError<kMsgTypeAreaFull>();
     return nullptr;
   }
-  int16_t newId = int16_t(kFirstTypeId + s.types.size());
-  if (newId > kLastTypeId) {
+  if (TypeCode::kFirstStructureCode + s.types.size() > TypeCode::kLastStructureCode) {
     CompileError<kMsgTooManyTypes>();
     return nullptr;
   }
@@ -452,7 +451,7 @@ TypeRecord *NewTypeRecord(std::string_view tag, int16_t *id) {
   std::memcpy(type->tag, cut.data(), cut.size());
   s.memberBytes += kMemberEntryBytes; // the list's end entry
   s.types.push_back(std::move(type));
-  *id = newId;
+  *code = TypeCode::Structure(unsigned(s.types.size() - 1));
   return s.types.back().get();
 }
 

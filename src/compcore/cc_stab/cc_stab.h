@@ -1,6 +1,7 @@
 #pragma once
 
 #include "compcore/cc_in/cc_in.h"
+#include "compcore/cc_stab/type_code.h"
 #include "compcore/common/cc_storage.h"
 
 #include <cstdint>
@@ -37,7 +38,7 @@ struct SymbolRecord {
   uint32_t extent = 0;
   uint8_t flagsA = 0, flagsB = 0, flagsC = 0;
   uint16_t sizeWord = 0;
-  uint8_t type = 0;
+  TypeCode type;
   uint8_t kind = 0;
   uint32_t declarator = 0;
   uint32_t secondAddress = 0;
@@ -105,7 +106,7 @@ SymbolRecord *LookupSymbol(std::string_view name, bool onlyMembers, SymbolTableI
 
 // Enters `name`, or gives the record it already has after the
 // redeclaration checks. Throws xCCErrOvflo when a table is full.
-SymbolRecord *AddSymbol(std::string_view name, uint32_t declarator, int16_t type, uint16_t definition, int16_t kind,
+SymbolRecord *AddSymbol(std::string_view name, uint32_t declarator, TypeCode type, uint16_t definition, int16_t kind,
                         std::span<const uint16_t> list = {});
 
 // Rewrites `name` (a buffer of kNameBufferSize) as the static or member name
@@ -117,14 +118,12 @@ bool CheckNotReservedWord(std::string_view name);
 void SnapshotSymbolInserts();
 void RollBackSymbolInserts();
 
-// Struct and union types: ids from 16 up; null for ids below 16 and for ids
+// Struct and union types: null for a basic type and for a structure code
 // without a record.
-inline constexpr int16_t kFirstTypeId = 16;
-inline constexpr int16_t kLastTypeId = 255;
-TypeRecord *TypeRecordAt(int16_t id);
+TypeRecord *TypeRecordAt(TypeCode type);
 TypeRecord *FindTypeByName(std::string_view tag);
 // A new type record; null after error 419 (area full) or 420 (id above 255).
-TypeRecord *NewTypeRecord(std::string_view tag, int16_t *id);
+TypeRecord *NewTypeRecord(std::string_view tag, TypeCode *code);
 // Appends a member to the list of `type`; false after error 419.
 bool PushTypeMember(TypeRecord *type, SymbolRecord *member);
 std::span<SymbolRecord *const> TypeMembers(const TypeRecord *type);

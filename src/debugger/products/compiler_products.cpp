@@ -72,7 +72,7 @@ ADDR24 CompilerProducts::LookupXmem(ADDR24 address) { return tsw::LookupXmem(add
 // reads a record: its name, definition word, address, kind and type.
 void CompilerProducts::ForEachSymbol(const std::function<bool(const SymbolView &)> &visit) {
   ForEachSymbolRecord(SymbolTableId::kGlobal, [&](const SymbolRecord &record) {
-    return visit({record.name, record.definition, Addr24FromLong(record.address), record.kind, record.type});
+    return visit({record.name, record.definition, Addr24FromLong(record.address), record.kind, record.type.Raw()});
   });
 }
 

@@ -176,7 +176,7 @@ TEST_F(CodeStateTest, RollBackRestoresTheFrontEndsInputBracketsAndSymbols) {
     NextInputChar();
     NextInputChar();
     CheckBracketNesting(kOpenBrace, 1, 1);
-    AddSymbol("fresh", 0, 2, 0, kKindGlobal);
+    AddSymbol("fresh", 0, BasicType::kInt, 0, kKindGlobal);
     EXPECT_EQ(OpenBracketCount(), brackets + 1);
     EXPECT_NE(Cursor().Index(), cursor);
     EXPECT_NE(LookupSymbol("fresh", false, SymbolTableId::kGlobal), nullptr);

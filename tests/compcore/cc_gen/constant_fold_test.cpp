@@ -14,6 +14,8 @@
 namespace tsw {
 namespace {
 
+using enum BasicType;
+
 using testing::ReportedDiagnostics;
 
 uint32_t Field(int64_t v) { return static_cast<uint32_t>(static_cast<uint64_t>(v)); }
@@ -23,7 +25,7 @@ constexpr uint32_t kPointerToFunction = kLevelPointer | (kLevelFunction << kLeve
 
 // An operand as a row writes it: a constant of a type, or a variable.
 struct Operand {
-  uint8_t type;
+  TypeCode type;
   uint32_t value = 0; // a constant's field, before any reduction
   uint32_t declarator = 0;
   ValueStorage storage = ValueStorage::kConstant;
@@ -36,13 +38,13 @@ ValueRecord Make(const Operand &o) {
   return record;
 }
 
-Operand Int(int32_t n) { return {kTypeInt, Field(n)}; }
-Operand Unsigned(uint32_t n) { return {kTypeUnsigned, n}; }
-Operand Long(int64_t n) { return {kTypeLong, Field(n)}; }
-Operand Char(uint8_t c) { return {kTypeChar, c}; }
-Operand Float(float f) { return {kTypeFloat, Bits(f)}; }
-Operand CharPointer(uint32_t address) { return {kTypeChar, address, kLevelPointer}; }
-Operand Variable(uint8_t type, uint32_t declarator = 0) { return {type, 0, declarator, ValueStorage::kGlobal}; }
+Operand Int(int32_t n) { return {kInt, Field(n)}; }
+Operand Unsigned(uint32_t n) { return {kUnsigned, n}; }
+Operand Long(int64_t n) { return {kLong, Field(n)}; }
+Operand Char(uint8_t c) { return {kChar, c}; }
+Operand Float(float f) { return {kFloat, Bits(f)}; }
+Operand CharPointer(uint32_t address) { return {kChar, address, kLevelPointer}; }
+Operand Variable(TypeCode type, uint32_t declarator = 0) { return {type, 0, declarator, ValueStorage::kGlobal}; }
 
 class ConstantFold : public ::testing::Test {
 protected:
@@ -68,60 +70,60 @@ struct FoldRow {
   const char *text;
   Operand right;
   OperationState state;
-  uint8_t type;
+  TypeCode type;
   uint32_t value;
   std::vector<unsigned> messages;
 };
 
 const FoldRow kFoldRows[] = {
     // The target's widths after every fold.
-    {Int(30000), "+", Int(30000), OperationState::kPrepared, kTypeInt, Field(-5536), {}},
-    {Int(200), "*", Int(200), OperationState::kPrepared, kTypeInt, Field(-25536), {}},
-    {Int(1), "<<", Int(15), OperationState::kPrepared, kTypeInt, Field(-32768), {}},
-    {Int(1), "<<", Int(33), OperationState::kPrepared, kTypeInt, 2, {}},
-    {Unsigned(0xFFFE), "/", Int(2), OperationState::kPrepared, kTypeUnsigned, 32767, {}},
-    {Unsigned(0xFFFF), "/", Int(256), OperationState::kPrepared, kTypeUnsigned, 255, {}},
-    {Unsigned(0xFFF8), ">>", Int(1), OperationState::kPrepared, kTypeUnsigned, 0x7FFC, {}},
-    {Int(-8), ">>", Int(1), OperationState::kPrepared, kTypeInt, Field(-4), {}},
-    {Int(-7), "/", Int(2), OperationState::kPrepared, kTypeInt, Field(-3), {}},
-    {Int(-7), "%", Int(2), OperationState::kPrepared, kTypeInt, Field(-1), {}},
-    {Long(2147483647), "+", Int(1), OperationState::kPrepared, kTypeLong, 0x80000000, {}},
-    {Long(-2147483648ll), "/", Long(-1), OperationState::kPrepared, kTypeLong, 0x80000000, {}},
-    {Long(-2147483648ll), "%", Long(-1), OperationState::kPrepared, kTypeLong, 0, {}},
-    {Int(-32768), "/", Int(-1), OperationState::kPrepared, kTypeInt, Field(-32768), {}},
-    {Int(-32768), "%", Int(-1), OperationState::kPrepared, kTypeInt, 0, {}},
-    {Int(-1), "<", Unsigned(0), OperationState::kPrepared, kTypeInt, 0, {}}, // compared as unsigned
+    {Int(30000), "+", Int(30000), OperationState::kPrepared, kInt, Field(-5536), {}},
+    {Int(200), "*", Int(200), OperationState::kPrepared, kInt, Field(-25536), {}},
+    {Int(1), "<<", Int(15), OperationState::kPrepared, kInt, Field(-32768), {}},
+    {Int(1), "<<", Int(33), OperationState::kPrepared, kInt, 2, {}},
+    {Unsigned(0xFFFE), "/", Int(2), OperationState::kPrepared, kUnsigned, 32767, {}},
+    {Unsigned(0xFFFF), "/", Int(256), OperationState::kPrepared, kUnsigned, 255, {}},
+    {Unsigned(0xFFF8), ">>", Int(1), OperationState::kPrepared, kUnsigned, 0x7FFC, {}},
+    {Int(-8), ">>", Int(1), OperationState::kPrepared, kInt, Field(-4), {}},
+    {Int(-7), "/", Int(2), OperationState::kPrepared, kInt, Field(-3), {}},
+    {Int(-7), "%", Int(2), OperationState::kPrepared, kInt, Field(-1), {}},
+    {Long(2147483647), "+", Int(1), OperationState::kPrepared, kLong, 0x80000000, {}},
+    {Long(-2147483648ll), "/", Long(-1), OperationState::kPrepared, kLong, 0x80000000, {}},
+    {Long(-2147483648ll), "%", Long(-1), OperationState::kPrepared, kLong, 0, {}},
+    {Int(-32768), "/", Int(-1), OperationState::kPrepared, kInt, Field(-32768), {}},
+    {Int(-32768), "%", Int(-1), OperationState::kPrepared, kInt, 0, {}},
+    {Int(-1), "<", Unsigned(0), OperationState::kPrepared, kInt, 0, {}}, // compared as unsigned
     // Two chars: + and - in 8 bits, everything else in int.
-    {Char(200), "+", Char(100), OperationState::kPrepared, kTypeChar, 44, {}},
-    {Char(1), "-", Char(2), OperationState::kPrepared, kTypeChar, 255, {}},
-    {Char(16), "*", Char(16), OperationState::kPrepared, kTypeInt, 256, {}},
-    {Char(200), "<<", Char(1), OperationState::kPrepared, kTypeInt, 400, {}},
-    {Char('a'), "<", Int(300), OperationState::kPrepared, kTypeInt, 1, {}},
+    {Char(200), "+", Char(100), OperationState::kPrepared, kChar, 44, {}},
+    {Char(1), "-", Char(2), OperationState::kPrepared, kChar, 255, {}},
+    {Char(16), "*", Char(16), OperationState::kPrepared, kInt, 256, {}},
+    {Char(200), "<<", Char(1), OperationState::kPrepared, kInt, 400, {}},
+    {Char('a'), "<", Int(300), OperationState::kPrepared, kInt, 1, {}},
     // The logical operators, their operands already made 0 or 1.
-    {Int(0), "&&", Int(1), OperationState::kPrepared, kTypeInt, 0, {}},
-    {Int(1), "||", Int(0), OperationState::kPrepared, kTypeInt, 1, {}},
+    {Int(0), "&&", Int(1), OperationState::kPrepared, kInt, 0, {}},
+    {Int(1), "||", Int(0), OperationState::kPrepared, kInt, 1, {}},
     // Division by a constant zero: once, the left value kept.
-    {Int(7), "/", Int(0), OperationState::kPrepared, kTypeInt, 7, {kMsgConstantDivideByZero}},
-    {Int(7), "%", Int(0), OperationState::kPrepared, kTypeInt, 7, {kMsgConstantDivideByZero}},
-    {Float(1.0f), "/", Float(0.0f), OperationState::kPrepared, kTypeFloat, Bits(1.0f), {kMsgConstantDivideByZero}},
+    {Int(7), "/", Int(0), OperationState::kPrepared, kInt, 7, {kMsgConstantDivideByZero}},
+    {Int(7), "%", Int(0), OperationState::kPrepared, kInt, 7, {kMsgConstantDivideByZero}},
+    {Float(1.0f), "/", Float(0.0f), OperationState::kPrepared, kFloat, Bits(1.0f), {kMsgConstantDivideByZero}},
     // Floats.
-    {Float(16777216.0f), "+", Float(1.0f), OperationState::kPrepared, kTypeFloat, Bits(16777216.0f), {}},
-    {Float(2.5f), "==", Float(2.5f), OperationState::kPrepared, kTypeInt, 1, {}},
-    {Float(2.5f), "!=", Float(2.5f), OperationState::kPrepared, kTypeInt, 0, {}},
-    {Float(1.5f), "<", Int(2), OperationState::kPrepared, kTypeInt, 1, {}},
-    {Int(3), "*", Float(0.5f), OperationState::kPrepared, kTypeFloat, Bits(1.5f), {}},
-    {Float(5.0f), "%", Int(2), OperationState::kInvalid, kTypeFloat, Bits(5.0f), {kMsgInvalidOperands}},
-    {Float(5.0f), "<<", Int(1), OperationState::kInvalid, kTypeFloat, Bits(5.0f), {kMsgInvalidOperands}},
-    {Int(1), "&", Float(1.5f), OperationState::kInvalid, kTypeFloat, Bits(1.0f), {kMsgInvalidOperands}},
-    {Float(1.5f), "|", Float(2.5f), OperationState::kInvalid, kTypeFloat, Bits(1.5f), {kMsgInvalidOperands}},
+    {Float(16777216.0f), "+", Float(1.0f), OperationState::kPrepared, kFloat, Bits(16777216.0f), {}},
+    {Float(2.5f), "==", Float(2.5f), OperationState::kPrepared, kInt, 1, {}},
+    {Float(2.5f), "!=", Float(2.5f), OperationState::kPrepared, kInt, 0, {}},
+    {Float(1.5f), "<", Int(2), OperationState::kPrepared, kInt, 1, {}},
+    {Int(3), "*", Float(0.5f), OperationState::kPrepared, kFloat, Bits(1.5f), {}},
+    {Float(5.0f), "%", Int(2), OperationState::kInvalid, kFloat, Bits(5.0f), {kMsgInvalidOperands}},
+    {Float(5.0f), "<<", Int(1), OperationState::kInvalid, kFloat, Bits(5.0f), {kMsgInvalidOperands}},
+    {Int(1), "&", Float(1.5f), OperationState::kInvalid, kFloat, Bits(1.0f), {kMsgInvalidOperands}},
+    {Float(1.5f), "|", Float(2.5f), OperationState::kInvalid, kFloat, Bits(1.5f), {kMsgInvalidOperands}},
     // Pointers.
-    {CharPointer(0x10), "+", CharPointer(0x20), OperationState::kInvalid, kTypeChar, 0x10, {kMsgInvalidOperands}},
-    {Int(1), "-", CharPointer(0x20), OperationState::kInvalid, kTypeInt, 1, {kMsgInvalidOperands}},
-    {CharPointer(0x10), "*", Int(3), OperationState::kPrepared, kTypeInt, 0x30, {kMsgPointerArithmetic}},
-    {CharPointer(0x8000), ">", Int(1), OperationState::kPrepared, kTypeInt, 1, {}}, // unsigned addresses
-    {CharPointer(0x8000), "<", Int(1), OperationState::kPrepared, kTypeInt, 0, {}},
+    {CharPointer(0x10), "+", CharPointer(0x20), OperationState::kInvalid, kChar, 0x10, {kMsgInvalidOperands}},
+    {Int(1), "-", CharPointer(0x20), OperationState::kInvalid, kInt, 1, {kMsgInvalidOperands}},
+    {CharPointer(0x10), "*", Int(3), OperationState::kPrepared, kInt, 0x30, {kMsgPointerArithmetic}},
+    {CharPointer(0x8000), ">", Int(1), OperationState::kPrepared, kInt, 1, {}}, // unsigned addresses
+    {CharPointer(0x8000), "<", Int(1), OperationState::kPrepared, kInt, 0, {}},
     // An address compared with a long: the long is shortened to the address's width.
-    {CharPointer(0x10), "<", Long(70000), OperationState::kPrepared, kTypeInt, 1, {kMsgDemotion}},
+    {CharPointer(0x10), "<", Long(70000), OperationState::kPrepared, kInt, 1, {kMsgDemotion}},
 };
 
 TEST_F(ConstantFold, ConstantsFoldToTheTargetsResult) {
@@ -162,7 +164,7 @@ TEST_F(ConstantFold, AFoldFeedsTheNextOneReduced) {
     ValueRecord right = Make(chain.right);
     Run(chain.text, sum, right);
     EXPECT_EQ(sum.value, chain.value) << chain.text;
-    EXPECT_EQ(sum.type, kTypeInt);
+    EXPECT_EQ(sum.type, kInt);
   }
 }
 
@@ -173,31 +175,31 @@ struct IdentityRow {
   Operand right;
   OperationState state;
   ValueStorage storage; // of the result in the caller's left record
-  uint8_t type;
+  TypeCode type;
   std::vector<unsigned> messages;
 };
 
 const IdentityRow kIdentityRows[] = {
-    {"x + 0", Variable(kTypeInt), "+", Int(0), OperationState::kLeftIsResult, ValueStorage::kGlobal, kTypeInt, {}},
-    {"0 + x", Int(0), "+", Variable(kTypeInt), OperationState::kLeftIsResult, ValueStorage::kGlobal, kTypeInt, {}},
-    {"x - 0", Variable(kTypeLong), "-", Long(0), OperationState::kLeftIsResult, ValueStorage::kGlobal, kTypeLong, {}},
-    {"x + 3", Variable(kTypeInt), "+", Int(3), OperationState::kCodeNeeded, ValueStorage::kGlobal, kTypeInt, {}},
-    {"x * 0", Variable(kTypeInt), "*", Int(0), OperationState::kLeftIsResult, ValueStorage::kConstant, kTypeInt, {}},
-    {"0L * x", Long(0), "*", Variable(kTypeInt), OperationState::kLeftIsResult, ValueStorage::kConstant, kTypeLong, {}},
-    {"x * 1", Variable(kTypeUnsigned), "*", Unsigned(1), OperationState::kLeftIsResult, ValueStorage::kGlobal, kTypeUnsigned, {}},
-    {"x * 7", Variable(kTypeInt), "*", Int(7), OperationState::kCodeNeeded, ValueStorage::kGlobal, kTypeInt, {}},
-    {"x / 1", Variable(kTypeInt), "/", Int(1), OperationState::kLeftIsResult, ValueStorage::kGlobal, kTypeInt, {}},
-    {"0 / x", Int(0), "/", Variable(kTypeInt), OperationState::kLeftIsResult, ValueStorage::kConstant, kTypeInt, {}},
-    {"x / 0", Variable(kTypeInt), "/", Int(0), OperationState::kDivideByZero, ValueStorage::kGlobal, kTypeInt, {kMsgConstantDivideByZero}},
-    {"x % 0", Variable(kTypeInt), "%", Int(0), OperationState::kDivideByZero, ValueStorage::kGlobal, kTypeInt, {kMsgConstantDivideByZero}},
-    {"x % 1", Variable(kTypeInt), "%", Int(1), OperationState::kLeftIsResult, ValueStorage::kConstant, kTypeInt, {}},
-    {"f % g", Variable(kTypeFloat), "%", Variable(kTypeFloat), OperationState::kInvalid, ValueStorage::kGlobal, kTypeFloat, {kMsgInvalidOperands}},
-    {"x << 0 needs code", Variable(kTypeInt), "<<", Int(0), OperationState::kCodeNeeded, ValueStorage::kGlobal, kTypeInt, {}},
-    {"fp + 1", Variable(kTypeInt, kPointerToFunction), "+", Int(1), OperationState::kCodeNeeded, ValueStorage::kGlobal, kTypeInt, {kMsgFunctionPointerArithmetic}},
-    {"1 + fp", Int(1), "+", Variable(kTypeInt, kPointerToFunction), OperationState::kCodeNeeded, ValueStorage::kGlobal, kTypeInt, {kMsgFunctionPointerArithmetic}},
-    {"fp * 2", Variable(kTypeInt, kPointerToFunction), "*", Int(2), OperationState::kCodeNeeded, ValueStorage::kGlobal, kTypeInt, {kMsgFunctionPointerArithmetic, kMsgPointerArithmetic}},
-    {"p & 1", Variable(kTypeChar, kLevelPointer), "&", Int(1), OperationState::kCodeNeeded, ValueStorage::kGlobal, kTypeChar, {kMsgPointerArithmetic}},
-    {"p < i is an int", Variable(kTypeChar, kLevelPointer), "<", Variable(kTypeInt), OperationState::kCodeNeeded, ValueStorage::kGlobal, kTypeInt, {}},
+    {"x + 0", Variable(kInt), "+", Int(0), OperationState::kLeftIsResult, ValueStorage::kGlobal, kInt, {}},
+    {"0 + x", Int(0), "+", Variable(kInt), OperationState::kLeftIsResult, ValueStorage::kGlobal, kInt, {}},
+    {"x - 0", Variable(kLong), "-", Long(0), OperationState::kLeftIsResult, ValueStorage::kGlobal, kLong, {}},
+    {"x + 3", Variable(kInt), "+", Int(3), OperationState::kCodeNeeded, ValueStorage::kGlobal, kInt, {}},
+    {"x * 0", Variable(kInt), "*", Int(0), OperationState::kLeftIsResult, ValueStorage::kConstant, kInt, {}},
+    {"0L * x", Long(0), "*", Variable(kInt), OperationState::kLeftIsResult, ValueStorage::kConstant, kLong, {}},
+    {"x * 1", Variable(kUnsigned), "*", Unsigned(1), OperationState::kLeftIsResult, ValueStorage::kGlobal, kUnsigned, {}},
+    {"x * 7", Variable(kInt), "*", Int(7), OperationState::kCodeNeeded, ValueStorage::kGlobal, kInt, {}},
+    {"x / 1", Variable(kInt), "/", Int(1), OperationState::kLeftIsResult, ValueStorage::kGlobal, kInt, {}},
+    {"0 / x", Int(0), "/", Variable(kInt), OperationState::kLeftIsResult, ValueStorage::kConstant, kInt, {}},
+    {"x / 0", Variable(kInt), "/", Int(0), OperationState::kDivideByZero, ValueStorage::kGlobal, kInt, {kMsgConstantDivideByZero}},
+    {"x % 0", Variable(kInt), "%", Int(0), OperationState::kDivideByZero, ValueStorage::kGlobal, kInt, {kMsgConstantDivideByZero}},
+    {"x % 1", Variable(kInt), "%", Int(1), OperationState::kLeftIsResult, ValueStorage::kConstant, kInt, {}},
+    {"f % g", Variable(kFloat), "%", Variable(kFloat), OperationState::kInvalid, ValueStorage::kGlobal, kFloat, {kMsgInvalidOperands}},
+    {"x << 0 needs code", Variable(kInt), "<<", Int(0), OperationState::kCodeNeeded, ValueStorage::kGlobal, kInt, {}},
+    {"fp + 1", Variable(kInt, kPointerToFunction), "+", Int(1), OperationState::kCodeNeeded, ValueStorage::kGlobal, kInt, {kMsgFunctionPointerArithmetic}},
+    {"1 + fp", Int(1), "+", Variable(kInt, kPointerToFunction), OperationState::kCodeNeeded, ValueStorage::kGlobal, kInt, {kMsgFunctionPointerArithmetic}},
+    {"fp * 2", Variable(kInt, kPointerToFunction), "*", Int(2), OperationState::kCodeNeeded, ValueStorage::kGlobal, kInt, {kMsgFunctionPointerArithmetic, kMsgPointerArithmetic}},
+    {"p & 1", Variable(kChar, kLevelPointer), "&", Int(1), OperationState::kCodeNeeded, ValueStorage::kGlobal, kChar, {kMsgPointerArithmetic}},
+    {"p < i is an int", Variable(kChar, kLevelPointer), "<", Variable(kInt), OperationState::kCodeNeeded, ValueStorage::kGlobal, kInt, {}},
 };
 
 TEST_F(ConstantFold, IdentitiesNeedNoCodeAndFailuresReportOnce) {
@@ -230,16 +232,16 @@ TEST_F(ConstantFold, TheEndCountsPushedOperandsAndMarksTheResult) {
   struct Row {
     const char *name;
     ValueStorage leftStorage;
-    uint8_t leftType;
+    TypeCode leftType;
     ValueStorage rightStorage;
     int16_t stackGrowth;
     ValueStorage resultStorage;
   } rows[] = {
-      {"pushed int consumed", ValueStorage::kStackStruct, kTypeInt, ValueStorage::kConstant, 2, ValueStorage::kStackStruct},
-      {"pushed char is a word", ValueStorage::kStackStruct, kTypeChar, ValueStorage::kConstant, 2, ValueStorage::kStackStruct},
-      {"pushed long", ValueStorage::kStackStruct, kTypeLong, ValueStorage::kConstant, 4, ValueStorage::kStackStruct},
-      {"right in registers", ValueStorage::kGlobal, kTypeInt, ValueStorage::kPrimary, 0, ValueStorage::kPrimary},
-      {"both in memory", ValueStorage::kGlobal, kTypeInt, ValueStorage::kGlobal, 0, ValueStorage::kGlobal},
+      {"pushed int consumed", ValueStorage::kStackStruct, kInt, ValueStorage::kConstant, 2, ValueStorage::kStackStruct},
+      {"pushed char is a word", ValueStorage::kStackStruct, kChar, ValueStorage::kConstant, 2, ValueStorage::kStackStruct},
+      {"pushed long", ValueStorage::kStackStruct, kLong, ValueStorage::kConstant, 4, ValueStorage::kStackStruct},
+      {"right in registers", ValueStorage::kGlobal, kInt, ValueStorage::kPrimary, 0, ValueStorage::kPrimary},
+      {"both in memory", ValueStorage::kGlobal, kInt, ValueStorage::kGlobal, 0, ValueStorage::kGlobal},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.name);

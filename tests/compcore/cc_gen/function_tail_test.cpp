@@ -12,6 +12,8 @@
 namespace tsw::testing {
 namespace {
 
+using enum BasicType;
+
 class FunctionTailTest : public CodegenTest {
 protected:
   void SetUp() override {
@@ -51,7 +53,7 @@ TEST_F(FunctionTailTest, FarCallStubsAreCorvidOnly) {
     CodeGenSetup().noBouncers = true;
     ResetFixupTables(kResetFinal);
     SymbolRecord *function = AddSymbol(cpu == TargetCpu::Corvid ? "farfn" : "farz", AddLevel(kLevelNone, kLevelFunction),
-                                       kTypeInt, 1, kKindGlobal);
+                                       kInt, 1, kKindGlobal);
     function->address = Addr24ToLong(MakeAddr24(0x12, 0xE100));
     function->secondAddress = Addr24ToLong(MakeAddr24(0, kStubAt));
     StubStack().push_back(function);
@@ -104,9 +106,9 @@ TEST_F(FunctionTailTest, ValuesAndAddressesPutInTheirSizes) {
     std::vector<uint8_t> bytes;
     std::vector<unsigned> messages;
   };
-  SymbolRecord *symbol = AddSymbol("datum", kLevelNone, kTypeLong, 0, kKindGlobal);
+  SymbolRecord *symbol = AddSymbol("datum", kLevelNone, kLong, 0, kKindGlobal);
   symbol->address = Addr24ToLong(MakeAddr24(0, 0x2345));
-  const auto typed = [symbol](uint8_t type, uint32_t declarator) {
+  const auto typed = [symbol](TypeCode type, uint32_t declarator) {
     ValueRecord value = MakeValueFromSymbol(*symbol);
     value.type = type;
     value.declarator = declarator;
@@ -115,14 +117,14 @@ TEST_F(FunctionTailTest, ValuesAndAddressesPutInTheirSizes) {
   const std::vector<Case> cases = {
       {"three bytes", [] { PutValue(ByteSink::kConstantData, 0x12345678, 3); }, {0x78, 0x56, 0x34}, {}},
       {"more than four", [] { PutValue(ByteSink::kCode, 0x12345678, 6); }, {0x78, 0x56, 0x34, 0x12}, {2000}},
-      {"address", [&] { PutAddress(ByteSink::kCode, typed(kTypeLong, kLevelNone)); }, {0x45, 0x23}, {}},
-      {"char-sized address", [&] { PutSizedAddress(ByteSink::kConstantData, typed(kTypeChar, kLevelNone)); },
+      {"address", [&] { PutAddress(ByteSink::kCode, typed(kLong, kLevelNone)); }, {0x45, 0x23}, {}},
+      {"char-sized address", [&] { PutSizedAddress(ByteSink::kConstantData, typed(kChar, kLevelNone)); },
        {0x45}, {}},
-      {"pointer-sized address", [&] { PutSizedAddress(ByteSink::kConstantData, typed(kTypeLong, kLevelPointer)); },
+      {"pointer-sized address", [&] { PutSizedAddress(ByteSink::kConstantData, typed(kLong, kLevelPointer)); },
        {0x45, 0x23}, {}},
-      {"long-sized address", [&] { PutSizedAddress(ByteSink::kInitializedData, typed(kTypeLong, kLevelNone)); },
+      {"long-sized address", [&] { PutSizedAddress(ByteSink::kInitializedData, typed(kLong, kLevelNone)); },
        {0x45, 0x23, 0x00, 0x00}, {}},
-      {"float has no address size", [&] { PutSizedAddress(ByteSink::kConstantData, typed(kTypeFloat, kLevelNone)); },
+      {"float has no address size", [&] { PutSizedAddress(ByteSink::kConstantData, typed(kFloat, kLevelNone)); },
        {}, {623}},
   };
   for (const Case &c : cases) {

@@ -4,6 +4,8 @@
 namespace tsw {
 namespace {
 
+using enum BasicType;
+
 using testing::EmitCase;
 using testing::InstructionsTest;
 constexpr TargetCpu Z = TargetCpu::Z180;
@@ -26,13 +28,13 @@ TEST_F(InstructionsTest, ZeroTestsOfEachType) {
   const Case cases[] = {
       {"char in A", Z, CharInA(), {"or    a"}},
       {"char in A", R, CharInA(), {"or    a"}},
-      {"int", Z, InRegisters(kTypeInt), Then({"ld    a,h", "or    l"}, {"ld    hl,0000", "jr    z,1008", "inc   hl"})},
-      {"int", R, InRegisters(kTypeInt), {"bool  hl"}},
-      {"pointer", Z, InRegisters(kTypeLong, kLevelPointer), Then({"ld    a,h", "or    l"}, {"ld    hl,0000", "jr    z,1008", "inc   hl"})},
-      {"long", Z, InRegisters(kTypeLong), Then({"call  0000"}, {"ld    hl,0000", "jr    z,1009", "inc   hl"})},
-      {"unsigned long", R, InRegisters(kTypeUnsignedLong), {"ld    h,b", "ld    l,c", "or    hl,de", "bool  hl"}},
-      {"float", Z, InRegisters(kTypeFloat), Then({"call  0000"}, {"ld    hl,0000", "jr    z,1009", "inc   hl"})},
-      {"float", R, InRegisters(kTypeFloat), {"res   7,b", "ld    h,b", "ld    l,c", "or    hl,de", "bool  hl"}},
+      {"int", Z, InRegisters(kInt), Then({"ld    a,h", "or    l"}, {"ld    hl,0000", "jr    z,1008", "inc   hl"})},
+      {"int", R, InRegisters(kInt), {"bool  hl"}},
+      {"pointer", Z, InRegisters(kLong, kLevelPointer), Then({"ld    a,h", "or    l"}, {"ld    hl,0000", "jr    z,1008", "inc   hl"})},
+      {"long", Z, InRegisters(kLong), Then({"call  0000"}, {"ld    hl,0000", "jr    z,1009", "inc   hl"})},
+      {"unsigned long", R, InRegisters(kUnsignedLong), {"ld    h,b", "ld    l,c", "or    hl,de", "bool  hl"}},
+      {"float", Z, InRegisters(kFloat), Then({"call  0000"}, {"ld    hl,0000", "jr    z,1009", "inc   hl"})},
+      {"float", R, InRegisters(kFloat), {"res   7,b", "ld    h,b", "ld    l,c", "or    hl,de", "bool  hl"}},
   };
   for (const Case &c : cases) {
     ValueRecord value = c.value;
@@ -40,7 +42,7 @@ TEST_F(InstructionsTest, ZeroTestsOfEachType) {
     EXPECT_TRUE(Emission().flagsValid) << c.what;
     EXPECT_TRUE(Emission().valueIsCondition) << c.what;
     if (!c.value.IsByteResult()) {
-      EXPECT_EQ(value.type, kTypeInt) << c.what;
+      EXPECT_EQ(value.type, kInt) << c.what;
       EXPECT_EQ(value.declarator, 0u) << c.what;
       EXPECT_EQ(value.storage, ValueStorage::kPrimary) << c.what;
     }
@@ -49,7 +51,7 @@ TEST_F(InstructionsTest, ZeroTestsOfEachType) {
 }
 
 TEST_F(InstructionsTest, ZeroTestsReuseWhatTheFlagsAlreadyHold) {
-  ValueRecord value = InRegisters(kTypeInt);
+  ValueRecord value = InRegisters(kInt);
   CheckAll({
       {"flags valid", Z, [&] { Emission().flagsValid = true, EmitTestForZero(value); }, {}},
       {"condition in HL", Z, [&] { Emission().valueIsCondition = true, EmitTestForZero(value); },
@@ -58,13 +60,13 @@ TEST_F(InstructionsTest, ZeroTestsReuseWhatTheFlagsAlreadyHold) {
   });
   // A variable is loaded first; a constant is not.
   upcalls->events.clear();
-  ValueRecord variable = Global(kTypeInt);
+  ValueRecord variable = Global(kInt);
   Check({"variable", Z, [&] { EmitTestForZero(variable); }, Then({"ld    a,h", "or    l"}, {"ld    hl,0000", "jr    z,1008", "inc   hl"})});
   EXPECT_EQ(upcalls->events, std::vector<std::string>{"load value"});
   // The condition an earlier test left in HL says nothing of a variable
   // tested next (the second of two ifs).
   upcalls->events.clear();
-  ValueRecord next = Global(kTypeInt);
+  ValueRecord next = Global(kInt);
   Check({"variable after a condition", R, [&] { Emission().valueIsCondition = true, EmitTestForZero(next); },
          {"bool  hl"}});
   EXPECT_EQ(upcalls->events, std::vector<std::string>{"load value"});
@@ -83,7 +85,7 @@ TEST_F(InstructionsTest, UnaryOperators) {
   struct Case {
     const char *what;
     TargetCpu cpu;
-    uint8_t type;
+    TypeCode type;
     UnaryOp op;
     uint32_t attributes;
     std::vector<std::string> texts;
@@ -91,19 +93,19 @@ TEST_F(InstructionsTest, UnaryOperators) {
   };
   const std::vector<std::string> call = {"call  0000"};
   const Case cases[] = {
-      {"negate", R, kTypeInt, UnaryOp::kNegate, 0, {"ex    de,hl", "bool  hl", "ld    l,h", "sbc   hl,de"}, nullptr},
-      {"negate for size", R, kTypeInt, UnaryOp::kNegate, kAttrSize, call, "c.neg"},
-      {"negate", Z, kTypeInt, UnaryOp::kNegate, 0, call, "c.neg"},
-      {"not", R, kTypeInt, UnaryOp::kLogicalNot, kAttrSize, {"bool  hl", "dec   hl", "bool  hl"}, nullptr},
-      {"not", Z, kTypeUnsigned, UnaryOp::kLogicalNot, 0, call, "c.not"},
-      {"complement", R, kTypeInt, UnaryOp::kComplement, 0,
+      {"negate", R, kInt, UnaryOp::kNegate, 0, {"ex    de,hl", "bool  hl", "ld    l,h", "sbc   hl,de"}, nullptr},
+      {"negate for size", R, kInt, UnaryOp::kNegate, kAttrSize, call, "c.neg"},
+      {"negate", Z, kInt, UnaryOp::kNegate, 0, call, "c.neg"},
+      {"not", R, kInt, UnaryOp::kLogicalNot, kAttrSize, {"bool  hl", "dec   hl", "bool  hl"}, nullptr},
+      {"not", Z, kUnsigned, UnaryOp::kLogicalNot, 0, call, "c.not"},
+      {"complement", R, kInt, UnaryOp::kComplement, 0,
        {"ex    de,hl", "bool  hl", "rr    hl", "scf", "sbc   hl,de"}, nullptr},
-      {"complement", Z, kTypeInt, UnaryOp::kComplement, 0, call, "c.com"},
-      {"long complement", R, kTypeLong, UnaryOp::kComplement, 0, call, "L.com"},
-      {"long negate", Z, kTypeUnsignedLong, UnaryOp::kNegate, 0, call, "L.neg"},
-      {"float negate", R, kTypeFloat, UnaryOp::kNegate, 0, call, "F.neg"},
-      {"long not", Z, kTypeLong, UnaryOp::kLogicalNot, 0, call, "L.not"},
-      {"float not", R, kTypeFloat, UnaryOp::kLogicalNot, 0, call, "F.not"},
+      {"complement", Z, kInt, UnaryOp::kComplement, 0, call, "c.com"},
+      {"long complement", R, kLong, UnaryOp::kComplement, 0, call, "L.com"},
+      {"long negate", Z, kUnsignedLong, UnaryOp::kNegate, 0, call, "L.neg"},
+      {"float negate", R, kFloat, UnaryOp::kNegate, 0, call, "F.neg"},
+      {"long not", Z, kLong, UnaryOp::kLogicalNot, 0, call, "L.not"},
+      {"float not", R, kFloat, UnaryOp::kLogicalNot, 0, call, "F.not"},
   };
   for (const Case &c : cases) {
     upcalls->routines.clear();
@@ -114,9 +116,9 @@ TEST_F(InstructionsTest, UnaryOperators) {
     const bool condition = c.op == UnaryOp::kLogicalNot;
     EXPECT_EQ(Emission().flagsValid, condition) << c.what;
     EXPECT_EQ(Emission().valueIsCondition, condition) << c.what;
-    EXPECT_EQ(value.type, condition ? uint8_t(kTypeInt) : c.type) << c.what;
+    EXPECT_EQ(value.type, condition ? TypeCode(kInt) : c.type) << c.what;
   }
-  ValueRecord f = InRegisters(kTypeFloat);
+  ValueRecord f = InRegisters(kFloat);
   Check({"float complement", Z, [&] { EmitUnaryOperator(f, UnaryOp::kComplement); }, {}, {kMsgInvalidOperands}});
   ValueRecord c = CharInA();
   Check({"char widened first", Z, [&] { EmitUnaryOperator(c, UnaryOp::kNegate); },
@@ -137,12 +139,12 @@ TEST_F(InstructionsTest, SwitchDispatchCarriesItsTableAfterTheCall) {
 }
 
 TEST_F(InstructionsTest, BlockCopies) {
-  ValueRecord near = Global(kTypeChar);
-  ValueRecord shared = Global(kTypeChar);
+  ValueRecord near = Global(kChar);
+  ValueRecord shared = Global(kChar);
   shared.flags |= 1u << kValueMemoryClassShift;
-  ValueRecord internal = Global(kTypeChar);
+  ValueRecord internal = Global(kChar);
   internal.ioSpace = IoSpace::kInternal;
-  ValueRecord external = Global(kTypeChar);
+  ValueRecord external = Global(kChar);
   external.ioSpace = IoSpace::kExternal;
   const auto copy = [](const ValueRecord &v, uint16_t n, bool waits) {
     return [&v, n, waits] {
@@ -169,21 +171,21 @@ TEST_F(InstructionsTest, BlockCopies) {
 }
 
 TEST_F(InstructionsTest, StructureCopiesLoadBothAddresses) {
-  int16_t id = 0;
+  TypeCode id;
   NewTypeRecord("pair", &id)->size = 6;
-  ValueRecord to = Global(uint8_t(id));
-  ValueRecord from = Global(uint8_t(id));
+  ValueRecord to = Global(id);
+  ValueRecord from = Global(id);
   Check({"fixed to fixed", Z, [&] { EmitStructCopy(to, from); }, {"ex    de,hl", "ld    bc,0006", "ldir"}});
   EXPECT_EQ(upcalls->events, (std::vector<std::string>{"load address", "load address"}));
   // The source already in HL steps aside for the destination's load.
   upcalls->events.clear();
-  ValueRecord to2 = Global(uint8_t(id));
-  ValueRecord inHl = InRegisters(uint8_t(id));
+  ValueRecord to2 = Global(id);
+  ValueRecord inHl = InRegisters(id);
   inHl.SetLvalue(true);
   Check({"source in HL", R, [&] { EmitStructCopy(to2, inHl); },
          {"ex    de,hl", "ex    de,hl", "ld    bc,0006", "ldir"}});
   EXPECT_EQ(upcalls->events, std::vector<std::string>{"load address"});
-  ValueRecord io = Global(uint8_t(id));
+  ValueRecord io = Global(id);
   io.ioSpace = IoSpace::kExternal;
   upcalls->events.clear();
   Check({"I/O", R, [&] { EmitStructCopy(io, from); }, {}, {kMsgStructCopyIo}});
@@ -191,9 +193,9 @@ TEST_F(InstructionsTest, StructureCopiesLoadBothAddresses) {
 }
 
 TEST_F(InstructionsTest, StoringHlThroughAStackedAddress) {
-  ValueRecord target = InRegisters(kTypeInt);
+  ValueRecord target = InRegisters(kInt);
   target.storage = ValueStorage::kStackStruct;
-  const ValueRecord source = InRegisters(kTypeInt);
+  const ValueRecord source = InRegisters(kInt);
   CheckAll({
       {"Corvid", R, [&] { StoreHlThroughStackedAddress(target, source); }, {"pop   iy", "ld    (iy+0),hl"}},
       // The Z180 has no 16-bit store through IY.
@@ -203,7 +205,7 @@ TEST_F(InstructionsTest, StoringHlThroughAStackedAddress) {
   EXPECT_EQ(Emission().stackOffset, 2);
   ValueRecord io = target;
   io.ioSpace = IoSpace::kInternal;
-  const ValueRecord longSource = InRegisters(kTypeLong);
+  const ValueRecord longSource = InRegisters(kLong);
   CheckAll({
       {"I/O", R, [&] { StoreHlThroughStackedAddress(io, source); }, {}, {kMsgInvalidOperands}},
       {"a long", Z, [&] { StoreHlThroughStackedAddress(target, longSource); }, {}, {kMsgStoreTypeAddress}},
@@ -223,12 +225,12 @@ TEST_F(InstructionsTest, RegisterValuesMoveIntoPairs) {
       {"char to DE", CharInA(), Reg::DE, {"ld    e,a", "ld    d,00"}, {}},
       {"char to HL", CharInA(), Reg::HL, {"ld    l,a", "ld    h,00"}, {}},
       {"char to A", CharInA(), Reg::A, {}, {kMsgCharPair}},
-      {"int to BC", InRegisters(kTypeInt), Reg::BC, {"ld    b,h", "ld    c,l"}, {}},
-      {"pointer to DE", InRegisters(kTypeChar, kLevelPointer), Reg::DE, {"ex    de,hl"}, {}},
-      {"int stays in HL", InRegisters(kTypeUnsigned), Reg::HL, {}, {}},
-      {"int to A", InRegisters(kTypeInt), Reg::A, {}, {kMsgIntPair}},
-      {"long stays", InRegisters(kTypeLong), Reg::HL, {}, {}},
-      {"structure", InRegisters(kTypeLabel), Reg::HL, {}, {kMsgRegisterMoveType}},
+      {"int to BC", InRegisters(kInt), Reg::BC, {"ld    b,h", "ld    c,l"}, {}},
+      {"pointer to DE", InRegisters(kChar, kLevelPointer), Reg::DE, {"ex    de,hl"}, {}},
+      {"int stays in HL", InRegisters(kUnsigned), Reg::HL, {}, {}},
+      {"int to A", InRegisters(kInt), Reg::A, {}, {kMsgIntPair}},
+      {"long stays", InRegisters(kLong), Reg::HL, {}, {}},
+      {"structure", InRegisters(kLabel), Reg::HL, {}, {kMsgRegisterMoveType}},
   };
   for (const Case &c : cases) {
     ValueRecord value = c.value;
@@ -237,8 +239,8 @@ TEST_F(InstructionsTest, RegisterValuesMoveIntoPairs) {
   ValueRecord widened = CharInA();
   MoveRegisterValueToPair(widened, Reg::DE);
   EXPECT_FALSE(widened.IsByteResult());
-  EXPECT_EQ(widened.type, kTypeInt);
-  ValueRecord narrowed = InRegisters(kTypeInt);
+  EXPECT_EQ(widened.type, kInt);
+  ValueRecord narrowed = InRegisters(kInt);
   NarrowHlToA(narrowed);
   EXPECT_TRUE(narrowed.IsByteResult());
   Emitted();
@@ -246,7 +248,7 @@ TEST_F(InstructionsTest, RegisterValuesMoveIntoPairs) {
 
 TEST_F(InstructionsTest, StackVariableAddresses) {
   ValueRecord local;
-  InitValueRecord(local, ValueStorage::kAuto, kTypeInt, 0, nullptr, 4, nullptr, 1, 0);
+  InitValueRecord(local, ValueStorage::kAuto, kInt, 0, nullptr, 4, nullptr, 1, 0);
   const auto load = [&](Reg pair) {
     return [&local, pair] {
       Emission().stackOffset = -2;
@@ -270,10 +272,10 @@ TEST_F(InstructionsTest, StackVariableAddresses) {
 
 TEST_F(InstructionsTest, SwapsOfTheStackTop) {
   CheckAll({
-      {"int", Z, [] { EmitSwapTop(kTypeInt); }, {"ex    (sp),hl"}},
-      {"pointer", R, [] { EmitSwapTop(kTypeVoid); }, {"ex    (sp),hl"}},
-      {"long", Z, [] { EmitSwapTop(kTypeFloat); }, {"call  0000"}},
-      {"char", Z, [] { EmitSwapTop(kTypeChar); }, {}, {kMsgSwapSize}},
+      {"int", Z, [] { EmitSwapTop(kInt); }, {"ex    (sp),hl"}},
+      {"pointer", R, [] { EmitSwapTop(kVoid); }, {"ex    (sp),hl"}},
+      {"long", Z, [] { EmitSwapTop(kFloat); }, {"call  0000"}},
+      {"char", Z, [] { EmitSwapTop(kChar); }, {}, {kMsgSwapSize}},
   });
   EXPECT_EQ(upcalls->routines, std::vector<std::string>{"swap4."});
 }
@@ -303,7 +305,7 @@ TEST_F(InstructionsTest, LongLoadsAndStoresByMemoryClass) {
   };
   for (const Case &c : cases) {
     upcalls->events.clear();
-    ValueRecord value = Global(kTypeLong);
+    ValueRecord value = Global(kLong);
     value.flags |= uint16_t(c.memoryClass << kValueMemoryClassShift);
     bool called = false;
     Check({c.what, c.cpu,
@@ -315,10 +317,10 @@ TEST_F(InstructionsTest, LongLoadsAndStoresByMemoryClass) {
           << c.what;
     }
   }
-  ValueRecord io = Global(kTypeLong);
+  ValueRecord io = Global(kLong);
   io.ioSpace = IoSpace::kInternal;
   Check({"I/O stays inline", R, [&] { EXPECT_FALSE(EmitLongStoreCall(io, LongStoreUse::kPlain)); }, {}});
-  ValueRecord word = Global(kTypeInt);
+  ValueRecord word = Global(kInt);
   CheckAll({
       {"int load", Z, [&] { EmitLongLoadCall(word); }, {}, {kMsgStoreTypeFinish}},
       {"int store", Z, [&] { EmitLongStoreCall(word, LongStoreUse::kPlain); }, {}, {kMsgStoreTypeValue}},
@@ -326,13 +328,13 @@ TEST_F(InstructionsTest, LongLoadsAndStoresByMemoryClass) {
 }
 
 TEST_F(InstructionsTest, CallsThroughAPointerReturnAfterTheJump) {
-  ValueRecord stacked = InRegisters(kTypeInt, 0x32);
+  ValueRecord stacked = InRegisters(kInt, 0x32);
   stacked.storage = ValueStorage::kStackStruct;
   Check({"pointer on the stack", Z, [&] { EmitCofunctionIndirectCall(stacked); },
          {"pop   iy", "ld    de,1008", "push  de", "jp    (iy)"}});
   EXPECT_EQ(upcalls->events, std::vector<std::string>{"pop value"});
   EXPECT_EQ(Emission().stackOffset, 2);
-  ValueRecord pushed = InRegisters(kTypeInt, 0x32);
+  ValueRecord pushed = InRegisters(kInt, 0x32);
   CheckAll({
       {"pointer pushed by the caller", Z, [&] { EmitCofunctionIndirectCall(pushed); },
        {"ld    hl,1005", "ex    (sp),hl", "jp    (hl)"}},
@@ -346,21 +348,21 @@ TEST_F(InstructionsTest, MoveHooksOfTheProcessor) {
     const char *what;
     TargetCpu cpu;
     uint32_t attributes;
-    uint8_t type;
+    TypeCode type;
     int16_t offset;
     bool frameIndex;
     AddressingKind kind;
   } frames[] = {
-      {"useix int", Z, kAttrUseIx, kTypeInt, -4, true, AddressingKind::kFrame},
-      {"useix, offset 0", Z, kAttrUseIx, kTypeInt, 0, false, AddressingKind::kIndirectHL},
-      {"useix, offset 126", Z, kAttrUseIx, kTypeInt, 126, false, AddressingKind::kIndirectHL},
-      {"useix, offset -128", R, kAttrUseIx, kTypeInt, -128, true, AddressingKind::kFrame},
-      {"useix long", Z, kAttrUseIx, kTypeLong, 2, false, AddressingKind::kIndirectHL},
-      {"no useix", Z, 0, kTypeInt, 2, false, AddressingKind::kIndirectHL},
-      {"Corvid int on the stack", R, 0, kTypeInt, 2, false, AddressingKind::kStack},
-      {"Corvid int beyond SP's reach", R, 0, kTypeInt, 256, false, AddressingKind::kIndirectHL},
-      {"Corvid long", R, 0, kTypeLong, 2, false, AddressingKind::kIndirectHL},
-      {"Corvid cofunction", R, 1u << kAttrCofuncShift, kTypeInt, 2, false, AddressingKind::kIndirectHL},
+      {"useix int", Z, kAttrUseIx, kInt, -4, true, AddressingKind::kFrame},
+      {"useix, offset 0", Z, kAttrUseIx, kInt, 0, false, AddressingKind::kIndirectHL},
+      {"useix, offset 126", Z, kAttrUseIx, kInt, 126, false, AddressingKind::kIndirectHL},
+      {"useix, offset -128", R, kAttrUseIx, kInt, -128, true, AddressingKind::kFrame},
+      {"useix long", Z, kAttrUseIx, kLong, 2, false, AddressingKind::kIndirectHL},
+      {"no useix", Z, 0, kInt, 2, false, AddressingKind::kIndirectHL},
+      {"Corvid int on the stack", R, 0, kInt, 2, false, AddressingKind::kStack},
+      {"Corvid int beyond SP's reach", R, 0, kInt, 256, false, AddressingKind::kIndirectHL},
+      {"Corvid long", R, 0, kLong, 2, false, AddressingKind::kIndirectHL},
+      {"Corvid cofunction", R, 1u << kAttrCofuncShift, kInt, 2, false, AddressingKind::kIndirectHL},
   };
   for (const FrameCase &c : frames) {
     SetCpu(c.cpu);
@@ -370,11 +372,11 @@ TEST_F(InstructionsTest, MoveHooksOfTheProcessor) {
     EXPECT_EQ(CanUseFrameIndex(local), c.frameIndex) << c.what;
     EXPECT_EQ(ChooseFrameAddressingKind(local), c.kind) << c.what;
   }
-  int16_t id = 0;
+  TypeCode id;
   NewTypeRecord("big", &id)->size = 8;
   Attributes().current = kAttrUseIx;
   ValueRecord structure;
-  InitValueRecord(structure, ValueStorage::kAuto, uint8_t(id), 0, nullptr, uint32_t(-8), nullptr, 1, 0);
+  InitValueRecord(structure, ValueStorage::kAuto, id, 0, nullptr, uint32_t(-8), nullptr, 1, 0);
   EXPECT_TRUE(CanUseFrameIndex(structure));
 
   using K = AddressingKind;
@@ -389,17 +391,17 @@ TEST_F(InstructionsTest, MoveHooksOfTheProcessor) {
   EXPECT_EQ(ChunkCapacity(MoveKind::kStore, K::kIndirectHL, Reg::DE), 1);
   EXPECT_EQ(ChunkCapacity(MoveKind::kStore, K::kStack, Reg::HL), 2);
 
-  ValueRecord internal = Global(kTypeInt);
+  ValueRecord internal = Global(kInt);
   internal.ioSpace = IoSpace::kInternal;
-  ValueRecord pointerToIo = Global(kTypeInt, kLevelPointer);
+  ValueRecord pointerToIo = Global(kInt, kLevelPointer);
   pointerToIo.ioSpace = IoSpace::kExternal;
-  ValueRecord addressOfIo = InRegisters(kTypeInt);
+  ValueRecord addressOfIo = InRegisters(kInt);
   addressOfIo.SetLvalue(true);
   addressOfIo.ioSpace = IoSpace::kExternal;
   PrimaryRegister hl;
-  hl.SetForType(kTypeInt, Reg::HL);
+  hl.SetForType(kInt, Reg::HL);
   PrimaryRegister de;
-  de.SetForType(kTypeVoid, Reg::DE);
+  de.SetForType(kVoid, Reg::DE);
   CheckAll({
       // The prefix decodes with the instruction it modifies.
       {"chunk in internal I/O", R, [&] { MoveBeforeChunk(internal), EmitFixed(Fixed::kLdAHOrL); },

@@ -277,15 +277,15 @@ TEST_F(InstructionsTest, AccumulatorOperations) {
 
 TEST_F(InstructionsTest, RegisterSetsByType) {
   struct Case {
-    uint8_t type;
+    TypeCode type;
     bool charInHl;
     std::vector<Reg> pairs;
     uint16_t total;
   } cases[] = {
-      {kTypeChar, false, {Reg::A}, 1},          {kTypeChar, true, {Reg::HL}, 2},
-      {kTypeInt, false, {Reg::HL}, 2},          {kTypeUnsigned, false, {Reg::HL}, 2},
-      {kTypeLong, false, {Reg::DE, Reg::BC}, 4}, {kTypeFloat, false, {Reg::DE, Reg::BC}, 4},
-      {kTypeVoid, false, {Reg::BC}, 2},
+      {BasicType::kChar, false, {Reg::A}, 1},          {BasicType::kChar, true, {Reg::HL}, 2},
+      {BasicType::kInt, false, {Reg::HL}, 2},          {BasicType::kUnsigned, false, {Reg::HL}, 2},
+      {BasicType::kLong, false, {Reg::DE, Reg::BC}, 4}, {BasicType::kFloat, false, {Reg::DE, Reg::BC}, 4},
+      {BasicType::kVoid, false, {Reg::BC}, 2},
   };
   for (const Case &c : cases) {
     PrimaryRegister set;
@@ -294,20 +294,20 @@ TEST_F(InstructionsTest, RegisterSetsByType) {
     std::vector<Reg> pairs;
     for (int16_t i = 0; i < set.count; ++i)
       pairs.push_back(set.entries[size_t(i)].pair);
-    EXPECT_EQ(pairs, c.pairs) << int(c.type);
-    EXPECT_EQ(set.totalSize, c.total) << int(c.type);
+    EXPECT_EQ(pairs, c.pairs) << int(c.type.Raw());
+    EXPECT_EQ(set.totalSize, c.total) << int(c.type.Raw());
   }
   PrimaryRegister fixed;
-  fixed.SetForType(kTypeInt, Reg::HL);
+  fixed.SetForType(BasicType::kInt, Reg::HL);
   fixed.fixed = true;
-  fixed.SetForType(kTypeLong, Reg::HL);
+  fixed.SetForType(BasicType::kLong, Reg::HL);
   EXPECT_EQ(fixed.count, 1);
   EXPECT_TRUE(fixed.Holds(Reg::HL));
   EXPECT_EQ(fixed.entries[0].high, Reg::H);
   EXPECT_EQ(fixed.entries[0].low, Reg::L);
   EXPECT_TRUE(reported.Empty());
   PrimaryRegister none;
-  none.SetForType(6, Reg::HL);
+  none.SetForType(TypeCode::FromRaw(6), Reg::HL);
   EXPECT_EQ(reported.Messages(), std::vector<unsigned>{kMsgNoRegisterForType});
 }
 

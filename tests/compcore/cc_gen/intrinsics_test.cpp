@@ -11,7 +11,7 @@ constexpr TargetCpu R = TargetCpu::Corvid;
 
 ValueRecord Constant(uint32_t value) {
   ValueRecord v;
-  InitValueRecord(v, ValueStorage::kConstant, kTypeInt, 0, nullptr, value, nullptr, 0, 0);
+  InitValueRecord(v, ValueStorage::kConstant, BasicType::kInt, 0, nullptr, value, nullptr, 0, 0);
   return v;
 }
 
@@ -23,7 +23,7 @@ protected:
 TEST_F(IntrinsicsTest, PortReadsAndWrites) {
   // Operands built before the request: the request runs inside Check.
   const ValueRecord low = Constant(0x3F), high = Constant(0x103), five = Constant(5);
-  const ValueRecord variable = Global(kTypeInt), inA = CharInA();
+  const ValueRecord variable = Global(BasicType::kInt), inA = CharInA();
   CheckAll({
       {"in from a low constant port", Z, [&] { ValueRecord p = low; CompileInportIntrinsic(p, result); },
        {"in0   a,(3F)"}},
@@ -66,13 +66,13 @@ TEST_F(IntrinsicsTest, PortReadGivesACharInA) {
   SetCpu(Z);
   ValueRecord port = Constant(0x3F);
   CompileInportIntrinsic(port, result);
-  EXPECT_EQ(result.type, kTypeChar);
+  EXPECT_EQ(result.type, BasicType::kChar);
   EXPECT_EQ(result.storage, ValueStorage::kPrimary);
   EXPECT_TRUE(result.IsByteResult());
 }
 
 TEST_F(IntrinsicsTest, BitsByProcessorAndSpace) {
-  const ValueRecord address = Global(kTypeInt, kLevelPointer);
+  const ValueRecord address = Global(BasicType::kInt, kLevelPointer);
   auto bit = [&](BitOperation op, IoSpace space, uint32_t n) {
     return [=, this] {
       ValueRecord a = address, b = Constant(n);
@@ -112,7 +112,7 @@ TEST_F(IntrinsicsTest, BitNumberKnownOnlyAtRunTimeCallsTheRoutine) {
     SetCpu(c.cpu);
     upcalls->routines.clear();
     Emission() = {};
-    ValueRecord address = Global(kTypeInt, kLevelPointer), bit = Global(kTypeInt);
+    ValueRecord address = Global(BasicType::kInt, kLevelPointer), bit = Global(BasicType::kInt);
     CompileIoBitIntrinsic(c.operation, c.space, address, bit, result);
     EXPECT_EQ(upcalls->routines, std::vector<std::string>{c.routine});
     // Both arguments are taken off the stack again.
@@ -127,7 +127,7 @@ TEST_F(IntrinsicsTest, BitNumberKnownOnlyAtRunTimeCallsTheRoutine) {
       EXPECT_EQ(call[1], "ld    hl,0000");
       EXPECT_EQ(call[2].rfind("jr    z,", 0), 0u) << call[2];
       EXPECT_EQ(call[3], "inc   hl");
-      EXPECT_EQ(result.type, kTypeInt);
+      EXPECT_EQ(result.type, BasicType::kInt);
       EXPECT_TRUE(Emission().valueIsCondition);
     }
   }
@@ -152,7 +152,7 @@ TEST_F(IntrinsicsTest, PortBits) {
   });
   SetCpu(Z);
   upcalls->routines.clear();
-  ValueRecord port = low, variable = Global(kTypeInt);
+  ValueRecord port = low, variable = Global(BasicType::kInt);
   CompilePortBitIntrinsic(BitOperation::kReset, port, variable, result);
   EXPECT_EQ(upcalls->routines, std::vector<std::string>{"IRES"});
 }
@@ -161,7 +161,7 @@ TEST_F(IntrinsicsTest, BitTestLeavesTheFlagsTellingTheValue) {
   SetCpu(Z);
   ValueRecord port = Constant(0x3F), bit = Constant(1);
   CompilePortBitIntrinsic(BitOperation::kTest, port, bit, result);
-  EXPECT_EQ(result.type, kTypeInt);
+  EXPECT_EQ(result.type, BasicType::kInt);
   EXPECT_EQ(result.storage, ValueStorage::kPrimary);
   EXPECT_TRUE(Emission().flagsValid);
   EXPECT_TRUE(Emission().valueIsCondition);

@@ -18,6 +18,8 @@
 namespace tsw::testing {
 namespace {
 
+using enum BasicType;
+
 constexpr uint16_t kGlobalAt = 0x2000;
 
 // The moves run on the product's own layer above instruction emission, so
@@ -31,20 +33,20 @@ protected:
   }
 
 public:
-  ValueRecord Global(const char *name, uint8_t type, uint32_t declarator = kLevelNone) {
+  ValueRecord Global(const char *name, TypeCode type, uint32_t declarator = kLevelNone) {
     SymbolRecord *symbol = AddSymbol(name, declarator, type, 0, kKindGlobal);
     symbol->address = Addr24ToLong(MakeAddr24(0, kGlobalAt));
     ValueRecord value = MakeValueFromSymbol(*symbol);
     value.storage = ValueStorage::kGlobal;
     return value;
   }
-  static ValueRecord Auto(uint8_t type, int16_t offset) {
+  static ValueRecord Auto(TypeCode type, int16_t offset) {
     ValueRecord value = MakeValue(type, kLevelNone, ValueStorage::kAuto, true);
     value.value = uint16_t(offset);
     return value;
   }
-  static ValueRecord InRegisters(uint8_t type) { return MakeValue(type, kLevelNone, ValueStorage::kPrimary, false); }
-  static ValueRecord Pushed(uint8_t type) { return MakeValue(type, kLevelNone, ValueStorage::kStackStruct, false); }
+  static ValueRecord InRegisters(TypeCode type) { return MakeValue(type, kLevelNone, ValueStorage::kPrimary, false); }
+  static ValueRecord Pushed(TypeCode type) { return MakeValue(type, kLevelNone, ValueStorage::kStackStruct, false); }
 };
 
 struct MoveCase {
@@ -64,13 +66,13 @@ TEST_F(OperandMoveTest, ValuesReachTheirRegistersAndTheStack) {
   const auto address = [](ValueRecord &v) { LoadOperandAddressIntoHL(v); };
   const auto push = [](ValueRecord &v) { PushOperand(v); };
   const auto pop = [](ValueRecord &v) { PopOperandToValueRegister(v); };
-  const auto global = [](const char *name, uint8_t type) {
+  const auto global = [](const char *name, TypeCode type) {
     return [=](OperandMoveTest &t) { return t.Global(name, type); };
   };
   const auto constant = [](ValueRecord value) { return [=](OperandMoveTest &) { return value; }; };
-  const auto autoAt = [](uint8_t type, int16_t offset) { return [=](OperandMoveTest &) { return Auto(type, offset); }; };
-  const auto inRegisters = [](uint8_t type) { return [=](OperandMoveTest &) { return InRegisters(type); }; };
-  const auto pushed = [](uint8_t type) { return [=](OperandMoveTest &) { return Pushed(type); }; };
+  const auto autoAt = [](TypeCode type, int16_t offset) { return [=](OperandMoveTest &) { return Auto(type, offset); }; };
+  const auto inRegisters = [](TypeCode type) { return [=](OperandMoveTest &) { return InRegisters(type); }; };
+  const auto pushed = [](TypeCode type) { return [=](OperandMoveTest &) { return Pushed(type); }; };
   const TargetCpu z = TargetCpu::Z180, c = TargetCpu::Corvid;
   const std::vector<MoveCase> cases = {
       {"int constant", z, constant(MakeIntConstantValue(0x1234)), load, {"ld    hl,1234"}},
@@ -78,59 +80,59 @@ TEST_F(OperandMoveTest, ValuesReachTheirRegistersAndTheStack) {
       {"char constant widened", z, constant(MakeCharConstantValue(7)), load, {"ld    hl,0007"}},
       {"long constant, low word in DE", z, constant(MakeLongConstantValue(0x12345678)), load,
        {"ld    de,5678", "ld    bc,1234"}},
-      {"global int", z, global("gi", kTypeInt), load, {"ld    hl,(2000)"}},
-      {"global long", z, global("gl", kTypeLong), load, {"ld    de,(2000)", "ld    bc,(2002)"}},
-      {"global char in A", z, global("gc", kTypeChar), loadA, {"ld    a,(2000)"}},
-      {"global char widened", z, global("gw", kTypeChar), load,
+      {"global int", z, global("gi", kInt), load, {"ld    hl,(2000)"}},
+      {"global long", z, global("gl", kLong), load, {"ld    de,(2000)", "ld    bc,(2002)"}},
+      {"global char in A", z, global("gc", kChar), loadA, {"ld    a,(2000)"}},
+      {"global char widened", z, global("gw", kChar), load,
        {"ld    a,(2000)", "ld    l,a", "ld    h,00"}},
-      {"auto int through HL", z, autoAt(kTypeInt, 4), load,
+      {"auto int through HL", z, autoAt(kInt, 4), load,
        {"ld    hl,0004", "add   hl,sp", "ld    a,(hl)", "inc   hl", "ld    h,(hl)", "ld    l,a"}},
-      {"corvid auto int at SP+255", c, autoAt(kTypeInt, 255), load, {"ld    hl,(sp+255)"}},
-      {"address of a global", z, global("ga", kTypeInt), address, {"ld    hl,2000"}, 0, ValueStorage::kPrimary},
-      {"push long: high word first", z, inRegisters(kTypeLong), push, {"push  bc", "push  de"}, -4,
+      {"corvid auto int at SP+255", c, autoAt(kInt, 255), load, {"ld    hl,(sp+255)"}},
+      {"address of a global", z, global("ga", kInt), address, {"ld    hl,2000"}, 0, ValueStorage::kPrimary},
+      {"push long: high word first", z, inRegisters(kLong), push, {"push  bc", "push  de"}, -4,
        ValueStorage::kStackStruct},
       {"push char in A widens it", z,
        [](OperandMoveTest &) {
-         ValueRecord v = InRegisters(kTypeChar);
+         ValueRecord v = InRegisters(kChar);
          v.SetByteResult(true);
          return v;
        },
        push, {"ld    l,a", "ld    h,00", "push  hl"}, -2, ValueStorage::kStackStruct},
-      {"pop long: low word first", z, pushed(kTypeLong), pop, {"pop   de", "pop   bc"}, 4},
+      {"pop long: low word first", z, pushed(kLong), pop, {"pop   de", "pop   bc"}, 4},
       {"char held in A to the value register", z,
        [](OperandMoveTest &) {
-         ValueRecord v = InRegisters(kTypeChar);
+         ValueRecord v = InRegisters(kChar);
          v.SetByteResult(true);
          return v;
        },
        load, {"ld    l,a", "ld    h,00"}},
       {"char held in A stays for a load allowing A", z,
        [](OperandMoveTest &) {
-         ValueRecord v = InRegisters(kTypeChar);
+         ValueRecord v = InRegisters(kChar);
          v.SetByteResult(true);
          return v;
        },
        loadA, {}},
-      {"pop int", c, pushed(kTypeInt), pop, {"pop   hl"}, 2},
-      {"a pushed value loaded comes off the stack", z, pushed(kTypeLong), load, {"pop   de", "pop   bc"}, 4},
+      {"pop int", c, pushed(kInt), pop, {"pop   hl"}, 2},
+      {"a pushed value loaded comes off the stack", z, pushed(kLong), load, {"pop   de", "pop   bc"}, 4},
       {"address of a constant", z, constant(MakeIntConstantValue(3)),
        [](ValueRecord &v) {
          OperandMove move(v);
          LoadAddressToRegister(move, Reg::HL);
        },
        {}, 0, ValueStorage::kConstant, {628}},
-      {"pop of a value in registers", z, inRegisters(kTypeInt), pop, {}, 0, ValueStorage::kPrimary, {602}},
+      {"pop of a value in registers", z, inRegisters(kInt), pop, {}, 0, ValueStorage::kPrimary, {602}},
       {"push of a constant", z, constant(MakeIntConstantValue(3)), push, {}, 0, ValueStorage::kConstant, {603}},
       {"structure as a value", z,
        [](OperandMoveTest &t) {
-         ValueRecord v = t.Global("gs", kTypeInt);
-         v.type = kFirstStructType;
+         ValueRecord v = t.Global("gs", kInt);
+         v.type = TypeCode::Structure(0);
          return v;
        },
        load, {}, 0, ValueStorage::kGlobal, {402}},
       {"address of an array value", z,
        [](OperandMoveTest &t) {
-         ValueRecord v = t.Global("gr", kTypeInt, kLevelArray);
+         ValueRecord v = t.Global("gr", kInt, kLevelArray);
          return v;
        },
        address, {}, 0, ValueStorage::kGlobal, {403, 619}},
@@ -169,7 +171,7 @@ TEST_F(OperandMoveTest, DisplacementsAreAlwaysOneByte) {
     SCOPED_TRACE(c.what);
     SelectTargetCpu(c.cpu);
     Attributes().current = c.useIx ? uint16_t(kAttrUseIx) : uint16_t(0);
-    ValueRecord value = Auto(kTypeInt, c.offset);
+    ValueRecord value = Auto(kInt, c.offset);
     LoadOperandToValueRegister(value);
     EXPECT_TRUE(DecodesAs(c.cpu, Emitted(), c.listing));
     EXPECT_TRUE(reported.Empty());
@@ -200,49 +202,49 @@ TEST_F(OperandMoveTest, ClearingHlUsesTheShortFormOnlyOnTheCorvid) {
 TEST_F(OperandMoveTest, ACachedOperandIsPushedOnlyWhenItsRegistersAreWritten) {
   struct Case {
     const char *what;
-    uint8_t cachedType;
+    TypeCode cachedType;
     bool cachedInA;
     std::function<void(OperandMoveTest &)> next;
     std::vector<std::string> listing;
     bool stillCached;
   } cases[] = {
-      {"int over int", kTypeInt, false,
+      {"int over int", kInt, false,
        [](OperandMoveTest &t) {
-         ValueRecord v = t.Global("n1", kTypeInt);
+         ValueRecord v = t.Global("n1", kInt);
          LoadOperandToValueRegister(v);
        },
        {"push  hl", "ld    hl,(2000)"}, false},
-      {"char in A, int loaded", kTypeChar, true,
+      {"char in A, int loaded", kChar, true,
        [](OperandMoveTest &t) {
-         ValueRecord v = t.Global("n2", kTypeInt);
+         ValueRecord v = t.Global("n2", kInt);
          LoadOperandToValueRegister(v);
        },
        {"ld    hl,(2000)"}, true},
-      {"int, char widened into HL", kTypeInt, false,
+      {"int, char widened into HL", kInt, false,
        [](OperandMoveTest &t) {
-         ValueRecord v = t.Global("n5", kTypeChar);
+         ValueRecord v = t.Global("n5", kChar);
          LoadOperandToValueRegister(v);
        },
        {"push  hl", "ld    a,(2000)", "ld    l,a", "ld    h,00"}, false},
-      {"int, char loaded into A", kTypeInt, false,
+      {"int, char loaded into A", kInt, false,
        [](OperandMoveTest &t) {
-         ValueRecord v = t.Global("n3", kTypeChar);
+         ValueRecord v = t.Global("n3", kChar);
          LoadOperandAllowingA(v);
        },
        {"ld    a,(2000)"}, true},
-      {"int, long loaded", kTypeInt, false,
+      {"int, long loaded", kInt, false,
        [](OperandMoveTest &t) {
-         ValueRecord v = t.Global("n4", kTypeLong);
+         ValueRecord v = t.Global("n4", kLong);
          LoadOperandToValueRegister(v);
        },
        {"ld    de,(2000)", "ld    bc,(2002)"}, true},
-      {"long over long", kTypeLong, false,
+      {"long over long", kLong, false,
        [](OperandMoveTest &) {
          ValueRecord v = MakeLongConstantValue(1);
          LoadOperandToValueRegister(v);
        },
        {"push  bc", "push  de", "ld    de,0001", "ld    bc,0000"}, false},
-      {"int, HL loaded with a constant", kTypeInt, false, [](OperandMoveTest &) { PushIntConstant(5); },
+      {"int, HL loaded with a constant", kInt, false, [](OperandMoveTest &) { PushIntConstant(5); },
        {"push  hl", "ld    hl,0005", "push  hl"}, false},
   };
   for (const Case &c : cases) {
@@ -263,15 +265,15 @@ TEST_F(OperandMoveTest, StoresWriteTheRegistersOfTheTargetsType) {
   struct Case {
     const char *what;
     TargetCpu cpu;
-    uint8_t type;
+    TypeCode type;
     bool frame;
     std::vector<std::string> listing;
   } cases[] = {
-      {"int to a global", TargetCpu::Z180, kTypeInt, false, {"ld    (2000),hl"}},
-      {"long to a global, low word first", TargetCpu::Z180, kTypeLong, false, {"ld    (2000),de", "ld    (2002),bc"}},
-      {"char from A", TargetCpu::Z180, kTypeChar, false, {"ld    (2000),a"}},
-      {"int to the frame", TargetCpu::Z180, kTypeInt, true, {"ld    (ix+4),l", "ld    (ix+5),h"}},
-      {"int to the frame, corvid", TargetCpu::Corvid, kTypeInt, true, {"ld    (ix+4),hl"}},
+      {"int to a global", TargetCpu::Z180, kInt, false, {"ld    (2000),hl"}},
+      {"long to a global, low word first", TargetCpu::Z180, kLong, false, {"ld    (2000),de", "ld    (2002),bc"}},
+      {"char from A", TargetCpu::Z180, kChar, false, {"ld    (2000),a"}},
+      {"int to the frame", TargetCpu::Z180, kInt, true, {"ld    (ix+4),l", "ld    (ix+5),h"}},
+      {"int to the frame, corvid", TargetCpu::Corvid, kInt, true, {"ld    (ix+4),hl"}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -289,14 +291,14 @@ TEST_F(OperandMoveTest, AStoreThroughAPushedAddressTakesTheAddressOffTheStack) {
   // *p = v: p's value was pushed while v was computed into the registers.
   struct Case {
     const char *what;
-    uint8_t type;
+    TypeCode type;
     std::vector<std::string> listing;
   } cases[] = {
-      {"int: the value goes round DE", kTypeInt,
+      {"int: the value goes round DE", kInt,
        {"pop   de", "ex    de,hl", "ld    (hl),e", "inc   hl", "ld    (hl),d", "ex    de,hl"}},
-      {"pointer", kTypeVoid, {"pop   de", "ex    de,hl", "ld    (hl),e", "inc   hl", "ld    (hl),d", "ex    de,hl"}},
-      {"char from A", kTypeChar, {"pop   hl", "ld    (hl),a"}},
-      {"long from DE:BC", kTypeLong,
+      {"pointer", kVoid, {"pop   de", "ex    de,hl", "ld    (hl),e", "inc   hl", "ld    (hl),d", "ex    de,hl"}},
+      {"char from A", kChar, {"pop   hl", "ld    (hl),a"}},
+      {"long from DE:BC", kLong,
        {"pop   hl", "ld    (hl),e", "inc   hl", "ld    (hl),d", "inc   hl", "ld    (hl),c", "inc   hl", "ld    (hl),b"}},
   };
   for (const Case &c : cases) {
@@ -305,7 +307,7 @@ TEST_F(OperandMoveTest, AStoreThroughAPushedAddressTakesTheAddressOffTheStack) {
     Emission() = {};
     Emission().stackOffset = -2;
     reported.Clear();
-    ValueRecord target = MakeValue(c.type, c.type == kTypeVoid ? kLevelPointer : kLevelNone, ValueStorage::kStackStruct, true);
+    ValueRecord target = MakeValue(c.type, c.type == kVoid ? kLevelPointer : kLevelNone, ValueStorage::kStackStruct, true);
     EmitStoreValue(target, Reg::Value);
     EXPECT_TRUE(DecodesAs(TargetCpu::Z180, Emitted(), c.listing));
     EXPECT_EQ(Emission().stackOffset, 0) << "the address is off the stack";
@@ -317,23 +319,23 @@ TEST_F(OperandMoveTest, APointerIsFollowedToItsObject) {
   struct Case {
     const char *what;
     TargetCpu cpu;
-    uint8_t type;
+    TypeCode type;
     uint32_t declarator;
     std::vector<std::string> listing;
     bool inA;
     uint32_t levelAfter;
   } cases[] = {
-      {"int", TargetCpu::Z180, kTypeInt, kLevelPointer,
+      {"int", TargetCpu::Z180, kInt, kLevelPointer,
        {"ld    hl,(2000)", "ld    a,(hl)", "inc   hl", "ld    h,(hl)", "ld    l,a"}, false, kLevelNone},
-      {"int, corvid", TargetCpu::Corvid, kTypeInt, kLevelPointer, {"ld    hl,(2000)", "ld    hl,(hl+0)"}, false,
+      {"int, corvid", TargetCpu::Corvid, kInt, kLevelPointer, {"ld    hl,(2000)", "ld    hl,(hl+0)"}, false,
        kLevelNone},
-      {"char into A", TargetCpu::Z180, kTypeChar, kLevelPointer, {"ld    hl,(2000)", "ld    a,(hl)"}, true,
+      {"char into A", TargetCpu::Z180, kChar, kLevelPointer, {"ld    hl,(2000)", "ld    a,(hl)"}, true,
        kLevelNone},
-      {"long, low word first", TargetCpu::Z180, kTypeLong, kLevelPointer,
+      {"long, low word first", TargetCpu::Z180, kLong, kLevelPointer,
        {"ld    hl,(2000)", "ld    e,(hl)", "inc   hl", "ld    d,(hl)", "inc   hl", "ld    c,(hl)", "inc   hl",
         "ld    b,(hl)"},
        false, kLevelNone},
-      {"pointer to pointer", TargetCpu::Z180, kTypeInt, AddLevel(kLevelPointer, kLevelPointer),
+      {"pointer to pointer", TargetCpu::Z180, kInt, AddLevel(kLevelPointer, kLevelPointer),
        {"ld    hl,(2000)", "ld    a,(hl)", "inc   hl", "ld    h,(hl)", "ld    l,a"}, false, kLevelPointer},
   };
   for (const Case &c : cases) {
@@ -354,14 +356,14 @@ TEST_F(OperandMoveTest, APointerIsFollowedToItsObject) {
 // Code compiled again after a save point finds the cache, the flags, the
 // stubs and the strings as they were.
 TEST_F(OperandMoveTest, ASavePointBringsTheLayersStateBack) {
-  ValueRecord earlier = InRegisters(kTypeInt);
+  ValueRecord earlier = InRegisters(kInt);
   CachePrimaryRegister(earlier, false);
   FunctionStringPool() = {{'a', 0}, 2};
   const uint32_t point = PushCodeSavePoint();
-  ValueRecord later = InRegisters(kTypeLong);
+  ValueRecord later = InRegisters(kLong);
   CachePrimaryRegister(later, false);
   ExpressionFlags().clearHl = true;
-  SymbolRecord *function = AddSymbol("stubbed", AddLevel(kLevelNone, kLevelFunction), kTypeInt, 1, kKindGlobal);
+  SymbolRecord *function = AddSymbol("stubbed", AddLevel(kLevelNone, kLevelFunction), kInt, 1, kKindGlobal);
   StubStack().push_back(function);
   FunctionStringPool() = {{'a', 0, 'b', 'c', 0}, 5};
   // Code taken back pushed nothing: the tracked depth is what it was.
@@ -394,21 +396,21 @@ TEST_F(OperandMoveTest, MovesThatCannotBeMadeAreReported) {
        627},
       {"address of an automatic variable by the fixed-address load",
        [](OperandMoveTest &) {
-         ValueRecord local = Auto(kTypeInt, 2);
+         ValueRecord local = Auto(kInt, 2);
          OperandMove move(local);
          LoadAddressToRegister(move, Reg::HL);
        },
        629},
       {"address of a value of no storage",
        [](OperandMoveTest &) {
-         ValueRecord odd = MakeValue(kTypeInt, kLevelNone, ValueStorage(7), true);
+         ValueRecord odd = MakeValue(kInt, kLevelNone, ValueStorage(7), true);
          OperandMove move(odd);
          LoadAddressToRegister(move, Reg::HL);
        },
        630},
       {"a value in registers has no address",
        [](OperandMoveTest &) {
-         ValueRecord held = InRegisters(kTypeInt);
+         ValueRecord held = InRegisters(kInt);
          AddressingModeOfValue(held);
        },
        626},
@@ -436,22 +438,22 @@ TEST_F(OperandMoveTest, MovesThatCannotBeMadeAreReported) {
 TEST_F(OperandMoveTest, StackAndRegistersChangePlaces) {
   struct Case {
     const char *what;
-    uint8_t stackedType;
-    uint8_t heldType;
+    TypeCode stackedType;
+    TypeCode heldType;
     std::vector<std::string> listing;
     int16_t stackChange;
     std::vector<std::string> labels;
     std::vector<unsigned> messages = {};
     bool heldInA = false;
   } cases[] = {
-      {"word and word", kTypeInt, kTypeUnsigned, {"ex    (sp),hl"}, 0, {}},
-      {"pushed char and word", kTypeChar, kTypeInt, {"ex    (sp),hl"}, 0, {}},
-      {"word and char held", kTypeInt, kTypeChar, {"ex    (sp),hl"}, 0, {}},
-      {"word and char in A", kTypeInt, kTypeChar, {"ld    l,a", "ld    h,00", "ex    (sp),hl"}, 0, {}, {}, true},
-      {"long and long", kTypeLong, kTypeFloat, {"call  0000"}, 0, {"swap4_"}},
-      {"word under a long", kTypeInt, kTypeLong, {"pop   hl", "push  bc", "push  de"}, -2, {}},
-      {"long under a word", kTypeLong, kTypeInt, {"pop   de", "pop   bc", "push  hl"}, 2, {}},
-      {"a value of no size", kTypeNone, kTypeInt, {}, 0, {}, {kOwnText}},
+      {"word and word", kInt, kUnsigned, {"ex    (sp),hl"}, 0, {}},
+      {"pushed char and word", kChar, kInt, {"ex    (sp),hl"}, 0, {}},
+      {"word and char held", kInt, kChar, {"ex    (sp),hl"}, 0, {}},
+      {"word and char in A", kInt, kChar, {"ld    l,a", "ld    h,00", "ex    (sp),hl"}, 0, {}, {}, true},
+      {"long and long", kLong, kFloat, {"call  0000"}, 0, {"swap4_"}},
+      {"word under a long", kInt, kLong, {"pop   hl", "push  bc", "push  de"}, -2, {}},
+      {"long under a word", kLong, kInt, {"pop   de", "pop   bc", "push  hl"}, 2, {}},
+      {"a value of no size", kNone, kInt, {}, 0, {}, {kOwnText}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -506,12 +508,12 @@ TEST_F(OperandMoveTest, AReloadOfHlIsLeftOutOnlyOverCodeThatKeepsIt) {
     SelectTargetCpu(k.cpu);
     DecodeEnvironment tables(k.otherTables ? (k.cpu == z ? c : z) : k.cpu);
     ForgetHlStore();
-    ValueRecord stored = Global("hs", kTypeInt);
+    ValueRecord stored = Global("hs", kInt);
     EmitStoreValue(stored, Reg::Value);
     for (uint8_t byte : k.between)
       EmitCodeByte(byte);
     Emitted();
-    ValueRecord loaded = Global("hs", kTypeInt);
+    ValueRecord loaded = Global("hs", kInt);
     {
       HlReloadTest allowed;
       LoadOperandToValueRegister(loaded);

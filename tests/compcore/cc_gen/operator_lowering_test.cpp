@@ -17,17 +17,17 @@ namespace {
 // Globals at fixed addresses: a 2000, b 2002, u 2004, v 2006, l 2010,
 // m 2014, f 2020, g 2024, p 2030 and q 2032 (both int *), w 2034 (void *).
 struct GlobalSpec {
-  uint8_t type;
+  TypeCode type;
   uint32_t declarator;
   uint16_t address;
 };
 const std::map<std::string, GlobalSpec> kGlobals = {
-    {"a", {kTypeInt, kLevelNone, 0x2000}},          {"b", {kTypeInt, kLevelNone, 0x2002}},
-    {"u", {kTypeUnsigned, kLevelNone, 0x2004}},     {"v", {kTypeUnsigned, kLevelNone, 0x2006}},
-    {"l", {kTypeLong, kLevelNone, 0x2010}},         {"m", {kTypeLong, kLevelNone, 0x2014}},
-    {"f", {kTypeFloat, kLevelNone, 0x2020}},        {"g", {kTypeFloat, kLevelNone, 0x2024}},
-    {"p", {kTypeInt, kLevelPointer, 0x2030}},       {"q", {kTypeInt, kLevelPointer, 0x2032}},
-    {"w", {kTypeVoid, kLevelPointer, 0x2034}},      {"c", {kTypeChar, kLevelNone, 0x2036}},
+    {"a", {BasicType::kInt, kLevelNone, 0x2000}},          {"b", {BasicType::kInt, kLevelNone, 0x2002}},
+    {"u", {BasicType::kUnsigned, kLevelNone, 0x2004}},     {"v", {BasicType::kUnsigned, kLevelNone, 0x2006}},
+    {"l", {BasicType::kLong, kLevelNone, 0x2010}},         {"m", {BasicType::kLong, kLevelNone, 0x2014}},
+    {"f", {BasicType::kFloat, kLevelNone, 0x2020}},        {"g", {BasicType::kFloat, kLevelNone, 0x2024}},
+    {"p", {BasicType::kInt, kLevelPointer, 0x2030}},       {"q", {BasicType::kInt, kLevelPointer, 0x2032}},
+    {"w", {BasicType::kVoid, kLevelPointer, 0x2034}},      {"c", {BasicType::kChar, kLevelNone, 0x2036}},
 };
 
 class LoweringTest : public CodegenTest {
@@ -69,11 +69,11 @@ public:
     if (text[0] == '\'')
       return MakeCharConstantValue(uint8_t(std::stoi(text.substr(1))));
     if (text == "=long")
-      return MakeValue(kTypeLong, kLevelNone, ValueStorage::kPrimary, false);
+      return MakeValue(BasicType::kLong, kLevelNone, ValueStorage::kPrimary, false);
     if (text == "=int")
-      return MakeValue(kTypeInt, kLevelNone, ValueStorage::kPrimary, false);
+      return MakeValue(BasicType::kInt, kLevelNone, ValueStorage::kPrimary, false);
     if (text == "=charA") {
-      ValueRecord held = MakeValue(kTypeChar, kLevelNone, ValueStorage::kPrimary, false);
+      ValueRecord held = MakeValue(BasicType::kChar, kLevelNone, ValueStorage::kPrimary, false);
       held.SetByteResult(true);
       return held;
     }
@@ -299,7 +299,7 @@ TEST_F(LoweringTest, OrderedComparisonsOfWords) {
     Code();
     EXPECT_EQ(left.carryFlagCondition, k.words.carry) << k.lowering.left << k.lowering.op << k.lowering.right;
     EXPECT_EQ(left.skipLength, k.words.skip) << k.lowering.left << k.lowering.op << k.lowering.right;
-    EXPECT_EQ(left.type, kTypeInt);
+    EXPECT_EQ(left.type, BasicType::kInt);
     EXPECT_TRUE(Emission().flagsValid && Emission().valueIsCondition);
   }
 }
@@ -354,14 +354,14 @@ TEST_F(LoweringTest, PointerArithmeticScalesByTheElementSize) {
 TEST_F(LoweringTest, PointerResultsKeepTheirType) {
   const struct {
     const char *left, *op, *right;
-    uint8_t type;
+    TypeCode type;
     uint32_t level;
   } cases[] = {
-      {"p", "+", "a", kTypeInt, kLevelPointer},
-      {"#2", "+", "p", kTypeInt, kLevelPointer},
-      {"p", "-", "#1", kTypeInt, kLevelPointer},
-      {"p", "-", "q", kTypeInt, kLevelNone},
-      {"p", "==", "q", kTypeInt, kLevelNone},
+      {"p", "+", "a", BasicType::kInt, kLevelPointer},
+      {"#2", "+", "p", BasicType::kInt, kLevelPointer},
+      {"p", "-", "#1", BasicType::kInt, kLevelPointer},
+      {"p", "-", "q", BasicType::kInt, kLevelNone},
+      {"p", "==", "q", BasicType::kInt, kLevelNone},
   };
   SelectTargetCpu(TargetCpu::Z180);
   for (const auto &k : cases) {

@@ -28,7 +28,7 @@ TEST_F(InstructionsTest, ARoutineNamedWithoutAContractFails) {
 // processor and attribute that changes the name; the recording layer fails
 // on a name without a row.
 TEST_F(InstructionsTest, EveryRoutineTheEmittersNameHasAContract) {
-  int16_t id = 0;
+  TypeCode id;
   NewTypeRecord("block", &id)->size = 30;
   for (TargetCpu cpu : {TargetCpu::Z180, TargetCpu::Corvid}) {
     for (uint32_t attributes : {0u, uint32_t(kAttrSize)}) {
@@ -36,7 +36,7 @@ TEST_F(InstructionsTest, EveryRoutineTheEmittersNameHasAContract) {
         SetCpu(cpu);
         Attributes().current = attributes;
         DataWaits(waits);
-        for (uint8_t type : {kTypeInt, kTypeLong, kTypeUnsignedLong, kTypeFloat}) {
+        for (TypeCode type : {BasicType::kInt, BasicType::kLong, BasicType::kUnsignedLong, BasicType::kFloat}) {
           for (UnaryOp op : {UnaryOp::kNegate, UnaryOp::kLogicalNot, UnaryOp::kComplement}) {
             ValueRecord v = InRegisters(type);
             EmitUnaryOperator(v, op);
@@ -47,7 +47,7 @@ TEST_F(InstructionsTest, EveryRoutineTheEmittersNameHasAContract) {
           EmitSwapTop(type);
         }
         for (uint8_t memoryClass : {0, 1, 2}) {
-          ValueRecord v = Global(kTypeLong);
+          ValueRecord v = Global(BasicType::kLong);
           v.flags |= uint16_t(memoryClass << kValueMemoryClassShift);
           EmitLongLoadCall(v);
           EmitLongStoreCall(v, LongStoreUse::kPlain);
@@ -55,7 +55,7 @@ TEST_F(InstructionsTest, EveryRoutineTheEmittersNameHasAContract) {
           for (uint16_t count : {0, 25, 26})
             EmitBlockCopy(v, count);
         }
-        ValueRecord to = Global(uint8_t(id)), from = Global(uint8_t(id));
+        ValueRecord to = Global(id), from = Global(id);
         EmitStructCopy(to, from);
         const SwitchCase one[] = {{1, 0x1000, 0}};
         EmitSwitchDispatch(one);

@@ -77,7 +77,7 @@ protected:
         AddBiosSymbol(name, MakeAddr24(0, address));
   }
   static void Main(ADDR24 address, ADDR24 stub = {}) {
-    SymbolRecord *main = AddSymbol("main", 0x3, 2, 1, kKindGlobal);
+    SymbolRecord *main = AddSymbol("main", 0x3, BasicType::kInt, 1, kKindGlobal);
     main->address = Addr24ToLong(address);
     main->secondAddress = Addr24ToLong(stub);
   }
@@ -304,7 +304,7 @@ TEST_F(ByteRoadTest, StartupStubGoesOutWithTheCode) {
   for (const char *name : {"exit", ".exit2", "AUX_STACK_PTR", "AUX_STACK_LIMIT", "STACK_LIMIT", "RST28SWT",
                            "RST28SWT_OFF", ".startup"})
     AddBiosSymbol(name, MakeAddr24(0, 0x0300));
-  AddSymbol("main", 0x3, 2, 1, kKindGlobal)->address = Addr24ToLong(MakeAddr24(0, 0x4000));
+  AddSymbol("main", 0x3, BasicType::kInt, 1, kKindGlobal)->address = Addr24ToLong(MakeAddr24(0, 0x4000));
   StartupLayout layout;
   layout.address = MakeAddr24(0, 0x0200);
   const uint16_t length = MeasureStartupStub(layout);

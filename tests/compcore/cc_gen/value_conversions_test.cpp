@@ -13,6 +13,8 @@
 namespace tsw::testing {
 namespace {
 
+using enum BasicType;
+
 constexpr uint16_t kGlobalAt = 0x2000;
 
 class ConversionTest : public CodegenTest {
@@ -30,8 +32,8 @@ struct ConversionCase {
   const char *what;
   TargetCpu cpu;
   Where where;
-  uint8_t from;
-  uint8_t to;
+  TypeCode from;
+  TypeCode to;
   std::vector<std::string> listing;
   // Routines called, by their names in the library.
   std::vector<std::string> routines = {};
@@ -47,8 +49,8 @@ struct ConversionCase {
 TEST_F(ConversionTest, PushedAndHeldValuesConvertByRoutineOrInline) {
   const TargetCpu z = TargetCpu::Z180, c = TargetCpu::Corvid;
   const Where s = Where::kPushed, r = Where::kInRegisters, g = Where::kGlobal;
-  const uint8_t ch = kTypeChar, i = kTypeInt, u = kTypeUnsigned, l = kTypeLong, ul = kTypeUnsignedLong,
-                f = kTypeFloat;
+  const TypeCode ch = kChar, i = kInt, u = kUnsigned, l = kLong, ul = kUnsignedLong,
+                f = kFloat;
   const std::vector<ConversionCase> cases = {
       // On the stack: a pushed char is a word, so char to long grows it by 2.
       {"stack char to long", z, s, ch, l, {"call  0000"}, {"C..L"}, -2},
@@ -79,7 +81,7 @@ TEST_F(ConversionTest, PushedAndHeldValuesConvertByRoutineOrInline) {
       {"stack long to code 12", z, s, l, kTypeAddressBase, {"call  0000"}, {"L..I"}, 2, {807}},
       {"stack pointer to long", z, s, ch, l, {"call  0000"}, {"I..L"}, -2, {}, kConvertDefaultOptions, false, 1,
        kLevelPointer},
-      {"stack structure", z, s, kFirstStructType, i, {}, {}, 0, {401}},
+      {"stack structure", z, s, TypeCode::Structure(0), i, {}, {}, 0, {401}},
       {"stack float to code 12", z, s, f, kTypeAddressBase, {"call  0000"}, {"F..I"}, 2, {807}},
       {"stack float to a pointer", z, s, f, i, {}, {}, 0, {401}, kConvertDefaultOptions, false, 1, kLevelNone, true},
       {"stack long to a pointer", z, s, l, i, {"call  0000"}, {"L..I"}, 2, {}, kConvertDefaultOptions, false, 1,
@@ -106,7 +108,7 @@ TEST_F(ConversionTest, PushedAndHeldValuesConvertByRoutineOrInline) {
       // both ask.
       {"long to int, no report asked", z, r, l, i, {"ex    de,hl"}, {}, 0, {}, kConvertNarrowChar},
       {"long to int, tcdmtn off", z, r, l, i, {"ex    de,hl"}, {}, 0, {}, kConvertDefaultOptions, false, 0},
-      {"structure in registers", z, r, kFirstStructType, l, {}, {}, 0, {401}},
+      {"structure in registers", z, r, TypeCode::Structure(0), l, {}, {}, 0, {401}},
   };
   for (const ConversionCase &k : cases) {
     SCOPED_TRACE(k.what);
@@ -144,7 +146,7 @@ TEST_F(ConversionTest, PushedAndHeldValuesConvertByRoutineOrInline) {
     EXPECT_EQ(Emission().stackOffset, k.stackChange);
     EXPECT_EQ(reported.Messages(), k.messages);
     if (k.messages != std::vector<unsigned>{401}) {
-      EXPECT_EQ(value.type, k.to == kTypeAddressBase ? uint8_t(kTypeInt) : k.to);
+      EXPECT_EQ(value.type, k.to == kTypeAddressBase ? TypeCode(kInt) : k.to);
       EXPECT_EQ(value.Level() == kLevelPointer, k.toPointer);
       if (k.where != Where::kGlobal || !k.listing.empty()) {
         EXPECT_EQ(value.storage, storage);
@@ -156,18 +158,18 @@ TEST_F(ConversionTest, PushedAndHeldValuesConvertByRoutineOrInline) {
 }
 
 TEST_F(ConversionTest, RoutineNamesFollowTheTypeLetters) {
-  EXPECT_EQ(StackConversionName(kTypeInt, kTypeLong), "I..L");
-  EXPECT_EQ(StackConversionName(kTypeUnsignedLong, kTypeChar), "G..C");
-  EXPECT_EQ(RegisterConversionName(kTypeInt, kTypeLong, kConvertWordToLong), "Hi.Bl");
-  EXPECT_EQ(RegisterConversionName(kTypeFloat, kTypeChar, kConvertLongToWord), "Bf.Hc");
-  EXPECT_EQ(RegisterConversionName(kTypeLong, kTypeFloat, kConvertLongToLong), "Bl.Bf");
+  EXPECT_EQ(StackConversionName(kInt, kLong), "I..L");
+  EXPECT_EQ(StackConversionName(kUnsignedLong, kChar), "G..C");
+  EXPECT_EQ(RegisterConversionName(kInt, kLong, kConvertWordToLong), "Hi.Bl");
+  EXPECT_EQ(RegisterConversionName(kFloat, kChar, kConvertLongToWord), "Bf.Hc");
+  EXPECT_EQ(RegisterConversionName(kLong, kFloat, kConvertLongToLong), "Bl.Bf");
 }
 
 TEST_F(ConversionTest, ACodeOfTenOrAboveHasNoConversionRoutine) {
-  ValueRecord pushed = MakeValue(kTypeInt, kLevelNone, ValueStorage::kStackStruct, false);
-  ConvertStackValue(pushed, kFirstStructType);
-  ValueRecord held = MakeValue(kFirstStructType, kLevelNone, ValueStorage::kPrimary, false);
-  ConvertRegisterValue(held, kTypeLong, kConvertLongToLong);
+  ValueRecord pushed = MakeValue(kInt, kLevelNone, ValueStorage::kStackStruct, false);
+  ConvertStackValue(pushed, TypeCode::Structure(0));
+  ValueRecord held = MakeValue(TypeCode::Structure(0), kLevelNone, ValueStorage::kPrimary, false);
+  ConvertRegisterValue(held, kLong, kConvertLongToLong);
   EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{404, 404}));
   EXPECT_TRUE(Emitted().empty());
   EXPECT_EQ(Emission().stackOffset, 0);

@@ -9,11 +9,13 @@
 namespace tsw {
 namespace {
 
+using enum BasicType;
+
 using testing::CodegenTest;
 
 class ValueQueriesTest : public CodegenTest {
 protected:
-  static SymbolRecord Symbol(const char *name, uint8_t kind, uint8_t type, uint32_t declarator,
+  static SymbolRecord Symbol(const char *name, uint8_t kind, TypeCode type, uint32_t declarator,
                              uint32_t address = 0) {
     SymbolRecord s;
     s.name = name;
@@ -23,29 +25,29 @@ protected:
     s.address = address;
     return s;
   }
-  static ValueRecord Value(uint8_t type, ValueStorage storage, uint32_t declarator, bool lvalue = false) {
+  static ValueRecord Value(TypeCode type, ValueStorage storage, uint32_t declarator, bool lvalue = false) {
     return MakeValue(type, declarator, storage, lvalue);
   }
   static uint32_t P(uint8_t segment, uint16_t logical) { return Addr24ToLong(MakeAddr24(segment, logical)); }
 };
 
 TEST_F(ValueQueriesTest, SizesOfTypesAndOfStoredValues) {
-  int16_t id = 0;
+  TypeCode id;
   TypeRecord *point = NewTypeRecord("point", &id);
   ASSERT_NE(point, nullptr);
   point->size = 6;
   struct Case {
-    uint8_t type;
+    TypeCode type;
     uint16_t size;
-  } cases[] = {{kTypeChar, 1}, {kTypeInt, 2},  {kTypeUnsigned, 2}, {kTypeLong, 4}, {kTypeUnsignedLong, 4},
-               {kTypeFloat, 4}, {kTypeVoid, 0}, {6, 0},            {8, 0},         {kTypeLabel, 0},
-               {15, 0},         {uint8_t(id), 6}};
+  } cases[] = {{kChar, 1},  {kInt, 2},  {kUnsigned, 2}, {kLong, 4}, {kUnsignedLong, 4},
+               {kFloat, 4}, {kVoid, 0}, {kLabel, 0},    {id, 6},   {TypeCode::FromRaw(6), 0},
+               {TypeCode::FromRaw(8), 0},  {TypeCode::FromRaw(15), 0}};
   for (const Case &c : cases)
-    EXPECT_EQ(TypeCodeSize(c.type), c.size) << int(c.type);
+    EXPECT_EQ(TypeCodeSize(c.type), c.size) << int(c.type.Raw());
 
-  EXPECT_EQ(ValueStorageSize(Value(kTypeChar, ValueStorage::kStackStruct, 0)), 2); // a pushed char takes a word
-  EXPECT_EQ(ValueStorageSize(Value(kTypeChar, ValueStorage::kPrimary, 0)), 1);
-  EXPECT_EQ(ValueStorageSize(Value(uint8_t(id), ValueStorage::kStackStruct, 0)), 6);
+  EXPECT_EQ(ValueStorageSize(Value(kChar, ValueStorage::kStackStruct, 0)), 2); // a pushed char takes a word
+  EXPECT_EQ(ValueStorageSize(Value(kChar, ValueStorage::kPrimary, 0)), 1);
+  EXPECT_EQ(ValueStorageSize(Value(id, ValueStorage::kStackStruct, 0)), 6);
 }
 
 TEST_F(ValueQueriesTest, TypeAtADeclaratorLevel) {
@@ -54,60 +56,60 @@ TEST_F(ValueQueriesTest, TypeAtADeclaratorLevel) {
     const char *what;
     ValueRecord value;
     M mode;
-    uint8_t type;
+    TypeCode type;
   } cases[] = {
-      {"int", Value(kTypeInt, ValueStorage::kGlobal, 0), M::kAddress, kTypeInt},
-      {"int *, address", Value(kTypeInt, ValueStorage::kGlobal, kLevelPointer), M::kAddress, kTypeVoid},
-      {"int *, stripped", Value(kTypeInt, ValueStorage::kGlobal, kLevelPointer), M::kStripOne, kTypeInt},
-      {"int *, base", Value(kTypeInt, ValueStorage::kGlobal, kLevelPointer), M::kBaseType, kTypeInt},
-      {"int **, stripped", Value(kTypeInt, ValueStorage::kGlobal, 0x22), M::kStripOne, kTypeVoid},
-      {"char[4], stripped", Value(kTypeChar, ValueStorage::kGlobal, kLevelArray), M::kStripOne, kTypeChar},
-      {"address of a long in registers", Value(kTypeLong, ValueStorage::kPrimary, 0, true), M::kAddress, kTypeVoid},
-      {"address of a long in registers, stripped", Value(kTypeLong, ValueStorage::kPrimary, 0, true), M::kStripOne,
-       kTypeLong},
-      {"long value in registers", Value(kTypeLong, ValueStorage::kPrimary, 0), M::kAddress, kTypeLong},
+      {"int", Value(kInt, ValueStorage::kGlobal, 0), M::kAddress, kInt},
+      {"int *, address", Value(kInt, ValueStorage::kGlobal, kLevelPointer), M::kAddress, kVoid},
+      {"int *, stripped", Value(kInt, ValueStorage::kGlobal, kLevelPointer), M::kStripOne, kInt},
+      {"int *, base", Value(kInt, ValueStorage::kGlobal, kLevelPointer), M::kBaseType, kInt},
+      {"int **, stripped", Value(kInt, ValueStorage::kGlobal, 0x22), M::kStripOne, kVoid},
+      {"char[4], stripped", Value(kChar, ValueStorage::kGlobal, kLevelArray), M::kStripOne, kChar},
+      {"address of a long in registers", Value(kLong, ValueStorage::kPrimary, 0, true), M::kAddress, kVoid},
+      {"address of a long in registers, stripped", Value(kLong, ValueStorage::kPrimary, 0, true), M::kStripOne,
+       kLong},
+      {"long value in registers", Value(kLong, ValueStorage::kPrimary, 0), M::kAddress, kLong},
   };
   for (const Case &c : cases)
     EXPECT_EQ(TypeCodeAtLevel(c.value, c.mode), c.type) << c.what;
-  EXPECT_EQ(ConversionTypeCode(Value(kTypeLong, ValueStorage::kGlobal, kLevelPointer)), kTypeUnsigned);
-  EXPECT_EQ(ConversionTypeCode(Value(kTypeLong, ValueStorage::kGlobal, 0)), kTypeLong);
+  EXPECT_EQ(ConversionTypeCode(Value(kLong, ValueStorage::kGlobal, kLevelPointer)), kUnsigned);
+  EXPECT_EQ(ConversionTypeCode(Value(kLong, ValueStorage::kGlobal, 0)), kLong);
 }
 
 TEST_F(ValueQueriesTest, OperandSizesWalkTheDimensions) {
   static const uint16_t dims[] = {3, 4};
-  ValueRecord matrix = Value(kTypeInt, ValueStorage::kGlobal, 0x11); // int m[3][4]
+  ValueRecord matrix = Value(kInt, ValueStorage::kGlobal, 0x11); // int m[3][4]
   matrix.dimensions = dims;
   EXPECT_EQ(OperandByteSize(matrix, OperandSizeMode::kPointer), 2);
   EXPECT_EQ(OperandByteSize(matrix, OperandSizeMode::kPointee), 8); // one row
   EXPECT_EQ(OperandByteSize(matrix, OperandSizeMode::kStorage), 2);
-  EXPECT_EQ(OperandByteSize(Value(kTypeLong, ValueStorage::kGlobal, kLevelPointer), OperandSizeMode::kPointee), 4);
-  EXPECT_EQ(OperandByteSize(Value(kTypeLong, ValueStorage::kGlobal, 0x22), OperandSizeMode::kPointee), 2);
-  EXPECT_EQ(ArrayDimensionProduct(Value(kTypeInt, ValueStorage::kGlobal, 0)), 0);
+  EXPECT_EQ(OperandByteSize(Value(kLong, ValueStorage::kGlobal, kLevelPointer), OperandSizeMode::kPointee), 4);
+  EXPECT_EQ(OperandByteSize(Value(kLong, ValueStorage::kGlobal, 0x22), OperandSizeMode::kPointee), 2);
+  EXPECT_EQ(ArrayDimensionProduct(Value(kInt, ValueStorage::kGlobal, 0)), 0);
   EXPECT_TRUE(reported.Empty());
 
   // An inner array level whose dimension nobody knows counts as 1.
-  EXPECT_EQ(ArrayDimensionProduct(Value(kTypeLong, ValueStorage::kGlobal, 0x12)), 4);
+  EXPECT_EQ(ArrayDimensionProduct(Value(kLong, ValueStorage::kGlobal, 0x12)), 4);
   EXPECT_EQ(reported.Messages(), std::vector<unsigned>{kMsgDimensionUnknown});
 }
 
 TEST_F(ValueQueriesTest, TypesPrintAsC) {
   static const uint16_t four[] = {4};
-  int16_t id = 0;
+  TypeCode id;
   NewTypeRecord("point", &id);
   struct Case {
-    uint8_t type;
+    TypeCode type;
     uint32_t declarator;
     const uint16_t *dims;
     const char *text;
   } cases[] = {
-      {kTypeUnsigned, 0, nullptr, "unsigned int"},
-      {kTypeChar, kLevelPointer, nullptr, "char *"},
-      {kTypeChar, kLevelArray, four, "char [4]"},
-      {kTypeChar, 0x21, four, "char *[4]"},
-      {kTypeChar, 0x12, four, "char (*)[4]"},
-      {kTypeInt, 0x32, nullptr, "int (*)()"},
-      {kTypeFloat, kLevelFunction, nullptr, "float ()"},
-      {uint8_t(id), kLevelPointer, nullptr, "struct point *"},
+      {kUnsigned, 0, nullptr, "unsigned int"},
+      {kChar, kLevelPointer, nullptr, "char *"},
+      {kChar, kLevelArray, four, "char [4]"},
+      {kChar, 0x21, four, "char *[4]"},
+      {kChar, 0x12, four, "char (*)[4]"},
+      {kInt, 0x32, nullptr, "int (*)()"},
+      {kFloat, kLevelFunction, nullptr, "float ()"},
+      {id, kLevelPointer, nullptr, "struct point *"},
   };
   for (const Case &c : cases) {
     ValueRecord v = Value(c.type, ValueStorage::kGlobal, c.declarator);
@@ -124,17 +126,17 @@ TEST_F(ValueQueriesTest, InternalLabelsAndSymbolNames) {
   EXPECT_EQ(MakeInternalLabel(63), "#A!"); // printable, never 0x80
 
   ValueRecord literal;
-  InitValueRecord(literal, ValueStorage::kGlobal, kTypeChar, kLevelArray, StringLiteralSymbol(), 0, nullptr, 0, 0);
+  InitValueRecord(literal, ValueStorage::kGlobal, kChar, kLevelArray, StringLiteralSymbol(), 0, nullptr, 0, 0);
   literal.poolOffset = 3;
   EXPECT_EQ(ValueSymbolName(literal), "DA!");
-  SymbolRecord counter = Symbol("counter", kClassGlobal, kTypeInt, 0);
+  SymbolRecord counter = Symbol("counter", kClassGlobal, kInt, 0);
   EXPECT_EQ(ValueSymbolName(MakeValueFromSymbol(counter)), "counter");
   EXPECT_EQ(ValueSymbolName(MakeIntConstantValue(5)), "");
 }
 
 TEST_F(ValueQueriesTest, FixedAddressesByStorageAndSymbol) {
-  SymbolRecord global = Symbol("g", kClassGlobal, kTypeInt, 0);
-  SymbolRecord local = Symbol("l", kClassAutoLocal, kTypeInt, 0);
+  SymbolRecord global = Symbol("g", kClassGlobal, kInt, 0);
+  SymbolRecord local = Symbol("l", kClassAutoLocal, kInt, 0);
   struct Case {
     const char *what;
     ValueStorage storage;
@@ -154,10 +156,10 @@ TEST_F(ValueQueriesTest, FixedAddressesByStorageAndSymbol) {
   };
   for (const Case &c : cases) {
     ValueRecord v;
-    InitValueRecord(v, c.storage, kTypeInt, 0, c.symbol, 0, nullptr, 0, 0);
+    InitValueRecord(v, c.storage, kInt, 0, c.symbol, 0, nullptr, 0, 0);
     EXPECT_EQ(HasFixedAddress(v, c.storage), c.fixed) << c.what;
   }
-  SymbolRecord function = Symbol("f", kClassGlobal, kTypeInt, kLevelFunction);
+  SymbolRecord function = Symbol("f", kClassGlobal, kInt, kLevelFunction);
   EXPECT_TRUE(IsFunctionWithFixedAddress(MakeValueFromSymbol(function)));
   EXPECT_FALSE(IsFunctionWithFixedAddress(MakeValueFromSymbol(global)));
 }
@@ -182,7 +184,7 @@ TEST_F(ValueQueriesTest, StringLiteralsReferenceTheirLabel) {
       DefineLabel(name, P(0, 0x8000), kFixLocal);
     Output().codeMode = c.mode;
     ValueRecord literal;
-    InitValueRecord(literal, ValueStorage::kGlobal, kTypeChar, kLevelArray, StringLiteralSymbol(), 2, nullptr, 0, 0);
+    InitValueRecord(literal, ValueStorage::kGlobal, kChar, kLevelArray, StringLiteralSymbol(), 2, nullptr, 0, 0);
     literal.poolOffset = poolOffset++;
     EXPECT_EQ(VariableAddress(literal, 1, 0).logical, c.address) << name;
     const BRFixupRec *label = FindLocalLabel(name);
@@ -203,7 +205,7 @@ TEST_F(ValueQueriesTest, ExtendedMemoryFunctionsFromRootCode) {
   // A Corvid function in extended memory is reached through a root stub
   // while "No Bouncers" is on; the stub does not exist yet.
   SetCpu(TargetCpu::Corvid);
-  SymbolRecord far = Symbol("far", kClassGlobal, kTypeInt, kLevelFunction, P(0x10, 0xE100));
+  SymbolRecord far = Symbol("far", kClassGlobal, kInt, kLevelFunction, P(0x10, 0xE100));
   far.flagsC = 0;
   ValueRecord call = MakeValueFromSymbol(far);
   call.value = 0x40; // a function's byte offset never moves its address
@@ -225,10 +227,10 @@ TEST_F(ValueQueriesTest, ExtendedMemoryFunctionsFromRootCode) {
   ResetCompiler();
   SetUp();
   SetCpu(TargetCpu::Z180);
-  SymbolRecord banked = Symbol("banked", kClassGlobal, kTypeInt, kLevelFunction, P(0, 0x1800));
+  SymbolRecord banked = Symbol("banked", kClassGlobal, kInt, kLevelFunction, P(0, 0x1800));
   ValueRecord z180 = MakeValueFromSymbol(banked);
   EXPECT_EQ(VariableAddress(z180, 0, 0).logical, 0x1800);
-  SymbolRecord xmem = Symbol("xmem", kClassGlobal, kTypeInt, kLevelFunction, P(0x10, 0xE100));
+  SymbolRecord xmem = Symbol("xmem", kClassGlobal, kInt, kLevelFunction, P(0x10, 0xE100));
   ValueRecord inWindow = MakeValueFromSymbol(xmem);
   EXPECT_EQ(Addr24ToLong(VariableAddress(inWindow, 0, 0)), P(0x10, 0xE100));
   EXPECT_TRUE(StubStack().empty());
@@ -238,18 +240,18 @@ TEST_F(ValueQueriesTest, ExtendedMemoryFunctionsFromRootCode) {
 
 TEST_F(ValueQueriesTest, UnknownAddressesFallBackToTheBiosThenToAFixup) {
   AddBiosSymbol("putchar", MakeAddr24(0, 0x0400));
-  SymbolRecord putchar = Symbol("putchar", kClassGlobal, kTypeInt, kLevelFunction);
+  SymbolRecord putchar = Symbol("putchar", kClassGlobal, kInt, kLevelFunction);
   EXPECT_EQ(VariableAddress(MakeValueFromSymbol(putchar), 0, 0).logical, 0x0400);
   EXPECT_EQ(FindLocalLabel("putchar"), nullptr);
 
-  SymbolRecord later = Symbol("later", kClassGlobal, kTypeInt, kLevelFunction);
+  SymbolRecord later = Symbol("later", kClassGlobal, kInt, kLevelFunction);
   EXPECT_EQ(VariableAddress(MakeValueFromSymbol(later), 2, 0x0800).logical, 2);
   ASSERT_NE(FindLocalLabel("later"), nullptr);
   EXPECT_EQ(FindLocalLabel("later")->pending[0]->flags, 0x0803);
   EXPECT_EQ(FindLocalLabel("later")->pending[0]->addend, 2);
 
   // An external is resolved by its label; its byte offset is added.
-  SymbolRecord table = Symbol("table", kClassExtern, kTypeInt, kLevelArray);
+  SymbolRecord table = Symbol("table", kClassExtern, kInt, kLevelArray);
   ValueRecord element = MakeValueFromSymbol(table);
   element.value = 4;
   EXPECT_FALSE(HasResolvedAddress(element));
@@ -259,14 +261,14 @@ TEST_F(ValueQueriesTest, UnknownAddressesFallBackToTheBiosThenToAFixup) {
   EXPECT_TRUE(HasResolvedAddress(element));
   EXPECT_EQ(VariableAddress(element, 1, 0).logical, 0x9005);
 
-  SymbolRecord count = Symbol("count", kClassGlobal, kTypeInt, 0, P(0, 0xC010));
+  SymbolRecord count = Symbol("count", kClassGlobal, kInt, 0, P(0, 0xC010));
   ValueRecord member = MakeValueFromSymbol(count);
   member.value = 2;
   EXPECT_EQ(VariableAddress(member, -1, 0).logical, 0xC011);
   EXPECT_TRUE(reported.Empty());
 
   ValueRecord literal;
-  InitValueRecord(literal, ValueStorage::kGlobal, kTypeChar, kLevelArray, StringLiteralSymbol(), 0, nullptr, 0, 0);
+  InitValueRecord(literal, ValueStorage::kGlobal, kChar, kLevelArray, StringLiteralSymbol(), 0, nullptr, 0, 0);
   EXPECT_FALSE(HasResolvedAddress(literal));
 }
 
@@ -278,7 +280,7 @@ TEST_F(ValueQueriesTest, AConstantHasNoAddress) {
 TEST_F(ValueQueriesTest, StackOffsetsCountPushesOutsideCofunctions) {
   Emission().frameBase = 2;
   Emission().stackOffset = -4; // two pushes
-  ValueRecord local = Value(kTypeInt, ValueStorage::kAuto, 0);
+  ValueRecord local = Value(kInt, ValueStorage::kAuto, 0);
   local.value = 4;
   EXPECT_EQ(LocalStackOffset(local), 10);
   Emission().ipStackOffset = -2;
@@ -302,7 +304,7 @@ TEST_F(ValueQueriesTest, ConstantTestsReadTheTargetWidths) {
       {"float", MakeFloatConstantValue(1.5f), 1.5, true},
       {"float against its bits", MakeFloatConstantValue(1.5f), double(std::bit_cast<uint32_t>(1.5f)), false},
       {"void pointer", MakeVoidPointerConstant(0), 0, false},
-      {"a variable", Value(kTypeInt, ValueStorage::kGlobal, 0), 0, false},
+      {"a variable", Value(kInt, ValueStorage::kGlobal, 0), 0, false},
   };
   for (const Case &c : cases)
     EXPECT_EQ(ConstantEquals(c.value, c.number), c.equal) << c.what;
@@ -310,7 +312,7 @@ TEST_F(ValueQueriesTest, ConstantTestsReadTheTargetWidths) {
   EXPECT_TRUE(IsIntegralConstant(MakeFloatConstantValue(2.0f)));
   EXPECT_FALSE(IsIntegralConstant(MakeFloatConstantValue(2.5f)));
   EXPECT_TRUE(IsIntegralConstant(MakeLongConstantValue(7)));
-  EXPECT_FALSE(IsIntegralConstant(Value(kTypeInt, ValueStorage::kGlobal, 0)));
+  EXPECT_FALSE(IsIntegralConstant(Value(kInt, ValueStorage::kGlobal, 0)));
 
   struct Small {
     int16_t n;
@@ -327,37 +329,37 @@ TEST_F(ValueQueriesTest, ConstantTestsReadTheTargetWidths) {
 }
 
 TEST_F(ValueQueriesTest, LongFloatAndFunctionPointerShapes) {
-  EXPECT_TRUE(IsLongOrFloatValue(Value(kTypeFloat, ValueStorage::kPrimary, 0)));
-  EXPECT_FALSE(IsLongOrFloatValue(Value(kTypeLong, ValueStorage::kPrimary, kLevelPointer)));
-  EXPECT_FALSE(IsLongOrFloatValue(Value(kTypeLong, ValueStorage::kGlobal, kLevelFunction)));
-  EXPECT_TRUE(IsLongOrFloatResult(Value(kTypeLong, ValueStorage::kGlobal, kLevelFunction)));
-  EXPECT_FALSE(IsLongOrFloatResult(Value(kTypeInt, ValueStorage::kGlobal, kLevelFunction)));
-  EXPECT_TRUE(IsPointerToFunction(Value(kTypeInt, ValueStorage::kGlobal, 0x32)));
-  EXPECT_TRUE(IsPointerToFunction(Value(kTypeInt, ValueStorage::kGlobal, 0x31)));
-  EXPECT_TRUE(IsPointerToFunction(Value(kTypeInt, ValueStorage::kGlobal, 0x232)));
-  EXPECT_FALSE(IsPointerToFunction(Value(kTypeInt, ValueStorage::kGlobal, 0x23)));
+  EXPECT_TRUE(IsLongOrFloatValue(Value(kFloat, ValueStorage::kPrimary, 0)));
+  EXPECT_FALSE(IsLongOrFloatValue(Value(kLong, ValueStorage::kPrimary, kLevelPointer)));
+  EXPECT_FALSE(IsLongOrFloatValue(Value(kLong, ValueStorage::kGlobal, kLevelFunction)));
+  EXPECT_TRUE(IsLongOrFloatResult(Value(kLong, ValueStorage::kGlobal, kLevelFunction)));
+  EXPECT_FALSE(IsLongOrFloatResult(Value(kInt, ValueStorage::kGlobal, kLevelFunction)));
+  EXPECT_TRUE(IsPointerToFunction(Value(kInt, ValueStorage::kGlobal, 0x32)));
+  EXPECT_TRUE(IsPointerToFunction(Value(kInt, ValueStorage::kGlobal, 0x31)));
+  EXPECT_TRUE(IsPointerToFunction(Value(kInt, ValueStorage::kGlobal, 0x232)));
+  EXPECT_FALSE(IsPointerToFunction(Value(kInt, ValueStorage::kGlobal, 0x23)));
 }
 
 TEST_F(ValueQueriesTest, MakersHoldTargetWidths) {
   ValueRecord assigned = MakeIntConstantValue(9);
-  MakeConstantValue(assigned, kTypeInt, 0x18000);
+  MakeConstantValue(assigned, kInt, 0x18000);
   struct Case {
     const char *what;
     ValueRecord value;
-    uint8_t type;
+    TypeCode type;
     uint32_t declarator;
     uint32_t bits;
   } cases[] = {
-      {"char", MakeCharConstantValue(0x80), kTypeChar, 0, 0x80},
-      {"int -1", MakeIntConstantValue(-1), kTypeInt, 0, 0xFFFFFFFF},
-      {"host 70000", MakeIntConstantFromHostInt(70000), kTypeInt, 0, 0x1170},
-      {"host 40000", MakeIntConstantFromHostInt(40000), kTypeInt, 0, 0xFFFF9C40},
-      {"unsigned", MakeUnsignedConstantValue(0x12345), kTypeUnsigned, 0, 0x2345},
-      {"long", MakeLongConstantValue(0x80000000), kTypeLong, 0, 0x80000000},
-      {"unsigned long", MakeUnsignedLongConstantValue(7), kTypeUnsignedLong, 0, 7},
-      {"float", MakeFloatConstantValue(1.0f), kTypeFloat, 0, 0x3F800000},
-      {"void pointer", MakeVoidPointerConstant(0x8000), kTypeVoid, kLevelPointer, 0x8000},
-      {"given int", assigned, kTypeInt, 0, 0xFFFF8000},
+      {"char", MakeCharConstantValue(0x80), kChar, 0, 0x80},
+      {"int -1", MakeIntConstantValue(-1), kInt, 0, 0xFFFFFFFF},
+      {"host 70000", MakeIntConstantFromHostInt(70000), kInt, 0, 0x1170},
+      {"host 40000", MakeIntConstantFromHostInt(40000), kInt, 0, 0xFFFF9C40},
+      {"unsigned", MakeUnsignedConstantValue(0x12345), kUnsigned, 0, 0x2345},
+      {"long", MakeLongConstantValue(0x80000000), kLong, 0, 0x80000000},
+      {"unsigned long", MakeUnsignedLongConstantValue(7), kUnsignedLong, 0, 7},
+      {"float", MakeFloatConstantValue(1.0f), kFloat, 0, 0x3F800000},
+      {"void pointer", MakeVoidPointerConstant(0x8000), kVoid, kLevelPointer, 0x8000},
+      {"given int", assigned, kInt, 0, 0xFFFF8000},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(c.value.type, c.type) << c.what;
@@ -367,7 +369,7 @@ TEST_F(ValueQueriesTest, MakersHoldTargetWidths) {
     EXPECT_FALSE(c.value.IsLvalue()) << c.what;
     EXPECT_EQ(c.value.symbol, nullptr) << c.what;
   }
-  ValueRecord result = MakeValue(kTypeLong, 0, ValueStorage::kPrimary, true);
+  ValueRecord result = MakeValue(kLong, 0, ValueStorage::kPrimary, true);
   EXPECT_EQ(result.storage, ValueStorage::kPrimary);
   EXPECT_TRUE(result.IsLvalue());
 }
@@ -389,7 +391,7 @@ TEST_F(ValueQueriesTest, ValuesFromSymbols) {
       {"auto", kClassAutoLocal, 0, ValueStorage::kAuto, true},
   };
   for (const Case &c : cases) {
-    SymbolRecord s = Symbol("s", c.kind, kTypeInt, c.declarator);
+    SymbolRecord s = Symbol("s", c.kind, kInt, c.declarator);
     s.definition = 0xFFFC;
     s.list = dims;
     const ValueRecord v = MakeValueFromSymbol(s);

@@ -8,12 +8,14 @@
 namespace tsw {
 namespace {
 
+using enum BasicType;
+
 TEST(ValueRecord, CopiesTheSymbolsAttributesAndClearsThemWithoutOne) {
   SymbolRecord symbol;
   symbol.flagsA = 0x0C | 0x20 | 0x40 | 0x80; // memory class 3, bits 5, 6, instances bit 0
   symbol.flagsB = 0x40 | 0x80 | 0x01;        // bits 14, 15, instances bit 1
   ValueRecord record;
-  InitValueRecord(record, ValueStorage::kGlobal, kTypeInt, 0, &symbol, 7, nullptr, 1, 0);
+  InitValueRecord(record, ValueStorage::kGlobal, kInt, 0, &symbol, 7, nullptr, 1, 0);
   EXPECT_EQ(record.MemoryClass(), 3);
   EXPECT_EQ(record.Instances(), 3);
   EXPECT_TRUE(record.flags & kValueAttr5);
@@ -26,7 +28,7 @@ TEST(ValueRecord, CopiesTheSymbolsAttributesAndClearsThemWithoutOne) {
 
   record.zeroFlagCondition = -3;
   record.generatorByte = 9;
-  InitValueRecord(record, ValueStorage::kConstant, kTypeChar, 0, nullptr, 65, nullptr, 0, 1);
+  InitValueRecord(record, ValueStorage::kConstant, kChar, 0, nullptr, 65, nullptr, 0, 1);
   EXPECT_EQ(record.flags, kValueByteResult);
   EXPECT_EQ(record.flags2, 0);
   EXPECT_EQ(record.zeroFlagCondition, 0);
@@ -35,7 +37,7 @@ TEST(ValueRecord, CopiesTheSymbolsAttributesAndClearsThemWithoutOne) {
 
 TEST(ValueRecord, StringLiteralsAreNeverModifiable) {
   ValueRecord record;
-  InitValueRecord(record, ValueStorage::kGlobal, kTypeChar, kLevelArray, StringLiteralSymbol(), 0, nullptr, 0, 0);
+  InitValueRecord(record, ValueStorage::kGlobal, kChar, kLevelArray, StringLiteralSymbol(), 0, nullptr, 0, 0);
   EXPECT_FALSE(record.IsModifiable());
 }
 

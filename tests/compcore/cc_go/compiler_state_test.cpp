@@ -5,7 +5,8 @@
 namespace tsw::testing {
 namespace {
 
-constexpr int16_t kInt = 2, kAutomatic = 2;
+constexpr TypeCode kInt = BasicType::kInt;
+constexpr int16_t kAutomatic = 2;
 
 class CompilerStateTest : public CompilerFixture {
 protected:

@@ -270,9 +270,9 @@ TEST_F(MapCompile, CompiledFunctionsReportTheirCodeCallsAndFrames) {
   generator.MapFunctionBegins("count", 0);
   generator.MapCallsFunction("count");
   SymbolRecord parameter;
-  parameter.type = kTypeInt;
+  parameter.type = BasicType::kInt;
   SymbolRecord local;
-  local.type = kTypeLong;
+  local.type = BasicType::kLong;
   generator.AddMapFrameSymbol("count:n", "PROG.C", parameter, 4, true);
   generator.AddMapFrameSymbol("count:sum", "PROG.C", local, -4, false);
   generator.SetCacheEmitAddress(OriginCache::kRootCode, MakeAddr24(0, 0x2014));

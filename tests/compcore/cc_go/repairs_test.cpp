@@ -33,7 +33,7 @@ public:
   void CompileAsmBlock(bool) override {
     symbolStillThere.push_back(LookupSymbol("blockLocal", false, SymbolTableId::kLocal) != nullptr);
     labelStillThere.push_back(FindLocalLabel("blockLabel") != nullptr);
-    AddSymbol("blockLocal", 0, 0, 0, kClassAutoLocal);
+    AddSymbol("blockLocal", 0, BasicType::kNone, 0, kClassAutoLocal);
     tsw::DefineLabel("blockLabel", 0, kFixLocal);
     do
       ProcessConditionalDirective();

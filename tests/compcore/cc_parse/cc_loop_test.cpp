@@ -26,7 +26,7 @@ std::ostream &operator<<(std::ostream &os, const Item &i) { return os << i.name 
 // generator itself.
 class LoopBackEnd : public FakeBackEnd {
 public:
-  uint32_t EmitInitializer(uint32_t word, int16_t type, std::vector<uint16_t> &dims, bool hasInitializer) override {
+  uint32_t EmitInitializer(uint32_t word, TypeCode type, std::vector<uint16_t> &dims, bool hasInitializer) override {
     items.push_back({Declarator().name, CurrentSourceLine(), CurrentSourceFileName()});
     itemAttributes.push_back(Attributes().declaration);
     return FakeBackEnd::EmitInitializer(word, type, dims, hasInitializer);

@@ -85,7 +85,8 @@ protected:
   static constexpr uint16_t kLimit = 400;
   static constexpr uint32_t kFunction = 3;
   static constexpr uint32_t kPointer = 2;
-  static constexpr int16_t kInt = 2, kChar = 1, kAuto = 2;
+  static constexpr TypeCode kInt = BasicType::kInt, kChar = BasicType::kChar;
+  static constexpr int16_t kAuto = 2;
   FakeCompiler compiler;
 };
 
@@ -139,7 +140,7 @@ TEST_F(SymbolTableTest, RedeclarationRules) {
   struct Step {
     const char *name;
     uint32_t declarator;
-    int16_t type;
+    TypeCode type;
     uint16_t definition;
     int16_t kind;
     std::vector<unsigned> messages; // what this step adds
@@ -289,13 +290,13 @@ TEST_F(SymbolTableTest, FullNameMemoryRefusesTheEntry) {
 }
 
 TEST_F(SymbolTableTest, TypeAreaIsCheckedFromBothEnds) {
-  int16_t id = 0;
+  TypeCode id;
   TypeRecord *first = NewTypeRecord("S", &id);
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(id, kFirstTypeId);
+  EXPECT_EQ(id, TypeCode::Structure(0));
   EXPECT_EQ(TypeRecordAt(id), first);
   EXPECT_EQ(FindTypeByName("S"), first);
-  EXPECT_EQ(TypeRecordAt(3), nullptr);
+  EXPECT_EQ(TypeRecordAt(BasicType::kUnsigned), nullptr);
 
   // Member lists growing down reach the records.
   SymbolRecord *member = AddSymbol("m", 0, kInt, 0, kKindGlobal);
@@ -309,10 +310,10 @@ TEST_F(SymbolTableTest, TypeAreaIsCheckedFromBothEnds) {
 }
 
 TEST_F(SymbolTableTest, MoreThan240TypesAreRefused) {
-  int16_t id = 0;
+  TypeCode id;
   for (int i = 0; i < 240; ++i)
     ASSERT_NE(NewTypeRecord("T" + std::to_string(i), &id), nullptr);
-  EXPECT_EQ(id, kLastTypeId);
+  EXPECT_EQ(id, TypeCode::FromRaw(TypeCode::kLastStructureCode));
   EXPECT_EQ(NewTypeRecord("one_more", &id), nullptr);
   EXPECT_EQ(Messages(), std::vector<unsigned>{420});
 }

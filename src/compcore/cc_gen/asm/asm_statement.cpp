@@ -39,9 +39,9 @@ AsmHost &Host() {
 // Symbol entries of asm labels: a global label is a global of its own kind,
 // a local one lives in the function's table.
 constexpr uint32_t kGlobalLabelDeclarator = 3;
-constexpr int16_t kGlobalLabelType = 2;
+constexpr TypeCode kGlobalLabelType = BasicType::kInt;
 constexpr uint32_t kLocalLabelDeclarator = 2;
-constexpr int16_t kLocalLabelType = 11;
+constexpr TypeCode kLocalLabelType = BasicType::kLabel;
 constexpr int16_t kLocalLabelKind = 11;
 
 constexpr const char *kTextStatementTooLong = "asm statement longer than 128 bytes: split it";

@@ -157,24 +157,23 @@ void ParseQualifiers(int level) {
 
 void OptionalInt() { SkipAndMatch("int"); }
 
-int16_t UnsignedType() {
+TypeCode UnsignedType() {
   if (SkipAndMatch("long")) {
     OptionalInt();
-    return kTypeUnsignedLong;
+    return BasicType::kUnsignedLong;
   }
   if (MatchKeyword("short")) {
     OptionalInt();
-    return kTypeUnsigned;
+    return BasicType::kUnsigned;
   }
   if (MatchKeyword("char"))
-    return kTypeChar;
+    return BasicType::kChar;
   MatchKeyword("int");
-  return kTypeUnsigned;
+  return BasicType::kUnsigned;
 }
 
-int16_t StructType(bool isUnion) {
-  int16_t id = ParseStructOrUnion(isUnion);
-  return id < 0 ? int16_t(kTypeInt) : id; // the error is reported; the declaration goes on
+TypeCode StructType(bool isUnion) {
+  return ParseStructOrUnion(isUnion).value_or(BasicType::kInt); // the error is reported; the declaration goes on
 }
 
 // ---- declarators -----------------------------------------------------------
@@ -205,7 +204,7 @@ int16_t AdjustClass(int16_t storageClass, int level) {
 
 // A name for the declarator: an unnamed prototype parameter gets one of
 // its own. False when the declarator is not to be entered.
-bool NameDeclarator(int16_t baseType, int16_t storageClass, int level) {
+bool NameDeclarator(TypeCode baseType, int16_t storageClass, int level) {
   DeclaratorState &s = Declarator();
   DeclarationBackEnd &backEnd = DeclBackEnd();
   bool plainVoid = IsPlainVoidDeclarator(baseType);
@@ -231,7 +230,7 @@ bool NameDeclarator(int16_t baseType, int16_t storageClass, int level) {
 
 std::span<const uint16_t> Dimensions() { return Declarator().dimensions; }
 
-SymbolRecord *DeclareParameter(int16_t baseType, int16_t storageClass, int level) {
+SymbolRecord *DeclareParameter(TypeCode baseType, int16_t storageClass, int level) {
   DeclaratorState &s = Declarator();
   // An array parameter is a pointer to its elements.
   if (OutermostKind(s.word) == kLevelArray) {
@@ -252,7 +251,7 @@ SymbolRecord *DeclareParameter(int16_t baseType, int16_t storageClass, int level
 
 // Storage of a global or static object: placed by "@" or given its
 // initialized data. The object's address.
-uint32_t PlaceObject(int16_t baseType) {
+uint32_t PlaceObject(TypeCode baseType) {
   DeclaratorState &s = Declarator();
   DeclarationBackEnd &backEnd = DeclBackEnd();
   if (SkipAndMatch("@"))
@@ -337,7 +336,7 @@ void AddMapDataSymbol(SymbolRecord &symbol, int16_t storageClass) {
 }
 
 // Enters the declarator just parsed; the running frame offset of autos.
-void DeclareOne(int16_t baseType, int16_t storageClass, int level, int16_t &offset) {
+void DeclareOne(TypeCode baseType, int16_t storageClass, int level, int16_t &offset) {
   DeclaratorState &s = Declarator();
   SymbolRecord *existing = LookupSymbol(s.name, false, SymbolTableId::kLocal);
   if (!existing)
@@ -415,11 +414,12 @@ uint16_t ParseDeclaration(int level) {
     s.constFlag = false;
     ParseQualifiers(level);
 
-    int16_t baseType = ParseBaseTypeOrTypedef();
-    if (!baseType && (attrs.declaration & kAttrInterruptMask))
-      baseType = kTypeInt;
-    if (level == kLevelLocal && baseType && s.storageClass == kClassNone && backEnd.CompilingLibraryOrBios() &&
-        !(attrs.current & kAttrCofuncMask) && backEnd.WarnLocalsWithoutClass() && !backEnd.FragmentCompile())
+    TypeCode baseType = ParseBaseTypeOrTypedef();
+    if (baseType == BasicType::kNone && (attrs.declaration & kAttrInterruptMask))
+      baseType = BasicType::kInt;
+    if (level == kLevelLocal && baseType != BasicType::kNone && s.storageClass == kClassNone &&
+        backEnd.CompilingLibraryOrBios() && !(attrs.current & kAttrCofuncMask) && backEnd.WarnLocalsWithoutClass() &&
+        !backEnd.FragmentCompile())
       CompileWarningTrivial<kMsgLocalWithoutClass>();
     if (SkipAndMatch("const")) {
       if (s.constFlag)
@@ -427,11 +427,11 @@ uint16_t ParseDeclaration(int level) {
       s.constFlag = true;
     }
     bool implicitInt = false;
-    if (!baseType) {
+    if (baseType == BasicType::kNone) {
       if (s.storageClass == kClassNone && !(attrs.declaration & (kAttrTyped | kAttrInterruptMask)))
         return result;
       implicitInt = s.storageClass == kClassGlobal;
-      baseType = kTypeInt; // an auto const is reported with its declarator
+      baseType = BasicType::kInt; // an auto const is reported with its declarator
     }
 
     int16_t declared = DeclareDeclarators(baseType, s.storageClass, level, implicitInt);
@@ -452,37 +452,37 @@ uint16_t ParseDeclaration(int level) {
   }
 }
 
-int16_t ParseBaseType() {
+TypeCode ParseBaseType() {
   SkipBlanksAcrossLines();
   if (MatchKeyword("short")) {
     OptionalInt();
-    return kTypeInt;
+    return BasicType::kInt;
   }
   if (MatchKeyword("void"))
-    return kTypeVoid;
+    return BasicType::kVoid;
   if (MatchKeyword("long")) {
     OptionalInt();
-    return kTypeLong;
+    return BasicType::kLong;
   }
   if (MatchKeyword("float") || MatchKeyword("double"))
-    return kTypeFloat;
+    return BasicType::kFloat;
   if (MatchKeyword("unsigned"))
     return UnsignedType();
   if (MatchKeyword("char"))
-    return kTypeChar;
+    return BasicType::kChar;
   if (MatchKeyword("int"))
-    return kTypeInt;
+    return BasicType::kInt;
   if (MatchKeyword("struct"))
     return StructType(false);
   if (MatchKeyword("union"))
     return StructType(true);
-  return 0;
+  return BasicType::kNone;
 }
 
-int16_t ParseBaseTypeOrTypedef() {
+TypeCode ParseBaseTypeOrTypedef() {
   DeclaratorState &s = Declarator();
   s.typedefSymbol = nullptr;
-  if (int16_t type = ParseBaseType())
+  if (TypeCode type = ParseBaseType(); type != BasicType::kNone)
     return type;
   const size_t start = Cursor().Index();
   std::string name;
@@ -496,10 +496,10 @@ int16_t ParseBaseTypeOrTypedef() {
     }
   }
   Cursor().MoveTo(start);
-  return 0;
+  return BasicType::kNone;
 }
 
-int16_t DeclareDeclarators(int16_t baseType, int16_t storageClass, int level, bool implicitInt) {
+int16_t DeclareDeclarators(TypeCode baseType, int16_t storageClass, int level, bool implicitInt) {
   int16_t offset = 0;
   SkipBlanksAcrossLines();
   if (Cursor().Peek() == ';')

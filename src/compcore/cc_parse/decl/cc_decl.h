@@ -1,6 +1,7 @@
 #pragma once
 
 #include "compcore/cc_parse/grammar_entries.h"
+#include "compcore/cc_stab/type_code.h"
 
 #include <cstdint>
 
@@ -12,8 +13,8 @@ namespace tsw {
 // The declarations at the cursor; 0 when nothing there is one. At top
 // level 0 also when the declaration had no type.
 uint16_t ParseDeclaration(int level);
-// The base type at the cursor, 0 when none.
-int16_t ParseBaseType();
+// The base type at the cursor, BasicType::kNone when none.
+TypeCode ParseBaseType();
 
 // The bytes of the locals declared by the last ParseDeclaration at level 0.
 int32_t LocalsTotal();

@@ -241,7 +241,7 @@ private:
   bool &busy_;
 };
 
-int ParseWithName(int16_t baseType, bool wantName) {
+int ParseWithName(TypeCode baseType, bool wantName) {
   DeclaratorState &s = Declarator();
   if (s.parsing) {
     CompileError<kMsgTooDeep>();
@@ -295,14 +295,14 @@ uint8_t MatchMemberQualifier() {
   return kQualifierNone;
 }
 
-uint16_t BaseTypeSize(int16_t type) {
-  switch (type) {
-  case kTypeChar: return 1;
-  case kTypeInt:
-  case kTypeUnsigned: return 2;
-  case kTypeLong:
-  case kTypeUnsignedLong:
-  case kTypeFloat: return 4;
+uint16_t BaseTypeSize(TypeCode type) {
+  switch (type.Basic()) {
+  case BasicType::kChar: return 1;
+  case BasicType::kInt:
+  case BasicType::kUnsigned: return 2;
+  case BasicType::kLong:
+  case BasicType::kUnsignedLong:
+  case BasicType::kFloat: return 4;
   default:
     if (const TypeRecord *t = TypeRecordAt(type))
       return t->size;
@@ -310,10 +310,10 @@ uint16_t BaseTypeSize(int16_t type) {
   }
 }
 
-int ParseDeclarator(int16_t baseType) { return ParseWithName(baseType, true); }
-int ParseTypeNameDeclarator(int16_t baseType) { return ParseWithName(baseType, false); }
+int ParseDeclarator(TypeCode baseType) { return ParseWithName(baseType, true); }
+int ParseTypeNameDeclarator(TypeCode baseType) { return ParseWithName(baseType, false); }
 
-void ElementCountAndSize(int16_t baseType) {
+void ElementCountAndSize(TypeCode baseType) {
   DeclaratorState &s = Declarator();
   uint32_t count = 1;
   bool counting = true;
@@ -351,6 +351,8 @@ void ResetDeclaratorState() {
   State().backEnd = &State().defaultBackEnd;
 }
 
-bool IsPlainVoidDeclarator(int16_t baseType) { return baseType == kTypeVoid && LevelCount(Declarator().word) == 0; }
+bool IsPlainVoidDeclarator(TypeCode baseType) {
+  return baseType == BasicType::kVoid && LevelCount(Declarator().word) == 0;
+}
 
 } // namespace tsw

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "compcore/cc_stab/cc_stab.h"
+#include "compcore/cc_stab/type_code.h"
 
 #include <cstdint>
 #include <string>
@@ -20,17 +21,6 @@ inline constexpr uint32_t kLevelMask = 0xF;
 inline constexpr unsigned kMaxLevels = 7;
 inline constexpr unsigned kMaxDimensions = 7;
 inline constexpr int32_t kMaxDimension = 32767;
-
-// Base type codes.
-enum : int16_t {
-  kTypeChar = 1,
-  kTypeInt = 2,
-  kTypeUnsigned = 3,
-  kTypeLong = 4,
-  kTypeUnsignedLong = 5,
-  kTypeFloat = 7,
-  kTypeVoid = 12,
-};
 
 // Member qualifiers.
 enum : uint8_t { kQualifierNone = 0, kQualifierShared = 1, kQualifierProtected = 2 };
@@ -58,7 +48,7 @@ inline void MarkConstObject(SymbolRecord &symbol) {
   if (IsConstObject(symbol.declarator))
     symbol.flagsB = uint8_t(symbol.flagsB & ~kFlagsBModifiable);
 }
-uint16_t BaseTypeSize(int16_t type);
+uint16_t BaseTypeSize(TypeCode type);
 
 // The declarator state of the declaration being parsed.
 struct DeclaratorState {
@@ -74,7 +64,7 @@ struct DeclaratorState {
   // The declarator has more levels than its word holds: it is reported and
   // not entered, since its levels and dimensions disagree.
   bool tooComplex = false;
-  int16_t baseType = 0;
+  TypeCode baseType;
   const SymbolRecord *typedefSymbol = nullptr;
   int16_t storageClass = kClassNone;
   uint8_t memberQualifier = kQualifierNone;
@@ -87,17 +77,17 @@ enum : int { kNotFunction = 0, kFunctionEmptyList = 1, kFunctionWithParameters =
 
 // The declarator at the cursor, combined with the typedef the base type
 // came from; leaves the state set.
-int ParseDeclarator(int16_t baseType);
+int ParseDeclarator(TypeCode baseType);
 // The same without a name (casts and sizeof).
-int ParseTypeNameDeclarator(int16_t baseType);
-void ElementCountAndSize(int16_t baseType);
+int ParseTypeNameDeclarator(TypeCode baseType);
+void ElementCountAndSize(TypeCode baseType);
 
 // An object or type of more bytes than a 16-bit size holds.
 inline constexpr uint32_t kMaxObjectBytes = 65535;
 void ReportObjectTooLarge();
 
 // The declarator just parsed declares a plain void (no levels).
-bool IsPlainVoidDeclarator(int16_t baseType);
+bool IsPlainVoidDeclarator(TypeCode baseType);
 
 // Skips blanks across lines and matches the keyword.
 bool SkipAndMatch(const char *keyword);

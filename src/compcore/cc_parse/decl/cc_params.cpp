@@ -83,7 +83,7 @@ int ParseParameterList() {
     } else if (!IsIdentStart(Cursor().Peek())) {
       SkipAndMatch(")");
       return result;
-    } else if (int16_t baseType = ParseBaseTypeOrTypedef()) {
+    } else if (TypeCode baseType = ParseBaseTypeOrTypedef(); baseType != BasicType::kNone) {
       if (SkipAndMatch("const"))
         CompileError<kMsgConstNotAllowed>();
       if (untyped)
@@ -101,7 +101,7 @@ int ParseParameterList() {
       result = std::max(result, 1) + (plainVoid ? 0 : 1);
     } else if (typed) {
       CompileWarningTrivial<kMsgUntypedAfterTyped>();
-      DeclareDeclarators(kTypeInt, kClassAutoLocal, kLevelPrototypeParameters, false);
+      DeclareDeclarators(BasicType::kInt, kClassAutoLocal, kLevelPrototypeParameters, false);
     } else {
       std::string name;
       ReadIdentifier(name);
@@ -128,8 +128,8 @@ int ParseOldStyleParameters() {
     s.memberQualifier = kQualifierNone;
     s.constFlag = false;
     ParseParameterQualifiers();
-    int16_t baseType = ParseBaseTypeOrTypedef();
-    if (!baseType)
+    TypeCode baseType = ParseBaseTypeOrTypedef();
+    if (baseType == BasicType::kNone)
       return read;
     if (SkipAndMatch("const"))
       CompileError<kMsgConstNotAllowed>();

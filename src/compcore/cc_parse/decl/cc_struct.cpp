@@ -14,27 +14,27 @@ namespace tsw {
 
 namespace {
 
-int16_t TypeIdOf(const TypeRecord *type) {
-  for (int16_t id = kFirstTypeId; id <= kLastTypeId; ++id)
-    if (TypeRecordAt(id) == type)
-      return id;
-  return -1;
+TypeCode TypeIdOf(const TypeRecord *type) {
+  for (unsigned index = 0; const TypeRecord *record = TypeRecordAt(TypeCode::Structure(index)); ++index)
+    if (record == type)
+      return TypeCode::Structure(index);
+  return BasicType::kNone;
 }
 
-void MemberKey(std::string_view name, int16_t typeId, char (&key)[kNameBufferSize]) {
+void MemberKey(std::string_view name, TypeCode typeId, char (&key)[kNameBufferSize]) {
   std::string_view cut = name.substr(0, kIdentifierLength);
   std::memcpy(key, cut.data(), cut.size());
   key[cut.size()] = '\0';
-  MakeStaticName(key, uint16_t(typeId));
+  MakeStaticName(key, typeId.Raw());
 }
 
 // Lays the members of one type out as they are declared.
 class MemberLayout {
 public:
-  MemberLayout(TypeRecord *type, int16_t id, bool isUnion) : type_(type), id_(id), isUnion_(isUnion) {}
+  MemberLayout(TypeRecord *type, TypeCode id, bool isUnion) : type_(type), id_(id), isUnion_(isUnion) {}
 
   // The member just parsed by the declarator parser.
-  void Add(int16_t baseType, uint8_t qualifier) {
+  void Add(TypeCode baseType, uint8_t qualifier) {
     const DeclaratorState &s = Declarator();
     if (s.name.empty()) {
       CompileError<kMsgIdentifierExpected>();
@@ -59,7 +59,7 @@ public:
     MemberKey(s.name, id_, key);
     SymbolRecord *member = LookupSymbol(key, true, SymbolTableId::kGlobal);
     if (member) {
-      if (member->definition != offset || member->declarator != s.word || member->type != uint8_t(baseType))
+      if (member->definition != offset || member->declarator != s.word || member->type != baseType)
         CompileError<kMsgRedeclared>(s.name);
     } else {
       member = AddSymbol(key, s.word, baseType, offset, kKindMember, s.dimensions);
@@ -82,7 +82,7 @@ public:
 
 private:
   TypeRecord *type_;
-  int16_t id_;
+  TypeCode id_;
   bool isUnion_;
   uint32_t offset_ = 0;
   uint32_t size_ = 0;
@@ -112,8 +112,8 @@ bool ParseMembers(MemberLayout &layout) {
       return true;
     s.constFlag = false;
     uint8_t qualifier = ParseMemberQualifiers(s);
-    int16_t baseType = ParseBaseTypeOrTypedef();
-    if (!baseType) {
+    TypeCode baseType = ParseBaseTypeOrTypedef();
+    if (baseType == BasicType::kNone) {
       std::string name;
       ReadIdentifier(name);
       CompileError<kMsgMemberWithoutType>(name);
@@ -134,22 +134,22 @@ bool ParseMembers(MemberLayout &layout) {
 
 } // namespace
 
-int16_t ParseStructOrUnion(bool isUnion) {
+std::optional<TypeCode> ParseStructOrUnion(bool isUnion) {
   SkipBlanksAcrossLines();
   std::string tag;
   ReadIdentifier(tag);
   TypeRecord *type = tag.empty() ? nullptr : FindTypeByName(tag);
-  int16_t id = type ? TypeIdOf(type) : -1;
+  TypeCode id = type ? TypeIdOf(type) : BasicType::kNone;
   if (!SkipAndMatch("{")) {
     if (!type)
       CompileError<kMsgUnknownTag>(tag);
-    return type ? id : int16_t(kTypeInt);
+    return type ? id : TypeCode(BasicType::kInt);
   }
   if (type) {
     CompileWarningSerious<kMsgRedeclared>(tag);
     type->members.clear();
   } else if (!(type = NewTypeRecord(tag, &id))) {
-    return -1;
+    return std::nullopt;
   }
   // Members go through the declarator parser of the declaration that
   // names this type; that declaration's state is put back afterwards.
@@ -159,10 +159,10 @@ int16_t ParseStructOrUnion(bool isUnion) {
   bool complete = ParseMembers(layout);
   layout.Finish();
   Declarator() = std::move(outer);
-  return complete ? id : -1;
+  return complete ? std::optional(id) : std::nullopt;
 }
 
-SymbolRecord *FindMember(std::string_view name, int16_t typeId) {
+SymbolRecord *FindMember(std::string_view name, TypeCode typeId) {
   char key[kNameBufferSize];
   MemberKey(name, typeId, key);
   return LookupSymbol(key, true, SymbolTableId::kGlobal);

@@ -34,7 +34,7 @@ using Dimensions = std::span<const uint16_t>;
 // levels, outermost first.
 struct Object {
   uint32_t word = 0;
-  uint8_t type = 0;
+  TypeCode type;
   Dimensions dimensions;
 };
 
@@ -42,7 +42,7 @@ Object ElementOf(const Object &array) { return {RemoveLevel(array.word), array.t
 uint16_t OutermostDimension(const Object &array) { return array.dimensions.empty() ? 0 : array.dimensions[0]; }
 
 const TypeRecord *StructureOf(const Object &object) {
-  return OutermostLevel(object.word) == kLevelNone && object.type >= kFirstStructType ? TypeRecordAt(object.type)
+  return OutermostLevel(object.word) == kLevelNone && object.type.IsStructure() ? TypeRecordAt(object.type)
                                                                                       : nullptr;
 }
 
@@ -126,7 +126,7 @@ void CloseBraces() {
 
 bool IsCharArray(const Object &object) {
   return OutermostLevel(object.word) == kLevelArray && OutermostLevel(RemoveLevel(object.word)) == kLevelNone &&
-         object.type == kTypeChar;
+         object.type == BasicType::kChar;
 }
 
 // A char array from a string: an unsized one takes the literal's length,
@@ -283,9 +283,9 @@ bool EmitObject(const Object &object, bool valuesLeft, uint16_t *count) {
 
 } // namespace
 
-uint32_t EmitInitializer(uint32_t declarator, int16_t type, std::vector<uint16_t> &dimensions, bool hasInitializer) {
+uint32_t EmitInitializer(uint32_t declarator, TypeCode type, std::vector<uint16_t> &dimensions, bool hasInitializer) {
   uint16_t count = 0;
-  const Object object{declarator, uint8_t(type), dimensions};
+  const Object object{declarator, type, dimensions};
   if (!hasInitializer) {
     const uint32_t bytes = ObjectBytes(object);
     return bytes ? Addr24ToLong(ReserveRootVariableBytes(uint16_t(bytes))) : 0;
@@ -302,7 +302,7 @@ uint32_t EmitInitializer(uint32_t declarator, int16_t type, std::vector<uint16_t
   return address;
 }
 
-uint32_t DeclarationBackEnd::EmitInitializer(uint32_t declarator, int16_t type, std::vector<uint16_t> &dimensions,
+uint32_t DeclarationBackEnd::EmitInitializer(uint32_t declarator, TypeCode type, std::vector<uint16_t> &dimensions,
                                              bool hasInitializer) {
   return tsw::EmitInitializer(declarator, type, dimensions, hasInitializer);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "compcore/cc_stab/type_code.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -14,6 +16,6 @@ namespace tsw {
 // declarator word and the array dimensions, outermost first; an unsized
 // outermost dimension (0) takes the initializer's count. The object's
 // address, packed.
-uint32_t EmitInitializer(uint32_t declarator, int16_t type, std::vector<uint16_t> &dimensions, bool hasInitializer);
+uint32_t EmitInitializer(uint32_t declarator, TypeCode type, std::vector<uint16_t> &dimensions, bool hasInitializer);
 
 } // namespace tsw

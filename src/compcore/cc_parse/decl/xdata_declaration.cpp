@@ -32,15 +32,15 @@ constexpr uint32_t kAddressBytes = 4;
 constexpr uint16_t kXdataReference = kFixLocal | kFixGlobal;
 
 struct TypeSize {
-  uint8_t type;
+  TypeCode type;
   uint8_t bytes;
 };
 constexpr std::array kXdataTypeSizes{
-    TypeSize{kTypeChar, 1}, TypeSize{kTypeInt, 2},          TypeSize{kTypeUnsigned, 2},
-    TypeSize{kTypeLong, 4}, TypeSize{kTypeUnsignedLong, 4}, TypeSize{kTypeFloat, 4},
+    TypeSize{BasicType::kChar, 1}, TypeSize{BasicType::kInt, 2},          TypeSize{BasicType::kUnsigned, 2},
+    TypeSize{BasicType::kLong, 4}, TypeSize{BasicType::kUnsignedLong, 4}, TypeSize{BasicType::kFloat, 4},
 };
 
-uint8_t ElementSize(uint8_t type) {
+uint8_t ElementSize(TypeCode type) {
   for (const TypeSize &t : kXdataTypeSizes)
     if (t.type == type)
       return t.bytes;
@@ -241,7 +241,7 @@ uint32_t XdataBody() {
 
 // The name, an unsigned long in root code holding `physical`.
 void DefineXdataName(const std::string &name, uint32_t physical) {
-  SymbolRecord *symbol = AddSymbol(name, 0, kTypeUnsignedLong, 0, kClassGlobal);
+  SymbolRecord *symbol = AddSymbol(name, 0, BasicType::kUnsignedLong, 0, kClassGlobal);
   if (!symbol)
     return;
   CodeGenerator &codegen = CodeGen();

@@ -58,7 +58,7 @@ void CompileCofunctionIndex(const ValueRecord &callee) {
   DefineLabelHere(fmt::format("$cofif_{:04x}_1", number), kFixLocal);
   ValueRecord index;
   CompileExpressionList(index);
-  ConvertOperandTo(index, kTypeInt, false, kConvertDefaultOptions);
+  ConvertOperandTo(index, BasicType::kInt, false, kConvertDefaultOptions);
   LoadOperandToValueRegister(index);
   ExpectChar(']');
   // Back into the call, with the index in HL.

@@ -41,10 +41,10 @@ constexpr int16_t kAddressBytes = 2;
 // Bit 2 of a level marks it const; the outermost level's, the object.
 constexpr uint32_t kConstLevelBit = 4;
 
-bool IsStructure(const ValueRecord &value) { return value.type >= kFirstStructType && !value.HasLevel(); }
+bool IsStructure(const ValueRecord &value) { return value.type.IsStructure() && !value.HasLevel(); }
 
-uint16_t StructureSize(uint8_t type) {
-  const TypeRecord *record = TypeRecordAt(int16_t(type));
+uint16_t StructureSize(TypeCode type) {
+  const TypeRecord *record = TypeRecordAt(type);
   return record ? record->size : 0;
 }
 
@@ -95,7 +95,8 @@ void StoreStructure(ValueRecord &destination, ValueRecord &source, bool valueUse
   const int32_t depth = std::abs(int32_t(e.stackOffset)) + std::abs(int32_t(e.ipStackOffset));
   // Frame offsets that LocalStackOffset turns into SP + k.
   const auto atStackTop = [&](int32_t k) { return uint32_t(k - e.frameBase - depth); };
-  ValueRecord savedAddress = MakeValue(kTypeVoid, AddLevel(kLevelNone, kLevelPointer), ValueStorage::kAuto, true);
+  ValueRecord savedAddress =
+      MakeValue(BasicType::kVoid, AddLevel(kLevelNone, kLevelPointer), ValueStorage::kAuto, true);
   savedAddress.value = atStackTop(size);
   LoadOperandToValueRegister(savedAddress);
   ValueRecord target = MakeValue(destination.type, kLevelNone, ValueStorage::kPrimary, true);
@@ -303,7 +304,7 @@ void CompileAssignment(ValueRecord &destination, const std::string &op, bool val
   const bool toPointer = d.HasLevel();
   const bool inPlace = d.storage == ValueStorage::kGlobal || d.storage == ValueStorage::kAuto ||
                        d.storage == ValueStorage::kStatic || d.storage == ValueStorage::kExtern;
-  const bool toChar = d.type == kTypeChar && !toPointer;
+  const bool toChar = d.type == BasicType::kChar && !toPointer;
   if (!valueUsed && r.storage == ValueStorage::kConstant && inPlace) {
     // The value of the assignment is the constant, converted.
     ConvertOperandTo(r, d.type, toPointer, kConvertForConstantStore);

@@ -83,7 +83,7 @@ bool FoldAddressOffset(ArithOp op, ValueRecord &left, ValueRecord &right) {
     return false;
   ValueRecord &address = leftAddress ? left : right;
   ValueRecord &offset = leftAddress ? right : left;
-  ConvertConstantTo(offset, kTypeInt, false, kConvertDefaultOptions);
+  ConvertConstantTo(offset, BasicType::kInt, false, kConvertDefaultOptions);
   const int32_t scaled = int32_t(int16_t(offset.value)) * int32_t(ArrayDimensionProduct(address));
   address.value = uint32_t(int32_t(address.value) + (op == ArithOp::kSubtract ? -scaled : scaled));
   if (!leftAddress)
@@ -137,7 +137,7 @@ void TestValueForTruth(ValueRecord &value) {
   if (value.IsByteResult())
     WidenCharInA(value);
   EmitTestForZero(value);
-  value = MakeValue(kTypeInt, kLevelNone, ValueStorage::kPrimary, false);
+  value = MakeValue(BasicType::kInt, kLevelNone, ValueStorage::kPrimary, false);
 }
 
 // Matches one of `texts` at the cursor: the operator, else none.
@@ -225,10 +225,10 @@ void CompileJumpingLogical(ValueRecord &result, int level, AST *rightNode) {
 }
 
 // The larger of two type codes for the merged result of ?:.
-uint8_t MergedType(uint8_t a, uint8_t b) { return std::max(a, b); }
+TypeCode MergedType(TypeCode a, TypeCode b) { return std::max(a, b); }
 
 struct ConditionalType {
-  uint8_t type;
+  TypeCode type;
   uint32_t declarator;
 };
 
@@ -254,7 +254,7 @@ ConditionalType MergeConditionalTypes(const ValueRecord &second, const ValueReco
 }
 
 bool NeedsConversionCode(const ConditionalType &merged) {
-  return merged.declarator == 0 && merged.type > kTypeUnsigned && merged.type < kFirstStructType;
+  return merged.declarator == 0 && merged.type > BasicType::kUnsigned && !merged.type.IsStructure();
 }
 
 // ?: with a constant condition: the operand not taken is compiled for its
@@ -282,7 +282,7 @@ void CompileConstantConditional(ValueRecord &result, AST *secondNode, AST *third
   const ConditionalType merged =
       MergeConditionalTypes(second, third, ConstantEquals(second, 0), ConstantEquals(third, 0));
   result = takeSecond ? second : third;
-  if (merged.declarator == 0 && result.type != merged.type && merged.type < kFirstStructType) {
+  if (merged.declarator == 0 && result.type != merged.type && !merged.type.IsStructure()) {
     if (IsConstant(result))
       ConvertConstantTo(result, merged.type, false, kConvertDefaultOptions);
     else if (WalkEmitsCode())

@@ -95,7 +95,7 @@ CofunctionCall CofunctionOf(const ValueRecord &callee) {
 
 // What the callee's prototype says of its parameters, in declaration order.
 struct ParameterType {
-  uint8_t type = 0;
+  TypeCode type;
   uint32_t declarator = 0;
 };
 struct ParameterList {
@@ -149,9 +149,9 @@ bool NamesFunctionSymbol(const ValueRecord &callee) {
           callee.storage == ValueStorage::kExtern);
 }
 
-bool IsStructure(const ValueRecord &value) { return value.type >= kFirstStructType && !value.HasLevel(); }
+bool IsStructure(const ValueRecord &value) { return value.type.IsStructure() && !value.HasLevel(); }
 bool ReturnsStructure(const ValueRecord &callee) {
-  return callee.type >= kFirstStructType && RemoveLevel(callee.declarator) == kLevelNone;
+  return callee.type.IsStructure() && RemoveLevel(callee.declarator) == kLevelNone;
 }
 
 // The stack as the emitters track it: pushes lower the offset.
@@ -160,7 +160,7 @@ uint16_t BytesPushedSince(int16_t depth) { return uint16_t(depth - StackDepth())
 
 // The stack bytes `above` bytes over the stack pointer as a frame value,
 // whose offset counts from the depth the function started at.
-ValueRecord StackSlot(uint8_t type, uint32_t declarator, uint16_t above) {
+ValueRecord StackSlot(TypeCode type, uint32_t declarator, uint16_t above) {
   const EmissionState &e = Emission();
   const int32_t offset = int32_t(above) - std::abs(int32_t(e.stackOffset)) - std::abs(int32_t(e.ipStackOffset)) -
                          e.frameBase;
@@ -248,7 +248,7 @@ void PushArgumentDescriptor(const ValueRecord &argument) {
   // What was pushed, not the word it took: a char is one byte.
   const uint16_t size =
       argument.HasLevel() ? OperandByteSize(argument, OperandSizeMode::kPointer) : TypeCodeSize(argument.type);
-  PushIntConstant(int16_t(std::min(size, kDescriptorSizeLimit) | argument.type << kTypeCodeShift));
+  PushIntConstant(int16_t(std::min(size, kDescriptorSizeLimit) | argument.type.Raw() << kTypeCodeShift));
 }
 
 // Below the first descriptor two zero words end the list, so that a
@@ -438,7 +438,7 @@ void MakeCallResult(ValueRecord &callee) {
 
 void CompileCallArguments(ExpandedArgumentScope &arguments, const ValueRecord &callee, ValueRecord &last,
                           uint16_t &pushed) {
-  last = MakeValue(kTypeVoid, kLevelNone, ValueStorage::kConstant, false);
+  last = MakeValue(BasicType::kVoid, kLevelNone, ValueStorage::kConstant, false);
   if (!arguments.Usable())
     return;
   const ParameterList parameters = CheckedParameters(callee, arguments.Count());

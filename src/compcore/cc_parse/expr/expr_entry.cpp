@@ -32,7 +32,7 @@ namespace {
 
 // A float constant is no answer, even a whole one: its bits are no number.
 bool IsIntegerConstant(const ValueRecord &value) {
-  const bool isFloat = value.type == kTypeFloat && !value.HasLevel();
+  const bool isFloat = value.type == BasicType::kFloat && !value.HasLevel();
   return value.storage == ValueStorage::kConstant && !isFloat;
 }
 
@@ -145,7 +145,7 @@ bool ReadConstantRecord(ValueRecord &value, ConstantForm form) {
 }
 
 bool IsStructureValue(const ValueRecord &value) {
-  return value.type >= kFirstStructType && !value.HasLevel();
+  return value.type.IsStructure() && !value.HasLevel();
 }
 
 // A structure a call left on the stack is released: nothing reads it.

@@ -49,12 +49,12 @@ void AppendDigits(std::string &text) {
 uint16_t HighHalf(uint32_t n) { return uint16_t(n >> 16); }
 
 // The type of an integer constant without suffix.
-uint8_t PlainIntegerType(uint32_t n, bool octalOrHex) {
+TypeCode PlainIntegerType(uint32_t n, bool octalOrHex) {
   if (HighHalf(n) == 0 && (n & 0xFFFF) <= kIntMax)
-    return kTypeInt;
+    return BasicType::kInt;
   if (octalOrHex && HighHalf(n) == 0)
-    return kTypeUnsigned;
-  return HighHalf(n) < kHighHalfSignBit ? kTypeLong : kTypeUnsignedLong;
+    return BasicType::kUnsigned;
+  return HighHalf(n) < kHighHalfSignBit ? BasicType::kLong : BasicType::kUnsignedLong;
 }
 
 // The fraction and exponent after the integer digits already in `text`.
@@ -178,7 +178,7 @@ bool CompileNumericConstant(ValueRecord &value) {
     CompileFloatingPart(value, text);
     return true;
   }
-  uint8_t type = 0;
+  TypeCode type;
   if (suffix == 'F') {
     ConsumeChar();
     value = MakeFloatConstantValue(float(int32_t(n)));
@@ -188,17 +188,17 @@ bool CompileNumericConstant(ValueRecord &value) {
     ConsumeChar();
     if (ToUpperAscii(Cursor().Peek()) == 'U') {
       ConsumeChar();
-      type = kTypeUnsignedLong;
+      type = BasicType::kUnsignedLong;
     } else {
-      type = HighHalf(n) < kHighHalfSignBit ? kTypeLong : kTypeUnsignedLong;
+      type = HighHalf(n) < kHighHalfSignBit ? BasicType::kLong : BasicType::kUnsignedLong;
     }
   } else if (suffix == 'U') {
     ConsumeChar();
     if (ToUpperAscii(Cursor().Peek()) == 'L') {
       ConsumeChar();
-      type = kTypeUnsignedLong;
+      type = BasicType::kUnsignedLong;
     } else {
-      type = HighHalf(n) == 0 ? kTypeUnsigned : kTypeUnsignedLong;
+      type = HighHalf(n) == 0 ? BasicType::kUnsigned : BasicType::kUnsignedLong;
     }
   } else {
     type = PlainIntegerType(n, shift != 0);

@@ -60,9 +60,9 @@ bool KnownBound(const ValueRecord &value, uint16_t &bound) {
 // The run-time bound check: the index in HL, taken unsigned, must lie below
 // the bound, else the library's out-of-bounds handler runs.
 void EmitIndexCheck(ValueRecord &index, uint16_t bound) {
-  if (index.type != kTypeInt && index.type != kTypeUnsigned) {
+  if (index.type != BasicType::kInt && index.type != BasicType::kUnsigned) {
     LoadOperandToValueRegister(index);
-    ConvertOperandTo(index, kTypeInt, false, 0);
+    ConvertOperandTo(index, BasicType::kInt, false, 0);
   }
   LoadOperandToValueRegister(index);
   EmitFixed(Fixed::kExDeHl);
@@ -90,7 +90,7 @@ void AddOffsetInRegister(ValueRecord &value, uint16_t offset) {
   if (offset == 0)
     return;
   ValueRecord pointer = value;
-  pointer.type = kTypeChar;
+  pointer.type = BasicType::kChar;
   pointer.declarator = kLevelPointer;
   pointer.SetLvalue(false);
   ValueRecord step = MakeIntConstantValue(int16_t(offset));
@@ -171,7 +171,8 @@ void CompileBitIntrinsic(BitOperation operation, ValueRecord &value) {
   ValueRecord result;
   if (RunTimeCodeAllowed())
     CompileIoBitIntrinsic(operation, IoSpace::kMemory, address, bit, result);
-  value = MakeValue(operation == BitOperation::kTest ? kTypeUnsigned : kTypeVoid, 0, ValueStorage::kPrimary, false);
+  value = MakeValue(operation == BitOperation::kTest ? BasicType::kUnsigned : BasicType::kVoid, 0,
+                    ValueStorage::kPrimary, false);
 }
 
 } // namespace
@@ -197,7 +198,7 @@ void CompileSubscript(ValueRecord &value, AST *indexNode) {
   if (bounded) {
     value.addressSafe = 1;
     if (IsConstant(index)) {
-      ConvertConstantTo(index, kTypeInt, false, 0);
+      ConvertConstantTo(index, BasicType::kInt, false, 0);
       if (int16_t(index.value) >= int32_t(bound))
         CompileError<kMsgIndexOutOfBounds>();
     } else if ((Attributes().current & kAttrIndexCheck) && RunTimeCodeAllowed()) {
@@ -209,7 +210,7 @@ void CompileSubscript(ValueRecord &value, AST *indexNode) {
   // index, lies at a known place too.
   if (IsConstant(index) && value.Level() == kLevelArray && !IsConstant(value) &&
       value.storage != ValueStorage::kPrimary && value.storage != ValueStorage::kStackStruct) {
-    ConvertConstantTo(index, kTypeInt, false, 0);
+    ConvertConstantTo(index, BasicType::kInt, false, 0);
     value.value += uint32_t(int32_t(int16_t(index.value)) * int32_t(ArrayDimensionProduct(value)));
   } else if (RunTimeCodeAllowed()) {
     const uint32_t declarator = value.declarator;
@@ -233,7 +234,7 @@ void CompileMember(ValueRecord &value, bool throughPointer) {
     ConsumeChar();
   SkipToOperand();
   std::string name;
-  const bool structure = value.type >= kFirstStructType &&
+  const bool structure = value.type.IsStructure() &&
                          (throughPointer ? value.Level() == kLevelPointer || value.Level() == kLevelArray
                                          : !value.HasLevel());
   const SymbolRecord *member = nullptr;
@@ -258,7 +259,7 @@ void CompileMember(ValueRecord &value, bool throughPointer) {
     LoadOperandToValueRegister(value);
     AddOffsetInRegister(value, offset);
   } else if (!value.IsLvalue() && value.storage == ValueStorage::kStackStruct) {
-    if (member->type >= kFirstStructType && OutermostLevel(member->declarator) == kLevelNone) {
+    if (member->type.IsStructure() && OutermostLevel(member->declarator) == kLevelNone) {
       CompileError<kMsgNoSuchMember>();
       return;
     }
@@ -317,14 +318,14 @@ bool CompileIntrinsicCall(ValueRecord &value) {
     if (const uint16_t level = CompileConstantExpression(); RunTimeCodeAllowed())
       EmitIpset(level);
     ExpectChar(')');
-    value = MakeValue(kTypeVoid, 0, ValueStorage::kPrimary, false);
+    value = MakeValue(BasicType::kVoid, 0, ValueStorage::kPrimary, false);
     return true;
   case kIntrinsicIpres:
     ConsumeChar();
     ExpectChar(')');
     if (RunTimeCodeAllowed())
       EmitIpres();
-    value = MakeValue(kTypeVoid, 0, ValueStorage::kPrimary, false);
+    value = MakeValue(BasicType::kVoid, 0, ValueStorage::kPrimary, false);
     return true;
   default:
     return false;

@@ -139,7 +139,7 @@ uint16_t CompileStringLiteral(ValueRecord &value) {
   if (Output().codeMode != CodeOutputMode::kWatchSetup)
     offset = AddToPool(LastStringLiteral());
   value = {};
-  InitValueRecord(value, ValueStorage::kStatic, kTypeChar, kLevelArray, StringLiteralSymbol(), 0, nullptr, 0, 0);
+  InitValueRecord(value, ValueStorage::kStatic, BasicType::kChar, kLevelArray, StringLiteralSymbol(), 0, nullptr, 0, 0);
   value.poolOffset = offset;
   value.length = length;
   if (scratch.size() > 2 * kScratchBytes)

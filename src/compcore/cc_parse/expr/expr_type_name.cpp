@@ -28,7 +28,7 @@ bool ReadTypeName(TypeName &name) {
   DeclaratorStateGuard guard;
   SkipBlanksAcrossLines();
   name.baseType = ParseBaseTypeOrTypedef();
-  if (name.baseType == 0)
+  if (name.baseType == BasicType::kNone)
     return false;
   ParseTypeNameDeclarator(name.baseType);
   const DeclaratorState &s = Declarator();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "compcore/cc_stab/type_code.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -9,7 +11,7 @@
 namespace tsw {
 
 struct TypeName {
-  int16_t baseType = 0;
+  TypeCode baseType;
   uint32_t declarator = 0;
   uint16_t byteSize = 0;
   // Into the walk's own lists, which outlive the expression's records.

@@ -67,9 +67,9 @@ void EmitUnary(char op, ValueRecord &value) {
   LoadOperandToValueRegister(value);
   if (op == '+')
     return;
-  const bool wasChar = value.type == kTypeChar && !value.HasLevel();
+  const bool wasChar = value.type == BasicType::kChar && !value.HasLevel();
   if (wasChar)
-    ConvertOperandTo(value, kTypeInt, false, 0);
+    ConvertOperandTo(value, BasicType::kInt, false, 0);
   switch (op) {
   case '!':
     EmitUnaryOperator(value, UnaryOp::kLogicalNot);
@@ -78,7 +78,7 @@ void EmitUnary(char op, ValueRecord &value) {
     EmitUnaryOperator(value, UnaryOp::kNegate);
     break;
   case '~':
-    if (value.type == kTypeFloat && !value.HasLevel()) {
+    if (value.type == BasicType::kFloat && !value.HasLevel()) {
       CompileError<kMsgInvalidOperands>();
       return;
     }
@@ -89,7 +89,7 @@ void EmitUnary(char op, ValueRecord &value) {
     return;
   }
   if (wasChar)
-    ConvertOperandTo(value, kTypeChar, false, kConvertNarrowChar);
+    ConvertOperandTo(value, BasicType::kChar, false, kConvertNarrowChar);
 }
 
 // "&": a fixed-address object's address stays a constant of the link (an
@@ -98,7 +98,7 @@ void EmitUnary(char op, ValueRecord &value) {
 void CompileAddressOf(ValueRecord &value, bool wasLvalue) {
   CheckValueNotVoid(value);
   const uint32_t outer = value.Level();
-  const bool structure = value.declarator == 0 && value.type >= kFirstStructType;
+  const bool structure = value.declarator == 0 && value.type.IsStructure();
   if (outer != kLevelArray && outer != kLevelFunction && !structure && !CheckAssignable(value) &&
       IsConstant(value))
     return; // a constant has no address to take
@@ -220,8 +220,8 @@ void CompileCast(ValueRecord &value, const TypeName &name, AST *node) {
   GenerateUnaryExpression(value, node);
   CheckValueNotVoid(value);
   const bool toPointer = target != 0;
-  if (name.baseType == kTypeVoid && target == 0) {
-    value.type = kTypeVoid;
+  if (name.baseType == BasicType::kVoid && target == 0) {
+    value.type = BasicType::kVoid;
     value.declarator = 0;
     return;
   }
@@ -231,9 +231,9 @@ void CompileCast(ValueRecord &value, const TypeName &name, AST *node) {
   if (!arrayToPointer && (IsConstant(value) || RunTimeCodeAllowed())) {
     if (IsFunctionDesignator(value))
       LoadOperandToValueRegister(value);
-    ConvertOperandTo(value, uint8_t(name.baseType), toPointer, kConvertNarrowChar);
+    ConvertOperandTo(value, name.baseType, toPointer, kConvertNarrowChar);
   }
-  value.type = uint8_t(name.baseType);
+  value.type = name.baseType;
   if (toPointer)
     value.dimensions = name.dimensions;
   if (arrayToPointer)
@@ -244,7 +244,7 @@ void CompileCast(ValueRecord &value, const TypeName &name, AST *node) {
 
 // A unary operator on a constant, at the target's width of its type.
 void FoldUnary(char op, ValueRecord &value) {
-  const bool isFloat = value.type == kTypeFloat && !value.HasLevel();
+  const bool isFloat = value.type == BasicType::kFloat && !value.HasLevel();
   switch (op) {
   case '!':
     value = MakeIntConstantValue(ConstantEquals(value, 0) ? 1 : 0);
@@ -267,14 +267,15 @@ void FoldUnary(char op, ValueRecord &value) {
 // Writes the value register back to the object `target` designates (its
 // address on the stack when it could not be reached directly).
 void StoreValueRegisterBack(ValueRecord &target, ValueRecord &result) {
-  if (result.type == kTypeChar && !result.HasLevel() && !result.IsByteResult())
+  if (result.type == BasicType::kChar && !result.HasLevel() && !result.IsByteResult())
     EmitFixed(Fixed::kLdAL);
   EmitStoreValue(target, Reg::Value);
 }
 
 // The step by one of the operand's own type: a char steps as a char.
 void StepByOne(char op, ValueRecord &value) {
-  ValueRecord one = value.type == kTypeChar && !value.HasLevel() ? MakeCharConstantValue(1) : MakeIntConstantValue(1);
+  ValueRecord one =
+      value.type == BasicType::kChar && !value.HasLevel() ? MakeCharConstantValue(1) : MakeIntConstantValue(1);
   const char text[] = {op, 0};
   BeginBinaryOperation(text, value, one);
 }
@@ -408,7 +409,7 @@ void CompileName(ValueRecord &value) {
       return;
     }
     // A function called before any declaration returns int.
-    symbol = AddSymbol(name, kLevelFunction, kTypeInt, 0, kClassGlobal);
+    symbol = AddSymbol(name, kLevelFunction, BasicType::kInt, 0, kClassGlobal);
   }
   CompileSymbolValue(value, *symbol);
 }

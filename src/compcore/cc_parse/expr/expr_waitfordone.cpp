@@ -276,7 +276,7 @@ void CompileItems(const Waitfordone &w) {
 } // namespace
 
 void CompileWaitfordone(ValueRecord &value, bool firstDone) {
-  value = MakeValue(kTypeInt, kLevelNone, ValueStorage::kPrimary, false);
+  value = MakeValue(BasicType::kInt, kLevelNone, ValueStorage::kPrimary, false);
   if (InEverytimeBlock())
     CompileError<kMsgInEverytimeBlock>();
   CostateModuleState &state = CostateState();

@@ -27,7 +27,7 @@ void MarkLvalue(ValueRecord &value) {
   value.wasLvalue = 1;
 }
 
-bool IsPlainVoid(uint8_t type, uint32_t word) { return type == kTypeVoid && OutermostLevel(word) == kLevelNone; }
+bool IsPlainVoid(TypeCode type, uint32_t word) { return type == BasicType::kVoid && OutermostLevel(word) == kLevelNone; }
 
 bool IsArrayOrPointer(uint32_t kind) { return kind == kLevelArray || kind == kLevelPointer; }
 
@@ -43,7 +43,7 @@ uint32_t LevelKinds(uint32_t word) {
 } // namespace
 
 bool CheckValueNotVoid(const ValueRecord &value) {
-  if (value.type == kTypeVoid && !value.HasLevel()) {
+  if (value.type == BasicType::kVoid && !value.HasLevel()) {
     CompileError<kMsgVoidValueUsed>();
     return false;
   }
@@ -73,7 +73,7 @@ bool IsDirectlyAddressable(const ValueRecord &value) {
 bool CheckAssignable(const ValueRecord &value) {
   if (value.IsLvalue())
     return true;
-  const bool scalar = (value.Level() == kLevelNone && value.type < kFirstStructType) || value.Level() == kLevelPointer;
+  const bool scalar = (value.Level() == kLevelNone && !value.type.IsStructure()) || value.Level() == kLevelPointer;
   switch (value.storage) {
   case ValueStorage::kGlobal:
   case ValueStorage::kAuto:
@@ -129,11 +129,11 @@ void NoteSideEffect(ValueRecord &value) {
   ++SideEffectCounter();
 }
 
-TypeMatch TypeCompatibility(uint8_t targetType, uint8_t sourceType, uint32_t targetWord, uint32_t sourceWord) {
+TypeMatch TypeCompatibility(TypeCode targetType, TypeCode sourceType, uint32_t targetWord, uint32_t sourceWord) {
   targetWord = LevelKinds(targetWord);
   sourceWord = LevelKinds(sourceWord);
   const bool bothAddresses = IsArrayOrPointer(OutermostLevel(targetWord)) && IsArrayOrPointer(OutermostLevel(sourceWord));
-  if (bothAddresses && (targetType == kTypeVoid || sourceType == kTypeVoid || CompilerConfig().tcptr == 0))
+  if (bothAddresses && (targetType == BasicType::kVoid || sourceType == BasicType::kVoid || CompilerConfig().tcptr == 0))
     return TypeMatch::kCompatible;
   if (IsPlainVoid(targetType, targetWord) || IsPlainVoid(sourceType, sourceWord))
     return TypeMatch::kVoidInvolved;
@@ -147,7 +147,7 @@ TypeMatch TypeCompatibility(uint8_t targetType, uint8_t sourceType, uint32_t tar
     }
     return targetWord != 0 || sourceWord != 0 ? TypeMatch::kDifferentLevels : TypeMatch::kCompatible;
   }
-  if (targetType >= kFirstStructType || sourceType >= kFirstStructType)
+  if (targetType.IsStructure() || sourceType.IsStructure())
     return TypeMatch::kDifferentStructures;
   const bool targetLevels = OutermostLevel(targetWord) != kLevelNone;
   const bool sourceLevels = OutermostLevel(sourceWord) != kLevelNone;

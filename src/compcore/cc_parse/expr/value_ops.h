@@ -44,7 +44,7 @@ enum class TypeMatch : uint8_t {
   kVoidInvolved = 3,
   kPointerAgainstValue = 4,
 };
-TypeMatch TypeCompatibility(uint8_t targetType, uint8_t sourceType, uint32_t targetWord, uint32_t sourceWord);
+TypeMatch TypeCompatibility(TypeCode targetType, TypeCode sourceType, uint32_t targetWord, uint32_t sourceWord);
 // 436, 437, 438 or 519 for a match other than compatible.
 void ReportTypeMismatch(TypeMatch match, const ValueRecord &target, const ValueRecord &source);
 

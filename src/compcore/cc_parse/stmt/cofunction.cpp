@@ -239,7 +239,7 @@ void EmitCofunctionDescriptor() {
   const ADDR24 area = ReserveRootVariableBytes(uint16_t(instances * blockSize));
 
   frame.descriptor = CurrentCodeAddress();
-  SymbolRecord *descriptor = AddSymbol(kDescriptorSymbol, 0, kTypeChar, 0, kClassStaticLocal);
+  SymbolRecord *descriptor = AddSymbol(kDescriptorSymbol, 0, BasicType::kChar, 0, kClassStaticLocal);
   if (descriptor)
     descriptor->address = descriptor->addressCopy = Addr24ToLong(frame.descriptor);
   EmitCodeByte(instances);

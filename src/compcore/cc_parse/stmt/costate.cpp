@@ -196,7 +196,7 @@ void SetEntry(OpenConstruct &open, ADDR24 address) {
 }
 
 // The FuncBlk type: null after 480.
-const TypeRecord *BufferType(int16_t &typeId) {
+const TypeRecord *BufferType(TypeCode &typeId) {
   const TypeRecord *record = nullptr;
   if (const SymbolRecord *type = TaskBufferTypedef()) {
     typeId = type->type;
@@ -219,7 +219,7 @@ SymbolRecord *FindBufferSymbol(const std::string &name, bool &local) {
 
 // The buffer of a costate with its name, when one is given, or a slice's.
 // False when the construct must end before its body.
-bool PlaceBuffer(OpenConstruct &open, ADDR24 sliceBuffer, const TypeRecord &type, int16_t typeId,
+bool PlaceBuffer(OpenConstruct &open, ADDR24 sliceBuffer, const TypeRecord &type, TypeCode typeId,
                  bool &named) {
   CostateRecord &record = *CurrentCostateRecord();
   named = false;
@@ -308,7 +308,7 @@ uint16_t CompileCostate(bool slice, ADDR24 sliceBuffer) {
     const OpenConstruct &open;
     ~Leave() { LeaveConstruct(open); }
   } leave{open};
-  int16_t typeId = 0;
+  TypeCode typeId;
   const TypeRecord *type = BufferType(typeId);
   bool named = false;
   if (!type || !PlaceBuffer(open, sliceBuffer, *type, typeId, named))
@@ -525,7 +525,7 @@ uint16_t CompileSliceStatement() {
   ADDR24 buffer{};
   int16_t size = 0;
   auto intConstant = [](const ValueRecord &value) {
-    return value.storage == ValueStorage::kConstant && value.type == kTypeInt && !value.HasLevel();
+    return value.storage == ValueStorage::kConstant && value.type == BasicType::kInt && !value.HasLevel();
   };
   if (first.storage == ValueStorage::kConstant) {
     if (!intConstant(first))
@@ -564,7 +564,7 @@ uint16_t CompileSliceStatement() {
   }
   ValueRecord time;
   CompileAssignmentExpression(time, true);
-  ConvertOperandTo(time, kTypeInt, false, 0);
+  ConvertOperandTo(time, BasicType::kInt, false, 0);
   if (time.storage != ValueStorage::kPrimary)
     LoadOperandToValueRegister(time);
   PushOperand(time);

@@ -29,7 +29,8 @@ constexpr uint16_t kParameterSlotBytes = 2;
 
 // "f(void)" declares no parameter; a pointer to void is one.
 bool IsParameter(const SymbolRecord &entry) {
-  return entry.kind == kClassAutoLocal && entry.definition == 0 && (entry.type != kTypeVoid || entry.declarator != 0);
+  return entry.kind == kClassAutoLocal && entry.definition == 0 &&
+         (entry.type != BasicType::kVoid || entry.declarator != 0);
 }
 
 // Each register variable gets its static place, one below the other, so

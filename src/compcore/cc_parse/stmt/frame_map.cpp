@@ -19,7 +19,7 @@ void ReportFrameSymbolsToMap() {
   const int16_t base = ixFrame ? 0 : int16_t(f.localsSize);
   const std::string file = CurrentSourceFileName();
   ForEachSymbolRecord(SymbolTableId::kLocal, [&](const SymbolRecord &entry) {
-    if (entry.kind != kClassAutoLocal || entry.type == kTypeVoid)
+    if (entry.kind != kClassAutoLocal || entry.type == BasicType::kVoid)
       return false;
     SymbolRecord *symbol = LookupSymbol(entry.name, false, SymbolTableId::kLocal);
     if (symbol == nullptr)

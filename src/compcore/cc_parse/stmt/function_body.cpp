@@ -61,7 +61,7 @@ void TakeDeclarationAttributes(uint16_t memoryCode) {
 // is declared; a later declaration keeps the definition state. The calls
 // compiled before read its attributes as they were then: a use followed by
 // a declaration that says otherwise of "Typed" is worth a warning.
-SymbolRecord *EnterFunctionSymbol(int16_t baseType, int16_t storageClass) {
+SymbolRecord *EnterFunctionSymbol(TypeCode baseType, int16_t storageClass) {
   const DeclaratorState &d = Declarator();
   SymbolRecord *known = LookupSymbol(d.name, false, SymbolTableId::kGlobal);
   const uint16_t definition = known ? known->definition : 0;
@@ -319,7 +319,7 @@ void FunctionCompilerBackEnd::SetVariableArguments() { StatementState().variable
 
 // function-definition = declarator [ parameter-list ] [ old-style-parameters ]
 //                       ( compound-statement | ";" | "," )
-bool FunctionCompilerBackEnd::CompileFunctionBody(int declaratorResult, int16_t baseType, int16_t storageClass,
+bool FunctionCompilerBackEnd::CompileFunctionBody(int declaratorResult, TypeCode baseType, int16_t storageClass,
                                                   uint16_t memoryCode) {
   if (StatementState().inBody)
     return PassOverNestedDeclaration(declaratorResult);
@@ -333,9 +333,9 @@ bool FunctionCompilerBackEnd::CompileFunctionBody(int declaratorResult, int16_t 
   FunctionStatementState &f = StatementState();
   f.name = Declarator().name;
   f.headerLine = uint16_t(CurrentSourceLine());
-  f.returnType = uint8_t(baseType);
+  f.returnType = baseType;
   f.returnDeclarator = Declarator().word >> kLevelBits;
-  f.returnsValue = baseType != kTypeVoid || f.returnDeclarator != 0;
+  f.returnsValue = baseType != BasicType::kVoid || f.returnDeclarator != 0;
   TakeDeclarationAttributes(memoryCode);
   f.symbol = EnterFunctionSymbol(baseType, storageClass);
   if (f.symbol) {

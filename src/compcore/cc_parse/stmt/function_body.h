@@ -11,7 +11,7 @@ namespace tsw {
 
 class FunctionCompilerBackEnd : public DeclarationBackEnd {
 public:
-  bool CompileFunctionBody(int declaratorResult, int16_t baseType, int16_t storageClass,
+  bool CompileFunctionBody(int declaratorResult, TypeCode baseType, int16_t storageClass,
                            uint16_t memoryCode) override;
   bool InFunctionDefinition() override;
   std::string CurrentFunctionName() override;

@@ -15,8 +15,8 @@ namespace {
 constexpr char kModule[] = "compcore\\cc_parse";
 constexpr uint32_t kPoolFullLine = 158;
 // Type codes below this one travel in a word, the long ones up to the next.
-constexpr uint8_t kFirstLongType = 4;
-constexpr uint8_t kFirstOtherType = 6;
+constexpr TypeCode kFirstLongType = BasicType::kLong;
+constexpr TypeCode kFirstOtherType = TypeCode::FromRaw(6);
 
 struct Pool {
   // Entry 0 stays unused: a symbol's offset 0 means it has no list.
@@ -79,7 +79,7 @@ int CheckPrototype(int count, SymbolRecord &function, bool hasBody, bool variabl
     const uint16_t start = uint16_t(State().entries.size());
     for (const SymbolRecord *parameter : parameters)
       Append({PassingKind(*parameter), parameter->type, parameter->declarator});
-    Append({end, 0, 0});
+    Append({end, BasicType::kNone, 0});
     function.prototypeOffset = start;
     return 0;
   }

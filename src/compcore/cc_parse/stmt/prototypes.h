@@ -1,5 +1,7 @@
 #pragma once
 
+#include "compcore/cc_stab/type_code.h"
+
 #include <cstdint>
 
 // Prototypes: each function's parameter list is recorded once, at its first
@@ -20,7 +22,7 @@ enum : uint8_t {
 
 struct PrototypeEntry {
   uint8_t kind = 0;
-  uint8_t type = 0;
+  TypeCode type;
   uint32_t declarator = 0;
 };
 

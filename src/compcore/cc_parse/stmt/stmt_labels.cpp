@@ -42,7 +42,7 @@ ADDR24 LabelAddress() {
 }
 
 SymbolRecord *EnterLabel(const std::string &name, uint16_t definition) {
-  return AddSymbol(name, kLabelDeclarator, kTypeLabel, definition, kClassAutoLocal);
+  return AddSymbol(name, kLabelDeclarator, BasicType::kLabel, definition, kClassAutoLocal);
 }
 
 // Labels in a row are taken one after the other rather than each through
@@ -76,7 +76,7 @@ bool TryCompileLabel() {
   // statement compiled again after an overflow finds as it was; a label
   // placed twice keeps its first place, where earlier gotos already jump.
   const BRFixupRec *placed = FindLocalLabel(name);
-  if ((label && label->type != kTypeLabel) || (placed && placed->defined)) {
+  if ((label && label->type != BasicType::kLabel) || (placed && placed->defined)) {
     CompileError<kMsgRedeclared>(name);
     return true;
   }

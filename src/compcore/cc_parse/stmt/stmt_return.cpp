@@ -35,7 +35,7 @@ bool IsNullPointerConstant(const ValueRecord &value, uint32_t returnDeclarator) 
 
 // A const object is no level of its own: it is a structure or a basic value
 // like any other.
-bool IsStructure(const ValueRecord &value) { return value.type >= kFirstStructType && !value.HasLevel(); }
+bool IsStructure(const ValueRecord &value) { return value.type.IsStructure() && !value.HasLevel(); }
 
 // A structure goes into the space its caller reserved above the arguments
 // before the call; a function of a basic type has no such space, nor has
@@ -43,7 +43,7 @@ bool IsStructure(const ValueRecord &value) { return value.type >= kFirstStructTy
 void ReturnStructure(ValueRecord &value) {
   const FunctionStatementState &f = StatementState();
   const uint32_t attributes = Attributes().current;
-  const bool structureFunction = f.returnType >= kFirstStructType && OutermostLevel(f.returnDeclarator) == kLevelNone;
+  const bool structureFunction = f.returnType.IsStructure() && OutermostLevel(f.returnDeclarator) == kLevelNone;
   if (!structureFunction && !(attributes & kAttrCofuncMask)) {
     CompileError<kMsgStructResultNotAllowed>();
     return;
@@ -93,7 +93,7 @@ void CompileReturn(bool withValue) {
       CompileWarningTrivial<kMsgValueFromInterruptFunction>();
     // A basic value leaves as the function's type; pointers and
     // structures keep theirs.
-    const bool basic = OutermostLevel(f.returnDeclarator) == kLevelNone && f.returnType < kFirstStructType &&
+    const bool basic = OutermostLevel(f.returnDeclarator) == kLevelNone && !f.returnType.IsStructure() &&
                        !value.HasLevel() && !IsStructure(value);
     if (f.returnsValue && basic && value.type != f.returnType)
       ConvertOperandTo(value, f.returnType, false, kConvertDefaultOptions);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "compcore/cc_stab/type_code.h"
 #include "foundation/addr24.h"
 
 #include <cstdint>
@@ -22,7 +23,7 @@ struct FunctionStatementState {
   // body's "{" may be lines below.
   uint16_t headerLine = 0;
   SymbolRecord *symbol = nullptr;
-  uint8_t returnType = 0;
+  TypeCode returnType;
   uint32_t returnDeclarator = 0;
   // Anything but void: the value stays in HL through the epilog.
   bool returnsValue = false;

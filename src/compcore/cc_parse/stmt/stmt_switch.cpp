@@ -57,7 +57,7 @@ bool ReadCaseConstant(uint16_t &value, bool &tooWide) {
   if (!read)
     CompileError<kMsgNotConstant>();
   value = uint16_t(constant.value);
-  tooWide = read && (constant.type >= kTypeLong || constant.HasLevel());
+  tooWide = read && (constant.type >= BasicType::kLong || constant.HasLevel());
   return read;
 }
 
@@ -92,7 +92,7 @@ uint16_t CompileSwitch() {
   ExpectStatementChar('(');
   ValueRecord value;
   CompileConditionValue(value);
-  ConvertOperandTo(value, kTypeInt, false, 0);
+  ConvertOperandTo(value, BasicType::kInt, false, 0);
   ExpectStatementChar(')');
   const JumpRecord toDispatch = EmitJumpToAddr24(ADDR24{}, kOpJump);
   state.open.push_back({state.cases.size(), std::nullopt});

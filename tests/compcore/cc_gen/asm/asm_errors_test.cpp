@@ -182,7 +182,7 @@ TEST_F(AsmErrorTest, ALongCallBelowTheWindowIsSilent) {
 
 TEST_F(AsmErrorTest, ALabelOverASymbolThatAlreadyHoldsAnAddressIsASeriousWarning) {
   UseCpu(Z);
-  SymbolRecord *symbol = AddSymbol("placed", 3, 2, 0, kKindGlobal);
+  SymbolRecord *symbol = AddSymbol("placed", 3, BasicType::kInt, 0, kKindGlobal);
   symbol->address = 0x1234;
   EXPECT_EQ(FatalOf("placed:: nop"), 0u);
   ASSERT_EQ(reported.Records().size(), 1u);

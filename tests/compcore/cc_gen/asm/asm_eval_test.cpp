@@ -49,11 +49,11 @@ TEST_F(AsmEvalTest, OperatorsBindByTheirPrecedenceAndKeep24Bits) {
 }
 
 TEST_F(AsmEvalTest, NamesResolveFromTheNearestTableFirst) {
-  SymbolRecord *local = AddSymbol("both", 2, 11, 1, 11);
+  SymbolRecord *local = AddSymbol("both", 2, BasicType::kLabel, 1, 11);
   local->address = 0x0011;
-  SymbolRecord *global = AddSymbol("both", 3, 2, 1, kKindGlobal);
+  SymbolRecord *global = AddSymbol("both", 3, BasicType::kInt, 1, kKindGlobal);
   global->address = 0x0022;
-  AddSymbol("glob", 3, 2, 1, kKindGlobal)->address = 0x4444;
+  AddSymbol("glob", 3, BasicType::kInt, 1, kKindGlobal)->address = 0x4444;
   AddBiosSymbol("small", MakeAddr24(0, 0x0005));
   AddBiosSymbol("big", MakeAddr24(0, 0x5000));
   AddBiosSymbol("IOP_port", MakeAddr24(0, 0x00C0));

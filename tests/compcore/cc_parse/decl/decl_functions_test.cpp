@@ -64,7 +64,7 @@ TEST_F(DeclFunctions, OldStyleDefinitionsTakeOnlyNamesOfTheirList) {
   EXPECT_EQ(g->parameterSummary, 0);
   EXPECT_EQ(g->oldStyleRead, 1);
   EXPECT_TRUE(g->body);
-  EXPECT_EQ(Symbol("a")->type, kTypeInt);
+  EXPECT_EQ(Symbol("a")->type, BasicType::kInt);
   EXPECT_EQ(Symbol("b")->declarator, uint32_t(kLevelPointer));
   EXPECT_TRUE(reported.Empty());
 
@@ -112,9 +112,9 @@ TEST_F(DeclFunctions, DefinitionsReachTheFunctionCompiler) {
   const FunctionCall *m = Function("main"), *get = Function("get"), *s = Function("s");
   ASSERT_TRUE(m && get && s);
   EXPECT_EQ(m->declaratorResult, kFunctionEmptyList);
-  EXPECT_EQ(m->baseType, kTypeInt); // the implicit int of a definition
+  EXPECT_EQ(m->baseType, BasicType::kInt); // the implicit int of a definition
   EXPECT_EQ(m->storageClass, kClassGlobal);
-  EXPECT_EQ(get->baseType, kTypeLong);
+  EXPECT_EQ(get->baseType, BasicType::kLong);
   EXPECT_EQ(s->storageClass, kClassStaticTop);
   EXPECT_EQ(m->attributes & kAttrCodeBlock, kAttrCodeBlock);
   EXPECT_EQ(backEnd.functionLines, (std::vector<uint16_t>{1, 3, 5}));

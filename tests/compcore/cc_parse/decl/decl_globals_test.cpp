@@ -16,7 +16,7 @@ class DeclGlobals : public DeclFixture {};
 struct Declared {
   const char *source;
   const char *name;
-  int16_t type;
+  TypeCode type;
   uint8_t kind;
   uint32_t word;
   Dims dims;
@@ -25,49 +25,49 @@ struct Declared {
 
 TEST_F(DeclGlobals, BaseTypesAndDeclaratorWords) {
   const Declared cases[] = {
-      {"unsigned u;", "u", kTypeUnsigned, kKindGlobal, 0, {}, 2},
-      {"unsigned long int ul;", "ul", kTypeUnsignedLong, kKindGlobal, 0, {}, 4},
-      {"unsigned short int us;", "us", kTypeUnsigned, kKindGlobal, 0, {}, 2},
-      {"unsigned char uc;", "uc", kTypeChar, kKindGlobal, 0, {}, 1},
-      {"long int l;", "l", kTypeLong, kKindGlobal, 0, {}, 4},
-      {"short int s;", "s", kTypeInt, kKindGlobal, 0, {}, 2},
-      {"double d;", "d", kTypeFloat, kKindGlobal, 0, {}, 4},
-      {"char c;", "c", kTypeChar, kKindGlobal, 0, {}, 1},
+      {"unsigned u;", "u", BasicType::kUnsigned, kKindGlobal, 0, {}, 2},
+      {"unsigned long int ul;", "ul", BasicType::kUnsignedLong, kKindGlobal, 0, {}, 4},
+      {"unsigned short int us;", "us", BasicType::kUnsigned, kKindGlobal, 0, {}, 2},
+      {"unsigned char uc;", "uc", BasicType::kChar, kKindGlobal, 0, {}, 1},
+      {"long int l;", "l", BasicType::kLong, kKindGlobal, 0, {}, 4},
+      {"short int s;", "s", BasicType::kInt, kKindGlobal, 0, {}, 2},
+      {"double d;", "d", BasicType::kFloat, kKindGlobal, 0, {}, 4},
+      {"char c;", "c", BasicType::kChar, kKindGlobal, 0, {}, 1},
       // An array of 3 pointers: the array is the outermost level.
-      {"int *a[3];", "a", kTypeInt, kKindGlobal, 0x21, {3}, 6},
-      {"char m[2][3];", "m", kTypeChar, kKindGlobal, 0x11, {2, 3}, 6},
-      {"int (*ap)[4];", "ap", kTypeInt, kKindGlobal, 0x12, {4}, 2},
-      {"int (*pa[3])[4];", "pa", kTypeInt, kKindGlobal, 0x121, {3, 4}, 6},
-      {"int (*fp)();", "fp", kTypeInt, kKindGlobal, 0x32, {}, 2},
+      {"int *a[3];", "a", BasicType::kInt, kKindGlobal, 0x21, {3}, 6},
+      {"char m[2][3];", "m", BasicType::kChar, kKindGlobal, 0x11, {2, 3}, 6},
+      {"int (*ap)[4];", "ap", BasicType::kInt, kKindGlobal, 0x12, {4}, 2},
+      {"int (*pa[3])[4];", "pa", BasicType::kInt, kKindGlobal, 0x121, {3, 4}, 6},
+      {"int (*fp)();", "fp", BasicType::kInt, kKindGlobal, 0x32, {}, 2},
       // The parameter types of a function only pointed to are passed over.
-      {"int (*fp)(int);", "fp", kTypeInt, kKindGlobal, 0x32, {}, 2},
-      {"int (*fp)(int), g;", "g", kTypeInt, kKindGlobal, 0, {}, 2},
-      {"long (*lf)(long v,\n char *(*pick)(int));", "lf", kTypeLong, kKindGlobal, 0x32, {}, 2},
-      {"int (*ops[2])(int, int);", "ops", kTypeInt, kKindGlobal, 0x321, {2}, 4},
-      {"void (*h)(void);", "h", kTypeVoid, kKindGlobal, 0x32, {}, 2},
-      {"int apply(int (*f)(int), int x);", "apply", kTypeInt, kKindExtern, 0x3, {}, 0},
-      {"long **pp;", "pp", kTypeLong, kKindGlobal, 0x22, {}, 2},
+      {"int (*fp)(int);", "fp", BasicType::kInt, kKindGlobal, 0x32, {}, 2},
+      {"int (*fp)(int), g;", "g", BasicType::kInt, kKindGlobal, 0, {}, 2},
+      {"long (*lf)(long v,\n char *(*pick)(int));", "lf", BasicType::kLong, kKindGlobal, 0x32, {}, 2},
+      {"int (*ops[2])(int, int);", "ops", BasicType::kInt, kKindGlobal, 0x321, {2}, 4},
+      {"void (*h)(void);", "h", BasicType::kVoid, kKindGlobal, 0x32, {}, 2},
+      {"int apply(int (*f)(int), int x);", "apply", BasicType::kInt, kKindExtern, 0x3, {}, 0},
+      {"long **pp;", "pp", BasicType::kLong, kKindGlobal, 0x22, {}, 2},
       // A function returning a pointer; a prototype is an extern.
-      {"int *f();", "f", kTypeInt, kKindExtern, 0x23, {}, 0},
-      {"static int st;", "st", kTypeInt, kKindStatic, 0, {}, 2},
-      {"extern int e;", "e", kTypeInt, kKindExtern, 0, {}, 0},
+      {"int *f();", "f", BasicType::kInt, kKindExtern, 0x23, {}, 0},
+      {"static int st;", "st", BasicType::kInt, kKindStatic, 0, {}, 2},
+      {"extern int e;", "e", BasicType::kInt, kKindExtern, 0, {}, 0},
       // Typedef'd pointers and arrays inside further declarators.
-      {"typedef int *IP; IP a[3];", "a", kTypeInt, kKindGlobal, 0x21, {3}, 6},
-      {"typedef int *IP; IP *pp;", "pp", kTypeInt, kKindGlobal, 0x22, {}, 2},
-      {"typedef char Row[4]; Row grid[2];", "grid", kTypeChar, kKindGlobal, 0x11, {2, 4}, 8},
-      {"typedef char Row[4]; Row *rp;", "rp", kTypeChar, kKindGlobal, 0x12, {4}, 2},
-      {"typedef int (*Handler)(); Handler table[5];", "table", kTypeInt, kKindGlobal, 0x321, {5}, 10},
-      {"typedef char Row[4];", "Row", kTypeChar, kClassTypedefTop, 0x1, {4}, 0},
+      {"typedef int *IP; IP a[3];", "a", BasicType::kInt, kKindGlobal, 0x21, {3}, 6},
+      {"typedef int *IP; IP *pp;", "pp", BasicType::kInt, kKindGlobal, 0x22, {}, 2},
+      {"typedef char Row[4]; Row grid[2];", "grid", BasicType::kChar, kKindGlobal, 0x11, {2, 4}, 8},
+      {"typedef char Row[4]; Row *rp;", "rp", BasicType::kChar, kKindGlobal, 0x12, {4}, 2},
+      {"typedef int (*Handler)(); Handler table[5];", "table", BasicType::kInt, kKindGlobal, 0x321, {5}, 10},
+      {"typedef char Row[4];", "Row", BasicType::kChar, kClassTypedefTop, 0x1, {4}, 0},
       // Const: the const flag stays above the levels; a const level marks
       // a const object.
-      {"const int k = 1;", "k", kTypeInt, kKindGlobal, 0x4, {}, 2},
-      {"char * const cp = 0;", "cp", kTypeChar, kKindGlobal, 0x6, {}, 2},
-      {"const char *pc = 0;", "pc", kTypeChar, kKindGlobal, 0x42, {}, 2},
-      {"const int ka[2] = {1, 2};", "ka", kTypeInt, kKindGlobal, 0x45, {2}, 4},
-      {"typedef int *IP; const IP cip = 0;", "cip", kTypeInt, kKindGlobal, 0x6, {}, 2},
-      {"char big[32767];", "big", kTypeChar, kKindGlobal, 0x1, {32767}, 32767},
-      {"int wide[20000];", "wide", kTypeInt, kKindGlobal, 0x1, {20000}, 40000},
-      {"char text[] = {1, 2, 3};", "text", kTypeChar, kKindGlobal, 0x1, {3}, 0},
+      {"const int k = 1;", "k", BasicType::kInt, kKindGlobal, 0x4, {}, 2},
+      {"char * const cp = 0;", "cp", BasicType::kChar, kKindGlobal, 0x6, {}, 2},
+      {"const char *pc = 0;", "pc", BasicType::kChar, kKindGlobal, 0x42, {}, 2},
+      {"const int ka[2] = {1, 2};", "ka", BasicType::kInt, kKindGlobal, 0x45, {2}, 4},
+      {"typedef int *IP; const IP cip = 0;", "cip", BasicType::kInt, kKindGlobal, 0x6, {}, 2},
+      {"char big[32767];", "big", BasicType::kChar, kKindGlobal, 0x1, {32767}, 32767},
+      {"int wide[20000];", "wide", BasicType::kInt, kKindGlobal, 0x1, {20000}, 40000},
+      {"char text[] = {1, 2, 3};", "text", BasicType::kChar, kKindGlobal, 0x1, {3}, 0},
   };
   for (const Declared &c : cases) {
     Restart();
@@ -209,14 +209,14 @@ TEST_F(DeclGlobals, ErrorsByNumber) {
 TEST_F(DeclGlobals, TypeNamesOfCastsAndSizeof) {
   struct Case {
     const char *text;
-    int16_t type;
+    TypeCode type;
     uint32_t word;
     Dims dims;
     uint16_t byteSize;
   } cases[] = {
-      {")", kTypeLong, 0, {}, 4},          {"*)", kTypeChar, 0x2, {}, 2},
-      {"(*)[4])", kTypeInt, 0x12, {4}, 2}, {"[2][3])", kTypeInt, 0x11, {2, 3}, 12},
-      {"(*)())", kTypeInt, 0x32, {}, 2},
+      {")", BasicType::kLong, 0, {}, 4},          {"*)", BasicType::kChar, 0x2, {}, 2},
+      {"(*)[4])", BasicType::kInt, 0x12, {4}, 2}, {"[2][3])", BasicType::kInt, 0x11, {2, 3}, 12},
+      {"(*)())", BasicType::kInt, 0x32, {}, 2},
   };
   for (const Case &c : cases) {
     Restart();
@@ -232,7 +232,7 @@ TEST_F(DeclGlobals, TypeNamesOfCastsAndSizeof) {
   // A type name inside a declarator being parsed (a dimension's sizeof)
   // cannot be parsed.
   Declarator().parsing = true;
-  EXPECT_EQ(ParseTypeNameDeclarator(kTypeInt), kNotFunction);
+  EXPECT_EQ(ParseTypeNameDeclarator(BasicType::kInt), kNotFunction);
   EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{416}));
 }
 
@@ -244,13 +244,13 @@ TEST_F(DeclGlobals, FaultFixADeclaratorLeftByAnExceptionDoesNotBlockTheNext) {
   ReportedDiagnostics::FillUpTo(0);
   Start("[3)\n*)\n");
   ReadNextLineAndRewind();
-  EXPECT_THROW(ParseTypeNameDeclarator(kTypeInt), xCCErrOvflo);
+  EXPECT_THROW(ParseTypeNameDeclarator(BasicType::kInt), xCCErrOvflo);
   EXPECT_EQ(reported.Count(kMsgErrorLimit), 1);
   EXPECT_EQ(CompileErrorCount(), 1u);
   reported.Clear();
   DiscardCurrentLine();
   ReadNextLineAndRewind();
-  EXPECT_EQ(ParseTypeNameDeclarator(kTypeChar), kNotFunction);
+  EXPECT_EQ(ParseTypeNameDeclarator(BasicType::kChar), kNotFunction);
   EXPECT_EQ(Declarator().word, uint32_t(kLevelPointer));
   EXPECT_TRUE(reported.Empty());
 }

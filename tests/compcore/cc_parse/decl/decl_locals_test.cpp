@@ -93,7 +93,7 @@ TEST_F(DeclLocals, ConstAutoIsRefusedAndFunctionsInsideAreExterns) {
 TEST_F(DeclLocals, LocalTypedefsServeLaterDeclarations) {
   Compile("void f() {\n typedef long L;\n L v[2];\n}\n");
   EXPECT_EQ(Symbol("L")->kind, kClassTypedefLocal);
-  EXPECT_EQ(Symbol("v")->type, kTypeLong);
+  EXPECT_EQ(Symbol("v")->type, BasicType::kLong);
   EXPECT_EQ(FrameOffset("v"), -8);
 }
 

@@ -9,11 +9,11 @@ namespace {
 
 class DeclStruct : public DeclFixture {
 protected:
-  static int16_t IdOf(const char *tag) {
-    for (int16_t id = kFirstTypeId; TypeRecordAt(id); ++id)
-      if (TypeRecordAt(id) == FindTypeByName(tag))
-        return id;
-    return -1;
+  static TypeCode IdOf(const char *tag) {
+    for (unsigned index = 0; TypeRecordAt(TypeCode::Structure(index)); ++index)
+      if (TypeRecordAt(TypeCode::Structure(index)) == FindTypeByName(tag))
+        return TypeCode::Structure(index);
+    return BasicType::kNone;
   }
   // Each member's name and offset, in declaration order.
   static std::vector<std::pair<std::string, uint16_t>> Layout(const char *tag) {
@@ -27,8 +27,8 @@ protected:
 
 TEST_F(DeclStruct, OffsetsFollowOneAnotherAndUnionMembersOverlap) {
   Compile("struct P { char c; int i; long l[2]; } p;\nunion U { char c; long l; int i; } u;\n");
-  int16_t p = IdOf("P"), u = IdOf("U");
-  EXPECT_EQ(p, kFirstTypeId);
+  TypeCode p = IdOf("P"), u = IdOf("U");
+  EXPECT_EQ(p, TypeCode::Structure(0));
   EXPECT_EQ(Layout("P"), (Members{{"c_aA", 0}, {"i_aA", 1}, {"l_aA", 3}}));
   EXPECT_EQ(FindTypeByName("P")->size, 11);
   EXPECT_EQ(Layout("U"), (Members{{"c_aB", 0}, {"l_aB", 0}, {"i_aB", 0}}));
@@ -49,7 +49,7 @@ TEST_F(DeclStruct, NestedDefinitionsSelfReferenceAndTypedefs) {
   Compile("struct O { int a; struct In { char x[3]; } in; int b; } o;\n"
           "struct N { int v; struct N *next; };\n"
           "typedef struct { int x, y; } Point;\nPoint pts[2];\nstruct In *pin;\n");
-  EXPECT_EQ(IdOf("In"), kFirstTypeId + 1);
+  EXPECT_EQ(IdOf("In"), TypeCode::Structure(1));
   EXPECT_EQ(Layout("O"), (Members{{"a_aA", 0}, {"in_aA", 2}, {"b_aA", 5}}));
   EXPECT_EQ(FindTypeByName("O")->size, 7);
   EXPECT_EQ(FindMember("in", IdOf("O"))->type, IdOf("In"));
@@ -67,7 +67,7 @@ TEST_F(DeclStruct, NestedDefinitionsSelfReferenceAndTypedefs) {
 TEST_F(DeclStruct, MemberQualifiersGoToTheMembers) {
   Compile("struct Q { shared int a; protected char *b; int c; } q;\n");
   auto qualifier = [](const char *name) {
-    return (FindMember(name, kFirstTypeId)->flagsA & kFlagsAQualifierMask) >> kFlagsAQualifierShift;
+    return (FindMember(name, TypeCode::Structure(0))->flagsA & kFlagsAQualifierMask) >> kFlagsAQualifierShift;
   };
   EXPECT_EQ(qualifier("a"), kQualifierShared);
   EXPECT_EQ(qualifier("b"), kQualifierProtected);

@@ -238,7 +238,7 @@ TEST_F(CallCompile, ACallIsNoConstant) {
 // declarations and the statements around a call would.
 class PreparedBodies : public FunctionCompilerBackEnd {
 public:
-  bool CompileFunctionBody(int style, int16_t type, int16_t storage, uint16_t memory) override {
+  bool CompileFunctionBody(int style, TypeCode type, int16_t storage, uint16_t memory) override {
     if (beforeBody)
       beforeBody();
     return FunctionCompilerBackEnd::CompileFunctionBody(style, type, storage, memory);

@@ -42,7 +42,7 @@ protected:
 
 struct LiteralCase {
   const char *text;
-  uint8_t type;
+  TypeCode type;
   uint32_t value;
   const char *rest;
   std::vector<unsigned> messages;
@@ -50,45 +50,45 @@ struct LiteralCase {
 
 TEST_F(ExprLiteralsTest, NumbersTakeTheTypeTheirDigitsAndSuffixGive) {
   const LiteralCase cases[] = {
-      {"0", kTypeInt, 0, "", {}},
-      {"32767", kTypeInt, 32767, "", {}},
-      {"32768", kTypeLong, 32768, "", {}},
-      {"65535", kTypeLong, 65535, "", {}},
-      {"0x8000", kTypeUnsigned, 0x8000, "", {}},
-      {"0177777", kTypeUnsigned, 0xFFFF, "", {}},
-      {"0x7FFF", kTypeInt, 0x7FFF, "", {}},
-      {"0xFFFFFFFF", kTypeUnsignedLong, 0xFFFFFFFF, "", {}},
-      {"2147483648", kTypeUnsignedLong, 0x80000000, "", {}},
-      {"0x10000", kTypeLong, 0x10000, "", {}},
-      {"65535L", kTypeLong, 65535, "", {}},
-      {"0x80000000L", kTypeUnsignedLong, 0x80000000, "", {}},
-      {"5U", kTypeUnsigned, 5, "", {}},
-      {"5u", kTypeUnsigned, 5, "", {}},
-      {"70000U", kTypeUnsignedLong, 70000, "", {}},
-      {"5UL", kTypeUnsignedLong, 5, "", {}},
-      {"5LU", kTypeUnsignedLong, 5, "", {}},
-      {"5lu", kTypeUnsignedLong, 5, "", {}},
-      {"0x1F", kTypeInt, 31, "", {}},
-      {"0x1f+2", kTypeInt, 31, "+2", {}},
-      {"017", kTypeInt, 15, "", {}},
-      {"12)", kTypeInt, 12, ")", {}},
-      {"08", kTypeInt, 0, "8", {kMsgBadOctalDigit}},
-      {"0779", kTypeInt, 63, "9", {kMsgBadOctalDigit}},
-      {"12abc", kTypeInt, 12, "abc", {}},
-      {"4294967296", kTypeInt, 0, "", {}}, // the accumulator wraps at 32 bits
-      {"1F", kTypeFloat, FloatBits(1.0f), "", {}},
-      {"0.5", kTypeFloat, FloatBits(0.5f), "", {}},
-      {".5", kTypeFloat, FloatBits(0.5f), "", {}},
-      {"1e5", kTypeFloat, FloatBits(1e5f), "", {}},
-      {"2.5E-1*", kTypeFloat, FloatBits(0.25f), "*", {}},
-      {"1.e+2", kTypeFloat, FloatBits(100.0f), "", {}},
-      {"3.", kTypeFloat, FloatBits(3.0f), "", {}},
-      {"1e39", kTypeFloat, 0, "", {kMsgFloatOutOfRange}},
-      {"3.4e38", kTypeFloat, 0, "", {kMsgFloatOutOfRange}},
-      {"1e-45", kTypeFloat, FloatBits(float(1e-45L)), "", {}},
-      {"1.000000000000000000000000000000001", kTypeFloat, 0, "", {kMsgFloatOutOfRange}},
+      {"0", BasicType::kInt, 0, "", {}},
+      {"32767", BasicType::kInt, 32767, "", {}},
+      {"32768", BasicType::kLong, 32768, "", {}},
+      {"65535", BasicType::kLong, 65535, "", {}},
+      {"0x8000", BasicType::kUnsigned, 0x8000, "", {}},
+      {"0177777", BasicType::kUnsigned, 0xFFFF, "", {}},
+      {"0x7FFF", BasicType::kInt, 0x7FFF, "", {}},
+      {"0xFFFFFFFF", BasicType::kUnsignedLong, 0xFFFFFFFF, "", {}},
+      {"2147483648", BasicType::kUnsignedLong, 0x80000000, "", {}},
+      {"0x10000", BasicType::kLong, 0x10000, "", {}},
+      {"65535L", BasicType::kLong, 65535, "", {}},
+      {"0x80000000L", BasicType::kUnsignedLong, 0x80000000, "", {}},
+      {"5U", BasicType::kUnsigned, 5, "", {}},
+      {"5u", BasicType::kUnsigned, 5, "", {}},
+      {"70000U", BasicType::kUnsignedLong, 70000, "", {}},
+      {"5UL", BasicType::kUnsignedLong, 5, "", {}},
+      {"5LU", BasicType::kUnsignedLong, 5, "", {}},
+      {"5lu", BasicType::kUnsignedLong, 5, "", {}},
+      {"0x1F", BasicType::kInt, 31, "", {}},
+      {"0x1f+2", BasicType::kInt, 31, "+2", {}},
+      {"017", BasicType::kInt, 15, "", {}},
+      {"12)", BasicType::kInt, 12, ")", {}},
+      {"08", BasicType::kInt, 0, "8", {kMsgBadOctalDigit}},
+      {"0779", BasicType::kInt, 63, "9", {kMsgBadOctalDigit}},
+      {"12abc", BasicType::kInt, 12, "abc", {}},
+      {"4294967296", BasicType::kInt, 0, "", {}}, // the accumulator wraps at 32 bits
+      {"1F", BasicType::kFloat, FloatBits(1.0f), "", {}},
+      {"0.5", BasicType::kFloat, FloatBits(0.5f), "", {}},
+      {".5", BasicType::kFloat, FloatBits(0.5f), "", {}},
+      {"1e5", BasicType::kFloat, FloatBits(1e5f), "", {}},
+      {"2.5E-1*", BasicType::kFloat, FloatBits(0.25f), "*", {}},
+      {"1.e+2", BasicType::kFloat, FloatBits(100.0f), "", {}},
+      {"3.", BasicType::kFloat, FloatBits(3.0f), "", {}},
+      {"1e39", BasicType::kFloat, 0, "", {kMsgFloatOutOfRange}},
+      {"3.4e38", BasicType::kFloat, 0, "", {kMsgFloatOutOfRange}},
+      {"1e-45", BasicType::kFloat, FloatBits(float(1e-45L)), "", {}},
+      {"1.000000000000000000000000000000001", BasicType::kFloat, 0, "", {kMsgFloatOutOfRange}},
       // More digits than the text buffer holds still keep the value (modulo 2^32).
-      {"123456789012345678901234567890123", kTypeUnsignedLong, 0xA64244CB, "", {}},
+      {"123456789012345678901234567890123", BasicType::kUnsignedLong, 0xA64244CB, "", {}},
   };
   for (const LiteralCase &c : cases) {
     reported.Clear();
@@ -96,7 +96,7 @@ TEST_F(ExprLiteralsTest, NumbersTakeTheTypeTheirDigitsAndSuffixGive) {
     ValueRecord v;
     ASSERT_TRUE(CompileNumericConstant(v)) << c.text;
     EXPECT_EQ(v.storage, ValueStorage::kConstant) << c.text;
-    EXPECT_EQ(int(v.type), int(c.type)) << c.text;
+    EXPECT_EQ(int(v.type.Raw()), int(c.type.Raw())) << c.text;
     EXPECT_EQ(v.value, c.value) << c.text;
     EXPECT_EQ(v.declarator, 0u) << c.text;
     EXPECT_EQ(Rest(), c.rest) << c.text;
@@ -115,27 +115,27 @@ TEST_F(ExprLiteralsTest, NoNumberNoConsumption) {
 
 TEST_F(ExprLiteralsTest, CharacterConstantsHoldTheirByteZeroExtended) {
   const LiteralCase cases[] = {
-      {"'a'", kTypeChar, 'a', "", {}},
-      {"  'a' + 1", kTypeChar, 'a', " + 1", {}},
-      {"'\\n'", kTypeChar, 10, "", {}},
-      {"'\\a'", kTypeChar, 7, "", {}},
-      {"'\\v'", kTypeChar, 11, "", {}},
-      {"'\\q'", kTypeChar, 'q', "", {}},
-      {"'\\''", kTypeChar, '\'', "", {}},
-      {"'\\\\'", kTypeChar, '\\', "", {}},
-      {"'\\101'", kTypeChar, 65, "", {}},
-      {"'\\0'", kTypeChar, 0, "", {}},
-      {"'\\377'", kTypeChar, 0xFF, "", {}},
-      {"'\\x41'", kTypeChar, 0x41, "", {}},
-      {"'\\xff'", kTypeChar, 0xFF, "", {}},
-      {"'\\B101'", kTypeChar, 5, "", {}},
-      {"'\\Q'", kTypeChar, 'Q', "", {}},
-      {"'('", kTypeChar, '(', "", {}},
-      {"'\\x'", kTypeChar, 'x', "", {kMsgBadHexEscape}},
-      {"'\\B2'", kTypeChar, 'B', "2'", {kMsgBadBinaryEscape, kMsgCharExpected}},
-      {"'ab'", kTypeChar, 'a', "b'", {kMsgCharExpected}},
-      {"'a", kTypeChar, 'a', "", {kMsgCharExpected}},
-      {"'\\18'", kTypeChar, 8 + 8, "", {kMsgBadOctalDigit}},
+      {"'a'", BasicType::kChar, 'a', "", {}},
+      {"  'a' + 1", BasicType::kChar, 'a', " + 1", {}},
+      {"'\\n'", BasicType::kChar, 10, "", {}},
+      {"'\\a'", BasicType::kChar, 7, "", {}},
+      {"'\\v'", BasicType::kChar, 11, "", {}},
+      {"'\\q'", BasicType::kChar, 'q', "", {}},
+      {"'\\''", BasicType::kChar, '\'', "", {}},
+      {"'\\\\'", BasicType::kChar, '\\', "", {}},
+      {"'\\101'", BasicType::kChar, 65, "", {}},
+      {"'\\0'", BasicType::kChar, 0, "", {}},
+      {"'\\377'", BasicType::kChar, 0xFF, "", {}},
+      {"'\\x41'", BasicType::kChar, 0x41, "", {}},
+      {"'\\xff'", BasicType::kChar, 0xFF, "", {}},
+      {"'\\B101'", BasicType::kChar, 5, "", {}},
+      {"'\\Q'", BasicType::kChar, 'Q', "", {}},
+      {"'('", BasicType::kChar, '(', "", {}},
+      {"'\\x'", BasicType::kChar, 'x', "", {kMsgBadHexEscape}},
+      {"'\\B2'", BasicType::kChar, 'B', "2'", {kMsgBadBinaryEscape, kMsgCharExpected}},
+      {"'ab'", BasicType::kChar, 'a', "b'", {kMsgCharExpected}},
+      {"'a", BasicType::kChar, 'a', "", {kMsgCharExpected}},
+      {"'\\18'", BasicType::kChar, 8 + 8, "", {kMsgBadOctalDigit}},
   };
   for (const LiteralCase &c : cases) {
     reported.Clear();
@@ -143,7 +143,7 @@ TEST_F(ExprLiteralsTest, CharacterConstantsHoldTheirByteZeroExtended) {
     ValueRecord v;
     ASSERT_TRUE(CompileLiteral(v)) << c.text;
     EXPECT_EQ(v.storage, ValueStorage::kConstant) << c.text;
-    EXPECT_EQ(int(v.type), int(c.type)) << c.text;
+    EXPECT_EQ(int(v.type.Raw()), int(c.type.Raw())) << c.text;
     EXPECT_EQ(v.value, c.value) << c.text;
     EXPECT_EQ(Rest(), c.rest) << c.text;
     EXPECT_EQ(reported.Messages(), c.messages) << c.text;
@@ -215,7 +215,7 @@ TEST_F(ExprLiteralsTest, StringLiteralsGoIntoThePoolInOrder) {
     EXPECT_EQ(CompileStringLiteral(v), c.length) << c.text;
     EXPECT_EQ(OpenBracketCount(), open) << c.text;
     EXPECT_EQ(v.storage, ValueStorage::kStatic) << c.text;
-    EXPECT_EQ(v.type, kTypeChar) << c.text;
+    EXPECT_EQ(v.type, BasicType::kChar) << c.text;
     EXPECT_EQ(v.declarator, kLevelArray) << c.text;
     EXPECT_TRUE(IsStringLiteralSymbol(v.symbol)) << c.text;
     EXPECT_FALSE(v.IsModifiable()) << c.text;

@@ -11,6 +11,8 @@
 namespace tsw::testing {
 namespace {
 
+using enum BasicType;
+
 constexpr uint16_t kIntAt = 0x2000;
 constexpr uint16_t kPointerAt = 0x2004;
 constexpr uint16_t kArrayAt = 0x2010;
@@ -22,7 +24,7 @@ struct PostfixCase {
   const char *text;
   std::vector<std::string> listing;
   ValueStorage storage;
-  uint8_t type;
+  TypeCode type;
   uint32_t declarator = 0;
   uint32_t offset = 0;
   std::vector<unsigned> messages = {};
@@ -36,11 +38,11 @@ class ExprPostfixTest : public ExprCodeTest {
 protected:
   void SetUp() override {
     ExprCodeTest::SetUp();
-    Global("g", kTypeInt, kIntAt);
-    Global("p", kTypeInt, kPointerAt, kLevelPointer);
-    Global("a", kTypeInt, kArrayAt, kLevelArray, kArrayDimensions);
-    Local("j", kTypeInt, 2);
-    point = DeclareStructure("pt", {{"x", kTypeInt, 0}, {"c", kTypeChar, 2}, {"l", kTypeLong, 4}}, 8);
+    Global("g", kInt, kIntAt);
+    Global("p", kInt, kPointerAt, kLevelPointer);
+    Global("a", kInt, kArrayAt, kLevelArray, kArrayDimensions);
+    Local("j", kInt, 2);
+    point = DeclareStructure("pt", {{"x", kInt, 0}, {"c", kChar, 2}, {"l", kLong, 4}}, 8);
     Global("s", point, kStructAt);
     Global("sp", point, kStructPointerAt, kLevelPointer);
   }
@@ -58,24 +60,24 @@ protected:
     EXPECT_EQ(reported.Messages(), c.messages);
     EXPECT_EQ(Cursor().Rest(), std::string_view(""));
   }
-  uint8_t point = 0;
+  TypeCode point;
 };
 
 TEST_F(ExprPostfixTest, SubscriptsReachTheirElement) {
   const PostfixCase cases[] = {
       // A constant index into an array at a known place: no code at all.
-      {"a[2]", {}, ValueStorage::kGlobal, kTypeInt, 0, 4},
-      {"a[j]", {"ld    hl,0002", "add   hl,sp", "ld    a,(hl)", "inc   hl", "ld    h,(hl)", "ld    l,a", "add   hl,hl", "ex    de,hl", "ld    hl,2010", "add   hl,de"}, ValueStorage::kPrimary, kTypeInt},
-      {"p[1]", {"ld    hl,(2004)", "inc   hl", "inc   hl"}, ValueStorage::kPrimary, kTypeInt},
-      {"p[j]", {"ld    hl,0002", "add   hl,sp", "ld    a,(hl)", "inc   hl", "ld    h,(hl)", "ld    l,a", "add   hl,hl", "ex    de,hl", "ld    hl,(2004)", "add   hl,de"}, ValueStorage::kPrimary, kTypeInt},
-      {"a[4]", {}, ValueStorage::kGlobal, kTypeInt, 0, 8, {kMsgIndexOutOfBounds}},
-      {"g[1]", {}, ValueStorage::kGlobal, kTypeInt, 0, 0, {kMsgNotSubscriptable}},
+      {"a[2]", {}, ValueStorage::kGlobal, kInt, 0, 4},
+      {"a[j]", {"ld    hl,0002", "add   hl,sp", "ld    a,(hl)", "inc   hl", "ld    h,(hl)", "ld    l,a", "add   hl,hl", "ex    de,hl", "ld    hl,2010", "add   hl,de"}, ValueStorage::kPrimary, kInt},
+      {"p[1]", {"ld    hl,(2004)", "inc   hl", "inc   hl"}, ValueStorage::kPrimary, kInt},
+      {"p[j]", {"ld    hl,0002", "add   hl,sp", "ld    a,(hl)", "inc   hl", "ld    h,(hl)", "ld    l,a", "add   hl,hl", "ex    de,hl", "ld    hl,(2004)", "add   hl,de"}, ValueStorage::kPrimary, kInt},
+      {"a[4]", {}, ValueStorage::kGlobal, kInt, 0, 8, {kMsgIndexOutOfBounds}},
+      {"g[1]", {}, ValueStorage::kGlobal, kInt, 0, 0, {kMsgNotSubscriptable}},
       // With run-time index checking an index at or above the bound, or
       // negative, calls the handler.
       {"a[j]", {"ld    hl,0002", "add   hl,sp", "ld    a,(hl)", "inc   hl", "ld    h,(hl)", "ld    l,a", "ex    de,hl", "ld    hl,FFFC", "add   hl,de", "ex    de,hl", "call  c,0000", "add   hl,hl",
-        "ex    de,hl", "ld    hl,2010", "add   hl,de"}, ValueStorage::kPrimary, kTypeInt, 0, 0, {}, kAttrIndexCheck},
+        "ex    de,hl", "ld    hl,2010", "add   hl,de"}, ValueStorage::kPrimary, kInt, 0, 0, {}, kAttrIndexCheck},
       // A pointer has no bound to check.
-      {"p[j]", {"ld    hl,0002", "add   hl,sp", "ld    a,(hl)", "inc   hl", "ld    h,(hl)", "ld    l,a", "add   hl,hl", "ex    de,hl", "ld    hl,(2004)", "add   hl,de"}, ValueStorage::kPrimary, kTypeInt, 0, 0, {},
+      {"p[j]", {"ld    hl,0002", "add   hl,sp", "ld    a,(hl)", "inc   hl", "ld    h,(hl)", "ld    l,a", "add   hl,hl", "ex    de,hl", "ld    hl,(2004)", "add   hl,de"}, ValueStorage::kPrimary, kInt, 0, 0, {},
        kAttrIndexCheck},
   };
   for (const PostfixCase &c : cases)
@@ -84,24 +86,24 @@ TEST_F(ExprPostfixTest, SubscriptsReachTheirElement) {
 
 TEST_F(ExprPostfixTest, MembersTakeTheirOffsetAndType) {
   const PostfixCase cases[] = {
-      {"s.x", {}, ValueStorage::kGlobal, kTypeInt, 0, 0},
-      {"s.l", {}, ValueStorage::kGlobal, kTypeLong, 0, 4},
-      {"sp->c", {"ld    hl,(2030)", "inc   hl", "inc   hl"}, ValueStorage::kPrimary, kTypeChar},
-      {"sp->x", {"ld    hl,(2030)"}, ValueStorage::kPrimary, kTypeInt},
-      {"(*sp).l", {"ld    hl,(2030)", "ld    de,0004", "add   hl,de"}, ValueStorage::kPrimary, kTypeLong},
+      {"s.x", {}, ValueStorage::kGlobal, kInt, 0, 0},
+      {"s.l", {}, ValueStorage::kGlobal, kLong, 0, 4},
+      {"sp->c", {"ld    hl,(2030)", "inc   hl", "inc   hl"}, ValueStorage::kPrimary, kChar},
+      {"sp->x", {"ld    hl,(2030)"}, ValueStorage::kPrimary, kInt},
+      {"(*sp).l", {"ld    hl,(2030)", "ld    de,0004", "add   hl,de"}, ValueStorage::kPrimary, kLong},
       {"s.y", {}, ValueStorage::kGlobal, point, 0, 0, {kMsgNoSuchMember}},
-      {"g.x", {}, ValueStorage::kGlobal, kTypeInt, 0, 0, {kMsgNoSuchMember}},
+      {"g.x", {}, ValueStorage::kGlobal, kInt, 0, 0, {kMsgNoSuchMember}},
   };
   for (const PostfixCase &c : cases)
     Check(c);
 }
 
 TEST_F(ExprPostfixTest, AFunctionNamedWithoutACallIsItsAddress) {
-  SymbolRecord *f = Global("f", kTypeInt, 0x3000, kLevelFunction);
-  SymbolRecord *far = Global("far", kTypeInt, 0xE100, kLevelFunction);
+  SymbolRecord *f = Global("f", kInt, 0x3000, kLevelFunction);
+  SymbolRecord *far = Global("far", kInt, 0xE100, kLevelFunction);
   const PostfixCase cases[] = {
-      {"f", {}, ValueStorage::kGlobal, kTypeInt, 0x31},
-      {"far", {}, ValueStorage::kGlobal, kTypeInt, 0x31},
+      {"f", {}, ValueStorage::kGlobal, kInt, 0x31},
+      {"far", {}, ValueStorage::kGlobal, kInt, 0x31},
   };
   for (const PostfixCase &c : cases)
     Check(c);
@@ -110,8 +112,8 @@ TEST_F(ExprPostfixTest, AFunctionNamedWithoutACallIsItsAddress) {
 
   // Without stubs a function in the window cannot be pointed at from root.
   CodeGenSetup().noBouncers = false;
-  Check({"far", {}, ValueStorage::kGlobal, kTypeInt, 0x31, 0, {kMsgFunctionAddressInXmem}});
-  Check({"f", {}, ValueStorage::kGlobal, kTypeInt, 0x31});
+  Check({"far", {}, ValueStorage::kGlobal, kInt, 0x31, 0, {kMsgFunctionAddressInXmem}});
+  Check({"f", {}, ValueStorage::kGlobal, kInt, 0x31});
   CodeGenSetup().noBouncers = true;
 }
 
@@ -126,24 +128,24 @@ struct IntrinsicCase {
   TargetCpu cpu;
   std::vector<std::string> listing;
   ValueStorage storage;
-  uint8_t type;
+  TypeCode type;
   std::vector<unsigned> messages = {};
 };
 
 TEST_F(ExprPostfixTest, IntrinsicsCompileTheirArgumentsAndOperation) {
-  SymbolRecord *worker = Global("worker", kTypeInt, 0x3000, kLevelFunction);
+  SymbolRecord *worker = Global("worker", kInt, 0x3000, kLevelFunction);
   // Three instances: bits 7-12 of the attribute word flags A and B form.
   const uint16_t attributes = uint16_t(SymbolAttributeWord(*worker) | 3 << 7);
   worker->flagsA = uint8_t(attributes);
   worker->flagsB = uint8_t(attributes >> 8);
   const IntrinsicCase cases[] = {
-      {"BIT(&g, 3)", TargetCpu::Z180, {"ld    hl,2000", "bit   3,(hl)", "ld    hl,0000", "jr    z,100B", "inc   hl"}, ValueStorage::kPrimary, kTypeUnsigned},
-      {"SET(&g, 0)", TargetCpu::Z180, {"ld    hl,2000", "set   0,(hl)"}, ValueStorage::kPrimary, kTypeVoid},
-      {"res(&g, 7)", TargetCpu::Z180, {"ld    hl,2000", "res   7,(hl)"}, ValueStorage::kPrimary, kTypeVoid},
-      {"CofuncMaxInstance(worker)", TargetCpu::Z180, {}, ValueStorage::kConstant, kTypeInt},
-      {"CofuncMaxInstance(g)", TargetCpu::Z180, {}, ValueStorage::kConstant, kTypeInt, {kMsgBadInstanceArgument}},
-      {"ipset(2)", TargetCpu::Corvid, {"ipset 2"}, ValueStorage::kPrimary, kTypeVoid},
-      {"ipres()", TargetCpu::Corvid, {"ipres"}, ValueStorage::kPrimary, kTypeVoid},
+      {"BIT(&g, 3)", TargetCpu::Z180, {"ld    hl,2000", "bit   3,(hl)", "ld    hl,0000", "jr    z,100B", "inc   hl"}, ValueStorage::kPrimary, kUnsigned},
+      {"SET(&g, 0)", TargetCpu::Z180, {"ld    hl,2000", "set   0,(hl)"}, ValueStorage::kPrimary, kVoid},
+      {"res(&g, 7)", TargetCpu::Z180, {"ld    hl,2000", "res   7,(hl)"}, ValueStorage::kPrimary, kVoid},
+      {"CofuncMaxInstance(worker)", TargetCpu::Z180, {}, ValueStorage::kConstant, kInt},
+      {"CofuncMaxInstance(g)", TargetCpu::Z180, {}, ValueStorage::kConstant, kInt, {kMsgBadInstanceArgument}},
+      {"ipset(2)", TargetCpu::Corvid, {"ipset 2"}, ValueStorage::kPrimary, kVoid},
+      {"ipres()", TargetCpu::Corvid, {"ipres"}, ValueStorage::kPrimary, kVoid},
   };
   for (const IntrinsicCase &c : cases) {
     SCOPED_TRACE(c.text);
@@ -161,7 +163,7 @@ TEST_F(ExprPostfixTest, IntrinsicsCompileTheirArgumentsAndOperation) {
 }
 
 TEST_F(ExprPostfixTest, IntrinsicNamesGiveWayToDeclaredNames) {
-  Global("set", kTypeInt, 0x2040);
+  Global("set", kInt, 0x2040);
   ValueRecord value;
   CompileAt(TargetCpu::Z180, "set", value);
   EXPECT_EQ(value.storage, ValueStorage::kGlobal);
@@ -189,7 +191,7 @@ TEST_F(ExprPostfixTest, UndeclaredNamesFindBiosRegisters) {
     ValueRecord value;
     EXPECT_TRUE(CompileAt(TargetCpu::Z180, c.text, value).empty());
     EXPECT_EQ(value.storage, ValueStorage::kConstant);
-    EXPECT_EQ(value.type, kTypeUnsigned);
+    EXPECT_EQ(value.type, kUnsigned);
     EXPECT_EQ(value.value, c.value);
     EXPECT_EQ(reported.Messages(), c.messages);
   }

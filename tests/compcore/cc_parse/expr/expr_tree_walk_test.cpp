@@ -73,7 +73,7 @@ protected:
   }
   struct Result {
     bool comparison;
-    uint8_t type;
+    TypeCode type;
     ValueStorage storage;
     uint16_t codeBytes;
     std::string rest;

@@ -32,13 +32,13 @@ class ExprUnaryCodeTest : public ExprCodeTest {
 protected:
   void SetUp() override {
     ExprCodeTest::SetUp();
-    Global("g", kTypeInt, kIntAt);
-    Global("c", kTypeChar, kCharAt);
-    Global("p", kTypeInt, kPointerAt, kLevelPointer);
-    Global("l", kTypeLong, kLongAt);
-    Global("a", kTypeInt, kArrayAt, kLevelArray, kArrayDimensions);
-    Local("i", kTypeInt, 2);
-    Local("q", kTypeChar, 4, kLevelPointer);
+    Global("g", BasicType::kInt, kIntAt);
+    Global("c", BasicType::kChar, kCharAt);
+    Global("p", BasicType::kInt, kPointerAt, kLevelPointer);
+    Global("l", BasicType::kLong, kLongAt);
+    Global("a", BasicType::kInt, kArrayAt, kLevelArray, kArrayDimensions);
+    Local("i", BasicType::kInt, 2);
+    Local("q", BasicType::kChar, 4, kLevelPointer);
   }
   void Check(const UnaryCodeCase &c) {
     SCOPED_TRACE(c.text);
@@ -181,7 +181,7 @@ TEST_F(ExprUnaryCodeTest, AStepWhoseValueIsUnusedLeavesNoReload) {
 }
 
 TEST_F(ExprUnaryCodeTest, SizeofTakesBackTheCodeOfItsOperand) {
-  Local("j", kTypeInt, 6);
+  Local("j", BasicType::kInt, 6);
   struct Case {
     const char *text;
     int16_t size;
@@ -215,7 +215,7 @@ TEST_F(ExprUnaryCodeTest, SizeofTakesBackTheCodeOfItsOperand) {
 }
 
 TEST_F(ExprUnaryCodeTest, SizeofLeavesNoFixupOfTheCodeItTookBack) {
-  AddSymbol("later", kLevelNone, kTypeLong, 0, kClassExtern);
+  AddSymbol("later", kLevelNone, BasicType::kLong, 0, kClassExtern);
   ResetFixupTables(kResetFinal);
   ValueRecord value;
   EXPECT_TRUE(CompileAt(TargetCpu::Z180, "sizeof(-later)", value).empty());

@@ -13,6 +13,8 @@
 namespace tsw::testing {
 namespace {
 
+using enum BasicType;
+
 // The unary and postfix levels of the compiler the product assembles: a
 // program's declarations compiled through CompileFile, then one expression
 // read at the cursor as the statement compiler will hand it over.
@@ -42,7 +44,7 @@ protected:
   }
   // An automatic variable of the function being compiled, at `offset` in
   // its frame.
-  static SymbolRecord *Local(const char *name, int16_t offset, uint32_t declarator = 0, uint8_t type = kTypeInt) {
+  static SymbolRecord *Local(const char *name, int16_t offset, uint32_t declarator = 0, TypeCode type = kInt) {
     return AddSymbol(name, declarator, type, uint16_t(offset), kClassAutoLocal);
   }
   // The unary expression `text` as one logical line (only its primary
@@ -68,22 +70,22 @@ protected:
 TEST_F(ExprUnaryTest, NamesBecomeRecordsOfTheirStorage) {
   Declare("int g;\nstatic long s;\nextern char e;\nchar a[4];\nint *p;\n");
   Local("i", -4);
-  Local("q", -6, kLevelPointer, kTypeChar);
+  Local("q", -6, kLevelPointer, kChar);
   struct Case {
     const char *text;
     ValueStorage storage;
-    uint8_t type;
+    TypeCode type;
     uint32_t declarator;
     uint32_t value;
     bool lvalue;
   } cases[] = {
-      {"g", ValueStorage::kGlobal, kTypeInt, 0, 0, true},
-      {"s", ValueStorage::kStatic, kTypeLong, 0, 0, true},
-      {"e", ValueStorage::kExtern, kTypeChar, 0, 0, true},
-      {"a", ValueStorage::kGlobal, kTypeChar, kLevelArray, 0, false},
-      {"p", ValueStorage::kGlobal, kTypeInt, kLevelPointer, 0, true},
-      {"i", ValueStorage::kAuto, kTypeInt, 0, uint32_t(-4), true},
-      {"q", ValueStorage::kAuto, kTypeChar, kLevelPointer, uint32_t(-6), true},
+      {"g", ValueStorage::kGlobal, kInt, 0, 0, true},
+      {"s", ValueStorage::kStatic, kLong, 0, 0, true},
+      {"e", ValueStorage::kExtern, kChar, 0, 0, true},
+      {"a", ValueStorage::kGlobal, kChar, kLevelArray, 0, false},
+      {"p", ValueStorage::kGlobal, kInt, kLevelPointer, 0, true},
+      {"i", ValueStorage::kAuto, kInt, 0, uint32_t(-4), true},
+      {"q", ValueStorage::kAuto, kChar, kLevelPointer, uint32_t(-6), true},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.text);
@@ -131,7 +133,7 @@ TEST_F(ExprUnaryTest, UndeclaredNames) {
   EXPECT_EQ(Expression("later(", v, true), "(");
   EXPECT_EQ(v.storage, ValueStorage::kGlobal);
   EXPECT_EQ(v.declarator, kLevelFunction);
-  EXPECT_EQ(v.type, kTypeInt);
+  EXPECT_EQ(v.type, kInt);
   const SymbolRecord *later = LookupSymbol("later", false, SymbolTableId::kGlobal);
   ASSERT_NE(later, nullptr);
   EXPECT_EQ(later->kind, kClassGlobal);

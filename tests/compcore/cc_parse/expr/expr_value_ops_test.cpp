@@ -7,11 +7,13 @@
 namespace tsw {
 namespace {
 
+using enum BasicType;
+
 using testing::CodegenTest;
 
 class ExprValueOpsTest : public CodegenTest {
 protected:
-  static ValueRecord Value(uint8_t type, ValueStorage storage, uint32_t declarator, bool lvalue = false,
+  static ValueRecord Value(TypeCode type, ValueStorage storage, uint32_t declarator, bool lvalue = false,
                            uint32_t offset = 0) {
     ValueRecord v = MakeValue(type, declarator, storage, lvalue);
     v.value = offset;
@@ -25,10 +27,10 @@ TEST_F(ExprValueOpsTest, OnlyAPlainVoidValueIsRejected) {
     ValueRecord value;
     bool accepted;
   } cases[] = {
-      {"void result", Value(kTypeVoid, ValueStorage::kPrimary, 0), false},
-      {"void *", Value(kTypeVoid, ValueStorage::kPrimary, kLevelPointer), true},
-      {"void function designator", Value(kTypeVoid, ValueStorage::kGlobal, kLevelFunction), true},
-      {"int", Value(kTypeInt, ValueStorage::kPrimary, 0), true},
+      {"void result", Value(kVoid, ValueStorage::kPrimary, 0), false},
+      {"void *", Value(kVoid, ValueStorage::kPrimary, kLevelPointer), true},
+      {"void function designator", Value(kVoid, ValueStorage::kGlobal, kLevelFunction), true},
+      {"int", Value(kInt, ValueStorage::kPrimary, 0), true},
       {"char constant", MakeCharConstantValue('a'), true},
   };
   for (const Case &c : cases) {
@@ -47,22 +49,22 @@ TEST_F(ExprValueOpsTest, DirectAddressingByStorageAndFrameReach) {
     bool direct;
   } cases[] = {
       {"constant", MakeIntConstantValue(3), 0, true},
-      {"global", Value(kTypeLong, ValueStorage::kGlobal, 0, true), 0, true},
-      {"static", Value(kTypeInt, ValueStorage::kStatic, 0, true), 0, true},
-      {"register class", Value(kTypeInt, ValueStorage::kRegisterClass, 0, true), 0, true},
-      {"extern", Value(kTypeInt, ValueStorage::kExtern, 0, true), 0, true},
-      {"register value", Value(kTypeInt, ValueStorage::kPrimary, 0), 0, false},
-      {"structure on the stack", Value(kTypeInt, ValueStorage::kStackStruct, 0), 0, false},
-      {"int local near SP", Value(kTypeInt, ValueStorage::kAuto, 0, true, 10), 0, true},
-      {"int local at the last reachable word", Value(kTypeInt, ValueStorage::kAuto, 0, true, 253), 0, true},
-      {"int local one byte beyond", Value(kTypeInt, ValueStorage::kAuto, 0, true, 254), 0, false},
-      {"pointer local", Value(kTypeChar, ValueStorage::kAuto, kLevelPointer, true, 4), 0, true},
-      {"long local without frame pointer", Value(kTypeLong, ValueStorage::kAuto, 0, true, 4), 0, false},
-      {"char local without frame pointer", Value(kTypeChar, ValueStorage::kAuto, 0, true, 4), 0, false},
-      {"long local through IX", Value(kTypeLong, ValueStorage::kAuto, 0, true, 4), kAttrUseIx, false},
-      {"char local through IX", Value(kTypeChar, ValueStorage::kAuto, 0, true, 4), kAttrUseIx, true},
-      {"int parameter through IX", Value(kTypeInt, ValueStorage(kClassParameterArea), 0, true, 6), kAttrUseIx, true},
-      {"int local out of IX reach, near SP", Value(kTypeInt, ValueStorage::kAuto, 0, true, 200), kAttrUseIx, true},
+      {"global", Value(kLong, ValueStorage::kGlobal, 0, true), 0, true},
+      {"static", Value(kInt, ValueStorage::kStatic, 0, true), 0, true},
+      {"register class", Value(kInt, ValueStorage::kRegisterClass, 0, true), 0, true},
+      {"extern", Value(kInt, ValueStorage::kExtern, 0, true), 0, true},
+      {"register value", Value(kInt, ValueStorage::kPrimary, 0), 0, false},
+      {"structure on the stack", Value(kInt, ValueStorage::kStackStruct, 0), 0, false},
+      {"int local near SP", Value(kInt, ValueStorage::kAuto, 0, true, 10), 0, true},
+      {"int local at the last reachable word", Value(kInt, ValueStorage::kAuto, 0, true, 253), 0, true},
+      {"int local one byte beyond", Value(kInt, ValueStorage::kAuto, 0, true, 254), 0, false},
+      {"pointer local", Value(kChar, ValueStorage::kAuto, kLevelPointer, true, 4), 0, true},
+      {"long local without frame pointer", Value(kLong, ValueStorage::kAuto, 0, true, 4), 0, false},
+      {"char local without frame pointer", Value(kChar, ValueStorage::kAuto, 0, true, 4), 0, false},
+      {"long local through IX", Value(kLong, ValueStorage::kAuto, 0, true, 4), kAttrUseIx, false},
+      {"char local through IX", Value(kChar, ValueStorage::kAuto, 0, true, 4), kAttrUseIx, true},
+      {"int parameter through IX", Value(kInt, ValueStorage(kClassParameterArea), 0, true, 6), kAttrUseIx, true},
+      {"int local out of IX reach, near SP", Value(kInt, ValueStorage::kAuto, 0, true, 200), kAttrUseIx, true},
   };
   // The Corvid reaches words near SP without a frame pointer.
   SetCpu(TargetCpu::Corvid);
@@ -82,10 +84,10 @@ TEST_F(ExprValueOpsTest, OnTheZ180OnlyTheFramePointerReachesStackVariables) {
     bool direct;
   } cases[] = {
       // Its address would have to be computed in HL, where the value goes.
-      {"int local near SP", Value(kTypeInt, ValueStorage::kAuto, 0, true, 10), 0, false},
-      {"pointer local", Value(kTypeChar, ValueStorage::kAuto, kLevelPointer, true, 4), 0, false},
-      {"int local through IX", Value(kTypeInt, ValueStorage::kAuto, 0, true, 4), kAttrUseIx, true},
-      {"global", Value(kTypeInt, ValueStorage::kGlobal, 0, true), 0, true},
+      {"int local near SP", Value(kInt, ValueStorage::kAuto, 0, true, 10), 0, false},
+      {"pointer local", Value(kChar, ValueStorage::kAuto, kLevelPointer, true, 4), 0, false},
+      {"int local through IX", Value(kInt, ValueStorage::kAuto, 0, true, 4), kAttrUseIx, true},
+      {"global", Value(kInt, ValueStorage::kGlobal, 0, true), 0, true},
   };
   SetCpu(TargetCpu::Z180);
   for (const Case &c : cases) {
@@ -97,7 +99,7 @@ TEST_F(ExprValueOpsTest, OnTheZ180OnlyTheFramePointerReachesStackVariables) {
 }
 
 TEST_F(ExprValueOpsTest, DirectAddressingFollowsThePushesSinceTheFrame) {
-  ValueRecord local = Value(kTypeInt, ValueStorage::kAuto, 0, true, 250);
+  ValueRecord local = Value(kInt, ValueStorage::kAuto, 0, true, 250);
   SetCpu(TargetCpu::Corvid);
   Emission() = {};
   EXPECT_TRUE(IsDirectlyAddressable(local));
@@ -111,16 +113,16 @@ TEST_F(ExprValueOpsTest, AssignableValues) {
     ValueRecord value;
     bool assignable;
   } cases[] = {
-      {"lvalue in registers", Value(kTypeInt, ValueStorage::kPrimary, 0, true), true},
-      {"lvalue structure", Value(kFirstStructType, ValueStorage::kGlobal, 0, true), true},
-      {"named int not marked lvalue", Value(kTypeInt, ValueStorage::kGlobal, 0), true},
-      {"named pointer on the stack", Value(kTypeChar, ValueStorage::kAuto, kLevelPointer), true},
-      {"extern long", Value(kTypeLong, ValueStorage::kExtern, 0), true},
+      {"lvalue in registers", Value(kInt, ValueStorage::kPrimary, 0, true), true},
+      {"lvalue structure", Value(TypeCode::Structure(0), ValueStorage::kGlobal, 0, true), true},
+      {"named int not marked lvalue", Value(kInt, ValueStorage::kGlobal, 0), true},
+      {"named pointer on the stack", Value(kChar, ValueStorage::kAuto, kLevelPointer), true},
+      {"extern long", Value(kLong, ValueStorage::kExtern, 0), true},
       {"constant", MakeIntConstantValue(1), false},
-      {"register result", Value(kTypeInt, ValueStorage::kPrimary, 0), false},
-      {"array name", Value(kTypeInt, ValueStorage::kGlobal, kLevelArray), false},
-      {"function name", Value(kTypeInt, ValueStorage::kGlobal, kLevelFunction), false},
-      {"named structure not marked lvalue", Value(kFirstStructType, ValueStorage::kGlobal, 0), false},
+      {"register result", Value(kInt, ValueStorage::kPrimary, 0), false},
+      {"array name", Value(kInt, ValueStorage::kGlobal, kLevelArray), false},
+      {"function name", Value(kInt, ValueStorage::kGlobal, kLevelFunction), false},
+      {"named structure not marked lvalue", Value(TypeCode::Structure(0), ValueStorage::kGlobal, 0), false},
   };
   for (const Case &c : cases) {
     reported.Clear();
@@ -132,7 +134,7 @@ TEST_F(ExprValueOpsTest, AssignableValues) {
 
 TEST_F(ExprValueOpsTest, IndirectionTakesOneLevelAndWalksTheDimensions) {
   static const uint16_t dims[] = {3, 5};
-  ValueRecord matrix = Value(kTypeInt, ValueStorage::kGlobal, 0x11); // int m[3][5]
+  ValueRecord matrix = Value(kInt, ValueStorage::kGlobal, 0x11); // int m[3][5]
   matrix.dimensions = dims;
   EXPECT_EQ(ArrayDimensionProduct(matrix), 10);
 
@@ -148,7 +150,7 @@ TEST_F(ExprValueOpsTest, IndirectionTakesOneLevelAndWalksTheDimensions) {
   EXPECT_EQ(matrix.wasLvalue, 1);
   EXPECT_TRUE(upcalls->events.empty()) << "an array's elements lie at its own address";
 
-  ValueRecord pointer = Value(kTypeInt, ValueStorage::kAuto, 0x22, true); // int **p
+  ValueRecord pointer = Value(kInt, ValueStorage::kAuto, 0x22, true); // int **p
   pointer.dimensions = dims;
   DereferenceValue(pointer);
   EXPECT_EQ(pointer.declarator, 2u);
@@ -162,7 +164,7 @@ TEST_F(ExprValueOpsTest, IndirectionTakesOneLevelAndWalksTheDimensions) {
 
   // A pointer value already in the register is not loaded again.
   upcalls->events.clear();
-  ValueRecord held = Value(kTypeInt, ValueStorage::kPrimary, kLevelPointer);
+  ValueRecord held = Value(kInt, ValueStorage::kPrimary, kLevelPointer);
   DereferenceValue(held);
   EXPECT_TRUE(upcalls->events.empty());
   EXPECT_TRUE(held.IsLvalue());
@@ -170,7 +172,7 @@ TEST_F(ExprValueOpsTest, IndirectionTakesOneLevelAndWalksTheDimensions) {
 
 TEST_F(ExprValueOpsTest, IndirectionOfAnAddressConstantLoadsItFirst) {
   ValueRecord address = MakeVoidPointerConstant(0x8000);
-  address.type = kTypeChar; // (char *)0x8000
+  address.type = kChar; // (char *)0x8000
   DereferenceValue(address);
   EXPECT_EQ(upcalls->events, std::vector<std::string>{"load value"});
   EXPECT_EQ(address.storage, ValueStorage::kPrimary);
@@ -185,9 +187,9 @@ TEST_F(ExprValueOpsTest, IndirectionWithoutALevelOrDimensionList) {
     std::vector<unsigned> messages;
     uint32_t declarator;
   } cases[] = {
-      {"int", Value(kTypeInt, ValueStorage::kGlobal, 0, true), {kMsgNotIndirectable}, 0},
-      {"function returning a pointer", Value(kTypeInt, ValueStorage::kGlobal, 0x23), {kMsgNotIndirectable}, 2},
-      {"array without list", Value(kTypeChar, ValueStorage::kExtern, 0x21), {}, 2},
+      {"int", Value(kInt, ValueStorage::kGlobal, 0, true), {kMsgNotIndirectable}, 0},
+      {"function returning a pointer", Value(kInt, ValueStorage::kGlobal, 0x23), {kMsgNotIndirectable}, 2},
+      {"array without list", Value(kChar, ValueStorage::kExtern, 0x21), {}, 2},
   };
   for (Case &c : cases) {
     reported.Clear();

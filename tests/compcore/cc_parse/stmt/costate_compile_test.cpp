@@ -532,7 +532,7 @@ namespace {
 // jump that leaves the task.
 TEST_F(TaskStatementTest, AValueHeldInAIsPushedOnceBeforeTheResumeStore) {
   PushCostateRecord({0, MakeAddr24(0, 0x4000), nullptr});
-  ValueRecord cached = MakeValue(kTypeChar, 0, ValueStorage::kPrimary, false);
+  ValueRecord cached = MakeValue(BasicType::kChar, 0, ValueStorage::kPrimary, false);
   cached.SetByteResult(true);
   CachePrimaryRegister(cached, false);
   EXPECT_TRUE(EmitResumePoint("yield", false, EmitLeaveTask));

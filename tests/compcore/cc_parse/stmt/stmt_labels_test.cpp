@@ -45,7 +45,7 @@ TEST_F(LabelTest, GotosReachTheirLabelBackwardAndForward) {
   EXPECT_TRUE(DecodesAs(TargetCpu::Z180, Emitted(), {"nop", "jp    1007", "jp    1000", "jp    1007"}));
   const SymbolRecord *ahead = LookupSymbol("ahead", false, SymbolTableId::kLocal);
   ASSERT_NE(ahead, nullptr);
-  EXPECT_EQ(ahead->type, kTypeLabel);
+  EXPECT_EQ(ahead->type, BasicType::kLabel);
   EXPECT_EQ(ahead->definition, 0);
   EXPECT_EQ(ahead->address, 0x1007u);
 }
