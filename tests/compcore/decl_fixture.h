@@ -7,7 +7,9 @@
 #include "compcore/cc_parse/decl/cc_decl_backend.h"
 #include "compcore/cc_parse/decl/cc_declarator.h"
 #include "compcore/cc_parse/decl/cc_params.h"
+#include "compcore/cc_parse/stmt/stmt_state.h"
 #include "compcore/cc_stab/cc_stab.h"
+#include "compcore/common/cc_session.h"
 #include "front_end_fixture.h"
 
 #include <cstdlib>
@@ -73,7 +75,8 @@ public:
                       -1,
                       false,
                       0};
-    functionName = call.name;
+    // The function's name, as the function compiler keeps it.
+    StatementState().name = call.name;
     // An empty list or a list of names only: old-style declarations follow.
     if (declaratorResult == kFunctionWithParameters)
       call.parameterSummary = ParseParameterList();
@@ -93,14 +96,6 @@ public:
     functions.push_back(call);
     return call.body;
   }
-  bool InFunctionDefinition() override { return inDefinition; }
-  void RecordFunctionLine(uint16_t line) override { functionLines.push_back(line); }
-  void MarkHasParameters() override { ++hasParameters; }
-  void SetVariableArguments() override { variableArguments = true; }
-  std::string CurrentFunctionName() override { return functionName; }
-  bool FragmentCompile() override { return fragment; }
-  bool CompilingLibraryOrBios() override { return library; }
-  bool WarnLocalsWithoutClass() override { return warnLocals; }
   ADDR24 CacheAddress(OriginCache cache) override {
     return cache == OriginCache::kXmemCode ? kXmemCodeAddress : kRootCodeAddress;
   }
@@ -127,12 +122,7 @@ public:
     return nullptr;
   }
 
-  bool inDefinition = false, fragment = false, library = false, warnLocals = false;
   uint32_t nextAddress = kFirstDataAddress;
-  int hasParameters = 0;
-  bool variableArguments = false;
-  std::string functionName;
-  std::vector<uint16_t> functionLines;
   std::vector<bool> cacheSelections;
   std::vector<EmittedObject> objects;
   std::vector<FunctionCall> functions;
@@ -170,6 +160,8 @@ protected:
     AllocateSymbolTables(kSymbolLimit);
     SetDeclarationBackEnd(&backEnd);
     SetCodeGenerator(&backEnd);
+    ResetStatementState();
+    LocalClasses() = {};
   }
   // A clean start for the next case of a table.
   void Restart() {

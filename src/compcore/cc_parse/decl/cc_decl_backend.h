@@ -8,9 +8,8 @@
 #include <vector>
 
 // What the declaration parser needs of the expression compiler and the
-// function compiler, which are not built yet, and the IDE's warning switch
-// (the code generator is reached through CodeGen()). The default compiles
-// nothing.
+// function compiler (the code generator is reached through CodeGen()). The
+// default compiles nothing.
 namespace tsw {
 
 class DeclarationBackEnd {
@@ -37,20 +36,6 @@ public:
     (void)declaratorResult, (void)baseType, (void)storageClass, (void)memoryCode;
     return false;
   }
-  // Parameters being read belong to a definition, not to a prototype.
-  virtual bool InFunctionDefinition() { return false; }
-  virtual void RecordFunctionLine(uint16_t line) { (void)line; }
-  virtual void MarkHasParameters() {}
-  virtual void SetVariableArguments() {}
-  virtual std::string CurrentFunctionName() { return {}; }
-
-  // A fragment compile and the class its locals get.
-  virtual bool FragmentCompile() { return false; }
-  virtual int16_t FragmentClass() { return 2; }
-  // Library modules or the BIOS are being compiled, and the IDE asks for
-  // the warning on local declarations without a class word there.
-  virtual bool CompilingLibraryOrBios() { return false; }
-  virtual bool WarnLocalsWithoutClass() { return false; }
 };
 
 // Null installs the default.

@@ -265,7 +265,6 @@ int ParseWithName(TypeCode baseType, bool wantName) {
   if (OutermostKind(s.word) == kLevelFunction) {
     if (s.constFlag || typedefLevels)
       CompileError<kMsgConstNotAllowed>();
-    DeclBackEnd().RecordFunctionLine(CurrentSourceLine());
     result = r.parametersLeft ? kFunctionWithParameters : kFunctionEmptyList;
   }
   ElementCountAndSize(baseType);

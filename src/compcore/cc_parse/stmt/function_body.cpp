@@ -311,12 +311,6 @@ FunctionCompilerBackEnd &FunctionCompiler() {
   return backEnd;
 }
 
-bool FunctionCompilerBackEnd::InFunctionDefinition() { return StatementState().inBody; }
-
-std::string FunctionCompilerBackEnd::CurrentFunctionName() { return StatementState().name; }
-
-void FunctionCompilerBackEnd::SetVariableArguments() { StatementState().variableArguments = true; }
-
 // function-definition = declarator [ parameter-list ] [ old-style-parameters ]
 //                       ( compound-statement | ";" | "," )
 bool FunctionCompilerBackEnd::CompileFunctionBody(int declaratorResult, TypeCode baseType, int16_t storageClass,
