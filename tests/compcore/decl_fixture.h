@@ -41,8 +41,7 @@ struct FunctionCall {
   int32_t localsTotal;
 };
 
-// Records what the parser hands on. Constants are decimal or hexadecimal
-// numbers; a name is no constant. A function's parameters are read as the
+// Records what the parser hands on. A function's parameters are read as the
 // function compiler reads them, its body's declarations too, and the rest
 // of the body is skipped.
 class FakeBackEnd : public DeclarationBackEnd, public CodeGenerator {
@@ -51,19 +50,6 @@ public:
   static constexpr uint32_t kDataStep = 0x100;
   static constexpr ADDR24 kRootCodeAddress = {0x4000, 0, 0}, kXmemCodeAddress = {0xE000, 0, 0};
 
-  bool ConstantExpression(int32_t &value) override {
-    SkipSpaces();
-    if (!IsDigitChar(Cursor().Peek())) {
-      std::string name;
-      ReadIdentifier(name);
-      value = 0;
-      return false;
-    }
-    char *end = nullptr;
-    value = int32_t(std::strtol(Cursor().Rest(), &end, 0));
-    Cursor().Advance(size_t(end - Cursor().Rest()));
-    return true;
-  }
   bool CompileFunctionBody(int declaratorResult, TypeCode baseType, int16_t storageClass, uint16_t memoryCode) override {
     FunctionCall call{Declarator().name,
                       declaratorResult,

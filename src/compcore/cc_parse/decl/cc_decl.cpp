@@ -11,6 +11,7 @@
 #include "compcore/cc_parse/decl/cc_params.h"
 #include "compcore/cc_parse/decl/cc_struct.h"
 #include "compcore/cc_parse/decl/xdata_declaration.h"
+#include "compcore/cc_parse/grammar_entries.h"
 #include "compcore/cc_parse/stmt/stmt_state.h"
 #include "compcore/cc_reloc/fixups.h"
 #include "compcore/cc_stab/cc_stab.h"
@@ -257,7 +258,7 @@ uint32_t PlaceObject(TypeCode baseType) {
     State().addressFlags |= kAddressPlaced;
   if (State().addressFlags) {
     int32_t value = 0;
-    if (!backEnd.ConstantExpression(value))
+    if (!ReadConstantExpression(value))
       CompileError<kMsgAddressNotConstant>();
     if (s.word == kLevelPointer)
       CompileError<kMsgPlacedPointer>();

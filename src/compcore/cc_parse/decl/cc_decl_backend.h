@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-// What the declaration parser needs of the expression compiler and the
+// What the declaration parser needs of the initializer compiler and the
 // function compiler (the code generator is reached through CodeGen()). The
 // default compiles nothing.
 namespace tsw {
@@ -16,10 +16,6 @@ class DeclarationBackEnd {
 public:
   virtual ~DeclarationBackEnd() = default;
 
-  // The constant expression at the cursor (an array dimension, an "@"
-  // address); false when it is not constant. Reports nothing itself. The
-  // default is the expression compiler's.
-  virtual bool ConstantExpression(int32_t &value);
   // The storage of a global or static object: its initializer (after "="
   // when `hasInitializer`) compiled into initialized data, or zero bytes of
   // root data without one. May fill an empty outermost dimension from the
