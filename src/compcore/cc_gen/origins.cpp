@@ -181,6 +181,29 @@ int FindOrigin(const std::string &name) {
 
 uint32_t SplitbinCount() { return State().splitbinCount; }
 
+EmitCache *CacheOf(OriginCache cache) {
+  CachePointers &c = Caches();
+  switch (cache) {
+  case OriginCache::kRootCode: return c.rootCode;
+  case OriginCache::kXmemCode: return c.xmemCode;
+  case OriginCache::kWatchCode: return c.watchCode;
+  case OriginCache::kRootConstant: return c.currentConstant;
+  case OriginCache::kRootVariable: return c.rootVariable;
+  case OriginCache::kWatchVariable: return c.watchVariable;
+  }
+  return nullptr;
+}
+
+ADDR24 CacheAddress(OriginCache cache) {
+  const EmitCache *c = CacheOf(cache);
+  return c ? c->Current() : ADDR24{};
+}
+
+bool CacheHasOrigin(OriginCache cache) {
+  const EmitCache *c = CacheOf(cache);
+  return c && c->AttachedOrigin();
+}
+
 void ParseOriginDirective(int32_t kind, EmitCache *cache) {
   ExpandMacros();
   SkipSpaces();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "compcore/cc_gen/emit_cache.h"
+#include "compcore/common/cc_codegen.h"
 #include "foundation/msgnumbers.h"
 #include "foundation/addr24.h"
 
@@ -42,6 +43,13 @@ OriginDirective &DefaultOrigin();
 const std::vector<std::unique_ptr<OriginDirective>> &OriginTable();
 int FindOrigin(const std::string &name);
 uint32_t SplitbinCount();
+
+// The emit cache an origin directive names; null while it does not exist.
+EmitCache *CacheOf(OriginCache cache);
+// Where the cache emits next (0 while it does not exist).
+ADDR24 CacheAddress(OriginCache cache);
+// False while the cache has the default origin.
+bool CacheHasOrigin(OriginCache cache);
 
 // The rest of the directive's line, after the dispatcher flushed `cache`.
 void ParseOriginDirective(int32_t kind, EmitCache *cache);

@@ -138,19 +138,6 @@ public:
   }
 };
 
-EmitCache *CacheOf(OriginCache cache) {
-  CachePointers &c = Caches();
-  switch (cache) {
-  case OriginCache::kRootCode: return c.rootCode;
-  case OriginCache::kXmemCode: return c.xmemCode;
-  case OriginCache::kWatchCode: return c.watchCode;
-  case OriginCache::kRootConstant: return c.currentConstant;
-  case OriginCache::kRootVariable: return c.rootVariable;
-  case OriginCache::kWatchVariable: return c.watchVariable;
-  }
-  return nullptr;
-}
-
 // What the byte road serves of the code generator: the target processor,
 // the caches and origins the placement directives name, declaration labels,
 // "#ximport" room and the source positions. The rest answers neutrally until
@@ -172,14 +159,8 @@ public:
     if (EmitCache *c = CacheOf(cache))
       c->Flush();
   }
-  ADDR24 CacheAddress(OriginCache cache) override {
-    EmitCache *c = CacheOf(cache);
-    return c ? c->Current() : ADDR24{};
-  }
-  bool CacheHasOrigin(OriginCache cache) override {
-    EmitCache *c = CacheOf(cache);
-    return c && c->AttachedOrigin();
-  }
+  ADDR24 CacheAddress(OriginCache cache) override { return tsw::CacheAddress(cache); }
+  bool CacheHasOrigin(OriginCache cache) override { return tsw::CacheHasOrigin(cache); }
   void SetCacheEmitAddress(OriginCache cache, ADDR24 address) override {
     if (EmitCache *c = CacheOf(cache))
       c->SetEmitAddress(address);
