@@ -1,5 +1,8 @@
 #pragma once
 
+#include "compcore/cc_gen/emit_cache.h"
+#include "compcore/cc_gen/origins.h"
+#include "compcore/cc_gen/target_modes.h"
 #include "compcore/cc_in/cc_attrs.h"
 #include "compcore/cc_in/cc_memmap.h"
 #include "compcore/cc_parse/cc_loop.h"
@@ -47,7 +50,6 @@ class FakeBackEnd : public DeclarationBackEnd, public CodeGenerator {
 public:
   static constexpr uint32_t kFirstDataAddress = 0x6000;
   static constexpr uint32_t kDataStep = 0x100;
-  static constexpr ADDR24 kRootCodeAddress = {0x4000, 0, 0}, kXmemCodeAddress = {0xE000, 0, 0};
 
   bool ConstantExpression(int32_t &value) override {
     SkipSpaces();
@@ -104,14 +106,8 @@ public:
   bool CompilingLibraryOrBios() override { return library; }
   bool WarnLocalsWithoutClass() override { return warnLocals; }
   bool CodeAddressInXmemWindow() override { return codeInXmem; }
-  ADDR24 CacheAddress(OriginCache cache) override {
-    return cache == OriginCache::kXmemCode ? kXmemCodeAddress : kRootCodeAddress;
-  }
-  // Recorded as "root code made current".
-  void SelectCodeCache(ADDR24 address) override {
-    cacheSelections.push_back(address.logical < kXmemCodeAddress.logical);
-  }
   uint32_t EmitInitializer(uint32_t word, int16_t type, std::vector<uint16_t> &dims, bool hasInitializer) override {
+    initializerCodeCaches.push_back(Caches().currentCode);
     if (hasInitializer)
       SkipInitializer(dims);
     objects.push_back({Declarator().name, word, type, dims, hasInitializer, Declarator().byteSize, nextAddress});
@@ -138,7 +134,8 @@ public:
   bool variableArguments = false;
   std::string functionName;
   std::vector<uint16_t> functionLines;
-  std::vector<bool> cacheSelections;
+  // The code cache current while each initializer was emitted.
+  std::vector<const EmitCache *> initializerCodeCaches;
   std::vector<EmittedObject> objects;
   std::vector<FunctionCall> functions;
   std::vector<std::string> mapSymbols;

@@ -2,6 +2,7 @@
 #include "foundation/msgnumbers.h"
 
 #include "compcore/cc_gen/origins.h"
+#include "compcore/cc_gen/target_modes.h"
 #include "compcore/cc_in/cc_attrs.h"
 #include "compcore/cc_in/cc_brackets.h"
 #include "compcore/cc_in/cc_directives.h"
@@ -124,7 +125,7 @@ void AsmBlock() {
       CompileError<kMsgAsmWord>(std::string(1, NextInputChar()));
   }
   // A top-level block always goes to root code.
-  CodeGen().SelectCodeCache(CodeGen().CacheAddress(OriginCache::kRootCode));
+  SelectCodeCache(CacheAddress(OriginCache::kRootCode));
   attrs.declaration &= ~kAttrXmem;
   attrs.current = attrs.declaration;
   CodeGen().CompileAsmBlock((attrs.declaration & kAttrDebug) && !InInterleave());

@@ -1,3 +1,5 @@
+#include "compcore/cc_gen/origins.h"
+#include "compcore/cc_gen/target_modes.h"
 #include "compcore/cc_go/cc_cfg.h"
 #include "compcore/cc_in/cc_attrs.h"
 #include "compcore/cc_in/cc_brackets.h"
@@ -39,9 +41,9 @@ public:
     items.push_back(item);
     return 1;
   }
-  void SelectCodeCache(ADDR24) override { calls.push_back("root"); }
   void CompileAsmBlock(bool debug) override {
     asmBlocks.push_back(debug);
+    asmCodeCaches.push_back(Caches().currentCode);
     asmAttributes.push_back(Attributes().current);
     do
       ProcessConditionalDirective();
@@ -58,7 +60,7 @@ public:
   }
   uint32_t XmemCodePhysical() override { return 0x12345 + uint32_t(emitted.size()); }
   void EmitXmemImportByte(uint8_t byte) override { emitted.push_back(byte); }
-  std::vector<std::string> calls;
+  std::vector<const EmitCache *> asmCodeCaches;
   uint32_t reserved = 0;
   std::vector<uint8_t> emitted;
   std::vector<Item> items;
@@ -176,13 +178,16 @@ TEST_F(Front2Loop, UnknownItemIsReportedAndSkipped) {
 }
 
 TEST_F(Front2Loop, AsmLineOptionsAndUnknownWords) {
+  AddImplicitOrigin("rc", Caches().rootCode, MakeAddr24(0, 0x4000), 0x1000);
+  AddImplicitOrigin("xc", Caches().xmemCode, MakeAddr24(0x10, 0xE000), 0x1000);
+  SelectCodeCache(MakeAddr24(0x10, 0xE000));
   Compile("#asm nodebug xmem bogus\n#endasm\nint a;");
   EXPECT_EQ(compiler.asmBlocks, (std::vector<bool>{false}));
   EXPECT_EQ(sink.Messages(), (std::vector<unsigned>{524}));
   // The block goes to root code, without debug code, whatever the line asked.
   ASSERT_EQ(compiler.asmAttributes.size(), 1u);
   EXPECT_EQ(compiler.asmAttributes[0] & (kAttrXmem | kAttrDebug | kAttrStep | kAttrCodeBlock), kAttrCodeBlock);
-  EXPECT_EQ(compiler.calls, (std::vector<std::string>{"root"}));
+  EXPECT_EQ(compiler.asmCodeCaches, std::vector<const EmitCache *>{Caches().rootCode});
 }
 
 TEST_F(Front2Loop, EveryItemStartsFromTheDirectiveDefaultsAndTheMemmapDefault) {

@@ -1,6 +1,7 @@
 #include "compcore/cc_parse/decl/cc_decl.h"
 #include "foundation/msgnumbers.h"
 
+#include "compcore/cc_gen/origins.h"
 #include "compcore/cc_gen/target_modes.h"
 #include "compcore/cc_in/cc_attrs.h"
 #include "compcore/cc_in/cc_in.h"
@@ -282,14 +283,13 @@ uint32_t PlaceObject(int16_t baseType) {
       DropRestOfLine();
     return 0;
   }
-  CodeGenerator &codegen = CodeGen();
-  bool codeInXmem = codegen.CodeAddressInXmemWindow();
+  bool codeInXmem = CodeGen().CodeAddressInXmemWindow();
   if (codeInXmem)
-    codegen.SelectCodeCache(codegen.CacheAddress(OriginCache::kRootCode));
+    SelectCodeCache(CacheAddress(OriginCache::kRootCode));
   std::vector<uint16_t> dimensions = s.dimensions;
   uint32_t address = backEnd.EmitInitializer(s.word, baseType, dimensions, hasInitializer);
   if (codeInXmem)
-    codegen.SelectCodeCache(codegen.CacheAddress(OriginCache::kXmemCode));
+    SelectCodeCache(CacheAddress(OriginCache::kXmemCode));
   if (dimensions != s.dimensions) { // "[]" took its count from the initializer
     s.dimensions = std::move(dimensions);
     ElementCountAndSize(baseType);

@@ -3,6 +3,8 @@
 #include "compcore/cc_gen/code_output.h"
 #include "compcore/cc_gen/emit_cache.h"
 #include "compcore/cc_gen/function_tail.h"
+#include "compcore/cc_gen/origins.h"
+#include "compcore/cc_gen/target_modes.h"
 #include "compcore/cc_gen/value_record.h"
 #include "compcore/cc_in/cc_in.h"
 #include "compcore/cc_in/source_cursor.h"
@@ -75,12 +77,11 @@ void SkipRestOfList() {
 // Room for the block at the extended-memory code address, or in the origin
 // that follows; 433 when none has it, and then nothing is written.
 bool AllocateXdata(uint32_t bytes) {
-  CodeGenerator &codegen = CodeGen();
-  if (!codegen.CacheHasOrigin(OriginCache::kXmemCode)) {
+  if (!CacheHasOrigin(OriginCache::kXmemCode)) {
     CompileError<kMsgXmemCodeFull>();
     return false;
   }
-  return codegen.ReserveXmemCode(bytes);
+  return CodeGen().ReserveXmemCode(bytes);
 }
 
 // Writes the block where the extended-memory code goes on; its physical
@@ -243,8 +244,7 @@ void DefineXdataName(const std::string &name, uint32_t physical) {
   SymbolRecord *symbol = AddSymbol(name, 0, kTypeUnsignedLong, 0, kClassGlobal);
   if (!symbol)
     return;
-  CodeGenerator &codegen = CodeGen();
-  codegen.SelectCodeCache(codegen.CacheAddress(OriginCache::kRootCode));
+  SelectCodeCache(CacheAddress(OriginCache::kRootCode));
   const ADDR24 here = Caches().currentCode->Current();
   symbol->address = Addr24ToLong(here);
   DefineLabel(name, Addr24ToLong(here), kFixGlobal);
@@ -281,9 +281,8 @@ bool XdataDeclaration() {
   Expect(';', ";");
   if (!name.empty())
     DefineXdataName(name, physical);
-  CodeGenerator &codegen = CodeGen();
   if (xmemCode)
-    codegen.SelectCodeCache(codegen.CacheAddress(OriginCache::kXmemCode));
+    SelectCodeCache(CacheAddress(OriginCache::kXmemCode));
   return true;
 }
 

@@ -96,13 +96,21 @@ TEST_F(DeclGlobals, StorageGoesThroughTheInitializedDataPath) {
   EXPECT_EQ(backEnd.mapSymbols, (std::vector<std::string>{"g@PROG.C", "h@PROG.C", "msg@PROG.C"}));
   // Only "g" is an initialized object that is not const.
   EXPECT_EQ(sink.Messages(), (std::vector<unsigned>{548}));
-  EXPECT_TRUE(backEnd.cacheSelections.empty());
+  EXPECT_EQ(backEnd.initializerCodeCaches, std::vector<const EmitCache *>(3, Caches().rootCode));
 }
 
 TEST_F(DeclGlobals, DataWhileCodeIsInTheXmemWindowSelectsRootCodeAround) {
+  const ADDR24 rootCode = MakeAddr24(0, 0x4000), xmemCode = MakeAddr24(0x10, 0xE010);
+  AddImplicitOrigin("rc", Caches().rootCode, rootCode, 0x1000);
+  AddImplicitOrigin("xc", Caches().xmemCode, MakeAddr24(0x10, 0xE000), 0x1000);
+  SelectCodeCache(xmemCode);
   backEnd.codeInXmem = true;
   Compile("const int k = 1;\n");
-  EXPECT_EQ(backEnd.cacheSelections, (std::vector<bool>{true, false}));
+  EXPECT_EQ(backEnd.initializerCodeCaches, std::vector<const EmitCache *>{Caches().rootCode});
+  // The extended-memory code goes on where it stood.
+  EXPECT_EQ(Caches().currentCode, Caches().xmemCode);
+  EXPECT_EQ(AddressText(Caches().xmemCode->Current()), AddressText(xmemCode));
+  EXPECT_EQ(AddressText(Caches().rootCode->Current()), AddressText(rootCode));
 }
 
 TEST_F(DeclGlobals, ExternMetAgainAsDefinitionGetsItsLabelAndBecomesGlobal) {
