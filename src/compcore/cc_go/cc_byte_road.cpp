@@ -3,14 +3,12 @@
 #include "compcore/cc_finish_output/cache_objects.h"
 #include "compcore/cc_finish_output/rti_file.h"
 #include "compcore/cc_gen/addr_directory.h"
-#include "compcore/cc_gen/asm/asm_block.h"
 #include "compcore/cc_gen/asm/asm_statement.h"
 #include "compcore/cc_gen/code_output.h"
 #include "compcore/cc_gen/code_state.h"
 #include "compcore/cc_gen/codegen_hooks.h"
 #include "compcore/cc_gen/emit_cache.h"
 #include "compcore/cc_gen/far_jumps.h"
-#include "compcore/cc_gen/function_tail.h"
 #include "compcore/cc_gen/operand_moves.h"
 #include "compcore/cc_gen/origins.h"
 #include "compcore/cc_gen/output_target.h"
@@ -191,13 +189,10 @@ public:
   void FlushStatementPosition(uint16_t line, uint16_t column) override {
     tsw::FlushStatementPosition(line, column, CodeAddressNow());
   }
-  void CompileAsmBlock(bool withDebugCode) override { assembler::CompileAsmBlock(withDebugCode); }
-  void EmitPendingStubsAndStrings() override { tsw::EmitPendingStubsAndStrings(); }
   void AddSegChainName(const std::string &chain) override { tsw::AddSegChainName(chain); }
   void AddSegChainFunction(const std::string &chain, const std::string &function) override {
     tsw::AddSegChainFunction(chain, function);
   }
-  void FinishTopLevel() override { GenerateSegChainFunctions(); }
   void AddMapDataSymbol(std::string_view name, std::string_view file, SymbolRecord &symbol) override {
     ReportMapDataSymbol(name, file, symbol);
   }

@@ -1,7 +1,10 @@
 #include "compcore/cc_parse/cc_loop.h"
 #include "foundation/msgnumbers.h"
 
+#include "compcore/cc_gen/asm/asm_block.h"
+#include "compcore/cc_gen/function_tail.h"
 #include "compcore/cc_gen/origins.h"
+#include "compcore/cc_gen/segchain.h"
 #include "compcore/cc_gen/target_modes.h"
 #include "compcore/cc_in/cc_attrs.h"
 #include "compcore/cc_in/cc_brackets.h"
@@ -128,8 +131,8 @@ void AsmBlock() {
   SelectCodeCache(CacheAddress(OriginCache::kRootCode));
   attrs.declaration &= ~kAttrXmem;
   attrs.current = attrs.declaration;
-  CodeGen().CompileAsmBlock((attrs.declaration & kAttrDebug) && !InInterleave());
-  CodeGen().EmitPendingStubsAndStrings();
+  assembler::CompileAsmBlock((attrs.declaration & kAttrDebug) && !InInterleave());
+  EmitPendingStubsAndStrings();
   // The block's local labels and symbols are its own.
   ResetFixupTables(kResetLocal);
   MoveLocalTableBoundary();
@@ -334,7 +337,7 @@ void CompileTopLevel(TopLevelCompiler &compiler, bool biosCodeMode, const Target
         EndCommonData();
       } else if (MatchKeyword("#flushlib")) {
         SkipBlanksIntoNextItem();
-        CodeGen().EmitPendingStubsAndStrings();
+        EmitPendingStubsAndStrings();
         InterleaveLibraryModules(true);
         continue;
       } else if (MatchKeyword("#ximport")) {
@@ -356,14 +359,14 @@ void CompileTopLevel(TopLevelCompiler &compiler, bool biosCodeMode, const Target
       SkipToken();
     }
     SkipBlanksIntoNextItem();
-    CodeGen().EmitPendingStubsAndStrings();
+    EmitPendingStubsAndStrings();
     // The item's references to names defined later wait in the compile's
     // table from here on.
     ResetFixupTables(kResetLocal);
     if (State().interleave || Cursor().EndOfInput() || State().flushPending)
       InterleaveLibraryModules(false);
   }
-  CodeGen().FinishTopLevel();
+  GenerateSegChainFunctions();
   PatchProgramStartJump();
 }
 

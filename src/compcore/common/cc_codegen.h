@@ -111,12 +111,6 @@ public:
   virtual void MapCallsFunction(std::string_view callee) { (void)callee; }
 
   // ---- what the compile loop hands on ------------------------------------
-  // An inline-assembly block from the next line up to "#endasm".
-  virtual void CompileAsmBlock(bool withDebugCode) { (void)withDebugCode; }
-  // Far-call stubs and strings waiting to be emitted.
-  virtual void EmitPendingStubsAndStrings() {}
-  // After the last item: closes the map entry, builds the segment chains.
-  virtual void FinishTopLevel() {}
   // "#ximport": room for n bytes in extended-memory code (false: no origin
   // has room; the code generator has reported it), the physical address of
   // the next byte there, and one byte of the imported file.

@@ -1,11 +1,13 @@
+#include "compcore/cc_gen/function_tail.h"
 #include "compcore/cc_gen/origins.h"
+#include "compcore/cc_gen/segchain.h"
 #include "compcore/cc_gen/target_modes.h"
 #include "compcore/cc_go/cc_cfg.h"
 #include "compcore/cc_in/cc_attrs.h"
-#include "compcore/cc_in/cc_brackets.h"
 #include "compcore/cc_in/cc_memmap.h"
 #include "compcore/cc_parse/cc_loop.h"
 #include "compcore/cc_reloc/fixups.h"
+#include "compcore/cc_stab/cc_stab.h"
 #include "compcore/compiler_fixture.h"
 #include "compcore/front_end_fixture.h"
 
@@ -33,6 +35,9 @@ public:
       return 0;
     Item item{"", CurrentSourceLine(), CurrentSourceFileName()};
     itemAttributes.push_back(Attributes().declaration);
+    literalsWaitingAtItemStart.push_back(FunctionStringPool().count);
+    if (itemsLeaveALiteral)
+      FunctionStringPool() = {{'s', 0}, 1};
     for (char c; (c = NextInputChar()) != 0;) {
       item.text.push_back(c);
       if (c == ';')
@@ -41,41 +46,40 @@ public:
     items.push_back(item);
     return 1;
   }
-  void CompileAsmBlock(bool debug) override {
-    asmBlocks.push_back(debug);
-    asmCodeCaches.push_back(Caches().currentCode);
-    asmAttributes.push_back(Attributes().current);
-    do
-      ProcessConditionalDirective();
-    while (!Cursor().EndOfInput() && !MatchWordAtInput("#endasm"));
-    if (!Cursor().EndOfInput())
-      CheckBracketNesting(kAsmClose, CurrentSourceLine(), CurrentSourceColumn());
-    DiscardCurrentLine();
+  // Only debug code records the statements' positions.
+  void RecordStatementPosition(const std::string &, uint16_t line, uint16_t) override {
+    positionLines.push_back(line);
   }
-  void EmitPendingStubsAndStrings() override { ++stubEmissions; }
-  void FinishTopLevel() override { finished = true; }
   bool ReserveXmemCode(uint32_t n) override {
     reserved = n;
     return true;
   }
   uint32_t XmemCodePhysical() override { return 0x12345 + uint32_t(emitted.size()); }
   void EmitXmemImportByte(uint8_t byte) override { emitted.push_back(byte); }
-  std::vector<const EmitCache *> asmCodeCaches;
   uint32_t reserved = 0;
   std::vector<uint8_t> emitted;
   std::vector<Item> items;
-  std::vector<bool> asmBlocks;
-  std::vector<uint32_t> asmAttributes;
   std::vector<uint32_t> itemAttributes;
-  bool finished = false;
-  int stubEmissions = 0;
+  std::vector<uint16_t> positionLines;
+  // Each item leaves a string literal for the end of the item.
+  bool itemsLeaveALiteral = false;
+  std::vector<uint16_t> literalsWaitingAtItemStart;
 };
 
 class Front2Loop : public FrontEndFixture {
 protected:
+  static constexpr uint16_t kSymbolLimit = 600;
+  static constexpr uint32_t kOriginSize = 0x1000;
+  static constexpr ADDR24 kRootCode = {0x4000, 0, 0}, kXmemCode = {0xE000, 0x10, 0};
+  // What the loop's end generates: the function of a segment chain.
+  static constexpr char kChain[] = "chain";
+
   void SetUp() override {
     FrontEndFixture::SetUp();
     SetCodeGenerator(&compiler);
+    AllocateSymbolTables(kSymbolLimit);
+    AddImplicitOrigin("rc", Caches().rootCode, kRootCode, kOriginSize);
+    AddImplicitOrigin("xc", Caches().xmemCode, kXmemCode, kOriginSize);
   }
   void Compile(const std::string &program) {
     Start(program);
@@ -98,6 +102,7 @@ protected:
 TEST_F(Front2Loop, FlushlibResumesTheProgramExactlyAtTheCursor) {
   std::string lib = dir.Write("M.LIB", "int lib1;\nint lib2;\n");
   index.bodies = {{lib, 0, 100, 0}};
+  AddSegChainName(kChain);
   Compile("int a; #flushlib int b;\n  int c;\n");
   std::vector<Item> expected = {{"int a;", 1, "PROG.C"},
                                 {"int lib1;", 1, lib},
@@ -106,7 +111,7 @@ TEST_F(Front2Loop, FlushlibResumesTheProgramExactlyAtTheCursor) {
                                 {"int c;", 2, "PROG.C"}};
   EXPECT_EQ(compiler.items, expected);
   EXPECT_TRUE(sink.records.empty());
-  EXPECT_TRUE(compiler.finished);
+  EXPECT_NE(FindGlobalLabel(kChain), nullptr);
 }
 
 // Macro text cannot be read again from its source position (that names the
@@ -128,9 +133,10 @@ TEST_F(Front2Loop, FlushlibFromMacroTextWaitsForItsEnd) {
   index.bodies = {{lib, 0, 100, 0}};
   // The macro's arguments run over lines that hold a directive and the
   // #flushlib: once compiled, the expansion must not come back.
+  AddSegChainName(kChain);
   Compile("#define F(a,b) a##b\nF( int x; \n#flushlib\n int y; , ) int z;\n");
   EXPECT_EQ(ItemTexts(), (std::vector<std::string>{"int x;", "int y;", "int lib1;", "int z;"}));
-  EXPECT_TRUE(compiler.finished);
+  EXPECT_NE(FindGlobalLabel(kChain), nullptr);
 }
 
 TEST_F(Front2Loop, FlushlibOnALineNumberedPast65535) {
@@ -177,17 +183,32 @@ TEST_F(Front2Loop, UnknownItemIsReportedAndSkipped) {
   EXPECT_EQ(compiler.items.size(), 2u);
 }
 
+// The block goes to root code, with debug code only where the line or the
+// default asks for it, whatever else the line asked; code went on in
+// extended memory before it.
 TEST_F(Front2Loop, AsmLineOptionsAndUnknownWords) {
-  AddImplicitOrigin("rc", Caches().rootCode, MakeAddr24(0, 0x4000), 0x1000);
-  AddImplicitOrigin("xc", Caches().xmemCode, MakeAddr24(0x10, 0xE000), 0x1000);
-  SelectCodeCache(MakeAddr24(0x10, 0xE000));
-  Compile("#asm nodebug xmem bogus\n#endasm\nint a;");
-  EXPECT_EQ(compiler.asmBlocks, (std::vector<bool>{false}));
-  EXPECT_EQ(sink.Messages(), (std::vector<unsigned>{524}));
-  // The block goes to root code, without debug code, whatever the line asked.
-  ASSERT_EQ(compiler.asmAttributes.size(), 1u);
-  EXPECT_EQ(compiler.asmAttributes[0] & (kAttrXmem | kAttrDebug | kAttrStep | kAttrCodeBlock), kAttrCodeBlock);
-  EXPECT_EQ(compiler.asmCodeCaches, std::vector<const EmitCache *>{Caches().rootCode});
+  struct Case {
+    const char *program;
+    std::vector<unsigned> messages;
+    std::vector<uint16_t> positionLines;
+  };
+  const Case cases[] = {
+      {"#asm nodebug xmem bogus\nnop\n#endasm\nint a;", {524}, {}},
+      {"#asm xmem\nnop\n#endasm\nint a;", {}, {2}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.program);
+    TearDown();
+    sink.records.clear();
+    compiler = RecordingCompiler();
+    SetUp();
+    SelectCodeCache(kXmemCode);
+    Compile(c.program);
+    EXPECT_EQ(sink.Messages(), c.messages);
+    EXPECT_EQ(compiler.positionLines, c.positionLines);
+    EXPECT_EQ(AddressText(Caches().rootCode->Current()), AddressText(Addr24Add(kRootCode, 1)));
+    EXPECT_EQ(AddressText(Caches().xmemCode->Current()), AddressText(kXmemCode));
+  }
 }
 
 TEST_F(Front2Loop, EveryItemStartsFromTheDirectiveDefaultsAndTheMemmapDefault) {
@@ -209,8 +230,13 @@ TEST_F(Front2Loop, StepDirectivesLeaveTheNextLinePreprocessed) {
 }
 
 TEST_F(Front2Loop, StepItemsEndLikeEveryOtherItem) {
+  // A literal an earlier item left waits for the end of "#norst".
+  FunctionStringPool() = {{'s', 0}, 1};
+  compiler.itemsLeaveALiteral = true;
   Compile("#norst\nint a;\n");
-  EXPECT_EQ(compiler.stubEmissions, 2); // after "#norst" and after "int a;"
+  EXPECT_EQ(compiler.literalsWaitingAtItemStart, std::vector<uint16_t>{0});
+  EXPECT_EQ(FunctionStringPool().count, 0); // after "int a;"
+  EXPECT_TRUE(sink.records.empty());
 }
 
 TEST_F(Front2Loop, XimportEmitsSizeAndBytesAndDefinesTheAddress) {
