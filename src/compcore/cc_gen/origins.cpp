@@ -204,6 +204,23 @@ bool CacheHasOrigin(OriginCache cache) {
   return c && c->AttachedOrigin();
 }
 
+bool ReserveXmemCode(uint32_t bytes) {
+  EmitCache *xmem = Caches().xmemCode;
+  if (!xmem->WouldOverflow(int32_t(bytes)))
+    return true;
+  if (OriginDirective *follower = xmem->GetOrigin()->follows) {
+    ActivateOrigin(follower);
+    if (!xmem->WouldOverflow(int32_t(bytes)))
+      return true;
+  }
+  CompileError<kMsgXmemCodeFull>();
+  return false;
+}
+
+uint32_t XmemCodePhysical() { return Addr24ToPhysical(Caches().xmemCode->Current()); }
+
+void EmitXmemCodeByte(uint8_t byte) { Caches().xmemCode->EmitByte(byte); }
+
 void ParseOriginDirective(int32_t kind, EmitCache *cache) {
   ExpandMacros();
   SkipSpaces();

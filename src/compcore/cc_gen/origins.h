@@ -51,6 +51,14 @@ ADDR24 CacheAddress(OriginCache cache);
 // False while the cache has the default origin.
 bool CacheHasOrigin(OriginCache cache);
 
+// Room for `bytes` in extended-memory code: in its cache's origin, or else
+// in the origin that follows that one (433 when neither has it).
+bool ReserveXmemCode(uint32_t bytes);
+// The physical address of the next byte of extended-memory code; one byte
+// put there.
+uint32_t XmemCodePhysical();
+void EmitXmemCodeByte(uint8_t byte);
+
 // The rest of the directive's line, after the dispatcher flushed `cache`.
 void ParseOriginDirective(int32_t kind, EmitCache *cache);
 void ActivateOrigin(OriginDirective *record);

@@ -165,21 +165,6 @@ public:
   }
   // A declaration's code label, in the global table.
   void DefineLabel(std::string_view name, uint32_t address) override { tsw::DefineLabel(name, address, kFixGlobal); }
-  // Room in the cache's origin or else its follower; 433 when neither has it.
-  bool ReserveXmemCode(uint32_t n) override {
-    EmitCache *xmem = Caches().xmemCode;
-    if (!xmem->WouldOverflow(int32_t(n)))
-      return true;
-    if (OriginDirective *follower = xmem->GetOrigin()->follows) {
-      ActivateOrigin(follower);
-      if (!xmem->WouldOverflow(int32_t(n)))
-        return true;
-    }
-    tsw::CompileError<kMsgXmemCodeFull>();
-    return false;
-  }
-  uint32_t XmemCodePhysical() override { return Addr24ToPhysical(Caches().xmemCode->Current()); }
-  void EmitXmemImportByte(uint8_t byte) override { Caches().xmemCode->EmitByte(byte); }
   void StartStatementPositions(const std::string &file, uint16_t line, uint16_t column) override {
     tsw::StartStatementPositions(file, line, column, CodeAddressNow());
   }

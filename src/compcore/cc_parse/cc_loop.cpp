@@ -252,17 +252,17 @@ void ImportBinaryFile() {
     return;
   }
   const uint32_t size = uint32_t(measured);
-  if (!CodeGen().ReserveXmemCode(size + 4))
+  if (!ReserveXmemCode(size + 4))
     return;
-  DefineMacro(macro, plat::FormatText("0x%lxL", static_cast<unsigned long>(CodeGen().XmemCodePhysical())));
+  DefineMacro(macro, plat::FormatText("0x%lxL", static_cast<unsigned long>(XmemCodePhysical())));
   const uint8_t sizeBytes[4] = {uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), uint8_t(size >> 24)};
   for (uint8_t b : sizeBytes)
-    CodeGen().EmitXmemImportByte(b);
+    EmitXmemCodeByte(b);
   // Exactly the bytes reserved: a device or a file that grows meanwhile
   // would otherwise be copied without end.
   uint32_t copied = 0;
   for (int c; copied < size && (c = file.get()) != EOF; ++copied)
-    CodeGen().EmitXmemImportByte(uint8_t(c));
+    EmitXmemCodeByte(uint8_t(c));
   if (copied < size || file.peek() != EOF)
     CompileError<kMsgImportSizeChanged>();
 }

@@ -110,17 +110,6 @@ public:
   // The function being compiled calls `callee`.
   virtual void MapCallsFunction(std::string_view callee) { (void)callee; }
 
-  // ---- what the compile loop hands on ------------------------------------
-  // "#ximport": room for n bytes in extended-memory code (false: no origin
-  // has room; the code generator has reported it), the physical address of
-  // the next byte there, and one byte of the imported file.
-  virtual bool ReserveXmemCode(uint32_t n) {
-    (void)n;
-    return false;
-  }
-  virtual uint32_t XmemCodePhysical() { return 0; }
-  virtual void EmitXmemImportByte(uint8_t byte) { (void)byte; }
-
   // ---- the source-position table -------------------------------------------
   // Positions from here on are of `file`, from the given 0-based line and
   // column, at the current code address.

@@ -252,41 +252,29 @@ TEST_F(Repairs, OtherExceptionsLeaveTheCompileAsInternalErrors) {
 // not what was measured (a device, a file that grows) is an error, and the
 // compile goes on.
 TEST_F(Repairs, ImportCopiesExactlyTheReservedBytes) {
-  // Ends a copy that would run on for ever.
-  constexpr uint32_t kRunaway = 1 << 20;
-  struct ImportTarget : CodeGenerator {
-    bool ReserveXmemCode(uint32_t n) override {
-      reserved = n;
-      return true;
-    }
-    void EmitXmemImportByte(uint8_t) override {
-      if (++emitted > reserved + kRunaway)
-        throw std::length_error("import runs past its room");
-    }
-    uint32_t reserved = 0, emitted = 0;
-  };
   struct Case {
     std::string file;
-    uint32_t bytes; // reserved and emitted
+    uint32_t bytes; // the size word and the bytes copied
     const char *error;
   };
   const Case cases[] = {
       {dir.Write("THREE.BIN", "abc"), 7, nullptr},
       {"/dev/zero", 4, "[2131]"},
   };
+  const std::string next = dir.Write("EMPTY.BIN", "");
   for (const Case &c : cases) {
-    ImportTarget target;
-    Assemble({.codeGenerator = &target});
-    Compile("#ximport \"" + c.file + "\" Z\nint after;\n");
-    EXPECT_EQ(target.reserved, c.bytes) << c.file;
-    EXPECT_EQ(target.emitted, c.bytes) << c.file;
+    ClearErrorList();
+    Compile("#ximport \"" + c.file + "\" Z\nint after;\n#ximport \"" + next + "\" NEXT\n");
+    // Each macro holds where its import starts.
+    const char *start = IsMacroDefined("Z"), *end = IsMacroDefined("NEXT");
+    ASSERT_TRUE(start && end) << c.file;
+    EXPECT_EQ(std::strtoul(end, nullptr, 16) - std::strtoul(start, nullptr, 16), c.bytes) << c.file;
     std::vector<std::string> expected;
     if (c.error)
       expected.push_back(dir / "PROG.C" + ":1:E|PROG.C|" + c.error);
     EXPECT_EQ(Records(), expected) << c.file;
     EXPECT_NE(LookupSymbol("after", false, SymbolTableId::kGlobal), nullptr) << c.file;
   }
-  Assemble();
 }
 
 // Bracket reports pass the record limit; however many there are, the list

@@ -1,3 +1,4 @@
+#include "compcore/byte_road_fixture.h"
 #include "compcore/cc_gen/function_tail.h"
 #include "compcore/cc_gen/origins.h"
 #include "compcore/cc_gen/segchain.h"
@@ -50,14 +51,6 @@ public:
   void RecordStatementPosition(const std::string &, uint16_t line, uint16_t) override {
     positionLines.push_back(line);
   }
-  bool ReserveXmemCode(uint32_t n) override {
-    reserved = n;
-    return true;
-  }
-  uint32_t XmemCodePhysical() override { return 0x12345 + uint32_t(emitted.size()); }
-  void EmitXmemImportByte(uint8_t byte) override { emitted.push_back(byte); }
-  uint32_t reserved = 0;
-  std::vector<uint8_t> emitted;
   std::vector<Item> items;
   std::vector<uint32_t> itemAttributes;
   std::vector<uint16_t> positionLines;
@@ -80,6 +73,7 @@ protected:
     AllocateSymbolTables(kSymbolLimit);
     AddImplicitOrigin("rc", Caches().rootCode, kRootCode, kOriginSize);
     AddImplicitOrigin("xc", Caches().xmemCode, kXmemCode, kOriginSize);
+    SetRunWriter(&writer);
   }
   void Compile(const std::string &program) {
     Start(program);
@@ -95,7 +89,17 @@ protected:
         texts.push_back(i.text);
     return texts;
   }
+  // The bytes emitted into extended-memory code.
+  std::vector<uint8_t> XmemCodeBytes() {
+    Caches().xmemCode->Flush();
+    std::vector<uint8_t> bytes;
+    for (const testing::Run &run : writer.runs)
+      if (Addr24InWindow(run.address))
+        bytes.insert(bytes.end(), run.bytes.begin(), run.bytes.end());
+    return bytes;
+  }
   RecordingCompiler compiler;
+  RecordingWriter writer;
   TempDir dir;
 };
 
@@ -243,9 +247,10 @@ TEST_F(Front2Loop, XimportEmitsSizeAndBytesAndDefinesTheAddress) {
   std::string data = dir.Write("blob.bin", std::string("\x01\x02\x03", 3));
   std::string empty = dir.Write("empty.bin", "");
   Compile("#ximport \"" + data + "\" BLOB\n#ximport \"" + empty + "\" NONE\nint a;");
-  EXPECT_EQ(compiler.emitted, (std::vector<uint8_t>{3, 0, 0, 0, 1, 2, 3, 0, 0, 0, 0}));
-  EXPECT_STREQ(IsMacroDefined("BLOB"), "0x12345L");
-  EXPECT_STREQ(IsMacroDefined("NONE"), "0x1234cL");
+  EXPECT_EQ(XmemCodeBytes(), (std::vector<uint8_t>{3, 0, 0, 0, 1, 2, 3, 0, 0, 0, 0}));
+  // 10:E000 is physical 1E000.
+  EXPECT_STREQ(IsMacroDefined("BLOB"), "0x1e000L");
+  EXPECT_STREQ(IsMacroDefined("NONE"), "0x1e007L");
   EXPECT_EQ(compiler.items.size(), 1u);
   EXPECT_TRUE(sink.records.empty());
 }

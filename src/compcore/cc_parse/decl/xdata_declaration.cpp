@@ -81,16 +81,15 @@ bool AllocateXdata(uint32_t bytes) {
     CompileError<kMsgXmemCodeFull>();
     return false;
   }
-  return CodeGen().ReserveXmemCode(bytes);
+  return ReserveXmemCode(bytes);
 }
 
 // Writes the block where the extended-memory code goes on; its physical
 // address.
 uint32_t WriteXdata(const std::vector<uint8_t> &bytes) {
-  CodeGenerator &codegen = CodeGen();
-  const uint32_t at = codegen.XmemCodePhysical();
+  const uint32_t at = XmemCodePhysical();
   for (uint8_t b : bytes)
-    codegen.EmitXmemImportByte(b);
+    EmitXmemCodeByte(b);
   return at;
 }
 
@@ -226,7 +225,7 @@ uint32_t XdataBody() {
   }
   if (failed || !AllocateXdata(uint32_t(bytes.size())))
     return 0;
-  const uint32_t at = CodeGen().XmemCodePhysical();
+  const uint32_t at = XmemCodePhysical();
   for (const XdataReference &r : references) {
     const ADDR24 patch = PhysicalToAddr24(at + r.offset);
     const uint32_t known = ReferenceLabel(r.name, Addr24ToLong(patch), r.flags);
