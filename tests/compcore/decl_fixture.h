@@ -10,10 +10,12 @@
 #include "compcore/cc_parse/decl/cc_decl_backend.h"
 #include "compcore/cc_parse/decl/cc_declarator.h"
 #include "compcore/cc_parse/decl/cc_params.h"
+#include "compcore/cc_rom/map_file.h"
 #include "compcore/cc_stab/cc_stab.h"
 #include "front_end_fixture.h"
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -115,9 +117,6 @@ public:
     nextAddress += kDataStep;
     return address;
   }
-  void AddMapDataSymbol(std::string_view name, std::string_view file, SymbolRecord &) override {
-    mapSymbols.push_back(std::string(name) + "@" + std::string(file));
-  }
 
   const EmittedObject *Object(const std::string &name) const {
     for (const EmittedObject &o : objects)
@@ -138,7 +137,6 @@ public:
   std::vector<const EmitCache *> initializerCodeCaches;
   std::vector<EmittedObject> objects;
   std::vector<FunctionCall> functions;
-  std::vector<std::string> mapSymbols;
 
 private:
   // A value up to "," or ";", or a braced list whose elements fill an
@@ -200,6 +198,29 @@ protected:
     if (SymbolRecord *r = LookupSymbol(name, false, SymbolTableId::kLocal))
       return r;
     return LookupSymbol(name, false, SymbolTableId::kGlobal);
+  }
+  // The data symbols the map lists, as "name@file".
+  static std::vector<std::string> MapDataSymbols() {
+    std::ostringstream text;
+    WriteMapText(text);
+    std::istringstream lines(text.str());
+    std::vector<std::string> symbols;
+    bool inSection = false;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.starts_with("// Global/static data symbol")) {
+        inSection = std::getline(lines, line).good(); // past the column titles
+        continue;
+      }
+      if (!inSection)
+        continue;
+      if (line.empty())
+        break;
+      std::istringstream row(line);
+      std::string address, size, name, file;
+      row >> address >> size >> name >> file;
+      symbols.push_back(name + "@" + file);
+    }
+    return symbols;
   }
   const FunctionCall *Function(const std::string &name) const {
     for (const FunctionCall &f : backEnd.functions)

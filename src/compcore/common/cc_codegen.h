@@ -17,8 +17,6 @@
 // operation answers neutrally: nothing is emitted and every address is 0.
 namespace tsw {
 
-struct SymbolRecord;
-
 // The emit caches that the origin directives name, one each.
 enum class OriginCache : uint8_t { kRootCode, kXmemCode, kWatchCode, kRootConstant, kRootVariable, kWatchVariable };
 
@@ -93,22 +91,6 @@ public:
   // The function being compiled keeps its frame in static memory.
   virtual bool StaticFrame() { return false; }
   virtual void AddRegisterAreaBytes(uint16_t bytes) { (void)bytes; }
-  // A global or static with its storage, under the name the map shows.
-  virtual void AddMapDataSymbol(std::string_view name, std::string_view file, SymbolRecord &symbol) {
-    (void)name, (void)file, (void)symbol;
-  }
-  // A parameter or auto local at its offset on the function's frame, which
-  // is addressed through IX or SP.
-  virtual void AddMapFrameSymbol(std::string_view name, std::string_view file, SymbolRecord &symbol,
-                                 int16_t frameOffset, bool ixFrame) {
-    (void)name, (void)file, (void)symbol, (void)frameOffset, (void)ixFrame;
-  }
-  // A compiled function's code starts, or ends, at the current code address;
-  // its header stands on `headerLine` of the file being read.
-  virtual void MapFunctionBegins(std::string_view name, uint32_t headerLine) { (void)name, (void)headerLine; }
-  virtual void MapFunctionEnds(std::string_view name) { (void)name; }
-  // The function being compiled calls `callee`.
-  virtual void MapCallsFunction(std::string_view callee) { (void)callee; }
 
   // ---- the source-position table -------------------------------------------
   // Positions from here on are of `file`, from the given 0-based line and

@@ -13,6 +13,7 @@
 #include "compcore/cc_parse/decl/cc_struct.h"
 #include "compcore/cc_parse/decl/xdata_declaration.h"
 #include "compcore/cc_parse/expr/expr_entry.h"
+#include "compcore/cc_parse/map_entries.h"
 #include "compcore/cc_reloc/fixups.h"
 #include "compcore/cc_stab/cc_stab.h"
 #include "compcore/common/cc_codegen.h"
@@ -332,9 +333,9 @@ void AddMapDataSymbol(SymbolRecord &symbol, int16_t storageClass) {
   const std::string &name = Declarator().name;
   // A file's own statics are data of the program as much as its globals.
   if (storageClass == kClassGlobal || storageClass == kClassStaticTop)
-    CodeGen().AddMapDataSymbol(name, CurrentSourceFileName(), symbol);
+    MapEntries().DataSymbol(name, CurrentSourceFileName(), symbol);
   else if (storageClass == kClassStaticLocal)
-    CodeGen().AddMapDataSymbol(backEnd.CurrentFunctionName() + ":" + name, CurrentSourceFileName(), symbol);
+    MapEntries().DataSymbol(backEnd.CurrentFunctionName() + ":" + name, CurrentSourceFileName(), symbol);
 }
 
 // Enters the declarator just parsed; the running frame offset of autos.

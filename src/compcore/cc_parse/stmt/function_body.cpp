@@ -16,6 +16,7 @@
 #include "compcore/cc_parse/decl/cc_decl.h"
 #include "compcore/cc_parse/decl/cc_declarator.h"
 #include "compcore/cc_parse/decl/cc_params.h"
+#include "compcore/cc_parse/map_entries.h"
 #include "compcore/cc_parse/stmt/cofunction.h"
 #include "compcore/cc_parse/stmt/frame_layout.h"
 #include "compcore/cc_parse/stmt/frame_map.h"
@@ -198,8 +199,7 @@ void CompileBody() {
   f.inBody = true;
   BeginCofunctionDefinition();
   SelectFunctionCodeCache();
-  CodeGenerator &codegen = CodeGen();
-  codegen.MapFunctionBegins(f.name, f.headerLine);
+  MapEntries().FunctionBegins(f.name, f.headerLine);
 
   const ADDR24 statics = CacheAddress(OriginCache::kRootVariable);
   ParseDeclaration(kLevelLocal);
@@ -242,7 +242,7 @@ void CompileBody() {
   }
   // The map's entry ends with the function's own code, in the memory it
   // went to; the strings behind it may go elsewhere.
-  codegen.MapFunctionEnds(f.name);
+  MapEntries().FunctionEnds(f.name);
   CheckInterruptStateRestored();
   EndCofunctionDefinition();
   f.inBody = false;
