@@ -135,10 +135,10 @@ public:
   }
 };
 
-// What the byte road serves of the code generator: the target processor,
-// the caches and origins the placement directives name, declaration labels,
-// "#ximport" room and the source positions. The rest answers neutrally until
-// the emitters are built.
+// What the byte road serves of the code generator to the folders below it:
+// the target processor, the caches and origins the placement directives
+// name, the segment chains, declaration labels and the source positions.
+// The rest answers neutrally until the emitters are built.
 class ByteRoadGenerator : public CodeGenerator {
 public:
   void SelectTargetCpu(tsw::TargetCpu cpu) override { tsw::SelectTargetCpu(cpu); }

@@ -11,10 +11,11 @@
 // The code generator as the folders below it see it: one interface, one
 // declaration per operation, implemented by the code generator and
 // installed by the compiler's assembly. The preprocessor and the symbol
-// table reach the code generator only through it; the parse, which may
-// include the code generator, also reaches through it the map and the
-// source-position table of the folders above. Until one is installed every
-// operation answers neutrally: nothing is emitted and every address is 0.
+// table reach the code generator only through it; the source-position
+// table, which lives above the code generator, is reached through it too.
+// The parse includes the code generator and calls it itself. Until one is
+// installed every operation answers neutrally: nothing is emitted and every
+// address is 0.
 namespace tsw {
 
 // The emit caches that the origin directives name, one each.
