@@ -9,8 +9,7 @@
 
 // What the declaration parser needs of the expression compiler and the
 // function compiler, which are not built yet, and the IDE's warning switch
-// (the code generator is reached through CodeGen()). The default compiles
-// nothing.
+// (the code generator it calls itself). The default compiles nothing.
 namespace tsw {
 
 class DeclarationBackEnd {
