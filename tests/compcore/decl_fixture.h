@@ -1,5 +1,8 @@
 #pragma once
 
+#include "compcore/cc_gen/emit_cache.h"
+#include "compcore/cc_gen/origins.h"
+#include "compcore/cc_gen/target_modes.h"
 #include "compcore/cc_in/cc_attrs.h"
 #include "compcore/cc_in/cc_memmap.h"
 #include "compcore/cc_parse/cc_loop.h"
@@ -8,11 +11,13 @@
 #include "compcore/cc_parse/decl/cc_declarator.h"
 #include "compcore/cc_parse/decl/cc_params.h"
 #include "compcore/cc_parse/stmt/stmt_state.h"
+#include "compcore/cc_rom/map_file.h"
 #include "compcore/cc_stab/cc_stab.h"
 #include "compcore/common/cc_session.h"
 #include "front_end_fixture.h"
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,7 +53,6 @@ class FakeBackEnd : public DeclarationBackEnd, public CodeGenerator {
 public:
   static constexpr uint32_t kFirstDataAddress = 0x6000;
   static constexpr uint32_t kDataStep = 0x100;
-  static constexpr ADDR24 kRootCodeAddress = {0x4000, 0, 0}, kXmemCodeAddress = {0xE000, 0, 0};
 
   bool CompileFunctionBody(int declaratorResult, TypeCode baseType, int16_t storageClass, uint16_t memoryCode) override {
     FunctionCall call{Declarator().name,
@@ -82,23 +86,14 @@ public:
     functions.push_back(call);
     return call.body;
   }
-  ADDR24 CacheAddress(OriginCache cache) override {
-    return cache == OriginCache::kXmemCode ? kXmemCodeAddress : kRootCodeAddress;
-  }
-  // Recorded as "root code made current".
-  void SelectCodeCache(ADDR24 address) override {
-    cacheSelections.push_back(address.logical < kXmemCodeAddress.logical);
-  }
   uint32_t EmitInitializer(uint32_t word, TypeCode type, std::vector<uint16_t> &dims, bool hasInitializer) override {
+    initializerCodeCaches.push_back(Caches().currentCode);
     if (hasInitializer)
       SkipInitializer(dims);
     objects.push_back({Declarator().name, word, type, dims, hasInitializer, Declarator().byteSize, nextAddress});
     const uint32_t address = nextAddress;
     nextAddress += kDataStep;
     return address;
-  }
-  void AddMapDataSymbol(std::string_view name, std::string_view file, SymbolRecord &) override {
-    mapSymbols.push_back(std::string(name) + "@" + std::string(file));
   }
 
   const EmittedObject *Object(const std::string &name) const {
@@ -109,10 +104,10 @@ public:
   }
 
   uint32_t nextAddress = kFirstDataAddress;
-  std::vector<bool> cacheSelections;
+  // The code cache current while each initializer was emitted.
+  std::vector<const EmitCache *> initializerCodeCaches;
   std::vector<EmittedObject> objects;
   std::vector<FunctionCall> functions;
-  std::vector<std::string> mapSymbols;
 
 private:
   // A value up to "," or ";", or a braced list whose elements fill an
@@ -167,6 +162,29 @@ protected:
     if (SymbolRecord *r = LookupSymbol(name, false, SymbolTableId::kLocal))
       return r;
     return LookupSymbol(name, false, SymbolTableId::kGlobal);
+  }
+  // The data symbols the map lists, as "name@file".
+  static std::vector<std::string> MapDataSymbols() {
+    std::ostringstream text;
+    WriteMapText(text);
+    std::istringstream lines(text.str());
+    std::vector<std::string> symbols;
+    bool inSection = false;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.starts_with("// Global/static data symbol")) {
+        inSection = std::getline(lines, line).good(); // past the column titles
+        continue;
+      }
+      if (!inSection)
+        continue;
+      if (line.empty())
+        break;
+      std::istringstream row(line);
+      std::string address, size, name, file;
+      row >> address >> size >> name >> file;
+      symbols.push_back(name + "@" + file);
+    }
+    return symbols;
   }
   const FunctionCall *Function(const std::string &name) const {
     for (const FunctionCall &f : backEnd.functions)

@@ -1,6 +1,7 @@
 #include "compcore/cc_gen/emit_cache.h"
 
 #include "compcore/cc_gen/codegen_hooks.h"
+#include "compcore/cc_gen/opcodes.h"
 #include "compcore/cc_in/cc_in.h"
 #include "compcore/cc_stab/cc_bios.h"
 
@@ -13,10 +14,6 @@ namespace {
 constexpr const char *kOriginKindNames[] = {"unknown",  "#rcodorg", "#xcodorg", "#wcodorg",
                                             "#rvarorg", "#xvarorg", "#wvarorg", "#rconorg"};
 
-constexpr uint8_t kOpLoadA = 0x3E;
-constexpr uint8_t kOpCall = 0xCD;
-constexpr uint8_t kOpJump = 0xC3;
-constexpr uint8_t kOpLongJump = 0xC7;
 constexpr uint16_t kPageSize = 0x1000;
 constexpr int32_t kLongJumpLength = 4;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "compcore/cc_gen/opcodes.h"
 #include "foundation/addr24.h"
 
 #include <cstdint>
@@ -12,15 +13,6 @@
 namespace tsw {
 
 struct SymbolRecord;
-
-inline constexpr uint8_t kOpJump = 0xC3;
-inline constexpr uint8_t kOpCall = 0xCD;
-// Corvid only: 16-bit address and page byte.
-inline constexpr uint8_t kOpLongJump = 0xC7;
-inline constexpr uint8_t kOpLongCall = 0xCF;
-// The condition field (bits 3-5) of JP cc (C2) and CALL cc (C4).
-inline constexpr uint8_t kOpJumpIf = 0xC2;
-inline constexpr uint8_t kOpCallIf = 0xC4;
 
 // Z80 order, as the condition field encodes it; each even code's opposite
 // is the next odd one.

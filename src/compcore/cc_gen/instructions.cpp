@@ -5,6 +5,7 @@
 #include "compcore/cc_gen/codegen_upcalls.h"
 #include "compcore/cc_gen/emission_state.h"
 #include "compcore/cc_gen/emit_cache.h"
+#include "compcore/cc_gen/opcodes.h"
 #include "compcore/cc_gen/value_queries.h"
 #include "compcore/cc_in/cc_attrs.h"
 #include "compcore/cc_in/cc_in.h"
@@ -24,9 +25,6 @@ constexpr OperandKind kNN = OperandKind::kWord;
 
 // ---- fixed templates --------------------------------------------------------------
 
-// Also the switch dispatch's call of its table routine, which does not go
-// through the call emitters above this layer (far_jumps.h).
-constexpr uint8_t kOpCall = 0xCD;
 constexpr uint8_t kCallT[] = {TemplateHeader(1), kOpCall};
 constexpr uint8_t kRetT[] = {TemplateHeader(1), 0xC9};
 constexpr uint8_t kRetiT[] = {TemplateHeader(2), 0xED, 0x4D};

@@ -172,6 +172,46 @@ int FindOrigin(const std::string &name) {
 
 uint32_t SplitbinCount() { return State().splitbinCount; }
 
+EmitCache *CacheOf(OriginCache cache) {
+  CachePointers &c = Caches();
+  switch (cache) {
+  case OriginCache::kRootCode: return c.rootCode;
+  case OriginCache::kXmemCode: return c.xmemCode;
+  case OriginCache::kWatchCode: return c.watchCode;
+  case OriginCache::kRootConstant: return c.currentConstant;
+  case OriginCache::kRootVariable: return c.rootVariable;
+  case OriginCache::kWatchVariable: return c.watchVariable;
+  }
+  return nullptr;
+}
+
+ADDR24 CacheAddress(OriginCache cache) {
+  const EmitCache *c = CacheOf(cache);
+  return c ? c->Current() : ADDR24{};
+}
+
+bool CacheHasOrigin(OriginCache cache) {
+  const EmitCache *c = CacheOf(cache);
+  return c && c->AttachedOrigin();
+}
+
+bool ReserveXmemCode(uint32_t bytes) {
+  EmitCache *xmem = Caches().xmemCode;
+  if (!xmem->WouldOverflow(int32_t(bytes)))
+    return true;
+  if (OriginDirective *follower = xmem->GetOrigin()->follows) {
+    ActivateOrigin(follower);
+    if (!xmem->WouldOverflow(int32_t(bytes)))
+      return true;
+  }
+  CompileError<kMsgXmemCodeFull>();
+  return false;
+}
+
+uint32_t XmemCodePhysical() { return Addr24ToPhysical(Caches().xmemCode->Current()); }
+
+void EmitXmemCodeByte(uint8_t byte) { Caches().xmemCode->EmitByte(byte); }
+
 void ParseOriginDirective(int32_t kind, EmitCache *cache) {
   ExpandMacros();
   SkipSpaces();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "compcore/cc_gen/emit_cache.h"
+#include "compcore/common/cc_codegen.h"
 #include "foundation/msgnumbers.h"
 #include "foundation/addr24.h"
 
@@ -22,6 +23,21 @@ ADDR24 OriginHighEnd(const OriginDirective &o);
 const std::vector<std::unique_ptr<OriginDirective>> &OriginTable();
 int FindOrigin(const std::string &name);
 uint32_t SplitbinCount();
+
+// The emit cache an origin directive names; null while it does not exist.
+EmitCache *CacheOf(OriginCache cache);
+// Where the cache emits next (0 while it does not exist).
+ADDR24 CacheAddress(OriginCache cache);
+// False while the cache has the default origin.
+bool CacheHasOrigin(OriginCache cache);
+
+// Room for `bytes` in extended-memory code: in its cache's origin, or else
+// in the origin that follows that one (433 when neither has it).
+bool ReserveXmemCode(uint32_t bytes);
+// The physical address of the next byte of extended-memory code; one byte
+// put there.
+uint32_t XmemCodePhysical();
+void EmitXmemCodeByte(uint8_t byte);
 
 // The rest of the directive's line, after the dispatcher flushed `cache`.
 void ParseOriginDirective(int32_t kind, EmitCache *cache);

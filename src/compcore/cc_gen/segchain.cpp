@@ -3,6 +3,7 @@
 #include "compcore/cc_gen/code_output.h"
 #include "compcore/cc_gen/emit_cache.h"
 #include "compcore/cc_gen/far_jumps.h"
+#include "compcore/cc_gen/opcodes.h"
 #include "compcore/cc_gen/routine_calls.h"
 #include "compcore/cc_gen/target_modes.h"
 #include "compcore/cc_gen/value_record.h"
@@ -23,8 +24,7 @@ namespace {
 constexpr uint16_t kChainOfThisCompile = 1;
 constexpr uint16_t kChainOfTheBios = 2;
 
-constexpr uint8_t kPushAf = 0xF5, kPopAf = 0xF1, kRet = 0xC9, kLoadAImmediate = 0x3E, kCall = 0xCD;
-constexpr uint8_t kJump = 0xC3, kLongJump = 0xC7;
+constexpr uint8_t kPushAf = 0xF5, kPopAf = 0xF1;
 // The bank register: the Corvid's XPC, the Z180's CBR at I/O port 38h.
 constexpr uint8_t kCbrPort = 0x38;
 
@@ -80,10 +80,10 @@ void LinkBiosChain(const SymbolRecord &old, ADDR24 start) {
   const ADDR24 end = Addr24FromLong(old.addressCopy);
   const ADDR24 target = Addr24Add(start, PrefixLength());
   if (Corvid()) {
-    const uint32_t bytes = uint32_t(kLongJump) | uint32_t(target.logical) << 8 | uint32_t(target.segment) << 24;
+    const uint32_t bytes = uint32_t(kOpLongJump) | uint32_t(target.logical) << 8 | uint32_t(target.segment) << 24;
     PatchCodeBytes(end, bytes, 4);
   } else {
-    PatchCodeByte(end, kJump);
+    PatchCodeByte(end, kOpJump);
     PatchCodeWord(Addr24Add(end, 1), target.logical);
   }
 }
@@ -115,10 +115,10 @@ void GenerateChain(const std::string &name, const Chain &chain) {
   EmitCodeByte(kPushAf);
   for (const ADDR24 fragment : chain.fragments) {
     if (Addr24InWindow(fragment)) {
-      EmitBytes({kLoadAImmediate, fragment.segment});
+      EmitBytes({kOpLoadA, fragment.segment});
       EmitWriteBank();
     }
-    EmitCallToAddr24(fragment, kCall);
+    EmitCallToAddr24(fragment, kOpCall);
   }
   for (const std::string &function : chain.functions)
     EmitCallNamedRoutine(function);
@@ -127,7 +127,7 @@ void GenerateChain(const std::string &name, const Chain &chain) {
   const ADDR24 end = CodeHere();
   EmitCodeByte(kPopAf);
   EmitWriteBank();
-  EmitCodeByte(kRet);
+  EmitCodeByte(kOpReturn);
   DefineChainSymbol(name, start, end);
 }
 
@@ -169,7 +169,7 @@ void GenerateSegChainFunctions() {
   std::optional<JumpRecord> over;
   if (BiosCompileFlag() && !chains.empty()) {
     SelectCodeCache(Caches().rootCode->Current());
-    over = EmitJumpToAddr24(ADDR24{}, kJump);
+    over = EmitJumpToAddr24(ADDR24{}, kOpJump);
   }
   for (const auto &[name, chain] : chains)
     GenerateChain(name, chain);

@@ -1,5 +1,6 @@
 #include "compcore/cc_gen/startup_stub.h"
 
+#include "compcore/cc_gen/opcodes.h"
 #include "compcore/cc_gen/routine_calls.h"
 
 #include "compcore/cc_gen/codegen_hooks.h"
@@ -16,7 +17,6 @@ namespace tsw {
 
 namespace {
 
-constexpr uint8_t kOpLoadA = 0x3E;
 constexpr uint8_t kPrefixEd = 0xED;
 constexpr uint8_t kOpLoadIFromA = 0x47;
 constexpr uint8_t kOpLoadHl = 0x21;
@@ -25,12 +25,10 @@ constexpr uint8_t kOpPushHl = 0xE5;
 constexpr uint8_t kOpExDeHl = 0xEB;
 constexpr uint8_t kOpLoadB = 0x06;
 constexpr uint8_t kOpLoadC = 0x0E;
-constexpr uint8_t kOpCall = 0xCD;
 constexpr uint8_t kOpLoadSp = 0x31;
 constexpr uint8_t kOpEnableInterrupts = 0xFB;
 constexpr uint8_t kOpStoreAtHl = 0x36;
 constexpr uint8_t kOpIncHl = 0x23;
-constexpr uint8_t kOpJump = 0xC3;
 constexpr uint8_t kStackPageMask = 0x0F;
 constexpr uint8_t kStackPageBits = 0xE0;
 constexpr int kStackPageShift = 12;

@@ -3,14 +3,12 @@
 #include "compcore/cc_finish_output/cache_objects.h"
 #include "compcore/cc_finish_output/rti_file.h"
 #include "compcore/cc_gen/addr_directory.h"
-#include "compcore/cc_gen/asm/asm_block.h"
 #include "compcore/cc_gen/asm/asm_statement.h"
 #include "compcore/cc_gen/code_output.h"
 #include "compcore/cc_gen/code_state.h"
 #include "compcore/cc_gen/codegen_hooks.h"
 #include "compcore/cc_gen/emit_cache.h"
 #include "compcore/cc_gen/far_jumps.h"
-#include "compcore/cc_gen/function_tail.h"
 #include "compcore/cc_gen/operand_moves.h"
 #include "compcore/cc_gen/origins.h"
 #include "compcore/cc_gen/output_target.h"
@@ -29,7 +27,6 @@
 #include "compcore/cc_reloc/fixup_services.h"
 #include "compcore/cc_reloc/fixups.h"
 #include "compcore/cc_rom/brk_table.h"
-#include "compcore/cc_rom/map_file.h"
 #include "compcore/cc_rom/rom_listing.h"
 #include "compcore/cc_stab/cc_bios.h"
 #include "compcore/cc_stab/cc_stab.h"
@@ -136,23 +133,10 @@ public:
   }
 };
 
-EmitCache *CacheOf(OriginCache cache) {
-  CachePointers &c = Caches();
-  switch (cache) {
-  case OriginCache::kRootCode: return c.rootCode;
-  case OriginCache::kXmemCode: return c.xmemCode;
-  case OriginCache::kWatchCode: return c.watchCode;
-  case OriginCache::kRootConstant: return c.currentConstant;
-  case OriginCache::kRootVariable: return c.rootVariable;
-  case OriginCache::kWatchVariable: return c.watchVariable;
-  }
-  return nullptr;
-}
-
-// What the byte road serves of the code generator: the target processor,
-// the caches and origins the placement directives name, declaration labels,
-// "#ximport" room and the source positions. The rest answers neutrally until
-// the emitters are built.
+// What the byte road serves of the code generator to the folders below it:
+// the target processor, the caches and origins the placement directives
+// name, the segment chains, declaration labels and the source positions.
+// The rest answers neutrally until the emitters are built.
 class ByteRoadGenerator : public CodeGenerator {
 public:
   void SelectTargetCpu(tsw::TargetCpu cpu) override { tsw::SelectTargetCpu(cpu); }
@@ -170,14 +154,8 @@ public:
     if (EmitCache *c = CacheOf(cache))
       c->Flush();
   }
-  ADDR24 CacheAddress(OriginCache cache) override {
-    EmitCache *c = CacheOf(cache);
-    return c ? c->Current() : ADDR24{};
-  }
-  bool CacheHasOrigin(OriginCache cache) override {
-    EmitCache *c = CacheOf(cache);
-    return c && c->AttachedOrigin();
-  }
+  ADDR24 CacheAddress(OriginCache cache) override { return tsw::CacheAddress(cache); }
+  bool CacheHasOrigin(OriginCache cache) override { return tsw::CacheHasOrigin(cache); }
   void SetCacheEmitAddress(OriginCache cache, ADDR24 address) override {
     if (EmitCache *c = CacheOf(cache))
       c->SetEmitAddress(address);
@@ -186,21 +164,6 @@ public:
   void SwitchXmemCodeCache(bool debug) override { tsw::SwitchXmemCodeCache(debug); }
   // A declaration's code label, in the global table.
   void DefineLabel(std::string_view name, uint32_t address) override { tsw::DefineLabel(name, address, kFixGlobal); }
-  // Room in the cache's origin or else its follower; 433 when neither has it.
-  bool ReserveXmemCode(uint32_t n) override {
-    EmitCache *xmem = Caches().xmemCode;
-    if (!xmem->WouldOverflow(int32_t(n)))
-      return true;
-    if (OriginDirective *follower = xmem->GetOrigin()->follows) {
-      ActivateOrigin(follower);
-      if (!xmem->WouldOverflow(int32_t(n)))
-        return true;
-    }
-    tsw::CompileError<kMsgXmemCodeFull>();
-    return false;
-  }
-  uint32_t XmemCodePhysical() override { return Addr24ToPhysical(Caches().xmemCode->Current()); }
-  void EmitXmemImportByte(uint8_t byte) override { Caches().xmemCode->EmitByte(byte); }
   void StartStatementPositions(const std::string &file, uint16_t line, uint16_t column) override {
     tsw::StartStatementPositions(file, line, column, CodeAddressNow());
   }
@@ -210,25 +173,10 @@ public:
   void FlushStatementPosition(uint16_t line, uint16_t column) override {
     tsw::FlushStatementPosition(line, column, CodeAddressNow());
   }
-  void CompileAsmBlock(bool withDebugCode) override { assembler::CompileAsmBlock(withDebugCode); }
-  void EmitPendingStubsAndStrings() override { tsw::EmitPendingStubsAndStrings(); }
   void AddSegChainName(const std::string &chain) override { tsw::AddSegChainName(chain); }
   void AddSegChainFunction(const std::string &chain, const std::string &function) override {
     tsw::AddSegChainFunction(chain, function);
   }
-  void FinishTopLevel() override { GenerateSegChainFunctions(); }
-  void AddMapDataSymbol(std::string_view name, std::string_view file, SymbolRecord &symbol) override {
-    ReportMapDataSymbol(name, file, symbol);
-  }
-  void AddMapFrameSymbol(std::string_view name, std::string_view file, SymbolRecord &symbol, int16_t frameOffset,
-                         bool ixFrame) override {
-    ReportMapFrameSymbol(name, file, symbol, frameOffset, ixFrame);
-  }
-  void MapFunctionBegins(std::string_view name, uint32_t headerLine) override {
-    ReportMapFunctionBegins(name, headerLine);
-  }
-  void MapFunctionEnds(std::string_view name) override { ReportMapFunctionEnds(name); }
-  void MapCallsFunction(std::string_view callee) override { MapFileAddName(callee); }
 };
 
 // The cache set is the fixed objects'; the instruction tables of the

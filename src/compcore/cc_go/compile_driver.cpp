@@ -7,6 +7,7 @@
 #include "compcore/cc_gen/code_output.h"
 #include "compcore/cc_gen/code_state.h"
 #include "compcore/cc_gen/emit_cache.h"
+#include "compcore/cc_gen/opcodes.h"
 #include "compcore/cc_gen/origins.h"
 #include "compcore/cc_gen/output_target.h"
 #include "compcore/cc_gen/segchain.h"
@@ -371,14 +372,13 @@ bool GlobalLabelsAllDefined() {
 // is placed there. A BIOS that placed no root code has no such end.
 void EndBiosText() {
   constexpr uint16_t kStartupAfterBios = 0x1FF;
-  constexpr uint8_t kJump = 0xC3;
   EmitCache &rootCode = *Caches().rootCode;
   if (!rootCode.AttachedOrigin())
     return;
   BiosRootCodeEnd() = rootCode.Current().logical;
   const uint16_t startup = uint16_t((rootCode.Current().logical + kStartupAfterBios) & kPageMask);
   if (!DirectiveShellInUse().IsProgramLoaded()) {
-    rootCode.EmitByte(kJump);
+    rootCode.EmitByte(kOpJump);
     rootCode.EmitByte(uint8_t(startup));
     rootCode.EmitByte(uint8_t(startup >> 8));
   } else {

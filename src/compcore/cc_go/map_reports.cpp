@@ -8,6 +8,7 @@
 #include "compcore/cc_gen/value_queries.h"
 #include "compcore/cc_in/cc_in.h"
 #include "compcore/cc_in/cc_macro.h"
+#include "compcore/cc_parse/map_entries.h"
 #include "compcore/cc_rom/map_file.h"
 #include "compcore/cc_stab/cc_stab.h"
 
@@ -85,36 +86,46 @@ MapSymbol SymbolRow(std::string_view name, std::string_view file, SymbolRecord &
   return row;
 }
 
+// What the parse reports: its functions with their calls, and its data.
+class ParseMapReporter : public MapEntryReporter {
+public:
+  // A global or static placed in data memory.
+  void DataSymbol(std::string_view name, std::string_view file, SymbolRecord &symbol) override {
+    MapSymbol row = SymbolRow(name, file, symbol);
+    row.address = Addr24FromLong(symbol.address);
+    MapFileAddSymbol(std::move(row));
+  }
+  void FrameSymbol(std::string_view name, std::string_view file, SymbolRecord &symbol, int16_t frameOffset,
+                   bool ixFrame) override {
+    MapSymbol row = SymbolRow(name, file, symbol);
+    row.onFrame = true;
+    row.frameOffset = frameOffset;
+    row.ixFrame = ixFrame;
+    MapFileAddSymbol(std::move(row));
+  }
+  // The entry before the function ends where it starts.
+  void FunctionBegins(std::string_view name, uint32_t headerLine) override {
+    const ADDR24 here = CodeAddressNow();
+    CloseCurrentMapEntry(here);
+    MapFileAddFunction(name, here, true, MapSource{CurrentSourceFileName(), headerLine});
+  }
+  void FunctionEnds(std::string_view name) override { SetMapEntrySize(name, CodeAddressNow()); }
+  void CallsFunction(std::string_view callee) override { MapFileAddName(callee); }
+};
+
+ParseMapReporter &ParseReporter() {
+  static ParseMapReporter reporter;
+  return reporter;
+}
+
 } // namespace
 
 void InstallMapReports() {
   ResetMapFileModule();
   SetMacroDefinedHook(ReportMacro);
   assembler::SetAsmHost(&AsmReporter());
+  SetMapEntryReporter(&ParseReporter());
 }
-
-void ReportMapDataSymbol(std::string_view name, std::string_view file, SymbolRecord &symbol) {
-  MapSymbol row = SymbolRow(name, file, symbol);
-  row.address = Addr24FromLong(symbol.address);
-  MapFileAddSymbol(std::move(row));
-}
-
-void ReportMapFrameSymbol(std::string_view name, std::string_view file, SymbolRecord &symbol, int16_t frameOffset,
-                          bool ixFrame) {
-  MapSymbol row = SymbolRow(name, file, symbol);
-  row.onFrame = true;
-  row.frameOffset = frameOffset;
-  row.ixFrame = ixFrame;
-  MapFileAddSymbol(std::move(row));
-}
-
-void ReportMapFunctionBegins(std::string_view name, uint32_t headerLine) {
-  const ADDR24 here = CodeAddressNow();
-  CloseCurrentMapEntry(here);
-  MapFileAddFunction(name, here, true, MapSource{CurrentSourceFileName(), headerLine});
-}
-
-void ReportMapFunctionEnds(std::string_view name) { SetMapEntrySize(name, CodeAddressNow()); }
 
 void BeginMapFile(const std::string &programPath) { MakeMapFileName(programPath); }
 

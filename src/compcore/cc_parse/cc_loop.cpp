@@ -1,7 +1,11 @@
 #include "compcore/cc_parse/cc_loop.h"
 #include "foundation/msgnumbers.h"
 
+#include "compcore/cc_gen/asm/asm_block.h"
+#include "compcore/cc_gen/function_tail.h"
 #include "compcore/cc_gen/origins.h"
+#include "compcore/cc_gen/segchain.h"
+#include "compcore/cc_gen/target_modes.h"
 #include "compcore/cc_in/cc_attrs.h"
 #include "compcore/cc_in/cc_brackets.h"
 #include "compcore/cc_in/cc_directives.h"
@@ -124,11 +128,11 @@ void AsmBlock() {
       CompileError<kMsgAsmWord>(std::string(1, NextInputChar()));
   }
   // A top-level block always goes to root code.
-  CodeGen().SelectCodeCache(CodeGen().CacheAddress(OriginCache::kRootCode));
+  SelectCodeCache(CacheAddress(OriginCache::kRootCode));
   attrs.declaration &= ~kAttrXmem;
   attrs.current = attrs.declaration;
-  CodeGen().CompileAsmBlock((attrs.declaration & kAttrDebug) && !InInterleave());
-  CodeGen().EmitPendingStubsAndStrings();
+  assembler::CompileAsmBlock((attrs.declaration & kAttrDebug) && !InInterleave());
+  EmitPendingStubsAndStrings();
   // The block's local labels and symbols are its own.
   ResetFixupTables(kResetLocal);
   MoveLocalTableBoundary();
@@ -248,17 +252,17 @@ void ImportBinaryFile() {
     return;
   }
   const uint32_t size = uint32_t(measured);
-  if (!CodeGen().ReserveXmemCode(size + 4))
+  if (!ReserveXmemCode(size + 4))
     return;
-  DefineMacro(macro, plat::FormatText("0x%lxL", static_cast<unsigned long>(CodeGen().XmemCodePhysical())));
+  DefineMacro(macro, plat::FormatText("0x%lxL", static_cast<unsigned long>(XmemCodePhysical())));
   const uint8_t sizeBytes[4] = {uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), uint8_t(size >> 24)};
   for (uint8_t b : sizeBytes)
-    CodeGen().EmitXmemImportByte(b);
+    EmitXmemCodeByte(b);
   // Exactly the bytes reserved: a device or a file that grows meanwhile
   // would otherwise be copied without end.
   uint32_t copied = 0;
   for (int c; copied < size && (c = file.get()) != EOF; ++copied)
-    CodeGen().EmitXmemImportByte(uint8_t(c));
+    EmitXmemCodeByte(uint8_t(c));
   if (copied < size || file.peek() != EOF)
     CompileError<kMsgImportSizeChanged>();
 }
@@ -332,7 +336,7 @@ void CompileTopLevel(bool biosCodeMode, const TargetMacroSettings &settings, Tar
         EndCommonData();
       } else if (MatchKeyword("#flushlib")) {
         SkipBlanksIntoNextItem();
-        CodeGen().EmitPendingStubsAndStrings();
+        EmitPendingStubsAndStrings();
         InterleaveLibraryModules(true);
         continue;
       } else if (MatchKeyword("#ximport")) {
@@ -354,14 +358,14 @@ void CompileTopLevel(bool biosCodeMode, const TargetMacroSettings &settings, Tar
       SkipToken();
     }
     SkipBlanksIntoNextItem();
-    CodeGen().EmitPendingStubsAndStrings();
+    EmitPendingStubsAndStrings();
     // The item's references to names defined later wait in the compile's
     // table from here on.
     ResetFixupTables(kResetLocal);
     if (State().interleave || Cursor().EndOfInput() || State().flushPending)
       InterleaveLibraryModules(false);
   }
-  CodeGen().FinishTopLevel();
+  GenerateSegChainFunctions();
   PatchProgramStartJump();
 }
 

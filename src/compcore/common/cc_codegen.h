@@ -11,13 +11,12 @@
 // The code generator as the folders below it see it: one interface, one
 // declaration per operation, implemented by the code generator and
 // installed by the compiler's assembly. The preprocessor and the symbol
-// table reach the code generator only through it; the parse, which may
-// include the code generator, also reaches through it the map and the
-// source-position table of the folders above. Until one is installed every
-// operation answers neutrally: nothing is emitted and every address is 0.
+// table reach the code generator only through it; the source-position
+// table, which lives above the code generator, is reached through it too.
+// The parse includes the code generator and calls it itself. Until one is
+// installed every operation answers neutrally: nothing is emitted and every
+// address is 0.
 namespace tsw {
-
-struct SymbolRecord;
 
 // The emit caches that the origin directives name, one each.
 enum class OriginCache : uint8_t { kRootCode, kXmemCode, kWatchCode, kRootConstant, kRootVariable, kWatchVariable };
@@ -76,39 +75,6 @@ public:
   virtual void DefineLabel(std::string_view name, uint32_t address) { (void)name, (void)address; }
 
   // ---- functions and data -------------------------------------------------
-  // A global or static with its storage, under the name the map shows.
-  virtual void AddMapDataSymbol(std::string_view name, std::string_view file, SymbolRecord &symbol) {
-    (void)name, (void)file, (void)symbol;
-  }
-  // A parameter or auto local at its offset on the function's frame, which
-  // is addressed through IX or SP.
-  virtual void AddMapFrameSymbol(std::string_view name, std::string_view file, SymbolRecord &symbol,
-                                 int16_t frameOffset, bool ixFrame) {
-    (void)name, (void)file, (void)symbol, (void)frameOffset, (void)ixFrame;
-  }
-  // A compiled function's code starts, or ends, at the current code address;
-  // its header stands on `headerLine` of the file being read.
-  virtual void MapFunctionBegins(std::string_view name, uint32_t headerLine) { (void)name, (void)headerLine; }
-  virtual void MapFunctionEnds(std::string_view name) { (void)name; }
-  // The function being compiled calls `callee`.
-  virtual void MapCallsFunction(std::string_view callee) { (void)callee; }
-
-  // ---- what the compile loop hands on ------------------------------------
-  // An inline-assembly block from the next line up to "#endasm".
-  virtual void CompileAsmBlock(bool withDebugCode) { (void)withDebugCode; }
-  // Far-call stubs and strings waiting to be emitted.
-  virtual void EmitPendingStubsAndStrings() {}
-  // After the last item: closes the map entry, builds the segment chains.
-  virtual void FinishTopLevel() {}
-  // "#ximport": room for n bytes in extended-memory code (false: no origin
-  // has room; the code generator has reported it), the physical address of
-  // the next byte there, and one byte of the imported file.
-  virtual bool ReserveXmemCode(uint32_t n) {
-    (void)n;
-    return false;
-  }
-  virtual uint32_t XmemCodePhysical() { return 0; }
-  virtual void EmitXmemImportByte(uint8_t byte) { (void)byte; }
 
   // ---- the source-position table -------------------------------------------
   // Positions from here on are of `file`, from the given 0-based line and

@@ -97,8 +97,8 @@ TEST_F(DriverCompile, ABiosWithErrorsStopsTheProgramCompile) {
 // were before the BIOS compile borrowed them.
 TEST_F(DriverCompile, AFaultInTheBiosCompileLeavesTheShellAsBefore) {
   int programFrame = 0, biosFrame = 0;
-  struct FaultyAssembler : CodeGenerator {
-    void CompileAsmBlock(bool) override {
+  struct FaultyGenerator : CodeGenerator {
+    void StartStatementPositions(const std::string &, uint16_t, uint16_t) override {
       seenInBiosCompile = BiosCompileFlag() && MessageOutputQuiet() && shell->frame == biosFrame;
       throw std::runtime_error("a fault");
     }
@@ -111,7 +111,7 @@ TEST_F(DriverCompile, AFaultInTheBiosCompileLeavesTheShellAsBefore) {
   Assemble({.codeGenerator = &generator});
   shell.frame = &programFrame;
   shell.biosFrame = &biosFrame;
-  dir.Write("BIOS.C", "#asm\n#endasm\n");
+  dir.Write("BIOS.C", "int b;\n");
   BiosFirstFlag() = true;
   EXPECT_THROW(Compile("int g;\n"), xInternal);
   EXPECT_TRUE(generator.seenInBiosCompile);

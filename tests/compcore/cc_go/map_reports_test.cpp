@@ -1,5 +1,6 @@
 #include "compcore/cc_gen/value_record.h"
 #include "compcore/cc_go/compile.h"
+#include "compcore/cc_parse/map_entries.h"
 #include "compcore/cc_rom/map_file.h"
 #include "compcore/cc_rom/map_text.h"
 #include "compcore/cc_stab/cc_stab.h"
@@ -259,24 +260,25 @@ TEST_F(MapCompile, CallsOfCompiledFunctionsMakeTheCallGraph) {
 // code between its start and its end, its calls, its parameters and locals.
 TEST_F(MapCompile, CompiledFunctionsReportTheirCodeCallsAndFrames) {
   CodeGenerator &generator = CodeGen();
+  MapEntryReporter &map = MapEntries();
   generator.SetCacheEmitAddress(OriginCache::kRootCode, MakeAddr24(0, 0x2000));
-  generator.MapFunctionBegins("premain", 0);
-  generator.MapCallsFunction("count");
+  map.FunctionBegins("premain", 0);
+  map.CallsFunction("count");
   generator.SetCacheEmitAddress(OriginCache::kRootCode, MakeAddr24(0, 0x2008));
-  generator.MapFunctionEnds("premain");
+  map.FunctionEnds("premain");
   // An entry that shares its code with the next function.
-  generator.MapFunctionBegins("count_entry", 0);
-  generator.MapFunctionEnds("count_entry");
-  generator.MapFunctionBegins("count", 0);
-  generator.MapCallsFunction("count");
+  map.FunctionBegins("count_entry", 0);
+  map.FunctionEnds("count_entry");
+  map.FunctionBegins("count", 0);
+  map.CallsFunction("count");
   SymbolRecord parameter;
   parameter.type = BasicType::kInt;
   SymbolRecord local;
   local.type = BasicType::kLong;
-  generator.AddMapFrameSymbol("count:n", "PROG.C", parameter, 4, true);
-  generator.AddMapFrameSymbol("count:sum", "PROG.C", local, -4, false);
+  map.FrameSymbol("count:n", "PROG.C", parameter, 4, true);
+  map.FrameSymbol("count:sum", "PROG.C", local, -4, false);
   generator.SetCacheEmitAddress(OriginCache::kRootCode, MakeAddr24(0, 0x2014));
-  generator.MapFunctionEnds("count");
+  map.FunctionEnds("count");
   std::ostringstream out;
   WriteMapText(out);
   std::vector<std::string> lines;

@@ -1,8 +1,6 @@
 #include "compcore/cc_er/cc_er.h"
 #include "compcore/cc_go/cc_go.h"
 #include "compcore/cc_go/compile.h"
-#include "compcore/cc_in/cc_brackets.h"
-#include "compcore/cc_in/cc_directives.h"
 #include "compcore/cc_in/cc_in.h"
 #include "compcore/cc_in/cc_macro.h"
 #include "compcore/cc_mod/cc_mod.h"
@@ -24,26 +22,6 @@
 
 namespace tsw::testing {
 namespace {
-
-// The assembler's share of an #asm block as it will take it: the lines up
-// to "#endasm", with a local symbol and a local label of the block's own.
-// It notes whether those of an earlier item were still there.
-class AsmBlockGenerator : public CodeGenerator {
-public:
-  void CompileAsmBlock(bool) override {
-    symbolStillThere.push_back(LookupSymbol("blockLocal", false, SymbolTableId::kLocal) != nullptr);
-    labelStillThere.push_back(FindLocalLabel("blockLabel") != nullptr);
-    AddSymbol("blockLocal", 0, BasicType::kNone, 0, kClassAutoLocal);
-    tsw::DefineLabel("blockLabel", 0, kFixLocal);
-    do
-      ProcessConditionalDirective();
-    while (!Cursor().EndOfInput() && !MatchWordAtInput("#endasm"));
-    if (!Cursor().EndOfInput())
-      CheckBracketNesting(kAsmClose, CurrentSourceLine(), CurrentSourceColumn());
-    DiscardCurrentLine();
-  }
-  std::vector<bool> symbolStillThere, labelStillThere;
-};
 
 class Repairs : public ProgramCompileTest {
 protected:
@@ -97,25 +75,28 @@ TEST_F(Repairs, OverflowEndsTheCompileWithItsMessage) {
 // Each top-level item starts in a fresh local scope, and an #asm block
 // leaves neither its local symbols nor its local labels to what follows.
 TEST_F(Repairs, TopLevelItemsStartWithoutTheLocalsOfTheItemBefore) {
+  // A local label enters a local symbol as well; either left behind would
+  // make the next block's own label a second definition.
   struct Case {
     const char *what;
     const char *program;
-    std::vector<bool> stillThere; // per block: the last block's locals seen
+    std::vector<std::string> records;
   };
   const Case cases[] = {
-      {"blocks in a row", "#asm\n#endasm\n#asm\n#endasm\n", {false, false}},
-      {"a declaration between", "#asm\n#endasm\nint g;\n#asm\n#endasm\n", {false, false}},
+      {"blocks in a row", "#asm\nhere: jr here\n#endasm\n#asm\nhere: jr here\n#endasm\n", {}},
+      {"a declaration between", "#asm\nhere: jr here\n#endasm\nint g;\n#asm\nhere: jr here\n#endasm\n", {}},
+      {"the label of the block before", "#asm\nhere: nop\n#endasm\n#asm\n jp here\n#endasm\n", {":1:E|PROG.C|[785]"}},
   };
   for (const Case &c : cases) {
-    AsmBlockGenerator generator;
-    Assemble({.codeGenerator = &generator});
-    EXPECT_EQ(Compile(c.program), 0) << c.what << ": " << ::testing::PrintToString(Records());
-    EXPECT_EQ(generator.symbolStillThere, c.stillThere) << c.what;
-    EXPECT_EQ(generator.labelStillThere, c.stillThere) << c.what;
-    EXPECT_EQ(LookupSymbol("blockLocal", false, SymbolTableId::kLocal), nullptr) << c.what;
-    EXPECT_EQ(FindLocalLabel("blockLabel"), nullptr) << c.what;
+    ClearErrorList();
+    Compile(c.program);
+    std::vector<std::string> expected;
+    for (const std::string &record : c.records)
+      expected.push_back(dir / "PROG.C" + record);
+    EXPECT_EQ(Records(), expected) << c.what;
+    EXPECT_EQ(LookupSymbol("here", false, SymbolTableId::kLocal), nullptr) << c.what;
+    EXPECT_EQ(FindLocalLabel("here"), nullptr) << c.what;
   }
-  Assemble();
 }
 
 // The capacity errors of the symbol table: each is listed once, with its
@@ -249,10 +230,12 @@ TEST_F(Repairs, EscapeBytesInMacroBodiesAreText) {
 // which it reports like every other failure.
 TEST_F(Repairs, OtherExceptionsLeaveTheCompileAsInternalErrors) {
   struct ThrowingGenerator : CodeGenerator {
-    void CompileAsmBlock(bool) override { throw std::out_of_range("a fault"); }
+    void RecordStatementPosition(const std::string &, uint16_t, uint16_t) override {
+      throw std::out_of_range("a fault");
+    }
   } generator;
   Assemble({.codeGenerator = &generator});
-  EXPECT_THROW(Compile("#asm\n#endasm\n"), xInternal);
+  EXPECT_THROW(Compile("#asm\nnop\n#endasm\n"), xInternal);
   Assemble();
   EXPECT_EQ(Compile("int g;\n"), 0) << ::testing::PrintToString(Records());
 }
@@ -261,41 +244,29 @@ TEST_F(Repairs, OtherExceptionsLeaveTheCompileAsInternalErrors) {
 // not what was measured (a device, a file that grows) is an error, and the
 // compile goes on.
 TEST_F(Repairs, ImportCopiesExactlyTheReservedBytes) {
-  // Ends a copy that would run on for ever.
-  constexpr uint32_t kRunaway = 1 << 20;
-  struct ImportTarget : CodeGenerator {
-    bool ReserveXmemCode(uint32_t n) override {
-      reserved = n;
-      return true;
-    }
-    void EmitXmemImportByte(uint8_t) override {
-      if (++emitted > reserved + kRunaway)
-        throw std::length_error("import runs past its room");
-    }
-    uint32_t reserved = 0, emitted = 0;
-  };
   struct Case {
     std::string file;
-    uint32_t bytes; // reserved and emitted
+    uint32_t bytes; // the size word and the bytes copied
     const char *error;
   };
   const Case cases[] = {
       {dir.Write("THREE.BIN", "abc"), 7, nullptr},
       {"/dev/zero", 4, "[2131]"},
   };
+  const std::string next = dir.Write("EMPTY.BIN", "");
   for (const Case &c : cases) {
-    ImportTarget target;
-    Assemble({.codeGenerator = &target});
-    Compile("#ximport \"" + c.file + "\" Z\nint after;\n");
-    EXPECT_EQ(target.reserved, c.bytes) << c.file;
-    EXPECT_EQ(target.emitted, c.bytes) << c.file;
+    ClearErrorList();
+    Compile("#ximport \"" + c.file + "\" Z\nint after;\n#ximport \"" + next + "\" NEXT\n");
+    // Each macro holds where its import starts.
+    const char *start = IsMacroDefined("Z"), *end = IsMacroDefined("NEXT");
+    ASSERT_TRUE(start && end) << c.file;
+    EXPECT_EQ(std::strtoul(end, nullptr, 16) - std::strtoul(start, nullptr, 16), c.bytes) << c.file;
     std::vector<std::string> expected;
     if (c.error)
       expected.push_back(dir / "PROG.C" + ":1:E|PROG.C|" + c.error);
     EXPECT_EQ(Records(), expected) << c.file;
     EXPECT_NE(LookupSymbol("after", false, SymbolTableId::kGlobal), nullptr) << c.file;
   }
-  Assemble();
 }
 
 // Bracket reports pass the record limit; however many there are, the list

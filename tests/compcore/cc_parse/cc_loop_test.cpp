@@ -1,3 +1,8 @@
+#include "compcore/byte_road_fixture.h"
+#include "compcore/cc_gen/function_tail.h"
+#include "compcore/cc_gen/origins.h"
+#include "compcore/cc_gen/segchain.h"
+#include "compcore/cc_gen/target_modes.h"
 #include "compcore/cc_go/cc_cfg.h"
 #include "compcore/cc_in/cc_attrs.h"
 #include "compcore/cc_in/cc_brackets.h"
@@ -22,49 +27,44 @@ struct Item {
 std::ostream &operator<<(std::ostream &os, const Item &i) { return os << i.name << "@" << i.file << ":" << i.line; }
 
 // The declaration parser's objects as the loop's items, where and with
-// which attributes each was declared, and what the loop hands the code
-// generator itself.
+// which attributes each was declared, and what the loop left for the code
+// generator when each began.
 class LoopBackEnd : public FakeBackEnd {
 public:
   uint32_t EmitInitializer(uint32_t word, TypeCode type, std::vector<uint16_t> &dims, bool hasInitializer) override {
     items.push_back({Declarator().name, CurrentSourceLine(), CurrentSourceFileName()});
     itemAttributes.push_back(Attributes().declaration);
+    literalsWaiting.push_back(FunctionStringPool().count);
+    if (itemsLeaveALiteral)
+      FunctionStringPool() = {{'s', 0}, 1};
     return FakeBackEnd::EmitInitializer(word, type, dims, hasInitializer);
   }
-  void CompileAsmBlock(bool debug) override {
-    asmBlocks.push_back(debug);
-    asmAttributes.push_back(Attributes().current);
-    do
-      ProcessConditionalDirective();
-    while (!Cursor().EndOfInput() && !MatchWordAtInput("#endasm"));
-    if (!Cursor().EndOfInput())
-      CheckBracketNesting(kAsmClose, CurrentSourceLine(), CurrentSourceColumn());
-    DiscardCurrentLine();
+  // Only debug code records the statements' positions.
+  void RecordStatementPosition(const std::string &, uint16_t line, uint16_t) override {
+    positionLines.push_back(line);
   }
-  void EmitPendingStubsAndStrings() override { ++stubEmissions; }
-  void FinishTopLevel() override { finished = true; }
-  bool ReserveXmemCode(uint32_t n) override {
-    reserved = n;
-    return true;
-  }
-  uint32_t XmemCodePhysical() override { return 0x12345 + uint32_t(emitted.size()); }
-  void EmitXmemImportByte(uint8_t byte) override { emitted.push_back(byte); }
-  uint32_t reserved = 0;
-  std::vector<uint8_t> emitted;
   std::vector<Item> items;
-  std::vector<bool> asmBlocks;
-  std::vector<uint32_t> asmAttributes;
   std::vector<uint32_t> itemAttributes;
-  bool finished = false;
-  int stubEmissions = 0;
+  std::vector<uint16_t> positionLines;
+  std::vector<uint16_t> literalsWaiting;
+  // Each item leaves a string literal for the end of the item.
+  bool itemsLeaveALiteral = false;
 };
 
 class Front2Loop : public DeclFixture {
 protected:
+  static constexpr uint32_t kOriginSize = 0x1000;
+  static constexpr ADDR24 kRootCode = {0x4000, 0, 0}, kXmemCode = {0xE000, 0x10, 0};
+  // What the loop's end generates: the function of a segment chain.
+  static constexpr char kChain[] = "chain";
+
   void SetUp() override {
     DeclFixture::SetUp();
     SetDeclarationBackEnd(&compiler);
     SetCodeGenerator(&compiler);
+    AddImplicitOrigin("rc", Caches().rootCode, kRootCode, kOriginSize);
+    AddImplicitOrigin("xc", Caches().xmemCode, kXmemCode, kOriginSize);
+    SetRunWriter(&writer);
   }
   // The names of the compiled items, of one file or of all.
   std::vector<std::string> ItemNames(const std::string &file = {}) const {
@@ -91,19 +91,30 @@ protected:
       index.bodies.push_back({lib, extents[i].first, extents[i].second, uint16_t(i + 1)});
     return lib;
   }
+  // The bytes emitted into extended-memory code.
+  std::vector<uint8_t> XmemCodeBytes() {
+    Caches().xmemCode->Flush();
+    std::vector<uint8_t> bytes;
+    for (const testing::Run &run : writer.runs)
+      if (Addr24InWindow(run.address))
+        bytes.insert(bytes.end(), run.bytes.begin(), run.bytes.end());
+    return bytes;
+  }
   LoopBackEnd compiler;
+  RecordingWriter writer;
   TempDir dir;
 };
 
 TEST_F(Front2Loop, FlushlibResumesTheProgramExactlyAtTheCursor) {
   std::string lib = dir.Write("M.LIB", "int lib1;\nint lib2;\n");
   index.bodies = {{lib, 0, 100, 0}};
+  AddSegChainName(kChain);
   Compile("int a; #flushlib int b;\n  int c;\n");
   std::vector<Item> expected = {
       {"a", 1, "PROG.C"}, {"lib1", 1, lib}, {"lib2", 2, lib}, {"b", 1, "PROG.C"}, {"c", 2, "PROG.C"}};
   EXPECT_EQ(compiler.items, expected);
   EXPECT_TRUE(reported.Empty());
-  EXPECT_TRUE(compiler.finished);
+  EXPECT_NE(FindGlobalLabel(kChain), nullptr);
 }
 
 // Macro text cannot be read again from its source position (that names the
@@ -123,9 +134,10 @@ TEST_F(Front2Loop, FlushlibFromMacroTextWaitsForItsEnd) {
   index.bodies = {{lib, 0, 100, 0}};
   // The macro's arguments run over lines that hold a directive and the
   // #flushlib: once compiled, the expansion must not come back.
+  AddSegChainName(kChain);
   Compile("#define F(a,b) a##b\nF( int x; \n#flushlib\n int y; , ) int z;\n");
   EXPECT_EQ(ItemNames(), (std::vector<std::string>{"x", "y", "lib1", "z"}));
-  EXPECT_TRUE(compiler.finished);
+  EXPECT_NE(FindGlobalLabel(kChain), nullptr);
 }
 
 TEST_F(Front2Loop, FlushlibOnALineNumberedPast65535) {
@@ -170,14 +182,32 @@ TEST_F(Front2Loop, UnknownItemIsReportedAndSkipped) {
   EXPECT_EQ(compiler.items.size(), 2u);
 }
 
+// The block goes to root code, with debug code only where the line or the
+// default asks for it, whatever else the line asked; code went on in
+// extended memory before it.
 TEST_F(Front2Loop, AsmLineOptionsAndUnknownWords) {
-  Compile("#asm nodebug xmem bogus\n#endasm\nint a;");
-  EXPECT_EQ(compiler.asmBlocks, (std::vector<bool>{false}));
-  EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{524}));
-  // The block goes to root code, without debug code, whatever the line asked.
-  ASSERT_EQ(compiler.asmAttributes.size(), 1u);
-  EXPECT_EQ(compiler.asmAttributes[0] & (kAttrXmem | kAttrDebug | kAttrStep | kAttrCodeBlock), kAttrCodeBlock);
-  EXPECT_EQ(compiler.cacheSelections, (std::vector<bool>{true}));
+  struct Case {
+    const char *program;
+    std::vector<unsigned> messages;
+    std::vector<uint16_t> positionLines;
+  };
+  const Case cases[] = {
+      {"#asm nodebug xmem bogus\nnop\n#endasm\nint a;", {524}, {}},
+      {"#asm xmem\nnop\n#endasm\nint a;", {}, {2}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.program);
+    TearDown();
+    reported.Clear();
+    compiler = LoopBackEnd();
+    SetUp();
+    SelectCodeCache(kXmemCode);
+    Compile(c.program);
+    EXPECT_EQ(reported.Messages(), c.messages);
+    EXPECT_EQ(compiler.positionLines, c.positionLines);
+    EXPECT_EQ(AddressText(Caches().rootCode->Current()), AddressText(Addr24Add(kRootCode, 1)));
+    EXPECT_EQ(AddressText(Caches().xmemCode->Current()), AddressText(kXmemCode));
+  }
 }
 
 TEST_F(Front2Loop, EveryItemStartsFromTheDirectiveDefaultsAndTheMemmapDefault) {
@@ -199,17 +229,23 @@ TEST_F(Front2Loop, StepDirectivesLeaveTheNextLinePreprocessed) {
 }
 
 TEST_F(Front2Loop, StepItemsEndLikeEveryOtherItem) {
+  // A literal an earlier item left waits for the end of "#norst".
+  FunctionStringPool() = {{'s', 0}, 1};
+  compiler.itemsLeaveALiteral = true;
   Compile("#norst\nint a;\n");
-  EXPECT_EQ(compiler.stubEmissions, 2); // after "#norst" and after "int a;"
+  EXPECT_EQ(compiler.literalsWaiting, std::vector<uint16_t>{0});
+  EXPECT_EQ(FunctionStringPool().count, 0); // after "int a;"
+  EXPECT_TRUE(reported.Empty());
 }
 
 TEST_F(Front2Loop, XimportEmitsSizeAndBytesAndDefinesTheAddress) {
   std::string data = dir.Write("blob.bin", std::string("\x01\x02\x03", 3));
   std::string empty = dir.Write("empty.bin", "");
   Compile("#ximport \"" + data + "\" BLOB\n#ximport \"" + empty + "\" NONE\nint a;");
-  EXPECT_EQ(compiler.emitted, (std::vector<uint8_t>{3, 0, 0, 0, 1, 2, 3, 0, 0, 0, 0}));
-  EXPECT_STREQ(IsMacroDefined("BLOB"), "0x12345L");
-  EXPECT_STREQ(IsMacroDefined("NONE"), "0x1234cL");
+  EXPECT_EQ(XmemCodeBytes(), (std::vector<uint8_t>{3, 0, 0, 0, 1, 2, 3, 0, 0, 0, 0}));
+  // 10:E000 is physical 1E000.
+  EXPECT_STREQ(IsMacroDefined("BLOB"), "0x1e000L");
+  EXPECT_STREQ(IsMacroDefined("NONE"), "0x1e007L");
   EXPECT_EQ(compiler.items.size(), 1u);
   EXPECT_TRUE(reported.Empty());
 }

@@ -1,6 +1,7 @@
 #include "compcore/cc_parse/decl/cc_decl.h"
 #include "foundation/msgnumbers.h"
 
+#include "compcore/cc_gen/origins.h"
 #include "compcore/cc_gen/target_modes.h"
 #include "compcore/cc_in/cc_attrs.h"
 #include "compcore/cc_in/cc_in.h"
@@ -12,6 +13,7 @@
 #include "compcore/cc_parse/decl/cc_struct.h"
 #include "compcore/cc_parse/decl/xdata_declaration.h"
 #include "compcore/cc_parse/grammar_entries.h"
+#include "compcore/cc_parse/map_entries.h"
 #include "compcore/cc_parse/stmt/stmt_state.h"
 #include "compcore/cc_reloc/fixups.h"
 #include "compcore/cc_stab/cc_stab.h"
@@ -278,16 +280,15 @@ uint32_t PlaceObject(TypeCode baseType) {
       DropRestOfLine();
     return 0;
   }
-  CodeGenerator &codegen = CodeGen();
   // Initialized data may follow the current code: while that is in
   // extended memory, root code is current around the data.
   const bool codeInXmem = CodeAddressInXmemWindow();
   if (codeInXmem)
-    codegen.SelectCodeCache(codegen.CacheAddress(OriginCache::kRootCode));
+    SelectCodeCache(CacheAddress(OriginCache::kRootCode));
   std::vector<uint16_t> dimensions = s.dimensions;
   uint32_t address = backEnd.EmitInitializer(s.word, baseType, dimensions, hasInitializer);
   if (codeInXmem)
-    codegen.SelectCodeCache(codegen.CacheAddress(OriginCache::kXmemCode));
+    SelectCodeCache(CacheAddress(OriginCache::kXmemCode));
   if (dimensions != s.dimensions) { // "[]" took its count from the initializer
     s.dimensions = std::move(dimensions);
     ElementCountAndSize(baseType);
@@ -329,9 +330,9 @@ void AddMapDataSymbol(SymbolRecord &symbol, int16_t storageClass) {
   const std::string &name = Declarator().name;
   // A file's own statics are data of the program as much as its globals.
   if (storageClass == kClassGlobal || storageClass == kClassStaticTop)
-    CodeGen().AddMapDataSymbol(name, CurrentSourceFileName(), symbol);
+    MapEntries().DataSymbol(name, CurrentSourceFileName(), symbol);
   else if (storageClass == kClassStaticLocal)
-    CodeGen().AddMapDataSymbol(StatementState().name + ":" + name, CurrentSourceFileName(), symbol);
+    MapEntries().DataSymbol(StatementState().name + ":" + name, CurrentSourceFileName(), symbol);
 }
 
 // Enters the declarator just parsed; the running frame offset of autos.

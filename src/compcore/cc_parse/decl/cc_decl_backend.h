@@ -8,8 +8,8 @@
 #include <vector>
 
 // What the declaration parser needs of the initializer compiler and the
-// function compiler (the code generator is reached through CodeGen()). The
-// default compiles nothing.
+// function compiler (the code generator it calls itself). The default
+// compiles nothing.
 namespace tsw {
 
 class DeclarationBackEnd {

@@ -3,6 +3,7 @@
 #include "compcore/cc_gen/code_output.h"
 #include "compcore/cc_gen/emit_cache.h"
 #include "compcore/cc_gen/function_tail.h"
+#include "compcore/cc_gen/origins.h"
 #include "compcore/cc_gen/target_modes.h"
 #include "compcore/cc_gen/value_record.h"
 #include "compcore/cc_in/cc_in.h"
@@ -76,21 +77,19 @@ void SkipRestOfList() {
 // Room for the block at the extended-memory code address, or in the origin
 // that follows; 433 when none has it, and then nothing is written.
 bool AllocateXdata(uint32_t bytes) {
-  CodeGenerator &codegen = CodeGen();
-  if (!codegen.CacheHasOrigin(OriginCache::kXmemCode)) {
+  if (!CacheHasOrigin(OriginCache::kXmemCode)) {
     CompileError<kMsgXmemCodeFull>();
     return false;
   }
-  return codegen.ReserveXmemCode(bytes);
+  return ReserveXmemCode(bytes);
 }
 
 // Writes the block where the extended-memory code goes on; its physical
 // address.
 uint32_t WriteXdata(const std::vector<uint8_t> &bytes) {
-  CodeGenerator &codegen = CodeGen();
-  const uint32_t at = codegen.XmemCodePhysical();
+  const uint32_t at = XmemCodePhysical();
   for (uint8_t b : bytes)
-    codegen.EmitXmemImportByte(b);
+    EmitXmemCodeByte(b);
   return at;
 }
 
@@ -226,7 +225,7 @@ uint32_t XdataBody() {
   }
   if (failed || !AllocateXdata(uint32_t(bytes.size())))
     return 0;
-  const uint32_t at = CodeGen().XmemCodePhysical();
+  const uint32_t at = XmemCodePhysical();
   for (const XdataReference &r : references) {
     const ADDR24 patch = PhysicalToAddr24(at + r.offset);
     const uint32_t known = ReferenceLabel(r.name, Addr24ToLong(patch), r.flags);
@@ -244,8 +243,7 @@ void DefineXdataName(const std::string &name, uint32_t physical) {
   SymbolRecord *symbol = AddSymbol(name, 0, BasicType::kUnsignedLong, 0, kClassGlobal);
   if (!symbol)
     return;
-  CodeGenerator &codegen = CodeGen();
-  codegen.SelectCodeCache(codegen.CacheAddress(OriginCache::kRootCode));
+  SelectCodeCache(CacheAddress(OriginCache::kRootCode));
   const ADDR24 here = Caches().currentCode->Current();
   symbol->address = Addr24ToLong(here);
   DefineLabel(name, Addr24ToLong(here), kFixGlobal);
@@ -282,9 +280,8 @@ bool XdataDeclaration() {
   Expect(';', ";");
   if (!name.empty())
     DefineXdataName(name, physical);
-  CodeGenerator &codegen = CodeGen();
   if (xmemCode)
-    codegen.SelectCodeCache(codegen.CacheAddress(OriginCache::kXmemCode));
+    SelectCodeCache(CacheAddress(OriginCache::kXmemCode));
   return true;
 }
 

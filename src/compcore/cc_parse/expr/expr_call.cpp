@@ -16,12 +16,12 @@
 #include "compcore/cc_parse/expr/expr_walk.h"
 #include "compcore/cc_parse/expr/value_ops.h"
 #include "compcore/cc_parse/grammar_entries.h"
+#include "compcore/cc_parse/map_entries.h"
 #include "compcore/cc_parse/stmt/prototypes.h"
 #include "compcore/cc_parse/stmt/stmt_marks.h"
 #include "compcore/cc_reloc/fixups.h"
 #include "compcore/cc_stab/cc_bios.h"
 #include "compcore/cc_stab/cc_stab.h"
-#include "compcore/common/cc_codegen.h"
 #include "compcore/common/cc_session.h"
 #include "foundation/msgnumbers.h"
 
@@ -460,7 +460,7 @@ void EmitDirectCall(std::string_view name, bool &pseudo, uint16_t &pushed, ADDR2
     return;
   FlushPrimaryRegister();
   const ADDR24 bios = LookupBiosSymbol(name, ADDR24{});
-  CodeGen().MapCallsFunction(name);
+  MapEntries().CallsFunction(name);
   const SymbolRecord *symbol = LookupSymbol(name, false, SymbolTableId::kGlobal);
   if (symbol && (symbol->flagsA & kFlagsAFirstTime)) {
     if (!CofunctionCalls().costateOpen) {

@@ -54,7 +54,6 @@ constexpr uint8_t kCofunctionAborted = 0x10;
 // Instruction bytes the statements emit as they stand.
 constexpr uint8_t kOpLdHlImmediate = 0x21;
 constexpr uint8_t kOpStoreHlDirect = 0x22;
-constexpr uint8_t kOpLdAImmediate = 0x3E;
 constexpr uint8_t kOpStoreADirect = 0x32;
 constexpr uint8_t kOpStoreThroughHl = 0x36;
 constexpr uint8_t kOpIncHl = 0x23;
@@ -401,7 +400,7 @@ void StoreCoBufferBytes(uint16_t offset, std::span<const uint8_t> bytes) {
       EmitBufferOperand(*target, uint16_t(offset + at));
     }
     if (at < bytes.size()) {
-      EmitCodeByte(kOpLdAImmediate);
+      EmitCodeByte(kOpLoadA);
       EmitCodeByte(bytes[at]);
       EmitCodeByte(kOpStoreADirect);
       EmitBufferOperand(*target, uint16_t(offset + at));
@@ -502,7 +501,7 @@ uint16_t CompileAbort() {
     return kStatementPlain;
   }
   if (InCofunctionBody()) {
-    EmitCodeByte(kOpLdAImmediate);
+    EmitCodeByte(kOpLoadA);
     EmitCodeByte(kCofunctionAborted);
     JumpToLabel(CofunctionEndLabel());
   } else {

@@ -2,9 +2,9 @@
 
 #include "compcore/cc_gen/value_record.h"
 #include "compcore/cc_in/cc_in.h"
+#include "compcore/cc_parse/map_entries.h"
 #include "compcore/cc_parse/stmt/stmt_state.h"
 #include "compcore/cc_stab/cc_stab.h"
-#include "compcore/common/cc_codegen.h"
 #include "compcore/common/cc_storage.h"
 
 #include <string>
@@ -25,7 +25,7 @@ void ReportFrameSymbolsToMap() {
     if (symbol == nullptr)
       return false;
     const int16_t offset = int16_t(int16_t(symbol->definition) + base);
-    CodeGen().AddMapFrameSymbol(f.name + ":" + symbol->name, file, *symbol, offset, ixFrame);
+    MapEntries().FrameSymbol(f.name + ":" + symbol->name, file, *symbol, offset, ixFrame);
     return false;
   });
 }

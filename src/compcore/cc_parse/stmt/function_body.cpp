@@ -5,6 +5,7 @@
 #include "compcore/cc_gen/codegen_hooks.h"
 #include "compcore/cc_gen/emission_state.h"
 #include "compcore/cc_gen/function_tail.h"
+#include "compcore/cc_gen/origins.h"
 #include "compcore/cc_gen/prolog_epilog.h"
 #include "compcore/cc_gen/target_modes.h"
 #include "compcore/cc_in/cc_attrs.h"
@@ -16,6 +17,7 @@
 #include "compcore/cc_parse/decl/cc_declarator.h"
 #include "compcore/cc_parse/decl/cc_params.h"
 #include "compcore/cc_parse/grammar_entries.h"
+#include "compcore/cc_parse/map_entries.h"
 #include "compcore/cc_parse/stmt/cofunction.h"
 #include "compcore/cc_parse/stmt/frame_layout.h"
 #include "compcore/cc_parse/stmt/frame_map.h"
@@ -54,7 +56,7 @@ void TakeDeclarationAttributes(uint16_t memoryCode) {
   if (!(attrs.current & kAttrDebug))
     attrs.current &= ~uint32_t(kAttrStep);
   const bool anywhere = (memoryCode & kMemmapAnymem) && (CurrentMemmapDefault() & kMemmapAnymem);
-  if (anywhere && !CodeGen().CacheHasOrigin(OriginCache::kXmemCode))
+  if (anywhere && !CacheHasOrigin(OriginCache::kXmemCode))
     attrs.current &= ~uint32_t(kAttrXmem);
 }
 
@@ -111,12 +113,11 @@ void CheckPlacement(SymbolRecord &symbol, uint16_t memoryCode) {
 ADDR24 PlaceStubIfWanted(SymbolRecord *symbol, ADDR24 here) {
   if (!symbol || !(symbol->flagsC & kFlagsCStubWanted) || symbol->secondAddress != 0)
     return here;
-  CodeGenerator &codegen = CodeGen();
-  codegen.SelectCodeCache(codegen.CacheAddress(OriginCache::kRootCode));
+  SelectCodeCache(CacheAddress(OriginCache::kRootCode));
   const ADDR24 stub = CurrentCodeAddress();
   EmitFarCallStub(here);
   symbol->secondAddress = Addr24ToLong(stub);
-  codegen.SelectCodeCache(here);
+  SelectCodeCache(here);
   return stub;
 }
 
@@ -134,8 +135,7 @@ ADDR24 PlaceEntry(SymbolRecord *symbol, ADDR24 &label) {
     label = PlaceStubIfWanted(symbol, here);
     return here;
   }
-  CodeGenerator &codegen = CodeGen();
-  codegen.SelectCodeCache(codegen.CacheAddress(OriginCache::kRootCode));
+  SelectCodeCache(CacheAddress(OriginCache::kRootCode));
   const ADDR24 entry = CurrentCodeAddress();
   if (z180) {
     EmitZ180RootBouncer(here);
@@ -146,15 +146,14 @@ ADDR24 PlaceEntry(SymbolRecord *symbol, ADDR24 &label) {
     EmitCodeByte(kOpReturn);
     EnterXmemFunction(entry, here);
   }
-  codegen.SelectCodeCache(here);
+  SelectCodeCache(here);
   label = entry;
   return entry;
 }
 
 void SelectFunctionCodeCache() {
-  CodeGenerator &codegen = CodeGen();
   const bool xmem = Attributes().current & kAttrXmem;
-  codegen.SelectCodeCache(codegen.CacheAddress(xmem ? OriginCache::kXmemCode : OriginCache::kRootCode));
+  SelectCodeCache(CacheAddress(xmem ? OriginCache::kXmemCode : OriginCache::kRootCode));
 }
 
 // The debugger finds the function that holds an address in the list of
@@ -201,10 +200,9 @@ void CompileBody() {
   f.inBody = true;
   BeginCofunctionDefinition();
   SelectFunctionCodeCache();
-  CodeGenerator &codegen = CodeGen();
-  codegen.MapFunctionBegins(f.name, f.headerLine);
+  MapEntries().FunctionBegins(f.name, f.headerLine);
 
-  const ADDR24 statics = codegen.CacheAddress(OriginCache::kRootVariable);
+  const ADDR24 statics = CacheAddress(OriginCache::kRootVariable);
   ParseDeclaration(kLevelLocal);
   f.localsSize = uint16_t(std::abs(LocalsTotal()));
   AssignLocalOffsets();
@@ -245,7 +243,7 @@ void CompileBody() {
   }
   // The map's entry ends with the function's own code, in the memory it
   // went to; the strings behind it may go elsewhere.
-  codegen.MapFunctionEnds(f.name);
+  MapEntries().FunctionEnds(f.name);
   CheckInterruptStateRestored();
   EndCofunctionDefinition();
   f.inBody = false;

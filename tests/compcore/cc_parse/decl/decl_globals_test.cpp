@@ -93,10 +93,10 @@ TEST_F(DeclGlobals, StorageGoesThroughTheInitializedDataPath) {
   EXPECT_EQ(Symbol("g")->address, FakeBackEnd::kFirstDataAddress);
   EXPECT_EQ(Symbol("h")->address, FakeBackEnd::kFirstDataAddress + FakeBackEnd::kDataStep);
   EXPECT_EQ(Dims(Symbol("msg")->list.begin(), Symbol("msg")->list.end()), Dims{2});
-  EXPECT_EQ(backEnd.mapSymbols, (std::vector<std::string>{"g@PROG.C", "h@PROG.C", "msg@PROG.C"}));
+  EXPECT_EQ(MapDataSymbols(), (std::vector<std::string>{"g@PROG.C", "h@PROG.C", "msg@PROG.C"}));
   // Only "g" is an initialized object that is not const.
   EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{548}));
-  EXPECT_TRUE(backEnd.cacheSelections.empty());
+  EXPECT_EQ(backEnd.initializerCodeCaches, std::vector<const EmitCache *>(3, Caches().rootCode));
 }
 
 TEST_F(DeclGlobals, ExternMetAgainAsDefinitionGetsItsLabelAndBecomesGlobal) {

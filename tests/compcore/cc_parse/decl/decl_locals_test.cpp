@@ -40,7 +40,7 @@ TEST_F(DeclLocals, StaticsAndRegisters) {
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->kind, kKindStatic);
   EXPECT_EQ(s->address, FakeBackEnd::kFirstDataAddress);
-  EXPECT_EQ(backEnd.mapSymbols, (std::vector<std::string>{"fn:s@PROG.C"}));
+  EXPECT_EQ(MapDataSymbols(), (std::vector<std::string>{"fn:s@PROG.C"}));
   EXPECT_EQ(Symbol("r")->kind, kClassRegister);
   EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{548, 411}));
 }
