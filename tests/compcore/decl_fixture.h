@@ -10,8 +10,10 @@
 #include "compcore/cc_parse/decl/cc_decl_backend.h"
 #include "compcore/cc_parse/decl/cc_declarator.h"
 #include "compcore/cc_parse/decl/cc_params.h"
+#include "compcore/cc_parse/stmt/stmt_state.h"
 #include "compcore/cc_rom/map_file.h"
 #include "compcore/cc_stab/cc_stab.h"
+#include "compcore/common/cc_session.h"
 #include "front_end_fixture.h"
 
 #include <cstdlib>
@@ -44,8 +46,7 @@ struct FunctionCall {
   int32_t localsTotal;
 };
 
-// Records what the parser hands on. Constants are decimal or hexadecimal
-// numbers; a name is no constant. A function's parameters are read as the
+// Records what the parser hands on. A function's parameters are read as the
 // function compiler reads them, its body's declarations too, and the rest
 // of the body is skipped.
 class FakeBackEnd : public DeclarationBackEnd, public CodeGenerator {
@@ -53,19 +54,6 @@ public:
   static constexpr uint32_t kFirstDataAddress = 0x6000;
   static constexpr uint32_t kDataStep = 0x100;
 
-  bool ConstantExpression(int32_t &value) override {
-    SkipSpaces();
-    if (!IsDigitChar(Cursor().Peek())) {
-      std::string name;
-      ReadIdentifier(name);
-      value = 0;
-      return false;
-    }
-    char *end = nullptr;
-    value = int32_t(std::strtol(Cursor().Rest(), &end, 0));
-    Cursor().Advance(size_t(end - Cursor().Rest()));
-    return true;
-  }
   bool CompileFunctionBody(int declaratorResult, TypeCode baseType, int16_t storageClass, uint16_t memoryCode) override {
     FunctionCall call{Declarator().name,
                       declaratorResult,
@@ -77,7 +65,8 @@ public:
                       -1,
                       false,
                       0};
-    functionName = call.name;
+    // The function's name, as the function compiler keeps it.
+    StatementState().name = call.name;
     // An empty list or a list of names only: old-style declarations follow.
     if (declaratorResult == kFunctionWithParameters)
       call.parameterSummary = ParseParameterList();
@@ -97,14 +86,6 @@ public:
     functions.push_back(call);
     return call.body;
   }
-  bool InFunctionDefinition() override { return inDefinition; }
-  void RecordFunctionLine(uint16_t line) override { functionLines.push_back(line); }
-  void MarkHasParameters() override { ++hasParameters; }
-  void SetVariableArguments() override { variableArguments = true; }
-  std::string CurrentFunctionName() override { return functionName; }
-  bool FragmentCompile() override { return fragment; }
-  bool CompilingLibraryOrBios() override { return library; }
-  bool WarnLocalsWithoutClass() override { return warnLocals; }
   uint32_t EmitInitializer(uint32_t word, TypeCode type, std::vector<uint16_t> &dims, bool hasInitializer) override {
     initializerCodeCaches.push_back(Caches().currentCode);
     if (hasInitializer)
@@ -122,12 +103,7 @@ public:
     return nullptr;
   }
 
-  bool inDefinition = false, fragment = false, library = false, warnLocals = false;
   uint32_t nextAddress = kFirstDataAddress;
-  int hasParameters = 0;
-  bool variableArguments = false;
-  std::string functionName;
-  std::vector<uint16_t> functionLines;
   // The code cache current while each initializer was emitted.
   std::vector<const EmitCache *> initializerCodeCaches;
   std::vector<EmittedObject> objects;
@@ -165,6 +141,8 @@ protected:
     AllocateSymbolTables(kSymbolLimit);
     SetDeclarationBackEnd(&backEnd);
     SetCodeGenerator(&backEnd);
+    ResetStatementState();
+    LocalClasses() = {};
   }
   // A clean start for the next case of a table.
   void Restart() {

@@ -8,7 +8,8 @@ class AST;
 
 // The nonterminals the parser's lower layers call back into: a statement
 // holds statements, an expression's operand holds expressions, a
-// declaration holds constant expressions and declarations. Each stays
+// declaration holds constant expressions, declarations and function
+// definitions. Each stays
 // defined in the unit of its layer (named above each group); the lower
 // units include this header instead of that unit's, so that includes run
 // one way: statements over expressions and declarations, expressions over
@@ -85,6 +86,17 @@ bool ReadConstantExpression(int32_t &value);
 // address known at link time, "a + 1" of an array a included): true when
 // no step needed run-time code. Nothing is emitted either way.
 bool ReadConstantOperand(ValueRecord &value);
+
+// Function definitions (stmt/function_body.cpp). A function body holds
+// declarations, and a declarator there may be a function's again: the
+// declaration parser hands every function declarator over, at top level
+// and inside a body.
+
+// After a function's declarator (kFunctionWithParameters: its parameters
+// stand at the cursor): true when a body was compiled, false for a mere
+// prototype. Inside a body a function may only be declared: true when a
+// body was there and refused.
+bool CompileFunctionDefinition(int declaratorResult, TypeCode baseType, int16_t storageClass, uint16_t memoryCode);
 
 // Statements (stmt/statement.cpp). Loops, switch, if, labels, costates and
 // the "c" lines of assembly hold statements; a cofunction's sections are

@@ -13,6 +13,7 @@ struct SessionState {
   std::vector<std::string> usedLibraries;
   std::vector<std::string> biosLibraries;
   uint32_t biosDataOrigin = 0;
+  LocalClassSettings localClasses;
 };
 
 SessionState &State() {
@@ -24,6 +25,7 @@ SessionState &State() {
 
 CompilerSettings &CompilerConfig() { return State().settings; }
 bool &BiosCompileFlag() { return State().biosCompile; }
+LocalClassSettings &LocalClasses() { return State().localClasses; }
 bool &BiosFirstFlag() { return State().biosFirst; }
 uint8_t SetCompileOptionFlag(uint8_t value) { return State().compileOptionFlag = value; }
 uint8_t GetCompileOptionFlag() { return State().compileOptionFlag; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "compcore/common/cc_storage.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,6 +25,19 @@ CompilerSettings &CompilerConfig();
 
 // Set while the BIOS is compiled.
 bool &BiosCompileFlag();
+// What decides the class of a local declared without a class word, and
+// whether that earns a warning.
+struct LocalClassSettings {
+  // A fragment compile: its locals get `fragmentClass`, its initialized
+  // globals are no warning.
+  bool fragmentCompile = false;
+  int16_t fragmentClass = kClassAutoLocal;
+  // Library modules or the BIOS are being compiled, and the IDE asks for
+  // the warning on local declarations without a class word there.
+  bool compilingLibraryOrBios = false;
+  bool warnLocalsWithoutClass = false;
+};
+LocalClassSettings &LocalClasses();
 // Set when the next compile must compile the BIOS first.
 bool &BiosFirstFlag();
 // The compile-option flag: set while the BIOS on the board is out of date.

@@ -125,8 +125,7 @@ TEST_F(Repairs, AFullSymbolTableIsReportedOnceAndEndsTheCompile) {
       {"name memory", longNames, "[516]"},
   };
   for (const Case &c : cases) {
-    FakeBackEnd functions;
-    Assemble({.backEnd = &functions});
+    Assemble();
     uint16_t status = 0;
     ASSERT_NO_THROW(status = Compile(c.program)) << c.what;
     EXPECT_NE(status & kCompileFailedBit, 0) << c.what;
@@ -136,7 +135,6 @@ TEST_F(Repairs, AFullSymbolTableIsReportedOnceAndEndsTheCompile) {
     EXPECT_EQ(full, 1u) << c.what << ": " << Records().size() << " records";
     EXPECT_EQ(messages.BoxesWith(c.box), 1u) << c.what << ": " << ::testing::PrintToString(messages.boxes);
   }
-  Assemble();
 }
 
 // Every diagnostic carries its number, so its text comes from the language
@@ -151,15 +149,11 @@ TEST_F(Repairs, EveryDiagnosticHasItsNumber) {
       {"int a;\n#if 1\nint b;\n", ":2:E|PROG.C|[2130]"},
       {"#pragma nonsense here\nint g;\n", ":1:W|PROG.C|[2132]"},
   };
-  // The dimension is a constant of the expression compiler.
-  FakeBackEnd constants;
-  Assemble({.backEnd = &constants});
   for (const Case &c : cases) {
     ClearErrorList();
     Compile(c.program);
     EXPECT_EQ(Records(), (std::vector<std::string>{dir / "PROG.C" + c.record})) << c.program;
   }
-  Assemble();
 }
 
 // A program is never refused for the number of its declarations: the
@@ -192,9 +186,8 @@ TEST_F(Repairs, ADeclaratorTooComplexIsNotEntered) {
       {"typedef int ****T4;\nT4 ****z;\nint ok;\n", "z", kMsgWordOverflow},
       {"struct S { int *(*(*(*y)[2])[3])[4][5]; };\nint ok;\n", "y_aA", kMsgTooDeep},
   };
-  FakeBackEnd constants;
   for (const Case &c : cases) {
-    Assemble({.backEnd = &constants});
+    Assemble();
     Compile(c.program);
     std::vector<std::string> records = Records();
     ASSERT_FALSE(records.empty()) << c.program;
@@ -203,7 +196,6 @@ TEST_F(Repairs, ADeclaratorTooComplexIsNotEntered) {
     EXPECT_EQ(LookupSymbol(c.refused, false, SymbolTableId::kGlobal), nullptr) << c.program;
     EXPECT_NE(LookupSymbol("ok", false, SymbolTableId::kGlobal), nullptr) << c.program;
   }
-  Assemble();
 }
 
 // An escape byte of the source is a character like any other, never the

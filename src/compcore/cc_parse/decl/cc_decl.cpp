@@ -12,10 +12,13 @@
 #include "compcore/cc_parse/decl/cc_params.h"
 #include "compcore/cc_parse/decl/cc_struct.h"
 #include "compcore/cc_parse/decl/xdata_declaration.h"
+#include "compcore/cc_parse/grammar_entries.h"
 #include "compcore/cc_parse/map_entries.h"
+#include "compcore/cc_parse/stmt/stmt_state.h"
 #include "compcore/cc_reloc/fixups.h"
 #include "compcore/cc_stab/cc_stab.h"
 #include "compcore/common/cc_codegen.h"
+#include "compcore/common/cc_session.h"
 
 #include <cstdlib>
 #include <optional>
@@ -184,7 +187,6 @@ bool IsFunctionDeclarator() { return OutermostKind(Declarator().word) == kLevelF
 
 int16_t AdjustClass(int16_t storageClass, int level) {
   DeclaratorState &s = Declarator();
-  DeclarationBackEnd &backEnd = DeclBackEnd();
   if (storageClass == kClassAutoLocal && s.constFlag)
     CompileError<kMsgConstNotAllowed>();
   if (level >= kLevelLocal && IsFunctionDeclarator()) {
@@ -194,8 +196,8 @@ int16_t AdjustClass(int16_t storageClass, int level) {
       storageClass = kClassExtern;
   }
   if (storageClass == kClassNone) {
-    if (backEnd.FragmentCompile())
-      storageClass = backEnd.FragmentClass();
+    if (LocalClasses().fragmentCompile)
+      storageClass = LocalClasses().fragmentClass;
     else if (Attributes().current & kAttrCofuncMask)
       storageClass = kClassAutoLocal;
     else
@@ -208,13 +210,11 @@ int16_t AdjustClass(int16_t storageClass, int level) {
 // its own. False when the declarator is not to be entered.
 bool NameDeclarator(TypeCode baseType, int16_t storageClass, int level) {
   DeclaratorState &s = Declarator();
-  DeclarationBackEnd &backEnd = DeclBackEnd();
   bool plainVoid = IsPlainVoidDeclarator(baseType);
   if (level == kLevelPrototypeParameters) {
     if (plainVoid && s.name.empty())
       return false; // "(void)": no parameters
-    if (!backEnd.InFunctionDefinition()) {
-      backEnd.MarkHasParameters();
+    if (!StatementState().inBody) {
       if (s.name.empty())
         s.name = NextUnnamedParameterName();
     }
@@ -260,7 +260,7 @@ uint32_t PlaceObject(TypeCode baseType) {
     State().addressFlags |= kAddressPlaced;
   if (State().addressFlags) {
     int32_t value = 0;
-    if (!backEnd.ConstantExpression(value))
+    if (!ReadConstantExpression(value))
       CompileError<kMsgAddressNotConstant>();
     if (s.word == kLevelPointer)
       CompileError<kMsgPlacedPointer>();
@@ -270,7 +270,7 @@ uint32_t PlaceObject(TypeCode baseType) {
   bool isConst = IsConstObject(s.word);
   if (!hasInitializer && isConst)
     CompileError<kMsgConstWithoutInitializer>();
-  if (hasInitializer && !backEnd.FragmentCompile() && !isConst) {
+  if (hasInitializer && !LocalClasses().fragmentCompile && !isConst) {
     CompileWarningTrivial<kMsgInitializedNotConst>();
     if (OutermostKind(s.word) == kLevelPointer || OutermostKind(s.word) == kLevelFunction)
       CompileWarningTrivial<kMsgInitializedPointer>();
@@ -327,13 +327,12 @@ void GiveAddress(SymbolRecord *symbol, bool existed, int16_t storageClass, uint3
 }
 
 void AddMapDataSymbol(SymbolRecord &symbol, int16_t storageClass) {
-  DeclarationBackEnd &backEnd = DeclBackEnd();
   const std::string &name = Declarator().name;
   // A file's own statics are data of the program as much as its globals.
   if (storageClass == kClassGlobal || storageClass == kClassStaticTop)
     MapEntries().DataSymbol(name, CurrentSourceFileName(), symbol);
   else if (storageClass == kClassStaticLocal)
-    MapEntries().DataSymbol(backEnd.CurrentFunctionName() + ":" + name, CurrentSourceFileName(), symbol);
+    MapEntries().DataSymbol(StatementState().name + ":" + name, CurrentSourceFileName(), symbol);
 }
 
 // Enters the declarator just parsed; the running frame offset of autos.
@@ -396,7 +395,6 @@ uint16_t ParseDeclaration(int level) {
   DeclarationModule &m = State();
   DeclaratorState &s = Declarator();
   FunctionAttributes &attrs = Attributes();
-  DeclarationBackEnd &backEnd = DeclBackEnd();
   DeclarationMemoryCode() = kMemmapAnymem;
   m.localsTotal = 0;
   m.lineDropped = false;
@@ -419,8 +417,8 @@ uint16_t ParseDeclaration(int level) {
     if (baseType == BasicType::kNone && (attrs.declaration & kAttrInterruptMask))
       baseType = BasicType::kInt;
     if (level == kLevelLocal && baseType != BasicType::kNone && s.storageClass == kClassNone &&
-        backEnd.CompilingLibraryOrBios() && !(attrs.current & kAttrCofuncMask) && backEnd.WarnLocalsWithoutClass() &&
-        !backEnd.FragmentCompile())
+        LocalClasses().compilingLibraryOrBios && !(attrs.current & kAttrCofuncMask) &&
+        LocalClasses().warnLocalsWithoutClass && !LocalClasses().fragmentCompile)
       CompileWarningTrivial<kMsgLocalWithoutClass>();
     if (SkipAndMatch("const")) {
       if (s.constFlag)

@@ -69,7 +69,7 @@ uint16_t ReadDimension() {
   if (SkipAndMatch("]"))
     return 0;
   int32_t value = 0;
-  if (!DeclBackEnd().ConstantExpression(value))
+  if (!ReadConstantExpression(value))
     CompileError<kMsgNotConstant>();
   if (value < 0 || value > kMaxDimension) {
     CompileError<kMsgDimensionTooLarge>(kMaxDimension);
@@ -265,7 +265,6 @@ int ParseWithName(TypeCode baseType, bool wantName) {
   if (OutermostKind(s.word) == kLevelFunction) {
     if (s.constFlag || typedefLevels)
       CompileError<kMsgConstNotAllowed>();
-    DeclBackEnd().RecordFunctionLine(CurrentSourceLine());
     result = r.parametersLeft ? kFunctionWithParameters : kFunctionEmptyList;
   }
   ElementCountAndSize(baseType);
@@ -278,8 +277,6 @@ DeclaratorState &Declarator() { return State().state; }
 
 void SetDeclarationBackEnd(DeclarationBackEnd *backEnd) { State().backEnd = backEnd ? backEnd : &State().defaultBackEnd; }
 DeclarationBackEnd &DeclBackEnd() { return *State().backEnd; }
-
-bool DeclarationBackEnd::ConstantExpression(int32_t &value) { return ReadConstantExpression(value); }
 
 bool SkipAndMatch(const char *keyword) {
   SkipBlanksAcrossLines();

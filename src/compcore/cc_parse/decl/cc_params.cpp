@@ -6,6 +6,7 @@
 #include "compcore/cc_parse/decl/cc_decl_backend.h"
 #include "compcore/cc_parse/decl/cc_declarator.h"
 #include "compcore/cc_parse/grammar_entries.h"
+#include "compcore/cc_parse/stmt/stmt_state.h"
 
 #include <algorithm>
 #include <vector>
@@ -68,7 +69,6 @@ std::string NextUnnamedParameterName() { return kUnnamedPrefix + Letters(++State
 // parameter      = "..." | { qualifier } base-type declarator | name
 int ParseParameterList() {
   DeclaratorState &s = Declarator();
-  DeclarationBackEnd &backEnd = DeclBackEnd();
   ForgetParameterNames();
   int result = -1;
   bool typed = false, untyped = false, voidSeen = false, voidWarned = false;
@@ -78,7 +78,7 @@ int ParseParameterList() {
     s.constFlag = false;
     ParseParameterQualifiers();
     if (SkipAndMatch("...")) {
-      backEnd.SetVariableArguments();
+      StatementState().variableArguments = true;
       result = 1;
     } else if (!IsIdentStart(Cursor().Peek())) {
       SkipAndMatch(")");

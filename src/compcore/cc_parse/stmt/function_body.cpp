@@ -16,6 +16,7 @@
 #include "compcore/cc_parse/decl/cc_decl.h"
 #include "compcore/cc_parse/decl/cc_declarator.h"
 #include "compcore/cc_parse/decl/cc_params.h"
+#include "compcore/cc_parse/grammar_entries.h"
 #include "compcore/cc_parse/map_entries.h"
 #include "compcore/cc_parse/stmt/cofunction.h"
 #include "compcore/cc_parse/stmt/frame_layout.h"
@@ -309,16 +310,9 @@ FunctionCompilerBackEnd &FunctionCompiler() {
   return backEnd;
 }
 
-bool FunctionCompilerBackEnd::InFunctionDefinition() { return StatementState().inBody; }
-
-std::string FunctionCompilerBackEnd::CurrentFunctionName() { return StatementState().name; }
-
-void FunctionCompilerBackEnd::SetVariableArguments() { StatementState().variableArguments = true; }
-
 // function-definition = declarator [ parameter-list ] [ old-style-parameters ]
 //                       ( compound-statement | ";" | "," )
-bool FunctionCompilerBackEnd::CompileFunctionBody(int declaratorResult, TypeCode baseType, int16_t storageClass,
-                                                  uint16_t memoryCode) {
+bool CompileFunctionDefinition(int declaratorResult, TypeCode baseType, int16_t storageClass, uint16_t memoryCode) {
   if (StatementState().inBody)
     return PassOverNestedDeclaration(declaratorResult);
   // A compile that stops inside the body (a full error list, a watch's
@@ -365,6 +359,11 @@ bool FunctionCompilerBackEnd::CompileFunctionBody(int declaratorResult, TypeCode
     CompileBody();
   EndFunction();
   return hasBody;
+}
+
+bool FunctionCompilerBackEnd::CompileFunctionBody(int declaratorResult, TypeCode baseType, int16_t storageClass,
+                                                  uint16_t memoryCode) {
+  return CompileFunctionDefinition(declaratorResult, baseType, storageClass, memoryCode);
 }
 
 void StartFunctionCompiler(bool biosCompile) {

@@ -13,9 +13,6 @@ class FunctionCompilerBackEnd : public DeclarationBackEnd {
 public:
   bool CompileFunctionBody(int declaratorResult, TypeCode baseType, int16_t storageClass,
                            uint16_t memoryCode) override;
-  bool InFunctionDefinition() override;
-  std::string CurrentFunctionName() override;
-  void SetVariableArguments() override;
 };
 // The one the compiler's assembly installs.
 FunctionCompilerBackEnd &FunctionCompiler();

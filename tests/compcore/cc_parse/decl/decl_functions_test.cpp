@@ -11,15 +11,14 @@ TEST_F(DeclFunctions, PrototypeParametersAreDeclaredAndSummed) {
   struct Case {
     const char *source;
     int summary;
-    int hasParameters;
     bool variableArguments;
     std::vector<const char *> parameters;
   } cases[] = {
-      {"int f(int a, char *b);", 3, 2, false, {"a", "b"}},
-      {"int f(void);", 1, 0, false, {}},
-      {"int f(int, char);", 3, 2, false, {"___b", "___c"}},
-      {"int f(int a, ...);", 1, 1, true, {"a"}},
-      {"int f(register int r, shared char *p);", 3, 2, false, {"r", "p"}},
+      {"int f(int a, char *b);", 3, false, {"a", "b"}},
+      {"int f(void);", 1, false, {}},
+      {"int f(int, char);", 3, false, {"___b", "___c"}},
+      {"int f(int a, ...);", 1, true, {"a"}},
+      {"int f(register int r, shared char *p);", 3, false, {"r", "p"}},
   };
   for (const Case &c : cases) {
     Restart();
@@ -28,8 +27,7 @@ TEST_F(DeclFunctions, PrototypeParametersAreDeclaredAndSummed) {
     ASSERT_NE(f, nullptr) << c.source;
     EXPECT_EQ(f->declaratorResult, kFunctionWithParameters) << c.source;
     EXPECT_EQ(f->parameterSummary, c.summary) << c.source;
-    EXPECT_EQ(backEnd.hasParameters, c.hasParameters) << c.source;
-    EXPECT_EQ(backEnd.variableArguments, c.variableArguments) << c.source;
+    EXPECT_EQ(StatementState().variableArguments, c.variableArguments) << c.source;
     for (const char *name : c.parameters) {
       SymbolRecord *p = LookupSymbol(name, false, SymbolTableId::kLocal);
       ASSERT_NE(p, nullptr) << c.source << " " << name;
@@ -102,7 +100,7 @@ TEST_F(DeclFunctions, ParameterErrorsByNumber) {
   EXPECT_EQ(reported.Records().back().message, 492u);
   // A parameter without a name in a definition has no name to be used by.
   Restart();
-  backEnd.inDefinition = true;
+  StatementState().inBody = true;
   Compile("int f(int) { }\n");
   EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{490}));
 }
@@ -117,7 +115,6 @@ TEST_F(DeclFunctions, DefinitionsReachTheFunctionCompiler) {
   EXPECT_EQ(get->baseType, BasicType::kLong);
   EXPECT_EQ(s->storageClass, kClassStaticTop);
   EXPECT_EQ(m->attributes & kAttrCodeBlock, kAttrCodeBlock);
-  EXPECT_EQ(backEnd.functionLines, (std::vector<uint16_t>{1, 3, 5}));
   EXPECT_TRUE(reported.Empty());
 }
 

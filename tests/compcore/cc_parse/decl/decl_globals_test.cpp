@@ -111,13 +111,15 @@ TEST_F(DeclGlobals, ExternMetAgainAsDefinitionGetsItsLabelAndBecomesGlobal) {
 }
 
 TEST_F(DeclGlobals, AtPlacementTakesAConstantRootAddress) {
-  Compile("int port @ 0x4000;\nchar *where @ 0x4100;\nint other @ somewhere;\n");
+  Compile("int port @ 0x4000;\nchar *where @ 0x4100;\nint somewhere;\nint other @ somewhere;\n");
   SymbolRecord *port = Symbol("port");
   ASSERT_NE(port, nullptr);
   EXPECT_EQ(port->address, 0x4000u);
   EXPECT_EQ(port->flagsA & kFlagsAAddressMask, kAddressPlaced << kFlagsAAddressShift);
   EXPECT_EQ(Symbol("where")->address, 0x4100u);
-  EXPECT_TRUE(backEnd.objects.empty()); // placed objects take no initialized data
+  // Placed objects take no initialized data.
+  EXPECT_EQ(backEnd.Object("port"), nullptr);
+  EXPECT_EQ(backEnd.Object("where"), nullptr);
   EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{2004, 2003}));
   // The flag belongs to one declarator only.
   Restart();
@@ -197,7 +199,7 @@ TEST_F(DeclGlobals, ErrorsByNumber) {
       {"int z[];", {415}},
       {"int y", {492}},
       {"const int f();", {564}},
-      {"int n[nope];", {415, 427}},
+      {"int nope;\nint n[nope];", {415, 427}},
   };
   for (const Case &c : cases) {
     Restart();

@@ -56,9 +56,10 @@ TEST_F(DeclLocals, ClassWithoutAClassWord) {
   EXPECT_EQ(Symbol("a")->kind, kClassAutoLocal);
   // A fragment compile gives its own class.
   Restart();
-  backEnd.fragment = true;
+  LocalClasses().fragmentCompile = true;
+  LocalClasses().fragmentClass = kClassStaticLocal;
   Compile("void h() {\n int v;\n}\n");
-  EXPECT_EQ(Symbol("v")->kind, backEnd.FragmentClass());
+  EXPECT_EQ(Symbol("v")->kind, kKindStatic);
 }
 
 TEST_F(DeclLocals, LibraryLocalsWithoutClassWordWarnWhenTheIdeAsks) {
@@ -75,9 +76,9 @@ TEST_F(DeclLocals, LibraryLocalsWithoutClassWordWarnWhenTheIdeAsks) {
   };
   for (const Case &c : cases) {
     Restart();
-    backEnd.library = c.library;
-    backEnd.warnLocals = c.warn;
-    backEnd.fragment = c.fragment;
+    LocalClasses().compilingLibraryOrBios = c.library;
+    LocalClasses().warnLocalsWithoutClass = c.warn;
+    LocalClasses().fragmentCompile = c.fragment;
     Compile(c.program);
     EXPECT_EQ(reported.Messages(), c.messages) << c.program;
   }
