@@ -33,7 +33,16 @@ struct Diagnostic {
 class ReportedDiagnostics : public MessageTexts {
 public:
   explicit ReportedDiagnostics(FakeTexts given = FakeTexts()) : given_(std::move(given)) {}
-  void Install() const { SetMessageTexts(this); }
+  // A fixture's texts outlive neither the fixture nor the next test, which
+  // may clear the error list before it installs texts of its own.
+  ~ReportedDiagnostics() override {
+    if (installed_)
+      SetMessageTexts(nullptr);
+  }
+  void Install() const {
+    SetMessageTexts(this);
+    installed_ = true;
+  }
   void SetText(unsigned id, std::string format) { given_.Set(id, std::move(format)); }
 
   const char *Find(unsigned id) const override {
@@ -99,6 +108,7 @@ private:
   FakeTexts given_;
   // A text stays until its message is asked for again.
   mutable std::map<unsigned, std::string> numbered_;
+  mutable bool installed_ = false;
 };
 
 } // namespace tsw::testing
