@@ -6,10 +6,18 @@
 #include "compcore/cc_reloc/fixups.h"
 #include "compcore/compiler_fixture.h"
 #include "compcore/fixture_runtime.h"
+#include "compcore/cc_rom/map_file.h"
+#include "compcore/cc_rom/shadow_image.h"
 #include "compcore/product_shell.h"
 #include "support/tempdir.h"
+#include "target/runner/symbols.h"
 
+#include <gtest/gtest.h>
+
+#include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // A whole program compiled through CompileFile by the compiler the product
 // assembles: a directory of its own with a library directory holding one
@@ -52,6 +60,30 @@ protected:
   static uint16_t LabelAddress(const char *name) {
     const BRFixupRec *label = FindGlobalLabel(name);
     return label && label->defined ? Addr24FromLong(label->value).logical : 0;
+  }
+  // A function the last compile emitted: its code from its entry (past the
+  // data of statics it declared, which stands before the entry) to its end,
+  // both as the compile reported them to the map: the map file a
+  // successful compile wrote, or what a failed one had gathered for it.
+  struct EmittedFunction {
+    ADDR24 entry;
+    std::vector<uint8_t> code;
+  };
+  EmittedFunction FunctionCode(std::string_view name) const {
+    std::ostringstream map;
+    WriteMapText(map);
+    map << dir.Read("PROG.map");
+    for (const target::MapFunction &row : target::ReadMapFunctions(map.str())) {
+      if (row.name != name || row.size == 0)
+        continue;
+      const BRFixupRec *label = FindGlobalLabel(std::string(name));
+      const ADDR24 entry = label && label->defined ? Addr24FromLong(label->value) : MakeAddr24(0, uint16_t(row.address));
+      EmittedFunction function{entry, std::vector<uint8_t>(row.address + row.size - entry.logical)};
+      EXPECT_TRUE(ReadEmittedBytes(entry, uint32_t(function.code.size()), function.code.data())) << name;
+      return function;
+    }
+    ADD_FAILURE() << "no function " << name << " in the map";
+    return {};
   }
 
   // The library directory and its default header, set before SetUp.

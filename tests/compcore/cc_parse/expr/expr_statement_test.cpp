@@ -354,11 +354,7 @@ TEST_F(ExprStatementTest, AddressesWithConstantOffsetsAreReadAsConstants) {
 namespace tsw::testing {
 namespace {
 
-class DecidedLogicalTest : public ProgramCompileTest {
-protected:
-  DecidedLogicalTest() { backEnd = &placed; }
-  PlacedFunctionBodies placed;
-};
+class DecidedLogicalTest : public ProgramCompileTest {};
 
 // The right operand a constant left one decides away leaves no code, and
 // nothing of it is patched later: the call of a function defined after it
@@ -369,14 +365,11 @@ TEST_F(DecidedLogicalTest, ADroppedOperandLeavesNoFixupBehind) {
                     "nodebug int f(void) { return 3; }\n"),
             0)
       << ::testing::PrintToString(Records());
-  ASSERT_EQ(placed.bodies.size(), 2u);
-  const CompiledBody &g = placed.bodies[0];
-  std::vector<uint8_t> bytes(Addr24Difference(g.end, g.start));
-  ASSERT_TRUE(ReadEmittedBytes(g.start, uint32_t(bytes.size()), bytes.data()));
-  EXPECT_TRUE(DecodesAs(TargetCpu::Z180, bytes,
+  const EmittedFunction g = FunctionCode("g");
+  EXPECT_TRUE(DecodesAs(TargetCpu::Z180, g.code,
                         {"ld    hl,0001", "ld    (9000),hl", "ld    hl,0000", "ld    (9000),hl", "ld    hl,2345",
                          "ld    (9000),hl", "ret"},
-                        {}, g.start.logical));
+                        {}, g.entry.logical));
 }
 
 } // namespace
