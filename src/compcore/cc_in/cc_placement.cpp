@@ -93,7 +93,7 @@ void DorgDirective() {
   SkipToLineEnd();
 }
 
-void OriginDirective(OriginCache cache) {
+void SegmentOriginDirective(OriginCache cache) {
   CodeGenerator &codegen = CodeGen();
   codegen.FlushCache(cache);
   const bool hadOrigin = codegen.CacheHasOrigin(cache);

@@ -12,7 +12,7 @@ void MakeChainDirective();
 void CorgDirective();
 void DorgDirective();
 // "#rcodorg" ... "#wvarorg": the directive of `cache`.
-void OriginDirective(OriginCache cache);
+void SegmentOriginDirective(OriginCache cache);
 
 // Two constant expressions, the segment and then the offset.
 ADDR24 ParseOriginAddress();
