@@ -18,6 +18,8 @@ FunctionAttributes &State() {
 
 FunctionAttributes &Attributes() { return State(); }
 
+uint8_t CofunctionInstances() { return uint8_t((Attributes().current & kAttrCofuncMask) >> kAttrCofuncShift); }
+
 void SetDebugAttributes(uint32_t &copy, bool on) {
   bool debug = on && DirectiveShellInUse().DebugCodeMode() == 0;
   if (debug)

@@ -40,6 +40,9 @@ struct FunctionAttributes {
   uint32_t current = 0;
 };
 FunctionAttributes &Attributes();
+// The instance count of the function being compiled: 0 for an ordinary
+// function, 1 or more for a cofunction.
+uint8_t CofunctionInstances();
 
 // Sets or clears the debug and single-step bits of `copy`.
 void SetDebugAttributes(uint32_t &copy, bool on);

@@ -189,10 +189,6 @@ void CompileSectionBlock(ADDR24 &start, bool everytime) {
 
 } // namespace
 
-uint8_t CofunctionInstances() {
-  return uint8_t((Attributes().current & kAttrCofuncMask) >> kAttrCofuncShift);
-}
-
 bool IsSingleUserCofunction() { return CofunctionInstances() != 0 && (Attributes().current & kAttrSingleUser); }
 
 void RecordCofunctionKind(SymbolRecord &symbol) {

@@ -14,9 +14,8 @@ namespace tsw {
 
 struct SymbolRecord;
 
-// The function being compiled: its instance count (0 for an ordinary
-// function) and whether it serves one caller at a time.
-uint8_t CofunctionInstances();
+// Whether the function being compiled is a cofunction that serves one
+// caller at a time.
 bool IsSingleUserCofunction();
 
 // Copies the declaration's cofunction kind into the function's symbol, so

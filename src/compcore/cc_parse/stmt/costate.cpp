@@ -76,9 +76,6 @@ constexpr uint8_t JumpOn(Condition condition) { return uint8_t(kOpJumpIf | uint8
 
 ADDR24 Here() { return CurrentCodeAddress(); }
 
-uint16_t CofunctionInstances() {
-  return uint16_t((Attributes().current & kAttrCofuncMask) >> kAttrCofuncShift);
-}
 bool InMultiInstanceCofunction() { return CofunctionInstances() >= 2; }
 
 std::string CostateLabel(const char *prefix, uint32_t number) { return fmt::format("{}{:04x}", prefix, number); }
