@@ -7,11 +7,6 @@ namespace tsw {
 namespace {
 
 // Bits of a symbol's attribute word that a value copies.
-constexpr uint16_t kAttrMemoryClass = 3u << 2;
-constexpr uint16_t kAttrBit5 = 1u << 5;
-constexpr uint16_t kAttrBit6 = 1u << 6;
-constexpr int kAttrInstancesShift = 7;
-constexpr uint16_t kAttrInstances = 0x3Fu << kAttrInstancesShift;
 constexpr uint16_t kAttrBit14 = 1u << 14;
 constexpr uint16_t kAttrBit15 = 1u << 15;
 
@@ -47,13 +42,13 @@ void InitValueRecord(ValueRecord &record, ValueStorage storage, TypeCode type, u
   record.flags2 &= ~kValueFlags2Attr15;
   if (symbol) {
     const uint16_t attributes = SymbolAttributeWord(*symbol);
-    record.flags |= (attributes & kAttrMemoryClass) >> 2 << kValueMemoryClassShift;
-    record.flags |= ((attributes & kAttrInstances) >> kAttrInstancesShift) << kValueInstancesShift;
+    record.flags |= (attributes & kSymbolAttrMemoryClass) >> kSymbolAttrMemoryClassShift << kValueMemoryClassShift;
+    record.flags |= ((attributes & kSymbolAttrInstances) >> kSymbolAttrInstancesShift) << kValueInstancesShift;
     if (attributes & kAttrBit14)
       record.flags |= kValueAttr14;
-    if (attributes & kAttrBit6)
+    if (attributes & kSymbolAttrSingleUser)
       record.flags |= kValueAttr6;
-    if (attributes & kAttrBit5)
+    if (attributes & kSymbolAttrFirstTime)
       record.flags |= kValueAttr5;
     if (attributes & kAttrBit15)
       record.flags2 |= kValueFlags2Attr15;

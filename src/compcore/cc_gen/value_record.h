@@ -113,6 +113,14 @@ struct ValueRecord {
 // The 16-bit word a symbol's flags A and B form: the attributes a value
 // copies from its symbol.
 uint16_t SymbolAttributeWord(const SymbolRecord &symbol);
+// Its bits: the memory class of a shared or protected name; a firsttime
+// function; a cofunction's single-user mark and instance count.
+inline constexpr uint16_t kSymbolAttrMemoryClass = 3u << 2;
+inline constexpr unsigned kSymbolAttrMemoryClassShift = 2;
+inline constexpr uint16_t kSymbolAttrFirstTime = 1u << 5;
+inline constexpr uint16_t kSymbolAttrSingleUser = 1u << 6;
+inline constexpr unsigned kSymbolAttrInstancesShift = 7;
+inline constexpr uint16_t kSymbolAttrInstances = 0x3Fu << kSymbolAttrInstancesShift;
 
 // The one pseudo-symbol that stands for every string literal.
 SymbolRecord *StringLiteralSymbol();

@@ -28,12 +28,9 @@ namespace tsw {
 
 namespace {
 
-constexpr uint8_t kFlagsAMemoryClass = 0x0C;
 // Set on a function whose address the program takes: its far-call stub
 // must exist.
 constexpr uint8_t kFlagsCAddressTaken = 0x01;
-constexpr unsigned kInstancesShift = 7;
-constexpr uint16_t kInstancesMask = 0x3F;
 
 // Every function designator shares this one dimension.
 constexpr uint16_t kDesignatorDimension[] = {1};
@@ -79,7 +76,7 @@ void TakeMember(ValueRecord &value, const SymbolRecord &member, bool objectModif
   value.declarator = member.declarator;
   value.dimensions = member.list.empty() ? nullptr : member.list.data();
   value.flags = uint16_t((value.flags & ~kValueMemoryClassMask) |
-                         ((member.flagsA & kFlagsAMemoryClass) >> 2 << kValueMemoryClassShift));
+                         ((member.flagsA & kSymbolAttrMemoryClass) >> kSymbolAttrMemoryClassShift << kValueMemoryClassShift));
   value.SetLvalue(true);
   value.wasLvalue = 1;
   value.SetModifiable(objectModifiable && (member.flagsB & kFlagsBModifiable));
@@ -150,7 +147,7 @@ void CompileMaxInstance(ValueRecord &value) {
   if (ReadIdentifier(name))
     symbol = LookupSymbol(name, false, SymbolTableId::kGlobal);
   const uint16_t instances =
-      symbol ? uint16_t(SymbolAttributeWord(*symbol) >> kInstancesShift & kInstancesMask) : uint16_t(0);
+      symbol ? uint16_t((SymbolAttributeWord(*symbol) & kSymbolAttrInstances) >> kSymbolAttrInstancesShift) : uint16_t(0);
   if (instances == 0) {
     CompileError<kMsgBadInstanceArgument>();
     if (name.empty())

@@ -32,10 +32,6 @@ constexpr const char *kHeaderRoutine = "__wfdheader";
 constexpr const char *kSliceYieldRoutine = "__slice_yield";
 constexpr const char *kConstructName = "waitfordone";
 
-// A symbol that is a cofunction or a firsttime function: an item that
-// starts with it is a call, not an assignment.
-constexpr uint16_t kAttrFirstTimeBit = 1u << 5;
-constexpr uint16_t kAttrInstanceBits = 0x3Fu << 7;
 
 namespace op {
 constexpr uint8_t kLoadHl = 0x21;
@@ -97,11 +93,13 @@ std::string PeekName() {
   return std::string(Cursor().Rest(), end);
 }
 
+// A symbol that is a cofunction or a firsttime function: an item that
+// starts with it is a call, not an assignment.
 bool NamesVariable(const std::string &name) {
   const SymbolRecord *symbol = LookupSymbol(name, false, SymbolTableId::kLocal);
   if (!symbol)
     symbol = LookupSymbol(name, false, SymbolTableId::kGlobal);
-  return symbol && !(SymbolAttributeWord(*symbol) & (kAttrFirstTimeBit | kAttrInstanceBits));
+  return symbol && !(SymbolAttributeWord(*symbol) & (kSymbolAttrFirstTime | kSymbolAttrInstances));
 }
 
 // variable "=": the store of the call's result, reached from behind the

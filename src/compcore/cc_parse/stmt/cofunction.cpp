@@ -192,16 +192,10 @@ void CompileSectionBlock(ADDR24 &start, bool everytime) {
 bool IsSingleUserCofunction() { return CofunctionInstances() != 0 && (Attributes().current & kAttrSingleUser); }
 
 void RecordCofunctionKind(SymbolRecord &symbol) {
-  // The symbol's attribute word: bit 6 single user, bits 7-12 the count.
-  constexpr uint16_t kSingleUserBit = 1u << 6;
-  constexpr unsigned kInstancesShift = 7;
-  constexpr uint16_t kInstancesBits = 0x3Fu << kInstancesShift;
-  uint16_t word = uint16_t(symbol.flagsA | symbol.flagsB << 8);
-  word = uint16_t(word & ~(kSingleUserBit | kInstancesBits));
-  const uint8_t instances = CofunctionInstances();
-  word = uint16_t(word | (instances << kInstancesShift));
+  uint16_t word = uint16_t(SymbolAttributeWord(symbol) & ~(kSymbolAttrSingleUser | kSymbolAttrInstances));
+  word = uint16_t(word | (CofunctionInstances() << kSymbolAttrInstancesShift));
   if (IsSingleUserCofunction())
-    word |= kSingleUserBit;
+    word |= kSymbolAttrSingleUser;
   symbol.flagsA = uint8_t(word);
   symbol.flagsB = uint8_t(word >> 8);
 }
