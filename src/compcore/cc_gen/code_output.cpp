@@ -1,14 +1,13 @@
 #include "compcore/cc_gen/code_output.h"
 
 #include "compcore/cc_gen/emit_cache.h"
+#include "compcore/cc_gen/opcodes.h"
 #include "compcore/cc_gen/origins.h"
 #include "compcore/cc_in/cc_in.h"
 
 namespace tsw {
 
 namespace {
-
-constexpr uint8_t kNop = 0x00;
 
 // Set after an I/O-prefixed statement of the inline assembler until the
 // next code byte.
@@ -79,7 +78,7 @@ bool &WatchFunctionFlag() {
 void EmitCodeByte(uint8_t byte) {
   EmitCache *code = Caches().currentCode;
   if (NeedsNopBefore(byte))
-    code->EmitByte(kNop);
+    code->EmitByte(kOpNop);
   code->EmitByte(byte);
 }
 

@@ -17,6 +17,8 @@ struct SymbolRecord;
 // Z80 order, as the condition field encodes it; each even code's opposite
 // is the next odd one.
 enum class Condition : uint8_t { kNZ, kZ, kNC, kC, kPO, kPE, kP, kM };
+// The opcode of "jp cc,nn" for `condition`.
+constexpr uint8_t JumpOn(Condition condition) { return uint8_t(kOpJumpIf | uint8_t(condition) << 3); }
 
 // What a jump emitter emitted: the opcode and where its operand stands,
 // which is where a forward target is patched in or the jump emitted again.

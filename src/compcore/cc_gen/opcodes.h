@@ -7,6 +7,7 @@
 // call emitters: one name for each, whichever layer writes it.
 namespace tsw {
 
+inline constexpr uint8_t kOpNop = 0x00;
 inline constexpr uint8_t kOpJump = 0xC3;
 inline constexpr uint8_t kOpCall = 0xCD;
 inline constexpr uint8_t kOpReturn = 0xC9;
@@ -17,5 +18,21 @@ inline constexpr uint8_t kOpLongCall = 0xCF;
 // The condition field (bits 3-5) of JP cc (C2) and CALL cc (C4).
 inline constexpr uint8_t kOpJumpIf = 0xC2;
 inline constexpr uint8_t kOpCallIf = 0xC4;
+
+// Loads, stores and the stack.
+inline constexpr uint8_t kOpLoadB = 0x06;     // ld b,n
+inline constexpr uint8_t kOpLoadC = 0x0E;     // ld c,n
+inline constexpr uint8_t kOpLoadHl = 0x21;    // ld hl,nn
+inline constexpr uint8_t kOpStoreHl = 0x22;   // ld (nn),hl
+inline constexpr uint8_t kOpIncHl = 0x23;     // inc hl
+inline constexpr uint8_t kOpStoreAtHl = 0x36; // ld (hl),n
+inline constexpr uint8_t kOpOrA = 0xB7;       // or a
+inline constexpr uint8_t kOpExx = 0xD9;
+inline constexpr uint8_t kOpPopHl = 0xE1;
+inline constexpr uint8_t kOpPushHl = 0xE5; // after kPrefixIx: push ix
+// Prefixes: the bit instructions, IX in place of HL, the extended page.
+inline constexpr uint8_t kPrefixCb = 0xCB;
+inline constexpr uint8_t kPrefixIx = 0xDD;
+inline constexpr uint8_t kPrefixEd = 0xED;
 
 } // namespace tsw

@@ -17,18 +17,10 @@ namespace tsw {
 
 namespace {
 
-constexpr uint8_t kPrefixEd = 0xED;
 constexpr uint8_t kOpLoadIFromA = 0x47;
-constexpr uint8_t kOpLoadHl = 0x21;
-constexpr uint8_t kOpStoreHl = 0x22;
-constexpr uint8_t kOpPushHl = 0xE5;
 constexpr uint8_t kOpExDeHl = 0xEB;
-constexpr uint8_t kOpLoadB = 0x06;
-constexpr uint8_t kOpLoadC = 0x0E;
 constexpr uint8_t kOpLoadSp = 0x31;
 constexpr uint8_t kOpEnableInterrupts = 0xFB;
-constexpr uint8_t kOpStoreAtHl = 0x36;
-constexpr uint8_t kOpIncHl = 0x23;
 constexpr uint8_t kStackPageMask = 0x0F;
 constexpr uint8_t kStackPageBits = 0xE0;
 constexpr int kStackPageShift = 12;
@@ -37,8 +29,8 @@ constexpr uint8_t kStartupLabelKind = 11;
 constexpr size_t kStampSize = 4;
 constexpr char kStubTooLong[] = "start-up code longer than measured";
 
-constexpr const char *kRequiredSymbols[] = {"exit",        ".exit2",       "AUX_STACK_PTR", "AUX_STACK_LIMIT",
-                                            "STACK_LIMIT", "RST28SWT",     "RST28SWT_OFF",  ".startup"};
+constexpr const char *kRequiredSymbols[] = {"exit",        ".exit2",   "AUX_STACK_PTR", "AUX_STACK_LIMIT",
+                                            "STACK_LIMIT", "RST28SWT", "RST28SWT_OFF",  ".startup"};
 
 StartupServices *&Installed() {
   static StartupServices *installed = nullptr;

@@ -3,6 +3,7 @@
 #include "compcore/cc_gen/asm/asm_eval.h"
 #include "compcore/cc_gen/asm/asm_lexer.h"
 #include "compcore/cc_gen/asm/asm_tables.h"
+#include "compcore/cc_gen/opcodes.h"
 #include "foundation/addr24.h"
 
 #include <cstdint>
@@ -14,10 +15,7 @@ namespace tsw::assembler {
 
 inline constexpr size_t kStatementBufferSize = 128;
 inline constexpr uint8_t kAltdByte = 0x76;
-inline constexpr uint8_t kPrefixIx = 0xDD;
 inline constexpr uint8_t kPrefixIy = 0xFD;
-inline constexpr uint8_t kPrefixEd = 0xED;
-inline constexpr uint8_t kPrefixCb = 0xCB;
 
 struct Statement {
   Statement(AsmLexer &lexer, AsmCpu cpu, ADDR24 address)

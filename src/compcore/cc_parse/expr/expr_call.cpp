@@ -5,6 +5,7 @@
 #include "compcore/cc_gen/emit_cache.h"
 #include "compcore/cc_gen/far_jumps.h"
 #include "compcore/cc_gen/instructions.h"
+#include "compcore/cc_gen/opcodes.h"
 #include "compcore/cc_gen/operand_moves.h"
 #include "compcore/cc_gen/value_conversions.h"
 #include "compcore/cc_gen/value_queries.h"
@@ -59,23 +60,15 @@ constexpr const char *kFirstTimeText = "First Time Func";
 // call tests its task buffer and lock, and the carry after it says whether
 // the cofunction took its arguments off the stack itself.
 namespace cofunction {
-constexpr uint8_t kLoadAFromHl = 0x7E;              // ld a,(hl)
-constexpr uint8_t kCompareImmediate = 0xFE;         // cp n
+constexpr uint8_t kLoadAFromHl = 0x7E;      // ld a,(hl)
+constexpr uint8_t kCompareImmediate = 0xFE; // cp n
 constexpr uint8_t kLockTaken = 0xFF;
-constexpr uint8_t kLoadBFromA = 0x47;               // ld b,a
-constexpr uint8_t kLoadBFromL = 0x45;               // ld b,l
-constexpr uint8_t kLoadBImmediate = 0x06;           // ld b,n
-constexpr uint8_t kLoadCImmediate = 0x0E;           // ld c,n
-constexpr uint8_t kLoadHlImmediate = 0x21;          // ld hl,nn
-constexpr uint8_t kOrA = 0xB7;                      // or a
-constexpr uint8_t kBitPrefix = 0xCB;
-constexpr uint8_t kBit7OfHl = 0x7E;                 // bit 7,(hl): the buffer is running
-constexpr uint8_t kBit0OfHl = 0x46;                 // bit 0,(hl): the lock is held
-constexpr uint8_t kExchangeAf = 0x08;               // ex af,af'
-constexpr uint8_t kRotateALeft = 0x17;              // rla
-constexpr uint8_t kJumpIfNotZero = 0xC2;
-constexpr uint8_t kJumpIfZero = 0xCA;
-constexpr uint8_t kJumpIfCarry = 0xDA;
+constexpr uint8_t kLoadBFromA = 0x47;  // ld b,a
+constexpr uint8_t kLoadBFromL = 0x45;  // ld b,l
+constexpr uint8_t kBit7OfHl = 0x7E;    // bit 7,(hl): the buffer is running
+constexpr uint8_t kBit0OfHl = 0x46;    // bit 0,(hl): the lock is held
+constexpr uint8_t kExchangeAf = 0x08;  // ex af,af'
+constexpr uint8_t kRotateALeft = 0x17; // rla
 // What a cofunction takes off the stack on its own: the item word and the
 // buffer address, and a single-user one its lock address too.
 constexpr uint16_t kOwnBytes = 4;
@@ -162,8 +155,8 @@ uint16_t BytesPushedSince(int16_t depth) { return uint16_t(depth - StackDepth())
 // whose offset counts from the depth the function started at.
 ValueRecord StackSlot(TypeCode type, uint32_t declarator, uint16_t above) {
   const EmissionState &e = Emission();
-  const int32_t offset = int32_t(above) - std::abs(int32_t(e.stackOffset)) - std::abs(int32_t(e.ipStackOffset)) -
-                         e.frameBase;
+  const int32_t offset =
+      int32_t(above) - std::abs(int32_t(e.stackOffset)) - std::abs(int32_t(e.ipStackOffset)) - e.frameBase;
   ValueRecord slot = MakeValue(type, declarator, ValueStorage::kAuto, true);
   slot.value = uint32_t(offset);
   return slot;
@@ -186,18 +179,11 @@ void ReportArgumentMismatch(TypeMatch match) {
   if (!CompilerConfig().tcprot)
     return;
   switch (match) {
-  case TypeMatch::kCompatible:
-    return;
+  case TypeMatch::kCompatible: return;
   case TypeMatch::kDifferentStructures:
-  case TypeMatch::kPointerAgainstValue:
-    CompileWarningTrivial<kMsgArgumentTypeDiffers>();
-    return;
-  case TypeMatch::kDifferentLevels:
-    CompileWarningTrivial<kMsgArgumentPointerDiffers>();
-    return;
-  case TypeMatch::kVoidInvolved:
-    CompileError<kMsgArgumentIncompatible>();
-    return;
+  case TypeMatch::kPointerAgainstValue: CompileWarningTrivial<kMsgArgumentTypeDiffers>(); return;
+  case TypeMatch::kDifferentLevels: CompileWarningTrivial<kMsgArgumentPointerDiffers>(); return;
+  case TypeMatch::kVoidInvolved: CompileError<kMsgArgumentIncompatible>(); return;
   }
 }
 
@@ -261,8 +247,8 @@ void PushDescriptorListEnd() {
 // One argument, `number` counted from 1 in the order they are compiled:
 // the last one in the text first, so that the first lies nearest the
 // callee's frame.
-void CompileArgument(ExpandedArgumentScope &arguments, uint16_t number, const ParameterList &parameters,
-                     bool describe, ValueRecord &value) {
+void CompileArgument(ExpandedArgumentScope &arguments, uint16_t number, const ParameterList &parameters, bool describe,
+                     ValueRecord &value) {
   const uint16_t index = uint16_t(arguments.Count() - number);
   arguments.SelectArgument(index);
   value = {};
@@ -334,13 +320,13 @@ std::string CalleeName(const ValueRecord &callee) {
 // the waitfordone to try again.
 ADDR24 EmitLockClaim(const ValueRecord &callee) {
   const ADDR24 lock = ReserveRootVariableBytes(1);
-  EmitCodeByte(cofunction::kLoadHlImmediate);
+  EmitCodeByte(kOpLoadHl);
   EmitWord(lock.logical);
   EmitCodeByte(cofunction::kLoadAFromHl);
   EmitCodeByte(cofunction::kCompareImmediate);
   EmitCodeByte(cofunction::kLockTaken);
   EmitCodeByte(cofunction::kLoadBFromA);
-  const JumpRecord free = EmitForwardJump(cofunction::kJumpIfNotZero);
+  const JumpRecord free = EmitForwardJump(JumpOn(Condition::kNZ));
   CofunctionCallContext &context = CofunctionCalls();
   context.lockAddress = Addr24ToLong(lock);
   ++context.lockCalls;
@@ -352,8 +338,8 @@ ADDR24 EmitLockClaim(const ValueRecord &callee) {
   EmitDirectCall(CalleeName(callee), pseudo, pushed, Addr24FromLong(callee.symbol->address));
   EmitPopPair(Reg::BC);
   EmitPopPair(Reg::HL);
-  EmitCodeByte(cofunction::kOrA);
-  context.pendingLockJump = EmitForwardJump(cofunction::kJumpIfNotZero);
+  EmitCodeByte(kOpOrA);
+  context.pendingLockJump = EmitForwardJump(JumpOn(Condition::kNZ));
   ResolveHere(free);
   return lock;
 }
@@ -365,23 +351,23 @@ ADDR24 EmitLockClaim(const ValueRecord &callee) {
 void EmitCofunctionCallHead(const CofunctionCall &co) {
   const uint8_t item = uint8_t(CofunctionCalls().itemNumber);
   if (co.kind == 1) {
-    EmitCodeByte(cofunction::kLoadBImmediate);
+    EmitCodeByte(kOpLoadB);
     EmitCodeByte(0);
   } else {
     const uint16_t number = CurrentIndexedCallNumber();
     const std::string index = fmt::format("$cofif_{:04x}_1", number);
     const ADDR24 patch = Addr24Add(Caches().currentCode->Current(), kOperandAfterOpcode);
-    const ADDR24 target = Addr24FromLong(
-        ReferenceLabel(index, Addr24ToLong(patch), kFixCaptureOpcode | kFixLocal, 0, kOpJump));
+    const ADDR24 target =
+        Addr24FromLong(ReferenceLabel(index, Addr24ToLong(patch), kFixCaptureOpcode | kFixLocal, 0, kOpJump));
     EmitJumpToAddr24(target, kOpJump);
     DefineLabelHere(fmt::format("$cofif_{:04x}_2", number), kFixLocal);
     EmitCodeByte(cofunction::kLoadBFromL);
   }
-  EmitCodeByte(cofunction::kLoadCImmediate);
+  EmitCodeByte(kOpLoadC);
   EmitCodeByte(item);
   EmitPushPair(Reg::BC);
   if (co.singleUser) {
-    EmitCodeByte(cofunction::kLoadHlImmediate);
+    EmitCodeByte(kOpLoadHl);
     EmitWord(co.lock.logical);
     EmitPushPair(Reg::HL);
     EmitCodeByte(cofunction::kLoadAFromHl);
@@ -397,14 +383,14 @@ std::optional<JumpRecord> EmitArgumentSkip(const CofunctionCall &co, uint16_t co
     return std::nullopt;
   if (co.singleUser) {
     // HL holds the lock's address from its claim.
-    EmitCodeByte(cofunction::kBitPrefix);
+    EmitCodeByte(kPrefixCb);
     EmitCodeByte(cofunction::kBit0OfHl);
-    return EmitForwardJump(cofunction::kJumpIfNotZero);
+    return EmitForwardJump(JumpOn(Condition::kNZ));
   }
   LoadCoBufferAddress();
-  EmitCodeByte(cofunction::kBitPrefix);
+  EmitCodeByte(kPrefixCb);
   EmitCodeByte(cofunction::kBit7OfHl);
-  return EmitForwardJump(cofunction::kJumpIfZero);
+  return EmitForwardJump(JumpOn(Condition::kZ));
 }
 
 // After a cofunction's call the carry says whether it took its arguments
@@ -414,7 +400,7 @@ void RemoveAfterCofunctionCall(const CofunctionCall &co, uint16_t removed) {
   EmitCodeByte(cofunction::kRotateALeft);
   std::optional<JumpRecord> taken;
   if (co.singleUser || removed)
-    taken = EmitForwardJump(cofunction::kJumpIfCarry);
+    taken = EmitForwardJump(JumpOn(Condition::kC));
   EmitAdjustStackPointer(int16_t(removed), true);
   if (taken)
     ResolveHere(*taken);

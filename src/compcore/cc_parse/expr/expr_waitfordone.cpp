@@ -3,6 +3,7 @@
 #include "compcore/cc_gen/emit_cache.h"
 #include "compcore/cc_gen/far_jumps.h"
 #include "compcore/cc_gen/instructions.h"
+#include "compcore/cc_gen/opcodes.h"
 #include "compcore/cc_gen/operand_moves.h"
 #include "compcore/cc_gen/routine_calls.h"
 #include "compcore/cc_gen/value_conversions.h"
@@ -32,38 +33,29 @@ constexpr const char *kHeaderRoutine = "__wfdheader";
 constexpr const char *kSliceYieldRoutine = "__slice_yield";
 constexpr const char *kConstructName = "waitfordone";
 
-
 namespace op {
-constexpr uint8_t kLoadHl = 0x21;
-constexpr uint8_t kPushHl = 0xE5;
-constexpr uint8_t kExx = 0xD9;
-constexpr uint8_t kOrA = 0xB7;
-constexpr uint8_t kBitPrefix = 0xCB;
 constexpr uint8_t kSet5OfHl = 0xEE;
 constexpr uint8_t kRes7OfHl = 0xBE;
 constexpr uint8_t kBit5OfHl = 0x6E;
-constexpr uint8_t kJumpIfNotZero = 0xC2;
-constexpr uint8_t kJumpIfZero = 0xCA;
-constexpr uint8_t kJumpIfMinus = 0xFA;
 } // namespace op
 
 // HL = the signed result byte at offset 10 of the buffer in HL.
 constexpr uint8_t kLoadResultByte[] = {
-    0x06, 0x00,       // ld b,0
-    0x0E, 0x0A,       // ld c,10
-    0x09,             // add hl,bc
-    0x6E,             // ld l,(hl)
-    0xCB, 0x7D,       // bit 7,l
-    0x26, 0x00,       // ld h,0
-    0x28, 0x01,       // jr z,+1
-    0x25,             // dec h
+    0x06, 0x00, // ld b,0
+    0x0E, 0x0A, // ld c,10
+    0x09,       // add hl,bc
+    0x6E,       // ld l,(hl)
+    0xCB, 0x7D, // bit 7,l
+    0x26, 0x00, // ld h,0
+    0x28, 0x01, // jr z,+1
+    0x25,       // dec h
 };
 static_assert(sizeof(kLoadResultByte) == 13);
 
 ADDR24 Here() { return Caches().currentCode->Current(); }
 
 void EmitPrefixed(uint8_t second) {
-  EmitCodeByte(op::kBitPrefix);
+  EmitCodeByte(kPrefixCb);
   EmitCodeByte(second);
 }
 
@@ -111,7 +103,7 @@ ValueRecord CompileResultStore(const Waitfordone &w, uint16_t item, std::optiona
   CompilePostfixExpression(target, false);
   LoadOperandAddressIntoHL(target);
   EmitPushPair(Reg::HL);
-  EmitCodeByte(op::kExx);
+  EmitCodeByte(kOpExx);
   ValueRecord through = target;
   through.storage = ValueStorage::kStackStruct;
   EmitStoreValue(through, Reg::Value);
@@ -144,23 +136,23 @@ void CompileItem(const Waitfordone &w, uint16_t item) {
     CompileError<kMsgWaitfordoneItemNotCofunction>();
   // A cofunction that ran to its end says so in the sign of A.
   if (!calls.pendingLockJump) {
-    EmitCodeByte(op::kOrA);
-    EmitJumpToLabel(w.DoneLabel(), op::kJumpIfMinus);
+    EmitCodeByte(kOpOrA);
+    EmitJumpToLabel(w.DoneLabel(), JumpOn(Condition::kM));
   }
   // Zero: the cofunction ended in this step (a single-user one says so in
   // the flags it returns). Without a store to end through, a
   // waitforfirstdone ends here.
   if (w.firstDone && !target)
-    EmitJumpToLabel(w.DoneLabel(), op::kJumpIfZero);
+    EmitJumpToLabel(w.DoneLabel(), JumpOn(Condition::kZ));
   std::optional<JumpRecord> notDone;
   if (target) {
     if (result.type == target->type && result.declarator == target->declarator) {
-      EmitJumpToLabel(w.AssignLabel(item), op::kJumpIfZero);
+      EmitJumpToLabel(w.AssignLabel(item), JumpOn(Condition::kZ));
     } else {
-      notDone = EmitForwardJump(op::kJumpIfNotZero);
-      EmitCodeByte(op::kExx);
+      notDone = EmitForwardJump(JumpOn(Condition::kNZ));
+      EmitCodeByte(kOpExx);
       ConvertOperandTo(result, target->type, target->HasLevel(), kConvertDefaultOptions);
-      EmitCodeByte(op::kExx);
+      EmitCodeByte(kOpExx);
       EmitJumpToLabel(w.AssignLabel(item), kOpJump);
     }
   }
@@ -183,14 +175,14 @@ struct Header {
 };
 Header EmitHeader() {
   Header header;
-  EmitCodeByte(op::kLoadHl);
+  EmitCodeByte(kOpLoadHl);
   header.lockOperand = Here();
   EmitWord(0);
-  EmitCodeByte(op::kPushHl);
-  EmitCodeByte(op::kLoadHl);
+  EmitCodeByte(kOpPushHl);
+  EmitCodeByte(kOpLoadHl);
   header.countOperand = Here();
   EmitWord(0);
-  EmitCodeByte(op::kPushHl);
+  EmitCodeByte(kOpPushHl);
   LoadCoBufferAddress();
   EmitCallNamedRoutine(kHeaderRoutine);
   return header;
@@ -202,7 +194,7 @@ void EmitTail(const Waitfordone &w, ADDR24 loop) {
   LoadCoBufferAddress();
   EmitPrefixed(op::kRes7OfHl);
   EmitPrefixed(op::kBit5OfHl);
-  EmitJumpToLabel(w.DoneLabel(), op::kJumpIfNotZero);
+  EmitJumpToLabel(w.DoneLabel(), JumpOn(Condition::kNZ));
   if (InSliceBody()) {
     LoadCoBufferAddress();
     EmitCallNamedRoutine(kSliceYieldRoutine);

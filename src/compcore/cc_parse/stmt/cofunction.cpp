@@ -3,6 +3,7 @@
 #include "compcore/cc_gen/code_output.h"
 #include "compcore/cc_gen/codegen_hooks.h"
 #include "compcore/cc_gen/far_jumps.h"
+#include "compcore/cc_gen/opcodes.h"
 #include "compcore/cc_gen/routine_calls.h"
 #include "compcore/cc_gen/segchain.h"
 #include "compcore/cc_gen/target_modes.h"
@@ -58,25 +59,15 @@ constexpr int8_t kAbandonRelease = 8;
 constexpr uint8_t kBodyDone = 0x18;
 
 namespace op {
-constexpr uint8_t kExx = 0xD9;
-constexpr uint8_t kLoadA = 0x3E;
 constexpr uint8_t kLoadDe = 0x11;
 constexpr uint8_t kPushDe = 0xD5;
-constexpr uint8_t kPushHl = 0xE5;
-constexpr uint8_t kPopHl = 0xE1;
-constexpr uint8_t kLoadHl = 0x21;
 constexpr uint8_t kDecHl = 0x2B;
-constexpr uint8_t kStoreToHl = 0x36;
 constexpr uint8_t kLockTaken = 0xFF;
-constexpr uint8_t kIxPrefix = 0xDD;
-constexpr uint8_t kBitPrefix = 0xCB;
 constexpr uint8_t kSet0OfHl = 0xC6;
 constexpr uint8_t kSet1OfHl = 0xCE;
 constexpr uint8_t kAddSp = 0x27; // add sp,d (Corvid)
 constexpr uint8_t kIncSp = 0x33;
 constexpr uint8_t kDecSp = 0x3B;
-constexpr uint8_t kReturn = 0xC9;
-constexpr uint8_t kExtendedPrefix = 0xED;
 constexpr uint8_t kLongReturnSecond = 0x45; // ED 45: lret
 } // namespace op
 
@@ -101,7 +92,7 @@ CofunctionFrame &Frame() {
 bool XmemCofunction() { return Attributes().current & kAttrXmem; }
 
 void EmitIxPair(uint8_t opcode) {
-  EmitCodeByte(op::kIxPrefix);
+  EmitCodeByte(kPrefixIx);
   EmitCodeByte(opcode);
 }
 
@@ -126,10 +117,10 @@ void EmitStackMove(int8_t delta) {
 // A Corvid cofunction in extended memory is left by a long return.
 void EmitCofunctionReturn() {
   if (XmemCofunction()) {
-    EmitCodeByte(op::kExtendedPrefix);
+    EmitCodeByte(kPrefixEd);
     EmitCodeByte(op::kLongReturnSecond);
   } else {
-    EmitCodeByte(op::kReturn);
+    EmitCodeByte(kOpReturn);
   }
 }
 
@@ -148,11 +139,11 @@ void EmitJumpToLocalLabel(const std::string &name) {
 void EmitLoopFragments() {
   const CofunctionFrame &frame = Frame();
   AddSegChainFragment(kLoopHeadChain, CurrentCodeAddress());
-  EmitLoadAndPush(op::kLoadHl, frame.instanceAddress, op::kPushHl);
-  EmitLoadAndPush(op::kLoadHl, frame.abandon.logical, op::kPushHl);
-  EmitLoadAndPush(op::kLoadHl, frame.abandon.segment, op::kPushHl);
+  EmitLoadAndPush(kOpLoadHl, frame.instanceAddress, kOpPushHl);
+  EmitLoadAndPush(kOpLoadHl, frame.abandon.logical, kOpPushHl);
+  EmitLoadAndPush(kOpLoadHl, frame.abandon.segment, kOpPushHl);
   LoadCoBufferAddress();
-  EmitCodeByte(op::kPushHl);
+  EmitCodeByte(kOpPushHl);
   EmitCallNamedRoutine(kAbandonRoutine);
   EmitStackMove(kAbandonRelease);
   EmitCofunctionReturn();
@@ -160,7 +151,7 @@ void EmitLoopFragments() {
   AddSegChainFragment(kLoopInitChain, CurrentCodeAddress());
   LoadCoBufferAddress();
   EmitCodeByte(op::kDecHl);
-  EmitCodeByte(op::kStoreToHl);
+  EmitCodeByte(kOpStoreAtHl);
   EmitCodeByte(op::kLockTaken);
   EmitCofunctionReturn();
 }
@@ -184,7 +175,7 @@ void CompileSectionBlock(ADDR24 &start, bool everytime) {
   InEverytimeBlock() = everytime;
   CompileCompoundStatement();
   InEverytimeBlock() = false;
-  EmitCodeByte(op::kReturn);
+  EmitCodeByte(kOpReturn);
 }
 
 } // namespace
@@ -260,7 +251,7 @@ void EmitCofunctionProlog() {
     frame.tasksEntered = true;
   }
 
-  EmitIxPair(op::kPushHl);
+  EmitIxPair(kOpPushHl);
   if (CurrentCpu() == TargetCpu::Z180 || !XmemCofunction())
     EmitStackMove(kRootPrologReserve);
   else if (CodeGenSetup().noBouncers)
@@ -273,13 +264,13 @@ void EmitCofunctionProlog() {
 
 void CompileCofunctionEpilog() {
   const bool singleUser = IsSingleUserCofunction();
-  EmitCodeByte(op::kExx);
-  EmitCodeByte(op::kLoadA);
+  EmitCodeByte(kOpExx);
+  EmitCodeByte(kOpLoadA);
   EmitCodeByte(kBodyDone);
   LoadCoBufferAddress();
-  EmitCodeByte(op::kBitPrefix);
+  EmitCodeByte(kPrefixCb);
   EmitCodeByte(op::kSet0OfHl);
-  EmitCodeByte(op::kBitPrefix);
+  EmitCodeByte(kPrefixCb);
   EmitCodeByte(op::kSet1OfHl);
 
   DefineLabelHere(ResumeLabel(CostateState().cofunctionCounter), kFixLocal);
@@ -287,11 +278,11 @@ void CompileCofunctionEpilog() {
   EmitCallNamedRoutine(singleUser ? kSingleUserEpilogRoutine : kEpilogRoutine);
   if (!XmemCofunction()) {
     EmitStackMove(kRootEpilogRelease);
-    EmitIxPair(op::kPopHl);
-    EmitCodeByte(op::kReturn);
+    EmitIxPair(kOpPopHl);
+    EmitCodeByte(kOpReturn);
   } else {
     EmitStackMove(CodeGenSetup().noBouncers ? kXmemEpilogReleaseNoBouncers : kXmemEpilogRelease);
-    EmitIxPair(op::kPopHl);
+    EmitIxPair(kOpPopHl);
     EmitCofunctionReturn();
   }
   if (singleUser)

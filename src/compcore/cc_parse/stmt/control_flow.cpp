@@ -4,6 +4,7 @@
 #include "compcore/cc_gen/code_state.h"
 #include "compcore/cc_gen/emit_cache.h"
 #include "compcore/cc_gen/instructions.h"
+#include "compcore/cc_gen/opcodes.h"
 #include "compcore/cc_gen/operand_moves.h"
 #include "compcore/cc_in/cc_attrs.h"
 #include "compcore/cc_in/cc_brackets.h"
@@ -63,7 +64,6 @@ private:
   bool saved_;
 };
 
-constexpr uint8_t kNop = 0x00;
 constexpr uint16_t kColumnAtInput = 0;
 
 ADDR24 Here() { return Caches().currentCode->Current(); }
@@ -347,7 +347,7 @@ uint16_t CompileWhile() {
   // The loop's head must not share the address of the while's own hook,
   // or a jump back would stop there on every round.
   if ((Attributes().current & kAttrDebug) && !StatementMarksSuppressed() && !WatchFunctionFlag())
-    EmitCodeByte(kNop);
+    EmitCodeByte(kOpNop);
   const ADDR24 head = Here();
   ExpectStatementChar('(');
   MarkStatementAtInput(kColumnAtInput);

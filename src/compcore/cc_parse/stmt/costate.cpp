@@ -1,5 +1,6 @@
 #include "compcore/cc_parse/stmt/costate.h"
 
+#include "compcore/cc_gen/opcodes.h"
 #include "compcore/cc_gen/segchain.h"
 
 #include "compcore/cc_gen/code_output.h"
@@ -52,27 +53,17 @@ constexpr uint8_t kStayOff = 3;
 constexpr uint8_t kCofunctionAborted = 0x10;
 
 // Instruction bytes the statements emit as they stand.
-constexpr uint8_t kOpLdHlImmediate = 0x21;
-constexpr uint8_t kOpStoreHlDirect = 0x22;
 constexpr uint8_t kOpStoreADirect = 0x32;
-constexpr uint8_t kOpStoreThroughHl = 0x36;
-constexpr uint8_t kOpIncHl = 0x23;
-constexpr uint8_t kOpLdBImmediate = 0x06;
 constexpr uint8_t kOpXorA = 0xAF;
 constexpr uint8_t kOpPushBc = 0xC5;
 constexpr uint8_t kOpPopBc = 0xC1;
-constexpr uint8_t kOpPopHl = 0xE1;
 constexpr uint8_t kOpLdBcImmediate = 0x01;
 constexpr uint8_t kOpAddHlBc = 0x09;
-constexpr uint8_t kPrefixIx = 0xDD;
-constexpr uint8_t kOpPushIxSecond = 0xE5;
 constexpr int32_t kOperandOffset = 1;
 constexpr uint16_t kWordBytes = 2;
 // A running cofunction's buffer lies this far above its parameters in its
 // frame.
 constexpr uint16_t kFrameBufferOffset = 6;
-
-constexpr uint8_t JumpOn(Condition condition) { return uint8_t(kOpJumpIf | uint8_t(condition) << 3); }
 
 ADDR24 Here() { return CurrentCodeAddress(); }
 
@@ -98,7 +89,7 @@ void LoadBufferAddressPlus(uint16_t offset) {
   FlushPrimaryRegister();
   if (InMultiInstanceCofunction()) {
     const uint16_t distance = uint16_t(StatementState().parametersSize + kFrameBufferOffset + offset);
-    for (uint8_t byte : {kOpPushBc, kPrefixIx, kOpPushIxSecond, kOpPopHl, kOpLdBcImmediate})
+    for (uint8_t byte : {kOpPushBc, kPrefixIx, kOpPushHl, kOpPopHl, kOpLdBcImmediate})
       EmitCodeByte(byte);
     EmitWord(distance);
     EmitCodeByte(kOpAddHlBc);
@@ -147,8 +138,7 @@ void EmitBufferOperand(const DirectTarget &target, uint16_t offset) {
   }
   const SymbolRecord &symbol = *target.unresolved;
   const bool local = LookupSymbol(symbol.name, false, SymbolTableId::kLocal) == &symbol;
-  const uint32_t value =
-      ReferenceLabel(symbol.name, Addr24ToLong(Here()), local ? kFixLocal : kFixGlobal, offset);
+  const uint32_t value = ReferenceLabel(symbol.name, Addr24ToLong(Here()), local ? kFixLocal : kFixGlobal, offset);
   EmitWord(uint16_t(Addr24FromLong(value).logical + (value ? offset : 0)));
 }
 
@@ -215,8 +205,7 @@ SymbolRecord *FindBufferSymbol(const std::string &name, bool &local) {
 
 // The buffer of a costate with its name, when one is given, or a slice's.
 // False when the construct must end before its body.
-bool PlaceBuffer(OpenConstruct &open, ADDR24 sliceBuffer, const TypeRecord &type, TypeCode typeId,
-                 bool &named) {
+bool PlaceBuffer(OpenConstruct &open, ADDR24 sliceBuffer, const TypeRecord &type, TypeCode typeId, bool &named) {
   CostateRecord &record = *CurrentCostateRecord();
   named = false;
   // A slice's buffer is its first argument: a word after it begins the
@@ -338,7 +327,7 @@ uint16_t CompileCostate(bool slice, ADDR24 sliceBuffer) {
   const uint32_t number = record->number;
   DefineLabelAtHere(ExitLabel(number));
   LoadCostateBufferAddress();
-  EmitCodeByte(kOpLdBImmediate);
+  EmitCodeByte(kOpLoadB);
   EmitCodeByte(open.state == CostateStart::kAlwaysOn ? kRunAgain : kStayOff);
   EmitCallNamedRoutine(slice ? "__slice_exit" : "funcblk_exit");
   EmitFarJumpFixup(skipBody, Here());
@@ -391,9 +380,9 @@ void StoreCoBufferBytes(uint16_t offset, std::span<const uint8_t> bytes) {
     FlushPrimaryRegister();
     size_t at = 0;
     for (; at + 2 <= bytes.size(); at += 2) {
-      EmitCodeByte(kOpLdHlImmediate);
+      EmitCodeByte(kOpLoadHl);
       EmitWord(uint16_t(bytes[at] | bytes[at + 1] << 8));
-      EmitCodeByte(kOpStoreHlDirect);
+      EmitCodeByte(kOpStoreHl);
       EmitBufferOperand(*target, uint16_t(offset + at));
     }
     if (at < bytes.size()) {
@@ -408,7 +397,7 @@ void StoreCoBufferBytes(uint16_t offset, std::span<const uint8_t> bytes) {
   for (size_t at = 0; at < bytes.size(); ++at) {
     if (at != 0)
       EmitCodeByte(kOpIncHl);
-    EmitCodeByte(kOpStoreThroughHl);
+    EmitCodeByte(kOpStoreAtHl);
     EmitCodeByte(bytes[at]);
   }
 }

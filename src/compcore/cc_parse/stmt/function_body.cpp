@@ -5,6 +5,7 @@
 #include "compcore/cc_gen/codegen_hooks.h"
 #include "compcore/cc_gen/emission_state.h"
 #include "compcore/cc_gen/function_tail.h"
+#include "compcore/cc_gen/opcodes.h"
 #include "compcore/cc_gen/origins.h"
 #include "compcore/cc_gen/prolog_epilog.h"
 #include "compcore/cc_gen/target_modes.h"
@@ -42,8 +43,6 @@
 namespace tsw {
 namespace {
 
-constexpr uint8_t kOpLongCall = 0xCF;
-constexpr uint8_t kOpReturn = 0xC9;
 // A function no declaration has placed yet.
 constexpr uint16_t kPlacementOpen = kMemmapAnymem;
 

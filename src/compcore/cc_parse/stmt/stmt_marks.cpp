@@ -1,6 +1,7 @@
 #include "compcore/cc_parse/stmt/stmt_marks.h"
 
 #include "compcore/cc_gen/code_output.h"
+#include "compcore/cc_gen/opcodes.h"
 #include "compcore/cc_in/cc_attrs.h"
 #include "compcore/cc_in/cc_in.h"
 #include "compcore/cc_parse/stmt/stmt_state.h"
@@ -9,7 +10,6 @@
 namespace tsw {
 namespace {
 
-constexpr uint8_t kOpNop = 0x00;
 constexpr uint8_t kOpStatementHook = 0xEF; // rst 28h
 
 bool SameAddress(ADDR24 a, ADDR24 b) { return Addr24ToLong(a) == Addr24ToLong(b); }
