@@ -2,6 +2,7 @@
 #include "foundation/msgnumbers.h"
 
 #include "compcore/cc_stab/cc_bios.h"
+#include "compcore/cc_stab/name_hash.h"
 #include "compcore/common/cc_codegen.h"
 #include "foundation/restext.h"
 #include "foundation/xerr.h"
@@ -87,13 +88,6 @@ SymbolTableState &State() {
 }
 
 Table &TableOf(SymbolTableId id) { return id == SymbolTableId::kGlobal ? State().global : State().local; }
-
-std::string_view IdentifierPrefix(std::string_view name) {
-  size_t n = 0;
-  while (n < name.size() && IsIdentChar(name[n]))
-    ++n;
-  return name.substr(0, n);
-}
 
 // The bucket a name starts its probe at. HashName gives realistic names a
 // few hundred distinct values, so it would make long probe runs in a large
@@ -266,16 +260,6 @@ void ResetSymbolTableModule() {
   SymbolTableState &s = State();
   s.~SymbolTableState();
   new (&s) SymbolTableState();
-}
-
-uint32_t HashName(std::string_view name, uint32_t modulus) {
-  uint32_t s = 0, t = 0;
-  for (char ch : IdentifierPrefix(name)) {
-    uint32_t c = static_cast<unsigned char>(ch);
-    s += c;
-    t = 2 * t + c;
-  }
-  return modulus ? (s + 3 * t) % modulus : 0;
 }
 
 SymbolRecord *FindSymbolSlot(SymbolTableId id, std::string_view name) {

@@ -96,8 +96,6 @@ void MoveLocalTableBoundary();
 // Drops everything; tables must be allocated again.
 void ResetSymbolTableModule();
 
-uint32_t HashName(std::string_view name, uint32_t modulus);
-
 enum class SymbolTableId { kGlobal, kLocal };
 SymbolRecord *FindSymbolSlot(SymbolTableId table, std::string_view name);
 // Visits the table's records in entry order until `visit` answers true.

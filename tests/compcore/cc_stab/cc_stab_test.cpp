@@ -1,6 +1,7 @@
 #include "compcore/cc_go/compile.h"
 #include "compcore/cc_stab/cc_bios.h"
 #include "compcore/cc_stab/cc_stab.h"
+#include "compcore/cc_stab/name_hash.h"
 #include "compcore/reported_diagnostics.h"
 #include "foundation/reset.h"
 #include "foundation/restext.h"
