@@ -205,8 +205,7 @@ std::string PlacedFunction(ADDR24 entry, const std::vector<uint8_t> &bytes,
   for (size_t at = 0; at < bytes.size();) {
     uint16_t length = 0;
     std::string instruction;
-    DisassembleOne(Addr24Add(entry, int32_t(at)), bytes.data() + at, bytes.size() - at, &length,
-                   &instruction);
+    DisassembleOne(Addr24Add(entry, int32_t(at)), bytes.data() + at, bytes.size() - at, &length, &instruction);
     length = std::max<uint16_t>(length, 1);
     const uint8_t op = bytes[at];
     const bool transfer = op == kCall || op == kJump || (op & kConditionMask) == kConditionalCall ||

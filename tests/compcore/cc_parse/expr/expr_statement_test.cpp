@@ -5,8 +5,8 @@
 #include "compcore/cc_parse/expr/expr_entry.h"
 #include "compcore/cc_parse/grammar_entries.h"
 #include "compcore/cc_stab/cc_bios.h"
-#include "compcore/decode_check.h"
 #include "compcore/compiled_listing.h"
+#include "compcore/decode_check.h"
 #include "compcore/expr_code_fixture.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +47,8 @@ protected:
 };
 
 TEST_F(ExprStatementTest, AConstantStatementCostsNoCodeAndAVariableIsLoaded) {
-  ASSERT_EQ(Compile(std::string(kPlainCode) + "int g;\nvoid f() { 5; g; }\n"), 0) << ::testing::PrintToString(Records());
+  ASSERT_EQ(Compile(std::string(kPlainCode) + "int g;\nvoid f() { 5; g; }\n"), 0)
+      << ::testing::PrintToString(Records());
   EXPECT_TRUE(FunctionDecodesAs("f", {"ld    hl,(%g)", "ret"}));
 }
 
@@ -67,9 +68,12 @@ TEST_F(ExprStatementTest, EachFormLeavesItsCode) {
   };
   const CodeCase cases[] = {
       {"a store of a constant loads nothing else", "a = 5", {"ld    hl,0005", "ld    (9000),hl", "ret"}},
-      {"a chain stores the one value twice", "a = b = c", {"ld    hl,(9004)", "ld    (9002),hl", "ld    (9000),hl", "ret"}},
+      {"a chain stores the one value twice",
+       "a = b = c",
+       {"ld    hl,(9004)", "ld    (9002),hl", "ld    (9000),hl", "ret"}},
       {"a char takes the low byte", "ch = a", {"ld    hl,(9000)", "ld    a,l", "ld    (900A),a", "ret"}},
-      {"compound assignment reads and writes once", "a += b",
+      {"compound assignment reads and writes once",
+       "a += b",
        {"ld    hl,(9000)", "ld    de,(9002)", "add   hl,de", "ld    (9000),hl", "ret"}},
       {"a comparison's value is its 0/1 tail", "a = a < b", with(lessThan, {"ld    (9000),hl", "ret"})},
       // The left operand decides: the right one leaves no code at all.
@@ -101,8 +105,9 @@ TEST_F(ExprStatementTest, EachFormDecodesOnTheCorvid) {
   const char *statements[] = {"a = b && c", "a = b || c < a", "a = c ? b : 7", "l = c ? l : 1",  "ch = a",
                               "a += b",     "a <<= 3",        "a = b * c",     "a = a < b",      "l = l * a"};
   for (const char *statement : statements) {
-    ASSERT_EQ(CompileAlone(std::string("#pragma Corvid\n#rcodorg rc 0 0x1000 0x1000 apply\n#rvarorg rv 0 0x4000 0x100 apply\n") +
-                           kPlainCode + kGlobals + "void f() { " + statement + "; }\n"),
+    ASSERT_EQ(CompileAlone(
+                  std::string("#pragma Corvid\n#rcodorg rc 0 0x1000 0x1000 apply\n#rvarorg rv 0 0x4000 0x100 apply\n") +
+                  kPlainCode + kGlobals + "void f() { " + statement + "; }\n"),
               0)
         << statement << ::testing::PrintToString(Records());
     const EmittedFunction f = FunctionCode("f");
@@ -207,21 +212,23 @@ TEST_F(ExprStatementTest, AssignmentsReportWhatCannotBeStored) {
 // The destination's address is kept on the stack while the right-hand side
 // is compiled, in case a call leaves its structure there.
 TEST_F(ExprStatementTest, AStructureAssignmentIsOneBlockCopy) {
-  ASSERT_EQ(CompileAlone(std::string(kPlainCode) + "struct S { int x; long y; } s1 @ 0x9100, s2 @ 0x9110;\nvoid f() { s1 = s2; }\n"), 0)
+  ASSERT_EQ(CompileAlone(std::string(kPlainCode) +
+                         "struct S { int x; long y; } s1 @ 0x9100, s2 @ 0x9110;\nvoid f() { s1 = s2; }\n"),
+            0)
       << ::testing::PrintToString(Records());
-  EXPECT_TRUE(FunctionDecodesAs("f", {"ld    hl,9100", "push  hl", "pop   hl", "ex    de,hl", "ld    hl,9110",
-                                      "ld    bc,0006", "ldir", "ret"}));
+  EXPECT_TRUE(FunctionDecodesAs(
+      "f", {"ld    hl,9100", "push  hl", "pop   hl", "ex    de,hl", "ld    hl,9110", "ld    bc,0006", "ldir", "ret"}));
   // A structure a call leaves on the stack lies under the saved address:
   // the copy reads both from the stack, then releases them together.
   ASSERT_EQ(CompileAlone(std::string(kPlainCode) + "struct S { int x; long y; } s1 @ 0x9100;\nstruct S f();\n"
-                         "void g() { s1 = f(); }\nstruct S f() { s1; }\n"),
+                                                   "void g() { s1 = f(); }\nstruct S f() { s1; }\n"),
             0)
       << ::testing::PrintToString(Records());
-  EXPECT_TRUE(FunctionDecodesAs("g", {"ld    hl,9100", "push  hl", "exx", "ld    hl,FFFA", "add   hl,sp", "ld    sp,hl",
-                                      "exx", "call  %f", "ld    hl,0006", "add   hl,sp", "ld    a,(hl)", "inc   hl",
-                                      "ld    h,(hl)", "ld    l,a", "ex    de,hl", "ld    hl,0000", "add   hl,sp",
-                                      "ld    bc,0006", "ldir", "exx", "ld    hl,0008", "add   hl,sp", "ld    sp,hl",
-                                      "exx", "ret"}));
+  EXPECT_TRUE(FunctionDecodesAs("g", {"ld    hl,9100", "push  hl",    "exx",           "ld    hl,FFFA", "add   hl,sp",
+                                      "ld    sp,hl",   "exx",         "call  %f",      "ld    hl,0006", "add   hl,sp",
+                                      "ld    a,(hl)",  "inc   hl",    "ld    h,(hl)",  "ld    l,a",     "ex    de,hl",
+                                      "ld    hl,0000", "add   hl,sp", "ld    bc,0006", "ldir",          "exx",
+                                      "ld    hl,0008", "add   hl,sp", "ld    sp,hl",   "exx",           "ret"}));
 }
 
 } // namespace
@@ -245,10 +252,14 @@ TEST_F(StatementDepthTest, TheStackDepthAfterEachExpressionIsCheckedAndMended) {
     std::vector<std::string> statements;
     std::vector<unsigned> messages;
   } cases[] = {
-      {"a word the statement keeps was never pushed", [] { StatementExtraWord() = true; }, {"a = 1", "a = b + c"},
+      {"a word the statement keeps was never pushed",
+       [] { StatementExtraWord() = true; },
+       {"a = 1", "a = b + c"},
        {kMsgStackDepthDiffers}},
-      {"interrupt states popped too often", [] { Emission().ipStackOffset = int16_t(Emission().ipStackOffset - 2); },
-       {"a = 1", "a = 2"}, {kMsgStackDepthNegative, kMsgStackDepthNegative}},
+      {"interrupt states popped too often",
+       [] { Emission().ipStackOffset = int16_t(Emission().ipStackOffset - 2); },
+       {"a = 1", "a = 2"},
+       {kMsgStackDepthNegative, kMsgStackDepthNegative}},
       {"an error in the expression", [] { StatementExtraWord() = true; }, {"5 = a", "a = 2"}, {kMsgNotAssignable}},
       {"a balanced statement", [] {}, {"a = b ? c : a && b", "l = l * a"}, {}},
   };
@@ -322,8 +333,8 @@ TEST_F(ExprStatementTest, StoresThroughPointersAreCheckedAgainstTheStoreTable) {
     if (c.checked) {
       const uint16_t routine = LabelAddress("bound_e");
       ASSERT_NE(routine, 0) << c.what;
-      EXPECT_NE(HexBytes(f.code).find(fmt::format("EB 26 42 6A AF ED 6C FC EB 38 04 CD {:02X} {:02X} 00",
-                                                  routine & 0xFF, routine >> 8)),
+      EXPECT_NE(HexBytes(f.code).find(
+                    fmt::format("EB 26 42 6A AF ED 6C FC EB 38 04 CD {:02X} {:02X} 00", routine & 0xFF, routine >> 8)),
                 std::string::npos)
           << c.what << text;
     }

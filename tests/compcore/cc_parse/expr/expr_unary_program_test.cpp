@@ -74,7 +74,8 @@ TEST_F(ExprUnaryProgramTest, SizeofWithSideEffectsKeepsTheCodeAndListsEachDiagno
 
 TEST_F(ExprUnaryProgramTest, AMemberOfAStructureOnTheStackIsReadThenTheStructureReleased) {
   // Without debug code: no statement hook before the calls.
-  ASSERT_EQ(CompileAlone(std::string(kPlainCode) + "struct pt { int x; char c; long l; };\nstruct pt f();\nint y;\nlong z;\n"
+  ASSERT_EQ(CompileAlone(std::string(kPlainCode) +
+                         "struct pt { int x; char c; long l; };\nstruct pt f();\nint y;\nlong z;\n"
                          "void g() { y = f().c; z = f().l; }\nstruct pt f() { y; }\n"),
             0)
       << ::testing::PrintToString(Records());
@@ -95,7 +96,7 @@ TEST_F(ExprUnaryProgramTest, AMemberOfAStructureOnTheStackIsReadThenTheStructure
 
 TEST_F(ExprUnaryProgramTest, SizeofOfACallKeepsTheCallAndLeavesTheStackAsItWas) {
   CompileAlone(std::string(kPlainCode) + "struct pt { int x; char c; long l; };\nstruct pt f();\nint y;\n"
-               "void g() { y = sizeof(f()); y = sizeof f().l; }\nstruct pt f() { y; }\n");
+                                         "void g() { y = sizeof(f()); y = sizeof f().l; }\nstruct pt f() { y; }\n");
   // A call has side effects: kept, once, and its structure released.
   EXPECT_EQ(Messages(), (std::vector<unsigned>{kMsgSizeofSideEffects, kMsgSizeofSideEffects}));
   const std::vector<std::string> reserve = {"exx", "ld    hl,FFF9", "add   hl,sp", "ld    sp,hl", "exx", "call  %f"};
@@ -112,8 +113,10 @@ TEST_F(ExprUnaryProgramTest, SizeofOfACallKeepsTheCallAndLeavesTheStackAsItWas) 
 }
 
 TEST_F(ExprUnaryProgramTest, AFunctionDesignatorIsAPointerToItsFunction) {
-  ASSERT_EQ(CompileAlone(std::string(kPlainCode) + "long twice();\nlong (*lfn)();\nvoid g() { lfn = twice; lfn = &twice; }\nlong twice() { 2; }\n"),
-            0)
+  ASSERT_EQ(
+      CompileAlone(std::string(kPlainCode) +
+                   "long twice();\nlong (*lfn)();\nvoid g() { lfn = twice; lfn = &twice; }\nlong twice() { 2; }\n"),
+      0)
       << ::testing::PrintToString(Records());
   EXPECT_EQ(Messages(), std::vector<unsigned>{});
 }
