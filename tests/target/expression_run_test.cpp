@@ -1,7 +1,7 @@
 // Expressions compiled by the product's own assembly of the compiler, one
-// function body each, run on the Z180 simulator over a few sets of inputs:
-// every result is held to what C computes for the same expression with a
-// 16-bit int.
+// function each, run on the Z180 simulator over a few sets of inputs: every
+// result is held to what C computes for the same expression with a 16-bit
+// int.
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "compcore/compiled_listing.h"
 #include "compcore/expression_body_fixture.h"
 #include "runner/routine_harness.h"
 #include "runner/simulator.h"
@@ -191,6 +193,37 @@ bool StandIn(const std::string &label) {
   return false;
 }
 
+// A function's bytes as sdasz80 data at the address they were compiled
+// for, each call or jump into one of the compile's stand-ins for the run-
+// time routines (`standIns`, by address) bound to the library's routine.
+std::string PlacedFunction(ADDR24 entry, const std::vector<uint8_t> &bytes,
+                           const std::map<uint16_t, std::string> &standIns) {
+  constexpr uint8_t kCall = 0xCD, kJump = 0xC3, kConditionMask = 0xC7, kConditionalCall = 0xC4, kConditionalJump = 0xC2;
+  constexpr uint16_t kAbsoluteLength = 3;
+  const tsw::testing::DecodeEnvironment decoder(TargetCpu::Z180);
+  std::string text = fmt::format("\t.org {:#06x}\n", entry.logical);
+  for (size_t at = 0; at < bytes.size();) {
+    uint16_t length = 0;
+    std::string instruction;
+    DisassembleOne(Addr24Add(entry, int32_t(at)), bytes.data() + at, bytes.size() - at, &length, &instruction);
+    length = std::max<uint16_t>(length, 1);
+    const uint8_t op = bytes[at];
+    const bool transfer = op == kCall || op == kJump || (op & kConditionMask) == kConditionalCall ||
+                          (op & kConditionMask) == kConditionalJump;
+    const auto standIn = transfer && length == kAbsoluteLength && at + length <= bytes.size()
+                             ? standIns.find(uint16_t(bytes[at + 1] | bytes[at + 2] << 8))
+                             : standIns.end();
+    if (standIn != standIns.end()) {
+      text += fmt::format("\t.db {:#04x}\n\t.dw {}\n", op, standIn->second);
+    } else {
+      for (uint16_t k = 0; k < length && at + k < bytes.size(); ++k)
+        text += fmt::format("\t.db {:#04x}\n", bytes[at + k]);
+    }
+    at += length;
+  }
+  return text;
+}
+
 // A body's bytes as sdasz80 data at the address they were compiled for,
 // each run-time routine's call bound to the library's routine.
 std::string PlacedBody(const tsw::testing::CompiledBody &body) {
@@ -214,13 +247,14 @@ std::string PlacedBody(const tsw::testing::CompiledBody &body) {
 }
 
 // Runs `calls` once per set of inputs, each set's results copied from the
-// result variables to a block of the dump; the blocks read back.
+// result variables to a block of the dump; the blocks read back. `code` is
+// the compiled code as placed data; the run starts from 0 and its own code
+// stands behind the compiled code.
 struct ResultBlocks {
   std::vector<std::vector<uint8_t>> perSet;
 };
-ResultBlocks RunOverInputSets(const std::vector<uint16_t> &calls, const std::vector<tsw::testing::CompiledBody> &code,
-                              uint16_t resultsSize) {
-  std::string source = "\t.hd64\n\t.area _HEADER (ABS)\n\t.org 0\n\tld sp,#0\n";
+ResultBlocks RunOverInputSets(const std::vector<uint16_t> &calls, const std::string &code, uint16_t resultsSize) {
+  std::string source = "\t.hd64\n\t.area _HEADER (ABS)\n\t.org 0\n\tjp run_sets\n" + code + "run_sets:\n\tld sp,#0\n";
   for (size_t set = 0; set < kInputSets.size(); ++set) {
     source += SetInputs(kInputSets[set]);
     for (uint16_t call : calls)
@@ -229,8 +263,6 @@ ResultBlocks RunOverInputSets(const std::vector<uint16_t> &calls, const std::vec
                           kDumpAt + resultsSize * set, resultsSize);
   }
   source += "\thalt\n";
-  for (const tsw::testing::CompiledBody &body : code)
-    source += PlacedBody(body);
   source += Z180LibraryForSimulator(TSW_Z180_LIBRARY);
 
   ResultBlocks blocks;
@@ -249,6 +281,13 @@ ResultBlocks RunOverInputSets(const std::vector<uint16_t> &calls, const std::vec
     blocks.perSet.push_back(block ? *block : std::vector<uint8_t>(resultsSize));
   }
   return blocks;
+}
+ResultBlocks RunOverInputSets(const std::vector<uint16_t> &calls, const std::vector<tsw::testing::CompiledBody> &code,
+                              uint16_t resultsSize) {
+  std::string placed;
+  for (const tsw::testing::CompiledBody &body : code)
+    placed += PlacedBody(body);
+  return RunOverInputSets(calls, placed, resultsSize);
 }
 
 // Each case's result against C's, at the width of its type.
@@ -279,24 +318,37 @@ void ExpectOnlyNarrowingWarnings(const std::vector<std::string> &records) {
     EXPECT_NE(record.find("[807]"), std::string::npos) << record;
 }
 
-class ExpressionRun : public tsw::testing::ExpressionBodyTest {
+class ExpressionRun : public tsw::testing::ProgramCompileTest {
 protected:
-  // Above the cases and the library, which the image places from 0.
-  ExpressionRun() { bodies.originAddress = 0x4000; }
+  // Where the compile linked its stand-ins for the run-time routines.
+  static std::map<uint16_t, std::string> StandInAddresses() {
+    std::map<uint16_t, std::string> standIns;
+    for (const char *name : tsw::testing::kFixtureRuntimeRoutines)
+      if (const uint16_t at = LabelAddress(name))
+        standIns.emplace(at, name);
+    return standIns;
+  }
 };
 
 TEST_F(ExpressionRun, ResultsMatchCOverEachSetOfInputs) {
-  std::string program = ResultDeclarations(kCases);
+  // Debug code would reach for the kernel's restart hooks, which this run
+  // has none of.
+  std::string program = tsw::testing::kPlainCode + ResultDeclarations(kCases);
   for (size_t i = 0; i < kCases.size(); ++i)
     program += fmt::format("void f{}() {{ {}; }}\n", i, Substituted(kCases[i].body, fmt::format("r{}", i)));
   Compile(program);
   // Narrowing stores warn of a possible loss of value; nothing else is said.
   ExpectOnlyNarrowingWarnings(Records());
-  ASSERT_EQ(bodies.bodies.size(), kCases.size());
+  const std::map<uint16_t, std::string> standIns = StandInAddresses();
   std::vector<uint16_t> calls;
-  for (const auto &body : bodies.bodies)
-    calls.push_back(body.start.logical);
-  ExpectResults(kCases, RunOverInputSets(calls, bodies.bodies, uint16_t(kResultBytes * kCases.size())));
+  std::string code;
+  for (size_t i = 0; i < kCases.size(); ++i) {
+    const EmittedFunction function = FunctionCode(fmt::format("f{}", i));
+    ASSERT_FALSE(function.code.empty()) << kCases[i].body;
+    calls.push_back(function.entry.logical);
+    code += PlacedFunction(function.entry, function.code, standIns);
+  }
+  ExpectResults(kCases, RunOverInputSets(calls, code, uint16_t(kResultBytes * kCases.size())));
 }
 
 // Whole functions through the product's function compiler: assignments to

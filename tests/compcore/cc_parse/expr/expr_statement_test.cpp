@@ -2,9 +2,12 @@
 #include "compcore/cc_gen/value_record.h"
 #include "compcore/cc_in/cc_attrs.h"
 #include "compcore/cc_in/cc_directive_targets.h"
+#include "compcore/cc_parse/expr/expr_entry.h"
+#include "compcore/cc_parse/grammar_entries.h"
 #include "compcore/cc_stab/cc_bios.h"
+#include "compcore/compiled_listing.h"
 #include "compcore/decode_check.h"
-#include "compcore/expression_body_fixture.h"
+#include "compcore/expr_code_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,15 +25,8 @@ namespace {
 constexpr const char *kGlobals = "int a @ 0x9000; int b @ 0x9002; int c @ 0x9004;\n"
                                  "long l @ 0x9006; char ch @ 0x900A; int *p;\n";
 
-class ExprStatementTest : public ExpressionBodyTest {
+class ExprStatementTest : public CompiledListingTest {
 protected:
-  // Each program with a compiler of its own, as a fresh session would.
-  uint16_t CompileAlone(const std::string &program) {
-    TearDown();
-    SetUp();
-    bodies.bodies.clear();
-    return Compile(program);
-  }
   // The numbers of the messages the compile recorded, in order.
   std::vector<std::string> MessageNumbers() {
     std::vector<std::string> numbers;
@@ -41,18 +37,19 @@ protected:
     }
     return numbers;
   }
-  std::string Listing(size_t body = 0) {
+  std::string Listing(const char *function, TargetCpu cpu = TargetCpu::Z180) {
+    const EmittedFunction code = FunctionCode(function);
     std::string listing;
-    const uint16_t start = body < bodies.bodies.size() ? bodies.bodies[body].start.logical : 0;
-    for (const std::string &line : DecodeAll(TargetCpu::Z180, BodyBytes(body), start))
+    for (const std::string &line : DecodeAll(cpu, code.code, code.entry.logical))
       listing += "\n  " + line;
     return listing;
   }
 };
 
 TEST_F(ExprStatementTest, AConstantStatementCostsNoCodeAndAVariableIsLoaded) {
-  ASSERT_EQ(Compile("int g;\nvoid f() { 5; g; }\n"), 0) << ::testing::PrintToString(Records());
-  EXPECT_TRUE(DecodesAs(TargetCpu::Z180, BodyBytes(), {fmt::format("ld    hl,({:04X})", AddressOf("g")), "ret"}));
+  ASSERT_EQ(Compile(std::string(kPlainCode) + "int g;\nvoid f() { 5; g; }\n"), 0)
+      << ::testing::PrintToString(Records());
+  EXPECT_TRUE(FunctionDecodesAs("f", {"ld    hl,(%g)", "ret"}));
 }
 
 struct CodeCase {
@@ -71,9 +68,12 @@ TEST_F(ExprStatementTest, EachFormLeavesItsCode) {
   };
   const CodeCase cases[] = {
       {"a store of a constant loads nothing else", "a = 5", {"ld    hl,0005", "ld    (9000),hl", "ret"}},
-      {"a chain stores the one value twice", "a = b = c", {"ld    hl,(9004)", "ld    (9002),hl", "ld    (9000),hl", "ret"}},
+      {"a chain stores the one value twice",
+       "a = b = c",
+       {"ld    hl,(9004)", "ld    (9002),hl", "ld    (9000),hl", "ret"}},
       {"a char takes the low byte", "ch = a", {"ld    hl,(9000)", "ld    a,l", "ld    (900A),a", "ret"}},
-      {"compound assignment reads and writes once", "a += b",
+      {"compound assignment reads and writes once",
+       "a += b",
        {"ld    hl,(9000)", "ld    de,(9002)", "add   hl,de", "ld    (9000),hl", "ret"}},
       {"a comparison's value is its 0/1 tail", "a = a < b", with(lessThan, {"ld    (9000),hl", "ret"})},
       // The left operand decides: the right one leaves no code at all.
@@ -84,18 +84,18 @@ TEST_F(ExprStatementTest, EachFormLeavesItsCode) {
       // The jump tests the left operand's 0/1, so both paths leave it in HL.
       {"&& jumps over its right operand",
        "a = b && c",
-       {"ld    hl,(9002)", "ld    a,h", "or    l", "ld    hl,0000", "jr    z,200B", "inc   hl", "jp    z,2019",
-        "ld    hl,(9004)", "ld    a,h", "or    l", "ld    hl,0000", "jr    z,2019", "inc   hl", "ld    (9000),hl",
+       {"ld    hl,(9002)", "ld    a,h", "or    l", "ld    hl,0000", "jr    z,%f+11", "inc   hl", "jp    z,%f+25",
+        "ld    hl,(9004)", "ld    a,h", "or    l", "ld    hl,0000", "jr    z,%f+25", "inc   hl", "ld    (9000),hl",
         "ret"}},
       {"?: joins its two loads",
        "a = c ? b : 7",
-       {"ld    hl,(9004)", "ld    a,h", "or    l", "ld    hl,0000", "jr    z,200B", "inc   hl", "jp    z,2014",
-        "ld    hl,(9002)", "jp    2017", "ld    hl,0007", "ld    (9000),hl", "ret"}},
+       {"ld    hl,(9004)", "ld    a,h", "or    l", "ld    hl,0000", "jr    z,%f+11", "inc   hl", "jp    z,%f+20",
+        "ld    hl,(9002)", "jp    %f+23", "ld    hl,0007", "ld    (9000),hl", "ret"}},
   };
   for (const CodeCase &c : cases) {
-    ASSERT_EQ(CompileAlone(std::string(kGlobals) + "void f() { " + c.statement + "; }\n"), 0)
+    ASSERT_EQ(CompileAlone(std::string(kPlainCode) + kGlobals + "void f() { " + c.statement + "; }\n"), 0)
         << c.what << ::testing::PrintToString(Records());
-    EXPECT_TRUE(DecodesAs(TargetCpu::Z180, BodyBytes(), c.listing, {}, bodies.bodies[0].start.logical)) << c.what;
+    EXPECT_TRUE(FunctionDecodesAs("f", c.listing)) << c.what;
   }
 }
 
@@ -105,17 +105,20 @@ TEST_F(ExprStatementTest, EachFormDecodesOnTheCorvid) {
   const char *statements[] = {"a = b && c", "a = b || c < a", "a = c ? b : 7", "l = c ? l : 1",  "ch = a",
                               "a += b",     "a <<= 3",        "a = b * c",     "a = a < b",      "l = l * a"};
   for (const char *statement : statements) {
-    ASSERT_EQ(CompileAlone(std::string("#pragma Corvid\n#rcodorg rc 0 0x1000 0x1000 apply\n#rvarorg rv 0 0x4000 0x100 apply\n") + kGlobals +
-                           "void f() { " + statement + "; }\n"),
+    ASSERT_EQ(CompileAlone(
+                  std::string("#pragma Corvid\n#rcodorg rc 0 0x1000 0x1000 apply\n#rvarorg rv 0 0x4000 0x100 apply\n") +
+                  kPlainCode + kGlobals + "void f() { " + statement + "; }\n"),
               0)
         << statement << ::testing::PrintToString(Records());
-    for (const std::string &line : DecodeAll(TargetCpu::Corvid, BodyBytes(), bodies.bodies[0].start.logical))
-      EXPECT_NE(line.rfind("???", 0), 0u) << statement << Listing();
+    const EmittedFunction f = FunctionCode("f");
+    for (const std::string &line : DecodeAll(TargetCpu::Corvid, f.code, f.entry.logical))
+      EXPECT_NE(line.rfind("???", 0), 0u) << statement << Listing("f", TargetCpu::Corvid);
   }
 }
 
 // A constant reader that meets a run-time operand reports it and leaves
-// nothing behind: the function after it starts where the code begins.
+// nothing behind: the function after it starts where, and is what, it is
+// without the declaration.
 TEST_F(ExprStatementTest, ConstantReadersRefuseRunTimeOperandsWithoutCode) {
   struct Case {
     const char *declaration;
@@ -133,11 +136,15 @@ TEST_F(ExprStatementTest, ConstantReadersRefuseRunTimeOperandsWithoutCode) {
       {"int x @ 0x9200, y @ 0x9202;", {}},
       {"int x @ a;", {"2003"}},
   };
+  const std::string before = std::string(kPlainCode) + kGlobals, after = "\nvoid f() { a; }\n";
+  ASSERT_EQ(CompileAlone(before + after), 0) << ::testing::PrintToString(Records());
+  const EmittedFunction alone = FunctionCode("f");
   for (const Case &c : cases) {
-    CompileAlone(std::string(kGlobals) + c.declaration + "\nvoid f() { 1; }\n");
+    CompileAlone(before + c.declaration + after);
     EXPECT_EQ(MessageNumbers(), c.messages) << c.declaration;
-    ASSERT_EQ(bodies.bodies.size(), 1u) << c.declaration;
-    EXPECT_EQ(bodies.bodies[0].start.logical, bodies.originAddress) << c.declaration << Listing();
+    const EmittedFunction f = FunctionCode("f");
+    EXPECT_EQ(f.entry.logical, alone.entry.logical) << c.declaration << Listing("f");
+    EXPECT_EQ(f.code, alone.code) << c.declaration << Listing("f");
   }
 }
 
@@ -197,7 +204,7 @@ TEST_F(ExprStatementTest, AssignmentsReportWhatCannotBeStored) {
                                    "const int ka[2] @ 0x9310; const struct S ks @ 0x9320; int * const cp @ 0x9330;\n"
                                    "long twice(); long (*lf)(long); long (*lfs[2])(long w); long *pl;\n";
   for (const Case &c : cases) {
-    CompileAlone(declarations + "void f() { " + c.statement + "; }\nlong twice() { 2; }\n");
+    CompileAlone(kPlainCode + declarations + "void f() { " + c.statement + "; }\nlong twice() { 2; }\n");
     EXPECT_EQ(MessageNumbers(), c.messages) << c.statement;
   }
 }
@@ -205,25 +212,23 @@ TEST_F(ExprStatementTest, AssignmentsReportWhatCannotBeStored) {
 // The destination's address is kept on the stack while the right-hand side
 // is compiled, in case a call leaves its structure there.
 TEST_F(ExprStatementTest, AStructureAssignmentIsOneBlockCopy) {
-  ASSERT_EQ(CompileAlone("struct S { int x; long y; } s1 @ 0x9100, s2 @ 0x9110;\nvoid f() { s1 = s2; }\n"), 0)
-      << ::testing::PrintToString(Records());
-  EXPECT_TRUE(DecodesAs(TargetCpu::Z180, BodyBytes(),
-                        {"ld    hl,9100", "push  hl", "pop   hl", "ex    de,hl", "ld    hl,9110", "ld    bc,0006", "ldir",
-                         "ret"},
-                        {}, bodies.bodies[0].start.logical));
-  // A structure a call leaves on the stack lies under the saved address:
-  // the copy reads both from the stack, then releases them together.
-  ASSERT_EQ(CompileAlone("struct S { int x; long y; } s1 @ 0x9100;\nstruct S f();\nvoid g() { s1 = f(); }\n"
-                         "struct S f() { s1; }\n"),
+  ASSERT_EQ(CompileAlone(std::string(kPlainCode) +
+                         "struct S { int x; long y; } s1 @ 0x9100, s2 @ 0x9110;\nvoid f() { s1 = s2; }\n"),
             0)
       << ::testing::PrintToString(Records());
-
-  EXPECT_TRUE(DecodesAs(TargetCpu::Z180, BodyBytes(),
-                        {"ld    hl,9100", "push  hl", "exx", "ld    hl,FFFA", "add   hl,sp", "ld    sp,hl", "exx",
-                         fmt::format("call  {:04X}", LabelAddress("f")), "ld    hl,0006", "add   hl,sp", "ld    a,(hl)", "inc   hl", "ld    h,(hl)",
-                         "ld    l,a", "ex    de,hl", "ld    hl,0000", "add   hl,sp", "ld    bc,0006", "ldir", "exx",
-                         "ld    hl,0008", "add   hl,sp", "ld    sp,hl", "exx", "ret"},
-                        {}, bodies.bodies[0].start.logical));
+  EXPECT_TRUE(FunctionDecodesAs(
+      "f", {"ld    hl,9100", "push  hl", "pop   hl", "ex    de,hl", "ld    hl,9110", "ld    bc,0006", "ldir", "ret"}));
+  // A structure a call leaves on the stack lies under the saved address:
+  // the copy reads both from the stack, then releases them together.
+  ASSERT_EQ(CompileAlone(std::string(kPlainCode) + "struct S { int x; long y; } s1 @ 0x9100;\nstruct S f();\n"
+                                                   "void g() { s1 = f(); }\nstruct S f() { s1; }\n"),
+            0)
+      << ::testing::PrintToString(Records());
+  EXPECT_TRUE(FunctionDecodesAs("g", {"ld    hl,9100", "push  hl",    "exx",           "ld    hl,FFFA", "add   hl,sp",
+                                      "ld    sp,hl",   "exx",         "call  %f",      "ld    hl,0006", "add   hl,sp",
+                                      "ld    a,(hl)",  "inc   hl",    "ld    h,(hl)",  "ld    l,a",     "ex    de,hl",
+                                      "ld    hl,0000", "add   hl,sp", "ld    bc,0006", "ldir",          "exx",
+                                      "ld    hl,0008", "add   hl,sp", "ld    sp,hl",   "exx",           "ret"}));
 }
 
 } // namespace
@@ -234,26 +239,49 @@ namespace {
 
 // A push the code forgot to pop would move every local after it: the depth
 // is checked after each outermost expression, mended and warned of once;
-// after an error in the expression it is only mended.
-TEST_F(ExprStatementTest, TheStackDepthAfterEachExpressionIsCheckedAndMended) {
+// after an error in the expression it is only mended. The statements the
+// function compiler has keep the depth they declare, so the faults are
+// made here, by the state a statement keeps around its expressions.
+class StatementDepthTest : public ExprCodeTest {};
+
+TEST_F(StatementDepthTest, TheStackDepthAfterEachExpressionIsCheckedAndMended) {
+  using enum BasicType;
   struct Case {
     const char *what;
     std::function<void()> beforeEachStatement;
-    const char *statements;
-    std::vector<std::string> messages;
+    std::vector<std::string> statements;
+    std::vector<unsigned> messages;
   } cases[] = {
-      {"a word the statement keeps was never pushed", [] { StatementExtraWord() = true; }, "a = 1; a = b + c;", {"660"}},
-      {"interrupt states popped too often", [] { Emission().ipStackOffset = int16_t(Emission().ipStackOffset - 2); },
-       "a = 1; a = 2;", {"661", "661"}},
-      {"an error in the expression", [] { StatementExtraWord() = true; }, "5 = a; a = 2;", {"458"}},
-      {"a balanced statement", [] {}, "a = b ? c : a && b; l = l * a;", {}},
+      {"a word the statement keeps was never pushed",
+       [] { StatementExtraWord() = true; },
+       {"a = 1", "a = b + c"},
+       {kMsgStackDepthDiffers}},
+      {"interrupt states popped too often",
+       [] { Emission().ipStackOffset = int16_t(Emission().ipStackOffset - 2); },
+       {"a = 1", "a = 2"},
+       {kMsgStackDepthNegative, kMsgStackDepthNegative}},
+      {"an error in the expression", [] { StatementExtraWord() = true; }, {"5 = a", "a = 2"}, {kMsgNotAssignable}},
+      {"a balanced statement", [] {}, {"a = b ? c : a && b", "l = l * a"}, {}},
   };
   for (const Case &c : cases) {
-    bodies.beforeEachStatement = c.beforeEachStatement;
-    CompileAlone(std::string(kGlobals) + "void f() { " + c.statements + " }\n");
-    EXPECT_EQ(MessageNumbers(), c.messages) << c.what;
+    TearDown();
+    SetUp();
+    SetCpu(TargetCpu::Z180);
+    Global("a", kInt, 0x9000);
+    Global("b", kInt, 0x9002);
+    Global("c", kInt, 0x9004);
+    Global("l", kLong, 0x9006);
+    std::vector<unsigned> messages;
+    for (const std::string &statement : c.statements) {
+      c.beforeEachStatement();
+      Line(statement);
+      CompileExpressionForEffect(false);
+      const std::vector<unsigned> reportedNow = reported.Messages();
+      messages.insert(messages.end(), reportedNow.begin(), reportedNow.end());
+      reported.Clear();
+    }
+    EXPECT_EQ(messages, c.messages) << c.what;
   }
-  bodies.beforeEachStatement = nullptr;
 }
 
 // On the Corvid, a store through a pointer in debug code with pointer
@@ -266,56 +294,51 @@ TEST_F(ExprStatementTest, StoresThroughPointersAreCheckedAgainstTheStoreTable) {
   FakeDirectiveShell shell;
   shell.ideBiosFlag = true;
   directiveShell = &shell;
-  constexpr uint32_t kChecks = kAttrDebug | kAttrPointerCheck;
   const std::vector<std::string> checkAt4200 = {"ex    de,hl", "ld    h,42", "ld    l,d", "xor   a"};
   struct Case {
     const char *what;
-    uint32_t attributes;
+    const char *function; // the qualifier that decides its debug code
     const char *statement;
     bool checked;
     TargetCpu cpu = TargetCpu::Corvid;
-    uint16_t pointerOption = 0;
+    uint16_t pointerOption = 1;
   } cases[] = {
-      {"through a pointer", kChecks, "*p = a", true},
-      {"compound, through a pointer", kChecks, "*p += a", true},
-      {"without pointer checks", kAttrDebug, "*p = a", false},
-      {"without debug code", kAttrPointerCheck, "*p = a", false},
-      {"into a global", kChecks, "a = 1", false},
-      {"into an element of known bound", kChecks, "t[1] = a", false},
-      {"on the Z180", kChecks, "*p = a", false, TargetCpu::Z180},
-      {"by the compile option", kAttrDebug, "*p = a", true, TargetCpu::Corvid, 1},
-      {"by the compile option, without debug code", 0, "*p = a", false, TargetCpu::Corvid, 1},
+      {"through a pointer", "debug", "*p = a", true},
+      {"compound, through a pointer", "debug", "*p += a", true},
+      {"without pointer checks", "debug", "*p = a", false, TargetCpu::Corvid, 0},
+      {"without debug code", "nodebug", "*p = a", false},
+      {"into a global", "debug", "a = 1", false},
+      {"into an element of known bound", "debug", "t[1] = a", false},
+      {"on the Z180", "debug", "*p = a", false, TargetCpu::Z180},
   };
   for (const Case &c : cases) {
     TearDown();
     SetUp();
-    bodies.bodies.clear();
-    bodies.extraAttributes = c.attributes;
     dir.Write("tsw.cfg", fmt::format("ptr   = {}\n", c.pointerOption));
     AddBiosSymbol("STORE_TABLE", MakeAddr24(0, 0x4200));
     const std::string placement =
         c.cpu == TargetCpu::Corvid ? "#pragma Corvid\n#rcodorg rc 0 0x1000 0x1000 apply\n#rvarorg rv 0 0x4000 0x100 apply\n" : "";
-    ASSERT_EQ(Compile(placement + kGlobals + "int t[4] @ 0x9200;\nvoid f() { " + c.statement + "; }\n"), 0)
+    ASSERT_EQ(Compile(placement + "#memmap root\n" + kGlobals + "int t[4] @ 0x9200;\n" + c.function + " void f() { " +
+                      c.statement + "; }\n"),
+              0)
         << c.what << ::testing::PrintToString(Records());
-    const std::vector<std::string> listing = DecodeAll(c.cpu, BodyBytes(), bodies.bodies[0].start.logical);
+    const EmittedFunction f = FunctionCode("f");
+    const std::vector<std::string> listing = DecodeAll(c.cpu, f.code, f.entry.logical);
     const bool checked = std::search(listing.begin(), listing.end(), checkAt4200.begin(), checkAt4200.end()) !=
                          listing.end();
-    std::string text;
-    for (const std::string &line : listing)
-      text += "\n  " + line;
+    const std::string text = Listing("f", c.cpu);
     EXPECT_EQ(checked, c.checked) << c.what << text;
     // The jump over the call of the refusal's routine also skips the byte
     // kept for its long form.
     if (c.checked) {
       const uint16_t routine = LabelAddress("bound_e");
       ASSERT_NE(routine, 0) << c.what;
-      EXPECT_NE(HexBytes(BodyBytes()).find(fmt::format("EB 26 42 6A AF ED 6C FC EB 38 04 CD {:02X} {:02X} 00",
-                                                       routine & 0xFF, routine >> 8)),
+      EXPECT_NE(HexBytes(f.code).find(
+                    fmt::format("EB 26 42 6A AF ED 6C FC EB 38 04 CD {:02X} {:02X} 00", routine & 0xFF, routine >> 8)),
                 std::string::npos)
           << c.what << text;
     }
   }
-  bodies.extraAttributes = 0;
   directiveShell = nullptr;
 }
 

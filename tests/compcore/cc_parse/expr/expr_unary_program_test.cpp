@@ -1,10 +1,7 @@
-#include "compcore/decode_check.h"
-#include "compcore/expression_body_fixture.h"
+#include "compcore/compiled_listing.h"
 
-#include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -14,16 +11,8 @@ namespace {
 // Unary and postfix expressions in whole programs compiled through
 // CompileFile: function bodies of expression statements, and the constant
 // readers of the declarations.
-class ExprUnaryProgramTest : public ExpressionBodyTest {
+class ExprUnaryProgramTest : public CompiledListingTest {
 protected:
-  // Each program on a fresh compiler: a compile keeps the origins its
-  // directives defined.
-  uint16_t CompileFresh(const std::string &program) {
-    TearDown();
-    SetUp();
-    bodies.bodies.clear();
-    return Compile(program);
-  }
   // The message numbers the compile recorded, in order.
   std::vector<unsigned> Messages() {
     std::vector<unsigned> numbers;
@@ -34,23 +23,10 @@ protected:
     }
     return numbers;
   }
-  // "%g" in an expected line stands for g's address, "%a+4" for a's
-  // address plus 4, "%c_neg" for where the routine c_neg was linked.
-  static std::vector<std::string> WithAddresses(std::vector<std::string> lines) {
-    static const std::regex mark(R"(%([A-Za-z_][A-Za-z0-9_]*)(\+([0-9]+))?)");
-    for (std::string &line : lines) {
-      std::smatch m;
-      if (std::regex_search(line, m, mark)) {
-        const uint16_t at = uint16_t(AddressOf(m[1].str().c_str()) + (m[3].matched ? std::stoi(m[3].str()) : 0));
-        line.replace(size_t(m.position(0)), size_t(m.length(0)), fmt::format("{:04X}", at));
-      }
-    }
-    return lines;
-  }
 };
 
 TEST_F(ExprUnaryProgramTest, StatementsOfUnaryExpressions) {
-  const char *declarations = "int g, y;\nint *p;\nint a[4];\nchar c;\nint f2();\n#nodebug\n";
+  const std::string declarations = std::string(kPlainCode) + "int g, y;\nint *p;\nint a[4];\nchar c;\nint f2();\n";
   struct Case {
     const char *body;
     std::vector<std::string> listing;
@@ -80,27 +56,27 @@ TEST_F(ExprUnaryProgramTest, StatementsOfUnaryExpressions) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.body);
-    ASSERT_EQ(CompileFresh(std::string(declarations) + "void f() { " + c.body + " }\nint f2() { 2; }\n"), 0)
+    ASSERT_EQ(CompileAlone(declarations + "void f() { " + c.body + " }\nint f2() { 2; }\n"), 0)
         << ::testing::PrintToString(Records());
-    EXPECT_TRUE(DecodesAs(TargetCpu::Z180, BodyBytes(), WithAddresses(c.listing)));
+    EXPECT_TRUE(FunctionDecodesAs("f", c.listing));
   }
 }
 
 TEST_F(ExprUnaryProgramTest, SizeofWithSideEffectsKeepsTheCodeAndListsEachDiagnosticOnce) {
-  CompileFresh("int g, y;\nvoid f() { y = sizeof(*g++); }\n");
+  CompileAlone(std::string(kPlainCode) + "int g, y;\nvoid f() { y = sizeof(*g++); }\n");
   // In the order of their columns: 821 at sizeof, 459 at the '*'.
   EXPECT_EQ(Messages(), (std::vector<unsigned>{kMsgSizeofSideEffects, kMsgNotIndirectable}));
-  CompileFresh("int g, y;\nvoid f() { y = sizeof(g++); }\n");
+  CompileAlone(std::string(kPlainCode) + "int g, y;\nvoid f() { y = sizeof(g++); }\n");
   EXPECT_EQ(Messages(), std::vector<unsigned>{kMsgSizeofSideEffects});
-  EXPECT_TRUE(DecodesAs(TargetCpu::Z180, BodyBytes(),
-                        WithAddresses({"ld    hl,(%g)", "inc   hl", "ld    (%g),hl", "dec   hl", "ld    hl,0002",
-                                       "ld    (%y),hl", "ret"})));
+  EXPECT_TRUE(FunctionDecodesAs(
+      "f", {"ld    hl,(%g)", "inc   hl", "ld    (%g),hl", "dec   hl", "ld    hl,0002", "ld    (%y),hl", "ret"}));
 }
 
 TEST_F(ExprUnaryProgramTest, AMemberOfAStructureOnTheStackIsReadThenTheStructureReleased) {
   // Without debug code: no statement hook before the calls.
-  ASSERT_EQ(CompileFresh("struct pt { int x; char c; long l; };\nstruct pt f();\nint y;\nlong z;\n"
-                         "#nodebug\nvoid g() { y = f().c; z = f().l; }\nstruct pt f() { y; }\n"),
+  ASSERT_EQ(CompileAlone(std::string(kPlainCode) +
+                         "struct pt { int x; char c; long l; };\nstruct pt f();\nint y;\nlong z;\n"
+                         "void g() { y = f().c; z = f().l; }\nstruct pt f() { y; }\n"),
             0)
       << ::testing::PrintToString(Records());
   const std::vector<std::string> reserve = {"exx", "ld    hl,FFF9", "add   hl,sp", "ld    sp,hl", "exx", "call  %f"};
@@ -114,13 +90,13 @@ TEST_F(ExprUnaryProgramTest, AMemberOfAStructureOnTheStackIsReadThenTheStructure
                                  "ld    c,(hl)", "inc   hl", "ld    b,(hl)"});
   listing.insert(listing.end(), release.begin(), release.end());
   listing.insert(listing.end(), {"ld    (%z),de", "ld    (%z+2),bc", "ret"});
-  EXPECT_TRUE(DecodesAs(TargetCpu::Z180, BodyBytes(), WithAddresses(listing)));
+  EXPECT_TRUE(FunctionDecodesAs("g", listing));
   EXPECT_EQ(Messages(), std::vector<unsigned>{});
 }
 
 TEST_F(ExprUnaryProgramTest, SizeofOfACallKeepsTheCallAndLeavesTheStackAsItWas) {
-  CompileFresh("struct pt { int x; char c; long l; };\nstruct pt f();\nint y;\n"
-               "#nodebug\nvoid g() { y = sizeof(f()); y = sizeof f().l; }\nstruct pt f() { y; }\n");
+  CompileAlone(std::string(kPlainCode) + "struct pt { int x; char c; long l; };\nstruct pt f();\nint y;\n"
+                                         "void g() { y = sizeof(f()); y = sizeof f().l; }\nstruct pt f() { y; }\n");
   // A call has side effects: kept, once, and its structure released.
   EXPECT_EQ(Messages(), (std::vector<unsigned>{kMsgSizeofSideEffects, kMsgSizeofSideEffects}));
   const std::vector<std::string> reserve = {"exx", "ld    hl,FFF9", "add   hl,sp", "ld    sp,hl", "exx", "call  %f"};
@@ -133,12 +109,14 @@ TEST_F(ExprUnaryProgramTest, SizeofOfACallKeepsTheCallAndLeavesTheStackAsItWas) 
                                  "ld    c,(hl)", "inc   hl", "ld    b,(hl)"});
   listing.insert(listing.end(), release.begin(), release.end());
   listing.insert(listing.end(), {"ld    hl,0004", "ld    (%y),hl", "ret"});
-  EXPECT_TRUE(DecodesAs(TargetCpu::Z180, BodyBytes(), WithAddresses(listing)));
+  EXPECT_TRUE(FunctionDecodesAs("g", listing));
 }
 
 TEST_F(ExprUnaryProgramTest, AFunctionDesignatorIsAPointerToItsFunction) {
-  ASSERT_EQ(CompileFresh("long twice();\nlong (*lfn)();\nvoid g() { lfn = twice; lfn = &twice; }\nlong twice() { 2; }\n"),
-            0)
+  ASSERT_EQ(
+      CompileAlone(std::string(kPlainCode) +
+                   "long twice();\nlong (*lfn)();\nvoid g() { lfn = twice; lfn = &twice; }\nlong twice() { 2; }\n"),
+      0)
       << ::testing::PrintToString(Records());
   EXPECT_EQ(Messages(), std::vector<unsigned>{});
 }
@@ -165,7 +143,7 @@ TEST_F(ExprUnaryProgramTest, ConstantReadersRefuseRunTimeOperandsAndEmitNothing)
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.dimension);
-    CompileFresh(std::string(declarations) + "char d[" + c.dimension + "];\n");
+    CompileAlone(std::string(declarations) + "char d[" + c.dimension + "];\n");
     EXPECT_EQ(Messages(), c.messages);
     const SymbolRecord *d = LookupSymbol("d", false, SymbolTableId::kGlobal);
     ASSERT_TRUE(d);
