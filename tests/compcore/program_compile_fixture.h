@@ -78,6 +78,12 @@ protected:
         continue;
       const BRFixupRec *label = FindGlobalLabel(std::string(name));
       const ADDR24 entry = label && label->defined ? Addr24FromLong(label->value) : MakeAddr24(0, uint16_t(row.address));
+      // A function in extended memory is called through a root stub its
+      // label names; its code is not read here.
+      if (entry.logical < row.address || entry.logical >= row.address + row.size) {
+        ADD_FAILURE() << name << "'s entry " << entry.logical << " lies outside its code: not in root memory?";
+        return {};
+      }
       EmittedFunction function{entry, std::vector<uint8_t>(row.address + row.size - entry.logical)};
       EXPECT_TRUE(ReadEmittedBytes(entry, uint32_t(function.code.size()), function.code.data())) << name;
       return function;
