@@ -239,11 +239,12 @@ TEST_F(DeclGlobals, TypeNamesOfCastsAndSizeof) {
       EXPECT_EQ(BytesOf("target", 1)[0], c.pointedAt) << c.type;
     }
   }
-  // A type name inside a declarator being parsed (a dimension's sizeof)
-  // cannot be parsed.
+  // A type name inside a declarator being parsed: a dimension's sizeof.
   Restart();
-  Compile("char a[sizeof(int)];\n");
-  EXPECT_EQ(Messages().front(), 416u) << ::testing::PrintToString(Records());
+  Compile("char a[sizeof(long)];\n");
+  EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Records());
+  ASSERT_NE(Global("a"), nullptr);
+  EXPECT_EQ(Dims(Global("a")->list.begin(), Global("a")->list.end()), Dims{4});
 }
 
 // An error that ends the compile (the error limit) leaves a declarator
