@@ -251,15 +251,16 @@ TEST_F(DeclGlobals, TypeNamesOfCastsAndSizeof) {
 // half parsed; the next compile parses one as usual, not refused as a
 // re-entry.
 TEST_F(DeclGlobals, FaultFixADeclaratorLeftByAnExceptionDoesNotBlockTheNext) {
-  // The list is full: the type name's first error ends the compile.
+  // The list is full: the declarator's first error ends the compile.
   std::string full;
   for (uint32_t i = 0; i < kMaxErrorRecords; ++i)
     full += "void v" + std::to_string(i) + ";\n";
-  Compile(full + "const char bytes = sizeof(int [3);\n");
+  Compile(full + "int x[3;\n");
   EXPECT_EQ(Messages().back(), kMsgErrorLimit);
-  Compile("const char bytes = sizeof(char *);\n");
+  Compile("char *p;\n");
   EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Records());
-  EXPECT_EQ(BytesOf("bytes", 1)[0], 2);
+  ASSERT_NE(Global("p"), nullptr);
+  EXPECT_EQ(Global("p")->declarator, uint32_t(kLevelPointer));
 }
 
 TEST_F(DeclGlobals, RegisterAtTopLevelIsReportedAndDeclaredGlobal) {
