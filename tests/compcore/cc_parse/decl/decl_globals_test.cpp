@@ -155,8 +155,9 @@ TEST_F(DeclGlobals, FaultFixObjectsPastSixtyFourKilobytesAreRefusedNotWrapped) {
   Compile("long a[20000];\nlong b[20000] = {1};\nint ok;\n");
   // b's initializer line is dropped, so nothing else is reported for it.
   EXPECT_EQ(Messages(), (std::vector<unsigned>{kMsgObjectTooLarge, 548, kMsgObjectTooLarge}));
-  // Nothing is allocated for them; the next object is declared as usual.
-  EXPECT_TRUE(DataRow("ok").has_value());
+  // Nothing is allocated for them, and the map shows none; the next
+  // object is declared as usual.
+  EXPECT_EQ(DataSymbols(), (std::vector<std::string>{"ok@PROG.C"}));
   ASSERT_NE(Global("a"), nullptr);
   EXPECT_EQ(Global("a")->address, 0u);
 }
