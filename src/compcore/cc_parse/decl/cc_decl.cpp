@@ -377,7 +377,9 @@ void DeclareOne(TypeCode baseType, int16_t storageClass, int level, int16_t &off
     return;
   if (storageClass != kClassAutoLocal && storageClass != kClassRegister) {
     GiveAddress(symbol, existed, storageClass, address);
-    AddMapDataSymbol(*symbol, storageClass);
+    // A refused object has no storage for the map to show.
+    if (!s.tooLarge)
+      AddMapDataSymbol(*symbol, storageClass);
   }
   if (s.byteSize == 0 && !s.tooLarge)
     CompileError<kMsgSizeZero>();

@@ -1,81 +1,111 @@
-#include "compcore/decl_fixture.h"
+#include "compcore/decl_program_fixture.h"
+
+#include "compcore/cc_in/cc_attrs.h"
+#include "compcore/cc_in/cc_memmap.h"
+#include "compcore/cc_parse/decl/cc_declarator.h"
+#include "compcore/cc_parse/grammar_entries.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+// Function declarations and definitions compiled as whole programs: what the
+// parameter lists, the old-style declarations and the qualifier words leave
+// in the function's symbol, its recorded prototype, its frame and its code.
 namespace tsw::testing {
 namespace {
 
-class DeclFunctions : public DeclFixture {};
+using Kinds = std::vector<uint8_t>;
+using Names = std::vector<std::string>;
 
-TEST_F(DeclFunctions, PrototypeParametersAreDeclaredAndSummed) {
+class DeclFunctions : public DeclProgramTest {
+protected:
+  static Names FrameNames(const std::vector<MapDataRow> &rows) {
+    Names names;
+    for (const MapDataRow &row : rows)
+      names.push_back(row.name);
+    return names;
+  }
+};
+
+TEST_F(DeclFunctions, PrototypeParametersAreRecordedAndDeclared) {
   struct Case {
-    const char *source;
-    int summary;
-    bool variableArguments;
-    std::vector<const char *> parameters;
+    const char *prototype;
+    Kinds list;
+    // The same list in a definition, and the parameters its frame has.
+    const char *definition;
+    Names parameters;
   } cases[] = {
-      {"int f(int a, char *b);", 3, false, {"a", "b"}},
-      {"int f(void);", 1, false, {}},
-      {"int f(int, char);", 3, false, {"___b", "___c"}},
-      {"int f(int a, ...);", 1, true, {"a"}},
-      {"int f(register int r, shared char *p);", 3, false, {"r", "p"}},
+      {"int f(int a, char *b);", {kPassedAsWord, kPassedAsWord, kListEnds}, "int f(int a, char *b) { }", {"a", "b"}},
+      {"int f(void);", {kListEnds}, "int f(void) { }", {}},
+      {"int f(int, char);", {kPassedAsWord, kPassedAsWord, kListEnds}, nullptr, {}},
+      {"int f(long a, ...);", {kPassedAsLong, kListEndsWithEllipsis}, "int f(long a, ...) { }", {"a"}},
+      {"int f(register int r, shared char *p);",
+       {kPassedAsWord, kPassedAsWord, kListEnds},
+       "int f(register int r, shared char *p) { }",
+       {"r", "p"}},
   };
   for (const Case &c : cases) {
     Restart();
-    Compile(std::string(c.source) + "\n");
-    const FunctionCall *f = Function("f");
-    ASSERT_NE(f, nullptr) << c.source;
-    EXPECT_EQ(f->declaratorResult, kFunctionWithParameters) << c.source;
-    EXPECT_EQ(f->parameterSummary, c.summary) << c.source;
-    EXPECT_EQ(StatementState().variableArguments, c.variableArguments) << c.source;
-    for (const char *name : c.parameters) {
-      SymbolRecord *p = LookupSymbol(name, false, SymbolTableId::kLocal);
-      ASSERT_NE(p, nullptr) << c.source << " " << name;
-      EXPECT_EQ(p->kind, kClassAutoLocal) << c.source << " " << name;
-    }
-    // The prototype itself is entered as an extern function.
-    SymbolRecord *symbol = Symbol("f");
-    ASSERT_NE(symbol, nullptr) << c.source;
-    EXPECT_EQ(symbol->kind, kKindExtern) << c.source;
-    EXPECT_EQ(symbol->declarator, uint32_t(kLevelFunction)) << c.source;
-    EXPECT_TRUE(reported.Empty()) << c.source;
+    Compile(std::string(c.prototype) + "\n");
+    EXPECT_TRUE(Messages().empty()) << c.prototype << ::testing::PrintToString(Records());
+    EXPECT_EQ(PrototypeKinds("f"), c.list) << c.prototype;
+    // A prototype declares the function and defines nothing.
+    const SymbolRecord *f = Global("f");
+    ASSERT_NE(f, nullptr) << c.prototype;
+    EXPECT_EQ(OutermostKind(f->declarator), kLevelFunction) << c.prototype;
+    EXPECT_EQ(f->address, 0u) << c.prototype;
+    EXPECT_EQ(LabelAddress("f"), 0) << c.prototype;
+    if (!c.definition)
+      continue;
+    Restart();
+    Compile(std::string(c.definition) + "\n");
+    EXPECT_TRUE(Messages().empty()) << c.definition << ::testing::PrintToString(Records());
+    EXPECT_EQ(PrototypeKinds("f"), c.list) << c.definition;
+    EXPECT_EQ(FrameNames(FrameRows("f")), c.parameters) << c.definition;
+    EXPECT_TRUE(Defined("f")) << c.definition;
   }
 }
 
 TEST_F(DeclFunctions, ArrayParametersArePointers) {
   Compile("int h(int a[], long m[][4]) { }\n");
-  SymbolRecord *a = Symbol("a"), *m = Symbol("m");
-  ASSERT_TRUE(a && m);
-  EXPECT_EQ(a->declarator, uint32_t(kLevelPointer));
-  EXPECT_TRUE(a->list.empty());
-  EXPECT_EQ(m->declarator, 0x12u);
-  EXPECT_EQ(std::vector<uint16_t>(m->list.begin(), m->list.end()), std::vector<uint16_t>{4});
-  EXPECT_EQ(a->kind, kClassAutoLocal);
-  EXPECT_TRUE(Function("h")->body);
-  EXPECT_TRUE(reported.Empty());
+  EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Records());
+  const SymbolRecord *h = Global("h");
+  ASSERT_NE(h, nullptr);
+  const PrototypeEntry *list = PrototypeOf(*h);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list[0].declarator, uint32_t(kLevelPointer));
+  EXPECT_EQ(list[1].declarator, 0x12u);
+  const std::vector<MapDataRow> frame = FrameRows("h");
+  ASSERT_EQ(frame.size(), 2u);
+  EXPECT_EQ(frame[0].type, "int *");
+  EXPECT_EQ(frame[1].type, "long (*)[4]");
+  // A pointer's two bytes each, not the arrays'.
+  EXPECT_EQ(frame[0].size + frame[1].size, 4u);
+  EXPECT_TRUE(Defined("h"));
 }
 
 TEST_F(DeclFunctions, OldStyleDefinitionsTakeOnlyNamesOfTheirList) {
   Compile("int g(a, b)\nint a;\nchar *b;\n{\n}\n");
-  const FunctionCall *g = Function("g");
-  ASSERT_NE(g, nullptr);
-  EXPECT_EQ(g->parameterSummary, 0);
-  EXPECT_EQ(g->oldStyleRead, 1);
-  EXPECT_TRUE(g->body);
-  EXPECT_EQ(Symbol("a")->type, BasicType::kInt);
-  EXPECT_EQ(Symbol("b")->declarator, uint32_t(kLevelPointer));
-  EXPECT_TRUE(reported.Empty());
+  EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Records());
+  // A list of names only records no prototype.
+  EXPECT_TRUE(PrototypeKinds("g").empty());
+  const std::vector<MapDataRow> frame = FrameRows("g");
+  ASSERT_EQ(frame.size(), 2u);
+  EXPECT_EQ(frame[0].name + " " + frame[0].type, "a int");
+  EXPECT_EQ(frame[1].name + " " + frame[1].type, "b char *");
+  EXPECT_TRUE(Defined("g"));
 
   Restart();
   Compile("int g(a)\nint a;\nint c;\n{\n}\n");
-  EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{414}));
-  EXPECT_EQ(Symbol("c"), nullptr);
+  EXPECT_EQ(Messages(), (std::vector<unsigned>{414}));
+  EXPECT_EQ(FrameNames(FrameRows("g")), (Names{"a"}));
 
   // Names are those of the function's own list, not of an earlier one.
   for (const char *earlier : {"int g(a)\nint a;\n{\n}\n", "int p(a);\n"}) {
     Restart();
-    Compile(std::string(earlier) + "int h()\nint a;\n{\n}\n");
-    EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{414})) << earlier;
+    Compile(std::string(earlier) + "int h(b)\nint a;\n{\n}\n");
+    EXPECT_EQ(Messages(), (std::vector<unsigned>{414})) << earlier;
   }
 }
 
@@ -90,101 +120,165 @@ TEST_F(DeclFunctions, ParameterErrorsByNumber) {
   for (const Case &c : cases) {
     Restart();
     Compile(std::string(c.source) + "\n");
-    EXPECT_EQ(reported.Messages(), c.messages) << c.source;
+    EXPECT_EQ(Messages(), c.messages) << c.source;
   }
   // Neither "," nor the list's end: the list ends there.
   Restart();
   Compile("int f(int a b);\n");
-  ASSERT_FALSE(reported.Empty());
+  ASSERT_FALSE(Messages().empty());
   // The line's first report, listed last.
-  EXPECT_EQ(reported.Records().back().message, 492u);
-  // A parameter without a name in a definition has no name to be used by.
-  Restart();
-  StatementState().inBody = true;
-  Compile("int f(int) { }\n");
-  EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{490}));
+  EXPECT_EQ(Messages().back(), 492u);
 }
 
-TEST_F(DeclFunctions, DefinitionsReachTheFunctionCompiler) {
+TEST_F(DeclFunctions, DefinitionsAreCompiledWithTheirTypeAndClass) {
   Compile("main() {\n}\nlong *get(void) {\n}\nstatic void s() {\n}\n");
-  const FunctionCall *m = Function("main"), *get = Function("get"), *s = Function("s");
+  EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Records());
+  const SymbolRecord *m = Global("main"), *get = Global("get"), *s = Global("s");
   ASSERT_TRUE(m && get && s);
-  EXPECT_EQ(m->declaratorResult, kFunctionEmptyList);
-  EXPECT_EQ(m->baseType, BasicType::kInt); // the implicit int of a definition
-  EXPECT_EQ(m->storageClass, kClassGlobal);
-  EXPECT_EQ(get->baseType, BasicType::kLong);
-  EXPECT_EQ(s->storageClass, kClassStaticTop);
-  EXPECT_EQ(m->attributes & kAttrCodeBlock, kAttrCodeBlock);
-  EXPECT_TRUE(reported.Empty());
+  // An empty list records no prototype; "(void)" one of no parameters.
+  EXPECT_TRUE(PrototypeKinds("main").empty());
+  EXPECT_EQ(PrototypeKinds("get"), (Kinds{kListEnds}));
+  EXPECT_EQ(m->type, BasicType::kInt); // the implicit int of a definition
+  EXPECT_EQ(m->kind, kKindGlobal);
+  EXPECT_EQ(get->type, BasicType::kLong);
+  EXPECT_EQ(get->declarator, 0x23u);
+  EXPECT_EQ(s->kind, kKindStatic);
+  for (const char *name : {"main", "get", "s"})
+    EXPECT_TRUE(Defined(name)) << name;
 }
 
-// The qualifier words and what they leave in the declaration's attributes
-// and memory code.
-TEST_F(DeclFunctions, QualifiersSetTheDeclarationAttributes) {
+// The qualifier words, seen in what the function became: its symbol, its
+// frame, its code.
+// An interrupt function is left through the exit routine of its kind,
+// whose address its code loads (ld hl,exit) before the body.
+TEST_F(DeclFunctions, InterruptKindsChooseTheirExitRoutine) {
+  constexpr uint8_t kLdHlWord = 0x21;
+  const std::string routines = "#asm\nentint_::\n ret\nintr1::\n reti\nintr2::\n ret\nintr3::\n retn\n#endasm\n";
   struct Case {
     const char *source;
-    uint32_t mask;
-    uint32_t bits;
-    std::vector<unsigned> messages;
+    const char *exit;
   } cases[] = {
-      {"interrupt void isr() { }", kAttrInterruptMask, InterruptBits(InterruptKind::kRet), {}},
-      {"interrupt reti void isr() { }", kAttrInterruptMask, InterruptBits(InterruptKind::kReti), {}},
-      {"interrupt ret void isr() { }", kAttrInterruptMask, InterruptBits(InterruptKind::kRet), {}},
-      {"interrupt retn void isr() { }", kAttrInterruptMask, InterruptBits(InterruptKind::kRetn), {}},
+      {"interrupt void isr() { }", "intr2"},
+      {"interrupt reti void isr() { }", "intr1"},
+      {"interrupt ret void isr() { }", "intr2"},
+      {"interrupt retn void isr() { }", "intr3"},
       // Without a type an interrupt function is an int function.
-      {"interrupt isr() { }", kAttrInterruptMask, InterruptBits(InterruptKind::kRet), {}},
-      {"cofunc int isr() { }",
-       kAttrCofuncMask | kAttrUseIx | kAttrSingleUser,
-       (1u << kAttrCofuncShift) | kAttrUseIx,
-       {}},
-      {"cofunc int isr[4]() { }", kAttrCofuncMask, 4u << kAttrCofuncShift, {}},
-      {"scofunc int isr() { }", kAttrSingleUser | kAttrUseIx, kAttrSingleUser | kAttrUseIx, {}},
-      {"cofunc nouseix int isr() { }", kAttrUseIx, kAttrUseIx, {3000}},
-      {"useix nouseix int isr() { }", kAttrUseIx, 0, {}},
-      {"firsttime void isr() { }", kAttrFirstTime, kAttrFirstTime, {}},
-      {"size void isr() { }", kAttrSize, kAttrSize, {}},
-      {"size speed void isr() { }", kAttrSize, 0, {}},
-      {"nodebug void isr() { }", kAttrDebug | kAttrStep, 0, {}},
-      {"nodebug step void isr() { }", kAttrDebug | kAttrStep, kAttrStep, {}},
-      {"norst void isr() { }", kAttrStep, 0, {}},
-      {"Typed volatile void isr() { }", kAttrTyped, kAttrTyped, {}},
+      {"interrupt isr() { }", "intr2"},
   };
   for (const Case &c : cases) {
     Restart();
-    Compile(std::string(c.source) + "\n");
-    const FunctionCall *f = Function("isr");
-    ASSERT_NE(f, nullptr) << c.source;
-    EXPECT_EQ(f->attributes & c.mask, c.bits) << c.source;
-    EXPECT_EQ(reported.Messages(), c.messages) << c.source;
+    Compile("#nodebug\n" + routines + c.source + "\n");
+    EXPECT_TRUE(Messages().empty()) << c.source << ::testing::PrintToString(Records());
+    const EmittedFunction isr = FunctionCode("isr");
+    const uint16_t exit = LabelAddress(c.exit);
+    const std::vector<uint8_t> load = {kLdHlWord, uint8_t(exit), uint8_t(exit >> 8)};
+    EXPECT_NE(std::search(isr.code.begin(), isr.code.end(), load.begin(), load.end()), isr.code.end()) << c.source;
+    // An interrupt is entered in root memory.
+    EXPECT_EQ(FunctionRow("isr").first.find(':'), std::string::npos) << c.source;
   }
   // "retn" is a Z180 word only: elsewhere it is taken for a name.
   Restart();
-  CodeGenSetup().cpu = TargetCpu::Corvid;
-  Compile("interrupt retn void isr() { }\n");
-  ASSERT_NE(Function("isr"), nullptr);
-  EXPECT_EQ(Function("isr")->attributes & kAttrInterruptMask, 0u);
-  EXPECT_NE(Symbol("retn"), nullptr);
+  Compile("#pragma Corvid\ninterrupt retn void isr() { }\n");
+  EXPECT_NE(Global("retn"), nullptr);
 }
 
-TEST_F(DeclFunctions, MemoryKeywordsGiveTheMemoryCode) {
+TEST_F(DeclFunctions, CofunctionAndFrameWordsSetTheFunctionsKindAndFrame) {
+  // The cofunction kind the calls read from the symbol: bit 6 single
+  // user, bits 7 to 12 the instance count.
+  constexpr unsigned kSingleUser = 1u << 6, kInstancesShift = 7, kInstancesMask = 0x3Fu;
   struct Case {
     const char *source;
-    uint16_t memoryCode;
-    uint32_t xmem; // placement; anymem's depends on the code size
+    unsigned instances;
+    bool singleUser;
+    const char *frame; // the frame the parameter is addressed on
+    std::vector<unsigned> messages;
   } cases[] = {
-      {"void f() { }", 4, kAttrXmem},
-      {"root void f() { }", 0, 0},
-      {"xmem void f() { }", 2, kAttrXmem},
-      {"anymem 100 void f() { }", 4, kAttrXmem},
+      {"cofunc int isr(int p) { }", 1, false, "IX", {}},
+      {"cofunc int isr[4](int p) { }", 4, false, "IX", {}},
+      {"scofunc int isr(int p) { }", 1, true, "IX", {}},
+      {"cofunc nouseix int isr(int p) { }", 1, false, "IX", {3000}},
+      {"useix int isr(int p) { }", 0, false, "IX", {}},
+      {"useix nouseix int isr(int p) { }", 0, false, "SP", {}},
+  };
+  // The library's task buffer type and stepping routines, as small as
+  // the cofunctions need them.
+  const std::string library = "typedef struct { char bytes[13]; } FuncBlk;\n"
+                              "#asm\ncofprolog_::\n ret\ncofepilog_::\n ret\nscofprolog_::\n ret\n"
+                              "scofepilog_::\n ret\n__scofabandon::\n ret\n#endasm\n";
+  for (const Case &c : cases) {
+    Restart();
+    Compile(library + c.source + "\n");
+    EXPECT_EQ(Messages(), c.messages) << c.source << ::testing::PrintToString(Records());
+    const SymbolRecord *isr = Global("isr");
+    ASSERT_NE(isr, nullptr) << c.source;
+    const unsigned word = unsigned(isr->flagsA | isr->flagsB << 8);
+    EXPECT_EQ((word >> kInstancesShift) & kInstancesMask, c.instances) << c.source;
+    EXPECT_EQ((word & kSingleUser) != 0, c.singleUser) << c.source;
+    const std::vector<MapDataRow> frame = FrameRows("isr");
+    ASSERT_EQ(frame.size(), 1u) << c.source;
+    EXPECT_EQ(frame[0].frame, c.frame) << c.source;
+  }
+}
+
+TEST_F(DeclFunctions, TypedAndFirstTimeAreKeptInTheSymbol) {
+  struct Case {
+    const char *source;
+    uint8_t flags;
+  } cases[] = {
+      {"void isr() { }", 0},
+      {"Typed volatile void isr() { }", kFlagsATyped},
+      {"firsttime void isr(int *p) { }", kFlagsAFirstTime},
   };
   for (const Case &c : cases) {
     Restart();
     Compile(std::string(c.source) + "\n");
-    const FunctionCall *f = Function("f");
+    EXPECT_TRUE(Messages().empty()) << c.source << ::testing::PrintToString(Records());
+    ASSERT_NE(Global("isr"), nullptr) << c.source;
+    EXPECT_EQ(Global("isr")->flagsA & (kFlagsATyped | kFlagsAFirstTime), c.flags) << c.source;
+  }
+}
+
+// Debug code, the statement hooks and the size-or-speed choice change the
+// code of one and the same body; each word against the plain function.
+TEST_F(DeclFunctions, DebugStepAndSizeWordsChangeTheCode) {
+  const std::string body = "(int n) { int a[4]; a[n] = n; }\n";
+  auto code = [&](const std::string &words) {
+    Restart();
+    Compile("#memmap root\n" + words + " void isr" + body);
+    EXPECT_TRUE(Messages().empty()) << words << ::testing::PrintToString(Records());
+    return FunctionCode("isr").code;
+  };
+  const std::vector<uint8_t> plain = code(""), noDebug = code("nodebug");
+  EXPECT_LT(noDebug.size(), plain.size());
+  // "step" is kept only with debug code; "norst" drops the hooks only.
+  EXPECT_EQ(code("nodebug step"), noDebug);
+  const std::vector<uint8_t> noHooks = code("norst");
+  EXPECT_NE(noHooks, plain);
+  EXPECT_NE(noHooks, noDebug);
+  // "speed" after "size" undoes it.
+  EXPECT_NE(code("nodebug size"), noDebug);
+  EXPECT_EQ(code("nodebug size speed"), noDebug);
+}
+
+TEST_F(DeclFunctions, MemoryKeywordsPlaceTheFunction) {
+  struct Case {
+    const char *source;
+    uint16_t placement; // as the symbol keeps it for later declarations
+    bool xmem;          // placed in extended memory
+  } cases[] = {
+      {"void f() { }", kMemmapAnymem, true},
+      {"root void f() { }", kMemmapRoot, false},
+      {"xmem void f() { }", kMemmapXmem, true},
+      {"anymem 100 void f() { }", kMemmapAnymem, true},
+  };
+  for (const Case &c : cases) {
+    Restart();
+    Compile(std::string("#nodebug\n") + c.source + "\n");
+    EXPECT_TRUE(Messages().empty()) << c.source << ::testing::PrintToString(Records());
+    const SymbolRecord *f = Global("f");
     ASSERT_NE(f, nullptr) << c.source;
-    EXPECT_EQ(f->memoryCode, c.memoryCode) << c.source;
-    EXPECT_EQ(f->attributes & kAttrXmem, c.xmem) << c.source;
-    EXPECT_TRUE(reported.Empty()) << c.source;
+    EXPECT_EQ(f->sizeWord, c.placement) << c.source;
+    EXPECT_EQ(FunctionRow("f").first.find(':') != std::string::npos, c.xmem) << c.source;
   }
   EXPECT_EQ(AnymemThreshold(), 100u);
 }

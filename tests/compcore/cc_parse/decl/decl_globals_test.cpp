@@ -1,7 +1,9 @@
-#include "compcore/decl_fixture.h"
+#include "compcore/decl_program_fixture.h"
 
+#include "compcore/cc_er/cc_er.h"
+#include "compcore/cc_parse/decl/cc_declarator.h"
 #include "compcore/cc_reloc/fixups.h"
-#include "foundation/xerr.h"
+#include "foundation/msgnumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +12,7 @@ namespace {
 
 using Dims = std::vector<uint16_t>;
 
-class DeclGlobals : public DeclFixture {};
+class DeclGlobals : public DeclProgramTest {};
 
 // One declared object: where it went and with which type.
 struct Declared {
@@ -20,7 +22,7 @@ struct Declared {
   uint8_t kind;
   uint32_t word;
   Dims dims;
-  uint16_t byteSize; // of the emitted object; 0: nothing emitted
+  uint16_t byteSize; // of the object's data row in the map; 0: no row
 };
 
 TEST_F(DeclGlobals, BaseTypesAndDeclaratorWords) {
@@ -45,10 +47,11 @@ TEST_F(DeclGlobals, BaseTypesAndDeclaratorWords) {
       {"long (*lf)(long v,\n char *(*pick)(int));", "lf", BasicType::kLong, kKindGlobal, 0x32, {}, 2},
       {"int (*ops[2])(int, int);", "ops", BasicType::kInt, kKindGlobal, 0x321, {2}, 4},
       {"void (*h)(void);", "h", BasicType::kVoid, kKindGlobal, 0x32, {}, 2},
-      {"int apply(int (*f)(int), int x);", "apply", BasicType::kInt, kKindExtern, 0x3, {}, 0},
+      {"int apply(int (*f)(int), int x);", "apply", BasicType::kInt, kKindGlobal, 0x3, {}, 0},
       {"long **pp;", "pp", BasicType::kLong, kKindGlobal, 0x22, {}, 2},
-      // A function returning a pointer; a prototype is an extern.
-      {"int *f();", "f", BasicType::kInt, kKindExtern, 0x23, {}, 0},
+      // A function returning a pointer. The function compiler enters a
+      // prototype's name as it would enter its definition's.
+      {"int *f();", "f", BasicType::kInt, kKindGlobal, 0x23, {}, 0},
       {"static int st;", "st", BasicType::kInt, kKindStatic, 0, {}, 2},
       {"extern int e;", "e", BasicType::kInt, kKindExtern, 0, {}, 0},
       // Typedef'd pointers and arrays inside further declarators.
@@ -67,91 +70,96 @@ TEST_F(DeclGlobals, BaseTypesAndDeclaratorWords) {
       {"typedef int *IP; const IP cip = 0;", "cip", BasicType::kInt, kKindGlobal, 0x6, {}, 2},
       {"char big[32767];", "big", BasicType::kChar, kKindGlobal, 0x1, {32767}, 32767},
       {"int wide[20000];", "wide", BasicType::kInt, kKindGlobal, 0x1, {20000}, 40000},
-      {"char text[] = {1, 2, 3};", "text", BasicType::kChar, kKindGlobal, 0x1, {3}, 0},
+      {"char text[] = {1, 2, 3};", "text", BasicType::kChar, kKindGlobal, 0x1, {3}, 3},
   };
   for (const Declared &c : cases) {
     Restart();
     Compile(std::string(c.source) + "\n");
-    SymbolRecord *r = Symbol(c.name);
+    SymbolRecord *r = Global(c.name);
     ASSERT_NE(r, nullptr) << c.source;
     EXPECT_EQ(r->type, c.type) << c.source;
     EXPECT_EQ(r->kind, c.kind) << c.source;
     EXPECT_EQ(r->declarator, c.word) << c.source;
     EXPECT_EQ(Dims(r->list.begin(), r->list.end()), c.dims) << c.source;
-    const EmittedObject *o = backEnd.Object(c.name);
-    EXPECT_EQ(o ? o->byteSize : 0, c.byteSize) << c.source;
+    const std::optional<MapDataRow> row = DataRow(c.name);
+    EXPECT_EQ(row ? row->size : 0, c.byteSize) << c.source;
   }
 }
 
+// Initialized data goes with the root code, whichever memory the functions
+// take; data without an initializer goes to root data.
 TEST_F(DeclGlobals, StorageGoesThroughTheInitializedDataPath) {
-  Compile("int g = 5, h;\nconst char msg[] = {7, 8};\n");
-  ASSERT_EQ(backEnd.objects.size(), 3u);
-  const EmittedObject &g = backEnd.objects[0], &h = backEnd.objects[1], &msg = backEnd.objects[2];
-  EXPECT_TRUE(g.hasInitializer);
-  EXPECT_FALSE(h.hasInitializer);
-  EXPECT_EQ(msg.dimensions, Dims{2});
-  EXPECT_EQ(Symbol("g")->address, FakeBackEnd::kFirstDataAddress);
-  EXPECT_EQ(Symbol("h")->address, FakeBackEnd::kFirstDataAddress + FakeBackEnd::kDataStep);
-  EXPECT_EQ(Dims(Symbol("msg")->list.begin(), Symbol("msg")->list.end()), Dims{2});
-  EXPECT_EQ(MapDataSymbols(), (std::vector<std::string>{"g@PROG.C", "h@PROG.C", "msg@PROG.C"}));
+  Compile("int g = 5, h;\nconst char msg[] = {7, 8};\nvoid f() { }\n");
   // Only "g" is an initialized object that is not const.
-  EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{548}));
-  EXPECT_EQ(backEnd.initializerCodeCaches, std::vector<const EmitCache *>(3, Caches().rootCode));
+  EXPECT_EQ(Messages(), (std::vector<unsigned>{548}));
+  EXPECT_EQ(BytesOf("g", 2), (std::vector<uint8_t>{5, 0}));
+  EXPECT_EQ(BytesOf("msg", 2), (std::vector<uint8_t>{7, 8}));
+  EXPECT_EQ(Dims(Global("msg")->list.begin(), Global("msg")->list.end()), Dims{2});
+  EXPECT_EQ(DataSymbols(), (std::vector<std::string>{"g@PROG.C", "h@PROG.C", "msg@PROG.C"}));
+  // The function went to extended memory, the initialized data did not.
+  ASSERT_NE(FunctionRow("f").first.find(':'), std::string::npos);
+  const ADDR24 g = Addr24FromLong(Global("g")->address), msg = Addr24FromLong(Global("msg")->address);
+  const ADDR24 h = Addr24FromLong(Global("h")->address);
+  EXPECT_EQ(g.segment, 0);
+  EXPECT_EQ(msg.logical, g.logical + 2);
+  // Root data is placed downwards from the top of the root data area,
+  // root code upwards from the bottom.
+  EXPECT_EQ(h.segment, 0);
+  EXPECT_GT(h.logical, msg.logical);
 }
 
 TEST_F(DeclGlobals, ExternMetAgainAsDefinitionGetsItsLabelAndBecomesGlobal) {
   Compile("extern int e;\nint e;\n");
-  SymbolRecord *e = Symbol("e");
+  EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Records());
+  SymbolRecord *e = Global("e");
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->kind, kKindGlobal);
-  EXPECT_EQ(e->address, FakeBackEnd::kFirstDataAddress);
+  EXPECT_NE(e->address, 0u);
   ASSERT_NE(FindGlobalLabel("e"), nullptr);
-  EXPECT_EQ(FindGlobalLabel("e")->value, FakeBackEnd::kFirstDataAddress);
-  EXPECT_TRUE(reported.Empty());
+  EXPECT_EQ(FindGlobalLabel("e")->value, e->address);
+  EXPECT_TRUE(DataRow("e").has_value());
 }
 
 TEST_F(DeclGlobals, AtPlacementTakesAConstantRootAddress) {
   Compile("int port @ 0x4000;\nchar *where @ 0x4100;\nint somewhere;\nint other @ somewhere;\n");
-  SymbolRecord *port = Symbol("port");
+  EXPECT_EQ(Messages(), (std::vector<unsigned>{2004, 2003}));
+  SymbolRecord *port = Global("port");
   ASSERT_NE(port, nullptr);
   EXPECT_EQ(port->address, 0x4000u);
   EXPECT_EQ(port->flagsA & kFlagsAAddressMask, kAddressPlaced << kFlagsAAddressShift);
-  EXPECT_EQ(Symbol("where")->address, 0x4100u);
-  // Placed objects take no initialized data.
-  EXPECT_EQ(backEnd.Object("port"), nullptr);
-  EXPECT_EQ(backEnd.Object("where"), nullptr);
-  EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{2004, 2003}));
+  EXPECT_EQ(Global("where")->address, 0x4100u);
+  // Placed objects take no data of the program's own: the map lists them
+  // where they were placed.
+  EXPECT_EQ(DataRow("port").value_or(MapDataRow{}).where, "4000");
+  EXPECT_EQ(DataRow("where").value_or(MapDataRow{}).where, "4100");
   // The flag belongs to one declarator only.
   Restart();
   Compile("int a @ 0x10, b;\n");
-  EXPECT_EQ(Symbol("b")->flagsA & kFlagsAAddressMask, 0);
-  EXPECT_NE(backEnd.Object("b"), nullptr);
+  EXPECT_EQ(Global("b")->flagsA & kFlagsAAddressMask, 0);
+  EXPECT_TRUE(DataRow("b").has_value());
 }
 
 TEST_F(DeclGlobals, MemberQualifiersAndTypedAreStoredInTheSymbol) {
   Compile("shared int s;\nprotected long *pp;\nTyped int t;\nextern shared int x;\nint x;\n"
           "static protected int st;\nshared int at @ 0x200;\n");
-  auto qualifier = [](const char *name) { return (Symbol(name)->flagsA & kFlagsAQualifierMask) >> 2; };
+  auto qualifier = [](const char *name) { return (Global(name)->flagsA & kFlagsAQualifierMask) >> 2; };
   EXPECT_EQ(qualifier("s"), kQualifierShared);
   EXPECT_EQ(qualifier("pp"), kQualifierProtected);
-  EXPECT_EQ(Symbol("t")->flagsC & kFlagsCTyped, kFlagsCTyped);
-  EXPECT_EQ(Symbol("s")->flagsC & kFlagsCTyped, 0);
+  EXPECT_EQ(Global("t")->flagsC & kFlagsCTyped, kFlagsCTyped);
+  EXPECT_EQ(Global("s")->flagsC & kFlagsCTyped, 0);
   // x differs from its extern; st is a static non-pointer; at is placed.
-  EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{532, 413, 413}));
+  EXPECT_EQ(Messages(), (std::vector<unsigned>{532, 413, 413}));
 }
 
 TEST_F(DeclGlobals, FaultFixObjectsPastSixtyFourKilobytesAreRefusedNotWrapped) {
   Compile("long a[20000];\nlong b[20000] = {1};\nint ok;\n");
-  ASSERT_EQ(reported.Records().size(), 3u);
-  EXPECT_EQ(reported.Records()[0].message, kMsgObjectTooLarge);
   // b's initializer line is dropped, so nothing else is reported for it.
-  EXPECT_EQ(reported.Records()[1].message, 548u);
-  EXPECT_EQ(reported.Records()[2].message, kMsgObjectTooLarge);
-  // Nothing is allocated for them; the next object is declared as usual.
-  ASSERT_EQ(backEnd.objects.size(), 1u);
-  EXPECT_EQ(backEnd.objects[0].name, "ok");
-  ASSERT_NE(Symbol("a"), nullptr);
-  EXPECT_EQ(Symbol("a")->address, 0u);
+  EXPECT_EQ(Messages(), (std::vector<unsigned>{kMsgObjectTooLarge, 548, kMsgObjectTooLarge}));
+  // Nothing is allocated for them, and the map shows none; the next
+  // object is declared as usual.
+  EXPECT_EQ(DataSymbols(), (std::vector<std::string>{"ok@PROG.C"}));
+  ASSERT_NE(Global("a"), nullptr);
+  EXPECT_EQ(Global("a")->address, 0u);
 }
 
 TEST_F(DeclGlobals, FaultFixParenthesesNestedThousandsDeepAreReportedNotRecursedInto) {
@@ -162,8 +170,8 @@ TEST_F(DeclGlobals, FaultFixParenthesesNestedThousandsDeepAreReportedNotRecursed
   for (int i = 0; i < 5000; ++i)
     deep += ")\n";
   Compile(deep + ";\nint after;\n");
-  EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{416, 490}));
-  EXPECT_NE(Symbol("after"), nullptr);
+  EXPECT_EQ(Messages(), (std::vector<unsigned>{416, 490}));
+  EXPECT_NE(Global("after"), nullptr);
 }
 
 TEST_F(DeclGlobals, ErrorsByNumber) {
@@ -193,7 +201,8 @@ TEST_F(DeclGlobals, ErrorsByNumber) {
       {"int (*fp)(int, g;", {2085, 2006}},
       {"int f[3](int);", {2009}},
       {"int i = 5;", {548}},
-      {"int *p = 0;", {565, 548}},
+      // 0 is an int, of fewer levels than the pointer.
+      {"int *p = 0;", {437, 565, 548}},
       {"int x;\nint x;", {491}},
       {"int a, ;", {490}},
       {"int z[];", {415}},
@@ -204,65 +213,63 @@ TEST_F(DeclGlobals, ErrorsByNumber) {
   for (const Case &c : cases) {
     Restart();
     Compile(std::string(c.source) + "\n");
-    EXPECT_EQ(reported.Messages(), c.messages) << c.source;
+    EXPECT_EQ(Messages(), c.messages) << c.source;
   }
 }
 
+// A type name's size, and through a cast of 0 the size of what its
+// pointer points at, as the constants of an initializer.
 TEST_F(DeclGlobals, TypeNamesOfCastsAndSizeof) {
   struct Case {
-    const char *text;
-    TypeCode type;
-    uint32_t word;
-    Dims dims;
-    uint16_t byteSize;
+    const char *type;
+    uint8_t size;
+    uint8_t pointedAt; // 0: not a pointer
   } cases[] = {
-      {")", BasicType::kLong, 0, {}, 4},          {"*)", BasicType::kChar, 0x2, {}, 2},
-      {"(*)[4])", BasicType::kInt, 0x12, {4}, 2}, {"[2][3])", BasicType::kInt, 0x11, {2, 3}, 12},
-      {"(*)())", BasicType::kInt, 0x32, {}, 2},
+      {"long", 4, 0},        {"char *", 2, 1},      {"int (*)[4]", 2, 8},
+      {"int [2][3]", 12, 0}, {"int (*)()", 2, 0},
   };
   for (const Case &c : cases) {
     Restart();
-    Start(std::string(c.text) + "\n");
-    ReadNextLineAndRewind();
-    EXPECT_EQ(ParseTypeNameDeclarator(c.type), kNotFunction) << c.text;
-    EXPECT_EQ(Declarator().word, c.word) << c.text;
-    EXPECT_EQ(Declarator().dimensions, c.dims) << c.text;
-    EXPECT_EQ(Declarator().byteSize, c.byteSize) << c.text;
-    EXPECT_EQ(Cursor().Peek(), ')') << c.text;
-    EXPECT_TRUE(reported.Empty()) << c.text;
+    std::string program = std::string("const char bytes = sizeof(") + c.type + ");\n";
+    if (c.pointedAt)
+      program += std::string("const char target = sizeof(*(") + c.type + ")0);\n";
+    Compile(program);
+    EXPECT_TRUE(Messages().empty()) << c.type << ::testing::PrintToString(Records());
+    EXPECT_EQ(BytesOf("bytes", 1)[0], c.size) << c.type;
+    if (c.pointedAt) {
+      EXPECT_EQ(BytesOf("target", 1)[0], c.pointedAt) << c.type;
+    }
   }
-  // A type name inside a declarator being parsed (a dimension's sizeof)
-  // cannot be parsed.
-  Declarator().parsing = true;
-  EXPECT_EQ(ParseTypeNameDeclarator(BasicType::kInt), kNotFunction);
-  EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{416}));
+  // A type name inside a declarator being parsed: a dimension's sizeof.
+  Restart();
+  Compile("char a[sizeof(long)];\n");
+  EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Records());
+  ASSERT_NE(Global("a"), nullptr);
+  EXPECT_EQ(Dims(Global("a")->list.begin(), Global("a")->list.end()), Dims{4});
 }
 
-// An error that ends the compile (the error limit, or any error of a watch
-// expression) leaves a declarator half parsed; the next one is parsed as
-// usual, not refused as a re-entry.
+// An error that ends the compile (the error limit) leaves a declarator
+// half parsed; the next compile parses one as usual, not refused as a
+// re-entry.
 TEST_F(DeclGlobals, FaultFixADeclaratorLeftByAnExceptionDoesNotBlockTheNext) {
   // The list is full: the declarator's first error ends the compile.
-  ReportedDiagnostics::FillUpTo(0);
-  Start("[3)\n*)\n");
-  ReadNextLineAndRewind();
-  EXPECT_THROW(ParseTypeNameDeclarator(BasicType::kInt), xCCErrOvflo);
-  EXPECT_EQ(reported.Count(kMsgErrorLimit), 1);
-  EXPECT_EQ(CompileErrorCount(), 1u);
-  reported.Clear();
-  DiscardCurrentLine();
-  ReadNextLineAndRewind();
-  EXPECT_EQ(ParseTypeNameDeclarator(BasicType::kChar), kNotFunction);
-  EXPECT_EQ(Declarator().word, uint32_t(kLevelPointer));
-  EXPECT_TRUE(reported.Empty());
+  std::string full;
+  for (uint32_t i = 0; i < kMaxErrorRecords; ++i)
+    full += "void v" + std::to_string(i) + ";\n";
+  Compile(full + "int x[3;\n");
+  EXPECT_EQ(Messages().back(), kMsgErrorLimit);
+  Compile("char *p;\n");
+  EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Records());
+  ASSERT_NE(Global("p"), nullptr);
+  EXPECT_EQ(Global("p")->declarator, uint32_t(kLevelPointer));
 }
 
 TEST_F(DeclGlobals, RegisterAtTopLevelIsReportedAndDeclaredGlobal) {
   Compile("register int r;\n");
-  EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{526}));
-  ASSERT_NE(Symbol("r"), nullptr);
-  EXPECT_EQ(Symbol("r")->kind, kKindGlobal);
-  EXPECT_NE(backEnd.Object("r"), nullptr);
+  EXPECT_EQ(Messages(), (std::vector<unsigned>{526}));
+  ASSERT_NE(Global("r"), nullptr);
+  EXPECT_EQ(Global("r")->kind, kKindGlobal);
+  EXPECT_TRUE(DataRow("r").has_value());
 }
 
 } // namespace

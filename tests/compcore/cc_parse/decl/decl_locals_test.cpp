@@ -1,65 +1,71 @@
-#include "compcore/decl_fixture.h"
+#include "compcore/decl_program_fixture.h"
 
-#include "compcore/cc_in/cc_memmap.h"
+#include "compcore/common/cc_session.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+// Local declarations compiled as whole programs: where the frame rows of the
+// map put the autos (IX frames, whose offsets are the declarations' own),
+// which locals become static data, and what is reported.
 namespace tsw::testing {
 namespace {
 
-class DeclLocals : public DeclFixture {
-protected:
-  int16_t FrameOffset(const char *name) { return int16_t(Symbol(name)->definition); }
-};
+using Offsets = std::vector<std::pair<std::string, int>>;
+
+class DeclLocals : public DeclProgramTest {};
 
 TEST_F(DeclLocals, AutosGetFrameOffsetsBelowEachOtherAcrossDeclarations) {
+  Compile("useix void f() {\n int a, b[3];\n char c;\n long d;\n}\n");
+  EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Records());
+  EXPECT_EQ(FrameOffsets("f"), (Offsets{{"a", -2}, {"b", -8}, {"c", -9}, {"d", -13}}));
+  for (const MapDataRow &row : FrameRows("f"))
+    EXPECT_EQ(row.frame, "IX") << row.name;
+  EXPECT_TRUE(DataRows().empty());
+  // Without IX the same locals lie above the stack pointer, the frame as
+  // large as all of them.
+  Restart();
   Compile("void f() {\n int a, b[3];\n char c;\n long d;\n}\n");
-  EXPECT_EQ(FrameOffset("a"), -2);
-  EXPECT_EQ(FrameOffset("b"), -8);
-  EXPECT_EQ(FrameOffset("c"), -9);
-  EXPECT_EQ(FrameOffset("d"), -13);
-  EXPECT_EQ(Symbol("b")->kind, kClassAutoLocal);
-  ASSERT_NE(Function("f"), nullptr);
-  EXPECT_EQ(Function("f")->localsTotal, 13);
-  EXPECT_TRUE(reported.Empty());
-  EXPECT_TRUE(backEnd.objects.empty());
+  EXPECT_EQ(FrameOffsets("f"), (Offsets{{"a", 11}, {"b", 5}, {"c", 4}, {"d", 0}}));
 }
 
 TEST_F(DeclLocals, AutoWithInitializerIsReportedAndItsLineDropped) {
-  Compile("void f() {\n auto int x = 1, y;\n int z;\n}\n");
-  EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{412}));
-  ASSERT_NE(Symbol("x"), nullptr);
-  EXPECT_EQ(Symbol("y"), nullptr);
-  ASSERT_NE(Symbol("z"), nullptr);
-  EXPECT_EQ(FrameOffset("z"), -4);
+  Compile("useix void f() {\n auto int x = 1, y;\n int z;\n}\n");
+  EXPECT_EQ(Messages(), (std::vector<unsigned>{412}));
+  EXPECT_EQ(FrameOffsets("f"), (Offsets{{"x", -2}, {"z", -4}}));
 }
 
 TEST_F(DeclLocals, StaticsAndRegisters) {
   Compile("void fn() {\n static int s = 2;\n register int r;\n register long q;\n}\n");
-  SymbolRecord *s = Symbol("s");
-  ASSERT_NE(s, nullptr);
-  EXPECT_EQ(s->kind, kKindStatic);
-  EXPECT_EQ(s->address, FakeBackEnd::kFirstDataAddress);
-  EXPECT_EQ(MapDataSymbols(), (std::vector<std::string>{"fn:s@PROG.C"}));
-  EXPECT_EQ(Symbol("r")->kind, kClassRegister);
-  EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{548, 411}));
+  EXPECT_EQ(Messages(), (std::vector<unsigned>{548, 411}));
+  EXPECT_EQ(DataSymbols(), (std::vector<std::string>{"fn:s@PROG.C"}));
+  const std::optional<MapDataRow> s = DataRow("fn:s");
+  ASSERT_TRUE(s.has_value());
+  std::vector<uint8_t> bytes(2);
+  ASSERT_TRUE(ReadEmittedBytes(MakeAddr24(0, uint16_t(std::stoul(s->where, nullptr, 16))), 2, bytes.data()));
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{2, 0}));
+  // A register local takes no frame slot.
+  EXPECT_TRUE(FrameRows("fn").empty());
 }
 
 TEST_F(DeclLocals, ClassWithoutAClassWord) {
   // The #class default, except in a cofunction, whose locals are autos.
-  SetDefaultStorageClass(kClassStaticLocal);
-  Compile("void f() {\n int s;\n}\n");
-  EXPECT_EQ(Symbol("s")->kind, kKindStatic);
+  Compile("#class static\nvoid f() {\n int s;\n}\n");
+  EXPECT_EQ(DataSymbols(), (std::vector<std::string>{"f:s@PROG.C"}));
+  EXPECT_TRUE(FrameRows("f").empty());
   Restart();
-  SetDefaultStorageClass(kClassStaticLocal);
-  Compile("cofunc int g() {\n int a;\n}\n");
-  EXPECT_EQ(Symbol("a")->kind, kClassAutoLocal);
+  Compile("typedef struct { char bytes[13]; } FuncBlk;\n"
+          "#asm\ncofprolog_::\n ret\ncofepilog_::\n ret\n#endasm\n"
+          "#class static\ncofunc int g() {\n int a;\n}\n");
+  EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Records());
+  EXPECT_EQ(FrameOffsets("g"), (Offsets{{"a", -2}}));
   // A fragment compile gives its own class.
   Restart();
   LocalClasses().fragmentCompile = true;
   LocalClasses().fragmentClass = kClassStaticLocal;
   Compile("void h() {\n int v;\n}\n");
-  EXPECT_EQ(Symbol("v")->kind, kKindStatic);
+  EXPECT_EQ(DataSymbols(), (std::vector<std::string>{"h:v@PROG.C"}));
 }
 
 TEST_F(DeclLocals, LibraryLocalsWithoutClassWordWarnWhenTheIdeAsks) {
@@ -72,7 +78,10 @@ TEST_F(DeclLocals, LibraryLocalsWithoutClassWordWarnWhenTheIdeAsks) {
       {true, false, false, "void f() {\n int a;\n}\n", {}},
       {false, true, false, "void f() {\n int a;\n}\n", {}},
       {true, true, true, "void f() {\n int a;\n}\n", {}},
-      {true, true, false, "cofunc int f() {\n int a;\n}\n", {}},
+      {true, true, false,
+       "typedef struct { char bytes[13]; } FuncBlk;\n#asm\ncofprolog_::\n ret\ncofepilog_::\n ret\n#endasm\n"
+       "cofunc int f() {\n int a;\n}\n",
+       {}},
   };
   for (const Case &c : cases) {
     Restart();
@@ -80,22 +89,33 @@ TEST_F(DeclLocals, LibraryLocalsWithoutClassWordWarnWhenTheIdeAsks) {
     LocalClasses().warnLocalsWithoutClass = c.warn;
     LocalClasses().fragmentCompile = c.fragment;
     Compile(c.program);
-    EXPECT_EQ(reported.Messages(), c.messages) << c.program;
+    EXPECT_EQ(Messages(), c.messages) << c.program;
   }
 }
 
 TEST_F(DeclLocals, ConstAutoIsRefusedAndFunctionsInsideAreExterns) {
-  Compile("void f() {\n auto const int c;\n int g();\n}\n");
-  EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{564}));
-  ASSERT_NE(Symbol("g"), nullptr);
-  EXPECT_EQ(Symbol("g")->kind, kKindExtern);
+  Compile("void f() {\n auto const int c;\n}\n");
+  EXPECT_EQ(Messages(), (std::vector<unsigned>{564}));
+  // A function declared inside is no local: its call reaches the
+  // definition that follows.
+  Restart();
+  Compile("#memmap root\nvoid f() {\n int g();\n g();\n}\nint g() { return 0; }\n");
+  EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Records());
+  EXPECT_TRUE(FrameRows("f").empty());
+  constexpr uint8_t kCall = 0xCD;
+  const uint16_t g = LabelAddress("g");
+  const std::vector<uint8_t> call = {kCall, uint8_t(g), uint8_t(g >> 8)}, f = FunctionCode("f").code;
+  EXPECT_NE(std::search(f.begin(), f.end(), call.begin(), call.end()), f.end());
 }
 
 TEST_F(DeclLocals, LocalTypedefsServeLaterDeclarations) {
-  Compile("void f() {\n typedef long L;\n L v[2];\n}\n");
-  EXPECT_EQ(Symbol("L")->kind, kClassTypedefLocal);
-  EXPECT_EQ(Symbol("v")->type, BasicType::kLong);
-  EXPECT_EQ(FrameOffset("v"), -8);
+  Compile("useix void f() {\n typedef long L;\n L v[2];\n}\n");
+  EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Records());
+  const std::vector<MapDataRow> frame = FrameRows("f");
+  ASSERT_EQ(frame.size(), 1u);
+  EXPECT_EQ(frame[0].name, "v");
+  EXPECT_EQ(frame[0].type, "long [2]");
+  EXPECT_EQ(frame[0].where, "-8");
 }
 
 } // namespace

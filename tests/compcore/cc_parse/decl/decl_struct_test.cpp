@@ -1,13 +1,15 @@
-#include "compcore/decl_fixture.h"
+#include "compcore/decl_program_fixture.h"
 
+#include "compcore/cc_parse/decl/cc_declarator.h"
 #include "compcore/cc_parse/decl/cc_struct.h"
+#include "foundation/msgnumbers.h"
 
 #include <gtest/gtest.h>
 
 namespace tsw::testing {
 namespace {
 
-class DeclStruct : public DeclFixture {
+class DeclStruct : public DeclProgramTest {
 protected:
   static TypeCode IdOf(const char *tag) {
     for (unsigned index = 0; TypeRecordAt(TypeCode::Structure(index)); ++index)
@@ -23,6 +25,8 @@ protected:
     return out;
   }
   using Members = std::vector<std::pair<std::string, uint16_t>>;
+  // The size the map gives an object's data row; 0: no row.
+  uint32_t MapSize(const char *name) const { return DataRow(name).value_or(MapDataRow{}).size; }
 };
 
 TEST_F(DeclStruct, OffsetsFollowOneAnotherAndUnionMembersOverlap) {
@@ -33,16 +37,16 @@ TEST_F(DeclStruct, OffsetsFollowOneAnotherAndUnionMembersOverlap) {
   EXPECT_EQ(FindTypeByName("P")->size, 11);
   EXPECT_EQ(Layout("U"), (Members{{"c_aB", 0}, {"l_aB", 0}, {"i_aB", 0}}));
   EXPECT_EQ(FindTypeByName("U")->size, 4);
-  EXPECT_EQ(Symbol("p")->type, p);
-  EXPECT_EQ(backEnd.Object("p")->byteSize, 11);
-  EXPECT_EQ(backEnd.Object("u")->byteSize, 4);
+  EXPECT_EQ(Global("p")->type, p);
+  EXPECT_EQ(MapSize("p"), 11u);
+  EXPECT_EQ(MapSize("u"), 4u);
   SymbolRecord *l = FindMember("l", p);
   ASSERT_NE(l, nullptr);
   EXPECT_EQ(l->kind, kKindMember);
   EXPECT_EQ(l->declarator, 0x1u);
   EXPECT_EQ(FindMember("l", u)->declarator, 0u);
   EXPECT_EQ(FindMember("x", p), nullptr);
-  EXPECT_TRUE(reported.Empty());
+  EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Records());
 }
 
 TEST_F(DeclStruct, NestedDefinitionsSelfReferenceAndTypedefs) {
@@ -58,10 +62,10 @@ TEST_F(DeclStruct, NestedDefinitionsSelfReferenceAndTypedefs) {
   EXPECT_EQ(next->type, IdOf("N"));
   EXPECT_EQ(next->declarator, uint32_t(kLevelPointer));
   EXPECT_EQ(FindTypeByName("N")->size, 4);
-  EXPECT_EQ(Symbol("pts")->type, Symbol("Point")->type);
-  EXPECT_EQ(backEnd.Object("pts")->byteSize, 8);
-  EXPECT_EQ(Symbol("pin")->type, IdOf("In"));
-  EXPECT_TRUE(reported.Empty());
+  EXPECT_EQ(Global("pts")->type, Global("Point")->type);
+  EXPECT_EQ(MapSize("pts"), 8u);
+  EXPECT_EQ(Global("pin")->type, IdOf("In"));
+  EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Records());
 }
 
 TEST_F(DeclStruct, MemberQualifiersGoToTheMembers) {
@@ -72,33 +76,33 @@ TEST_F(DeclStruct, MemberQualifiersGoToTheMembers) {
   EXPECT_EQ(qualifier("a"), kQualifierShared);
   EXPECT_EQ(qualifier("b"), kQualifierProtected);
   EXPECT_EQ(qualifier("c"), kQualifierNone);
-  EXPECT_EQ(Symbol("q")->flagsA & kFlagsAQualifierMask, 0);
+  EXPECT_EQ(Global("q")->flagsA & kFlagsAQualifierMask, 0);
 }
 
 TEST_F(DeclStruct, TheEnclosingDeclarationKeepsItsStateAcrossTheMembers) {
   Compile("typedef int *IP;\nstatic struct S { IP p; long l; } s[2];\n");
-  SymbolRecord *s = Symbol("s");
+  SymbolRecord *s = Global("s");
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->kind, kKindStatic);
   EXPECT_EQ(s->declarator, 0x1u);
-  EXPECT_EQ(backEnd.Object("s")->byteSize, 12);
+  EXPECT_EQ(MapSize("s"), 12u);
 }
 
 TEST_F(DeclStruct, RedefinitionWarnsAndRefillsTheMembers) {
   Compile("struct R { int a; int b; };\nstruct R { long a; };\n");
-  ASSERT_EQ(reported.Records().size(), 2u);
   // Listed as the line has them, the later report first: "a" differs from
   // the member of the first definition, after the warning.
-  EXPECT_EQ(reported.Records()[0].message, 491u);
-  EXPECT_EQ(reported.Records()[0].kind, 2);
-  EXPECT_EQ(reported.Records()[1].message, 491u);
-  EXPECT_EQ(reported.Records()[1].kind, 1); // a warning
+  const std::vector<std::string> records = Records();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_NE(records[0].find(":E|"), std::string::npos) << records[0];
+  EXPECT_NE(records[1].find(":W|"), std::string::npos) << records[1];
+  EXPECT_EQ(Messages(), (std::vector<unsigned>{491, 491}));
   EXPECT_EQ(Layout("R"), (Members{{"a_aA", 0}}));
   EXPECT_EQ(FindTypeByName("R")->size, 4);
   // The same definition again reuses its members silently.
   Restart();
   Compile("struct R { int a; };\nstruct R { int a; };\n");
-  EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{491}));
+  EXPECT_EQ(Messages(), (std::vector<unsigned>{491}));
   EXPECT_EQ(Layout("R"), (Members{{"a_aA", 0}}));
 }
 
@@ -119,7 +123,7 @@ TEST_F(DeclStruct, ErrorsByNumber) {
   for (const Case &c : cases) {
     Restart();
     Compile(std::string(c.source) + "\n");
-    EXPECT_EQ(reported.Messages(), c.messages) << c.source;
+    EXPECT_EQ(Messages(), c.messages) << c.source;
   }
 }
 
@@ -128,18 +132,16 @@ TEST_F(DeclStruct, AtMostOneHundredFiftyMembers) {
   for (unsigned i = 0; i <= kMaxMembers; ++i)
     members += "char m" + std::to_string(i) + ";\n";
   Compile("struct M {\n" + members + "};\n");
-  EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{423}));
+  EXPECT_EQ(Messages(), (std::vector<unsigned>{423}));
   EXPECT_EQ(TypeMembers(FindTypeByName("M")).size(), kMaxMembers);
   EXPECT_EQ(FindTypeByName("M")->size, kMaxMembers);
 }
 
 TEST_F(DeclStruct, FaultFixAStructurePastSixtyFourKilobytesIsRefused) {
   Compile("struct B { long a[10000]; long b[10000]; };\nstruct B b;\n");
-  ASSERT_FALSE(reported.Empty());
-  EXPECT_EQ(reported.Records()[0].message, kMsgObjectTooLarge);
   // Its size is not the wrapped one; an object of it has no size.
   EXPECT_EQ(FindTypeByName("B")->size, 0);
-  EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{kMsgObjectTooLarge, 415}));
+  EXPECT_EQ(Messages(), (std::vector<unsigned>{kMsgObjectTooLarge, 415}));
 }
 
 } // namespace
