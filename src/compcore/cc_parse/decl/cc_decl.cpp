@@ -207,17 +207,16 @@ int16_t AdjustClass(int16_t storageClass, int level) {
 }
 
 // A name for the declarator: an unnamed prototype parameter gets one of
-// its own. False when the declarator is not to be entered.
+// its own (a definition refuses it once its body shows). False when the
+// declarator is not to be entered.
 bool NameDeclarator(TypeCode baseType, int16_t storageClass, int level) {
   DeclaratorState &s = Declarator();
   bool plainVoid = IsPlainVoidDeclarator(baseType);
   if (level == kLevelPrototypeParameters) {
     if (plainVoid && s.name.empty())
       return false; // "(void)": no parameters
-    if (!StatementState().inBody) {
-      if (s.name.empty())
-        s.name = NextUnnamedParameterName();
-    }
+    if (s.name.empty())
+      s.name = NextUnnamedParameterName();
   }
   if (s.name.empty()) {
     CompileError<kMsgIdentifierExpected>();

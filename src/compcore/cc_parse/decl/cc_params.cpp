@@ -65,6 +65,8 @@ void ForgetParameterNames() { State().listed.clear(); }
 
 std::string NextUnnamedParameterName() { return kUnnamedPrefix + Letters(++State().unnamed); }
 
+uint32_t UnnamedParameterCount() { return State().unnamed; }
+
 // parameter-list = [ parameter { "," parameter } ] ")"
 // parameter      = "..." | { qualifier } base-type declarator | name
 int ParseParameterList() {

@@ -22,6 +22,9 @@ void ForgetParameterNames();
 // A name for the next unnamed prototype parameter: "___" and a running
 // number in base 26 written with the letters a to z, lowest digit first.
 std::string NextUnnamedParameterName();
+// How many unnamed parameters have been named so far: a definition whose
+// list named one lacks a parameter name.
+uint32_t UnnamedParameterCount();
 void ResetParameterNames();
 
 } // namespace tsw

@@ -336,6 +336,7 @@ bool CompileFunctionDefinition(int declaratorResult, TypeCode baseType, int16_t 
   ResetLocalSymbolTable();
 
   int count = -1;
+  const uint32_t unnamedBefore = UnnamedParameterCount();
   if (declaratorResult == kFunctionWithParameters) {
     count = ParseParameterList();
     if (count == 0)
@@ -345,6 +346,9 @@ bool CompileFunctionDefinition(int declaratorResult, TypeCode baseType, int16_t 
   const bool hasBody = MatchKeyword("{");
   if (!hasBody && Cursor().Peek() != ';' && Cursor().Peek() != ',')
     CompileError<kMsgFunctionBodyExpected>();
+  // Only a prototype may leave a parameter unnamed.
+  if (hasBody && UnnamedParameterCount() != unnamedBefore)
+    CompileError<kMsgIdentifierExpected>();
   if (f.symbol)
     CheckPrototype(count, *f.symbol, hasBody, f.variableArguments, Attributes().current & kAttrFirstTime);
   WatchFunctionSetup *watch = hasBody ? PendingWatchFunction() : nullptr;

@@ -116,6 +116,9 @@ TEST_F(DeclFunctions, ParameterErrorsByNumber) {
   } cases[] = {
       {"int f(int a, b);", {702}},    {"int f(a, int b);", {703}}, {"int f(const int a);", {564}},
       {"int f(int const a);", {564}}, {"int f(void v);", {410}},
+      // A definition names every parameter; its prototype need not.
+      {"int f(int, char);\nint f(int a, char) { return a; }", {490}},
+      {"int f(int, char);\nint f(int a, char b) { return a + b; }", {}},
   };
   for (const Case &c : cases) {
     Restart();
