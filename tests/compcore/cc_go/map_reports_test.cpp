@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -232,6 +233,36 @@ TEST_F(MapCompile, CompiledFunctionsAreListedWithTheirSizesLinesAndFrames) {
       row("      -2      IX        2   twice:r                         ", 16, "int"),
   };
   EXPECT_EQ(frame, expected);
+}
+
+// A root function's initialized static stands in root code just before the
+// function's entry: the function's row is where calls go, and its size
+// counts only its own code.
+TEST_F(MapCompile, AFunctionIsListedAtItsEntryPastTheStaticsItPlacedBeforeIt) {
+  const uint16_t status = Compile(std::string(kCorvidRoot) + "#rvarorg rv 0 0xb000 0x1000 apply\n"
+                                                             "#memmap root\n"
+                                                             "#nodebug\n"
+                                                             "int next(void) { static const int seed = 3; return seed; }\n"
+                                                             "void main(void) { static const long k = 9L; next(); }\n");
+  ASSERT_EQ(status, 0) << ::testing::PrintToString(Records());
+  const std::vector<std::string> rows = Section("// * The size of labels is indeterminate and so is denoted "
+                                                "with an asterisk.");
+  ASSERT_EQ(rows.size(), 2u) << ::testing::PrintToString(MapLines());
+  const FunctionRow next = ReadFunctionRow(rows[0]), main = ReadFunctionRow(rows[1]);
+  const std::map<std::string, target::MapFunction> statics = [this] {
+    std::map<std::string, target::MapFunction> byName;
+    for (const target::MapFunction &row : target::ReadMapDataObjects(dir.Read("PROG.map")))
+      byName[row.name] = row;
+    return byName;
+  }();
+  ASSERT_TRUE(statics.contains("next:seed") && statics.contains("main:k")) << ::testing::PrintToString(MapLines());
+  EXPECT_EQ(statics.at("next:seed").address, 0x1000u);
+  EXPECT_EQ(next.address, LabelAddress("next"));
+  EXPECT_EQ(next.address, 0x1000u + statics.at("next:seed").size);
+  EXPECT_EQ(statics.at("main:k").address, next.address + next.size);
+  EXPECT_EQ(main.address, LabelAddress("main"));
+  EXPECT_EQ(main.address, statics.at("main:k").address + statics.at("main:k").size);
+  EXPECT_EQ(main.address + main.size, 0x1000u + dir.Read("PROG.bin").size());
 }
 
 TEST_F(MapCompile, CallsOfCompiledFunctionsMakeTheCallGraph) {

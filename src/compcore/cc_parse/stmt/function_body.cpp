@@ -222,6 +222,7 @@ void CompileBody() {
   ADDR24 label;
   const ADDR24 entry = PlaceEntry(secondBody ? nullptr : f.symbol, label);
   f.prologAddress = CurrentCodeAddress();
+  MapEntries().FunctionEntered(f.name);
   if (!secondBody) {
     f.symbol->address = f.symbol->addressCopy = Addr24ToLong(entry);
     DefineLabel(f.name, Addr24ToLong(label), kFixGlobal);
