@@ -207,7 +207,7 @@ void CompileBody() {
   f.localsSize = uint16_t(std::abs(LocalsTotal()));
   AssignLocalOffsets();
   if (!secondBody)
-    ReportFrameSymbolsToMap();
+    ReportLocalSymbolsToMap();
   const uint32_t attrs = Attributes().current;
   if (HasParameters() && (attrs & kAttrInterruptMask) && (attrs & kAttrDebug))
     CompileWarningTrivial<kMsgInterruptParameters>();
