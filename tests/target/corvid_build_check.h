@@ -173,9 +173,8 @@ inline std::optional<int16_t> FrameSizeBefore(const std::vector<DecodedLine> &li
 
 // What a function does wrong at its frame's entry and exit and at its
 // calls: a call into the library that lands on no label the map names (a
-// call into compiled code may enter it past the static data the map counts
-// in it, or at a cofunction's own entries; the kernel, below the program,
-// is not in the map); an exit routine jumped to (the
+// call into compiled code may enter it at a cofunction's own entries; the
+// kernel, below the program, is not in the map); an exit routine jumped to (the
 // Corvid calls them) or not followed by the return; an entry or exit
 // routine not prepared with exx and the frame size; an exit that frees
 // another frame size than the entry took.

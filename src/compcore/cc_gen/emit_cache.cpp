@@ -191,8 +191,6 @@ ADDR24 EmitCache::ResetWindow(ADDR24 address) {
   return address;
 }
 
-ADDR24 EmitCache::ResetToOriginResume() { return ResetWindow(GetOrigin()->resume); }
-
 int32_t EmitCache::OffsetOf(ADDR24 address) const {
   if (!initialized_)
     return -3;

@@ -84,7 +84,6 @@ public:
   virtual bool IsNullCache() const { return false; }
 
   ADDR24 ResetWindow(ADDR24 address);
-  ADDR24 ResetToOriginResume();
   // Offset of `address` in the buffered run: -3 window never set, -2 below
   // the window, -1 at or after `current`.
   int32_t OffsetOf(ADDR24 address) const;

@@ -85,7 +85,6 @@ ValueRecord *TakeCachedOperand(bool &asAddress) {
   if (!operand)
     return nullptr;
   asAddress = cache.asAddress;
-  cache.lastFlushed = operand;
   cache.cached = nullptr;
   return operand;
 }
@@ -102,7 +101,6 @@ void ForgetPrimaryRegister(const ValueRecord &value) {
 }
 
 const ValueRecord *CachedOperand() { return Cache().cached; }
-const ValueRecord *LastFlushedOperand() { return Cache().lastFlushed; }
 
 RegisterCacheState SaveRegisterCache() { return Cache(); }
 void RestoreRegisterCache(const RegisterCacheState &state) { Cache() = state; }

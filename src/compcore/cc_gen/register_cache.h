@@ -14,7 +14,7 @@ namespace tsw {
 // the registers hold its address. None is cached before.
 void SetCachedOperand(ValueRecord &value, bool asAddress);
 // Takes the cached operand out of the cache for its push, which the caller
-// emits; it becomes the last flushed. Null when none is cached.
+// emits. Null when none is cached.
 ValueRecord *TakeCachedOperand(bool &asAddress);
 // Whether there is a cached operand and its registers, those it holds now
 // or those its push will load, overlap `pair` (or its byte registers) or
@@ -25,7 +25,6 @@ bool CachedOperandOverlaps(const PrimaryRegister &written);
 void ForgetPrimaryRegister(const ValueRecord &value);
 
 const ValueRecord *CachedOperand();
-const ValueRecord *LastFlushedOperand();
 // The registers a value in registers occupies.
 PrimaryRegister RegistersOfOperand(const ValueRecord &value, bool asAddress);
 
@@ -33,7 +32,6 @@ PrimaryRegister RegistersOfOperand(const ValueRecord &value, bool asAddress);
 struct RegisterCacheState {
   ValueRecord *cached = nullptr;
   bool asAddress = false;
-  const ValueRecord *lastFlushed = nullptr;
 };
 RegisterCacheState SaveRegisterCache();
 void RestoreRegisterCache(const RegisterCacheState &state);

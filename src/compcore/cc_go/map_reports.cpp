@@ -103,12 +103,14 @@ public:
     row.ixFrame = ixFrame;
     MapFileAddSymbol(std::move(row));
   }
-  // The entry before the function ends where it starts.
+  // The entry before the function ends where the function's declarations
+  // start placing.
   void FunctionBegins(std::string_view name, uint32_t headerLine) override {
     const ADDR24 here = CodeAddressNow();
     CloseCurrentMapEntry(here);
     MapFileAddFunction(name, here, true, MapSource{CurrentSourceFileName(), headerLine});
   }
+  void FunctionEntered(std::string_view name) override { SetMapEntryStart(name, CodeAddressNow()); }
   void FunctionEnds(std::string_view name) override { SetMapEntrySize(name, CodeAddressNow()); }
   void CallsFunction(std::string_view callee) override { MapFileAddName(callee); }
 };

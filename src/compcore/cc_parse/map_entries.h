@@ -23,9 +23,13 @@ public:
                            bool ixFrame) {
     (void)name, (void)file, (void)symbol, (void)frameOffset, (void)ixFrame;
   }
-  // A compiled function's code starts, or ends, at the current code address;
-  // its header stands on `headerLine` of the file being read.
+  // A compiled function begins: its header stands on `headerLine` of the
+  // file being read, and the calls reported next are its own. Its code is
+  // entered at the current code address once its declarations have placed
+  // what goes before the entry (initialized statics, init sections), and
+  // ends at the current code address.
   virtual void FunctionBegins(std::string_view name, uint32_t headerLine) { (void)name, (void)headerLine; }
+  virtual void FunctionEntered(std::string_view name) { (void)name; }
   virtual void FunctionEnds(std::string_view name) { (void)name; }
   // The function being compiled calls `callee`.
   virtual void CallsFunction(std::string_view callee) { (void)callee; }

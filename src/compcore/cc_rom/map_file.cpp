@@ -229,6 +229,12 @@ uint16_t MapFileAddFunction(std::string_view name, ADDR24 start, bool sized, con
   });
 }
 
+void SetMapEntryStart(std::string_view name, ADDR24 start) {
+  MapState &state = State();
+  if (auto found = state.byName.find(name); found != state.byName.end())
+    found->second->start = start;
+}
+
 void SetMapEntrySize(std::string_view name, ADDR24 end) {
   GuardAllocation([&] {
     MapState &state = State();

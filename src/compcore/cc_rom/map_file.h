@@ -65,6 +65,9 @@ void MakeMapFileName(std::string_view programPath);
 // A function or "name::" label starts at `start`; it becomes the record
 // that receives the calls reported next. Answers the source line recorded.
 uint16_t MapFileAddFunction(std::string_view name, ADDR24 start, bool sized, const MapSource &source);
+// The record named starts at `start` after all: a function is listed at
+// its entry, past what its declarations placed before it.
+void SetMapEntryStart(std::string_view name, ADDR24 start);
 // The record named ends at `end`. A size of 0 waits for the next non-zero
 // size, so code that shares its bytes with the one after shows that size.
 void SetMapEntrySize(std::string_view name, ADDR24 end);

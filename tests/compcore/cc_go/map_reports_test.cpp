@@ -5,13 +5,16 @@
 #include "compcore/cc_rom/map_text.h"
 #include "compcore/cc_stab/cc_stab.h"
 #include "compcore/common/cc_codegen.h"
+#include "compcore/decode_check.h"
 #include "compcore/program_compile_fixture.h"
 #include "support/tempdir.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -234,6 +237,36 @@ TEST_F(MapCompile, CompiledFunctionsAreListedWithTheirSizesLinesAndFrames) {
   EXPECT_EQ(frame, expected);
 }
 
+// A root function's initialized static stands in root code just before the
+// function's entry: the function's row is where calls go, and its size
+// counts only its own code.
+TEST_F(MapCompile, AFunctionIsListedAtItsEntryPastTheStaticsItPlacedBeforeIt) {
+  const uint16_t status = Compile(std::string(kCorvidRoot) + "#rvarorg rv 0 0xb000 0x1000 apply\n"
+                                                             "#memmap root\n"
+                                                             "#nodebug\n"
+                                                             "int next(void) { static const int seed = 3; return seed; }\n"
+                                                             "void main(void) { static const long k = 9L; next(); }\n");
+  ASSERT_EQ(status, 0) << ::testing::PrintToString(Records());
+  const std::vector<std::string> rows = Section("// * The size of labels is indeterminate and so is denoted "
+                                                "with an asterisk.");
+  ASSERT_EQ(rows.size(), 2u) << ::testing::PrintToString(MapLines());
+  const FunctionRow next = ReadFunctionRow(rows[0]), main = ReadFunctionRow(rows[1]);
+  const std::map<std::string, target::MapFunction> statics = [this] {
+    std::map<std::string, target::MapFunction> byName;
+    for (const target::MapFunction &row : target::ReadMapDataObjects(dir.Read("PROG.map")))
+      byName[row.name] = row;
+    return byName;
+  }();
+  ASSERT_TRUE(statics.contains("next:seed") && statics.contains("main:k")) << ::testing::PrintToString(MapLines());
+  EXPECT_EQ(statics.at("next:seed").address, 0x1000u);
+  EXPECT_EQ(next.address, LabelAddress("next"));
+  EXPECT_EQ(next.address, 0x1000u + statics.at("next:seed").size);
+  EXPECT_EQ(statics.at("main:k").address, next.address + next.size);
+  EXPECT_EQ(main.address, LabelAddress("main"));
+  EXPECT_EQ(main.address, statics.at("main:k").address + statics.at("main:k").size);
+  EXPECT_EQ(main.address + main.size, 0x1000u + dir.Read("PROG.bin").size());
+}
+
 TEST_F(MapCompile, CallsOfCompiledFunctionsMakeTheCallGraph) {
   const uint16_t status = Compile(std::string(kCorvidRoot) + "#rvarorg rv 0 0xb000 0x1000 apply\n"
                                                              "#memmap root\n"
@@ -254,6 +287,71 @@ TEST_F(MapCompile, CallsOfCompiledFunctionsMakeTheCallGraph) {
       "      helper",
   };
   ExpectMapEndsWith(expected);
+}
+
+// The rows of a function's own variables, each checked against the operand
+// its code reaches the variable by: on an SP frame the register variables'
+// saved values lie below the locals, so parameters and locals stand that
+// much higher; a register variable itself is kept at its static place.
+TEST_F(MapCompile, LocalRowsGiveTheOperandsTheCodeReachesThemBy) {
+  const uint16_t status = Compile(std::string(kCorvidRoot) + "#rvarorg rv 0 0xb000 0x1000 apply\n"
+                                                             "#memmap root\n"
+                                                             "#nodebug\n"
+                                                             "int total;\n"
+                                                             "int keep(int a, void *p)\n" // 7
+                                                             "{\n"
+                                                             "  register int r;\n"
+                                                             "  int sum;\n"
+                                                             "  r = a;\n"
+                                                             "  sum = r + (int)p;\n"
+                                                             "  return sum;\n"
+                                                             "}\n"
+                                                             "void main(void) { total = keep(1, &total); }\n"
+                                                             "#useix\n"
+                                                             "int kept(int n) { register int s; int t; s = n; t = s; return t; }\n");
+  ASSERT_EQ(status, 0) << ::testing::PrintToString(Records());
+  const std::string file = fmt::format("{:<31}", MapSourceNameText(shell.compilePath));
+  auto row = [&file](const char *head, int line, const char *type) {
+    return fmt::format("{}{} {:>5}  {:<16}", head, file, line, type);
+  };
+  const std::vector<std::string> frame = {
+      row("       6      SP        2   keep:a                          ", 7, "int"),
+      row("       8      SP        2   keep:p                          ", 7, "void *"),
+      row("       2      SP        2   keep:sum                        ", 10, "int"),
+      row("       4      IX        2   kept:n                          ", 17, "int"),
+      row("      -2      IX        2   kept:t                          ", 17, "int"),
+  };
+  EXPECT_EQ(Section("// Parameter and local auto symbol mapping and source reference."), frame);
+  std::map<std::string, uint32_t> statics;
+  for (const target::MapFunction &object : target::ReadMapDataObjects(dir.Read("PROG.map")))
+    statics[object.name] = object.address;
+  ASSERT_TRUE(statics.contains("keep:r") && statics.contains("kept:s")) << ::testing::PrintToString(MapLines());
+  EXPECT_NE(statics.at("keep:r"), statics.at("kept:s"));
+
+  struct Reached {
+    const char *function;
+    std::string operand;
+  };
+  const Reached reached[] = {
+      {"keep", "(sp+6)"},
+      {"keep", "(sp+8)"},
+      {"keep", "(sp+2)"},
+      {"keep", fmt::format("({:04X})", statics.at("keep:r"))},
+      {"kept", "(ix+4)"},
+      {"kept", "(ix-2)"},
+      {"kept", fmt::format("({:04X})", statics.at("kept:s"))},
+  };
+  for (const Reached &variable : reached) {
+    const EmittedFunction function = FunctionCode(variable.function);
+    const std::vector<std::string> listing = DecodeAll(TargetCpu::Corvid, function.code, function.entry.logical);
+    EXPECT_TRUE(std::any_of(listing.begin(), listing.end(),
+                            [&](const std::string &line) {
+                              return line.ends_with("," + variable.operand) ||
+                                     line.find(" " + variable.operand + ",") != std::string::npos;
+                            }))
+        << variable.function << " never reaches " << variable.operand << ":\n"
+        << ::testing::PrintToString(listing);
+  }
 }
 
 // What the function-body compiler reports: a function's entry sized by the

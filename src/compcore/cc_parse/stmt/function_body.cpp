@@ -206,7 +206,7 @@ void CompileBody() {
   f.localsSize = uint16_t(std::abs(LocalsTotal()));
   AssignLocalOffsets();
   if (!secondBody)
-    ReportFrameSymbolsToMap();
+    ReportLocalSymbolsToMap();
   const uint32_t attrs = Attributes().current;
   if (HasParameters() && (attrs & kAttrInterruptMask) && (attrs & kAttrDebug))
     CompileWarningTrivial<kMsgInterruptParameters>();
@@ -221,6 +221,7 @@ void CompileBody() {
   ADDR24 label;
   const ADDR24 entry = PlaceEntry(secondBody ? nullptr : f.symbol, label);
   f.prologAddress = CurrentCodeAddress();
+  MapEntries().FunctionEntered(f.name);
   if (!secondBody) {
     f.symbol->address = f.symbol->addressCopy = Addr24ToLong(entry);
     DefineLabel(f.name, Addr24ToLong(label), kFixGlobal);
