@@ -39,7 +39,9 @@ TEST_F(DeclLocals, AutoWithInitializerIsReportedAndItsLineDropped) {
 TEST_F(DeclLocals, StaticsAndRegisters) {
   Compile("void fn() {\n static int s = 2;\n register int r;\n register long q;\n}\n");
   EXPECT_EQ(Messages(), (std::vector<unsigned>{548, 411}));
-  EXPECT_EQ(DataSymbols(), (std::vector<std::string>{"fn:s@PROG.C"}));
+  // Register variables are kept in static places of their own, the
+  // refused one too (its symbol is entered all the same).
+  EXPECT_EQ(DataSymbols(), (std::vector<std::string>{"fn:s@PROG.C", "fn:r@PROG.C", "fn:q@PROG.C"}));
   const std::optional<MapDataRow> s = DataRow("fn:s");
   ASSERT_TRUE(s.has_value());
   std::vector<uint8_t> bytes(2);
