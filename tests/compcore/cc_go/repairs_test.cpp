@@ -7,7 +7,6 @@
 #include "compcore/cc_reloc/fixups.h"
 #include "compcore/cc_stab/cc_bios.h"
 #include "compcore/cc_stab/cc_stab.h"
-#include "compcore/decl_fixture.h"
 #include "compcore/program_compile_fixture.h"
 #include "foundation/xerr.h"
 #include "support/tempdir.h"
@@ -161,16 +160,14 @@ TEST_F(Repairs, EveryDiagnosticHasItsNumber) {
 TEST_F(Repairs, ManyDeclarationsWithoutStatementsAreAccepted) {
   // 1300 globals and 3900 parameters: more entries than the list of
   // entries to take back has room for in one compile (5000 at the default
-  // 4000 symbols).
+  // 4000 symbols). The parameters are those of one prototype declared again
+  // and again, which the prototype pool holds once.
   std::string program;
   for (int i = 0; i < 1300; ++i)
-    program += "int f" + std::to_string(i) + "(int a, int b, int c);\n";
-  FakeBackEnd functions;
-  Assemble({.backEnd = &functions});
+    program += "int g" + std::to_string(i) + ";\nint f(int a, int b, int c);\n";
   EXPECT_EQ(Compile(program), 0);
   EXPECT_EQ(Records(), std::vector<std::string>{});
-  EXPECT_NE(LookupSymbol("f1299", false, SymbolTableId::kGlobal), nullptr);
-  Assemble();
+  EXPECT_NE(LookupSymbol("g1299", false, SymbolTableId::kGlobal), nullptr);
 }
 
 // A declarator too complex to be packed is reported and not entered: an
@@ -272,19 +269,16 @@ TEST_F(Repairs, ImportCopiesExactlyTheReservedBytes) {
 // Bracket reports pass the record limit; however many there are, the list
 // still counts them and says the compile failed.
 TEST_F(Repairs, SixtyFourThousandBracketReportsStillFailTheCompile) {
-  // An initializer the expression compiler skips, opening parentheses that
-  // its closing brace does not close: with its brace and the warning on the
-  // initialized global, exactly 65,536 records.
-  std::string program = "int x[] = {\n";
+  // An initializer refused at its first character, whose rest up to ";" is
+  // skipped: opening parentheses that nothing closes. With the refusal,
+  // exactly 65,536 records.
+  std::string program = "const int x = @\n";
   for (int line = 0; line < 1023; ++line)
     program += std::string(64, '(') + "\n";
-  program += std::string(62, '(') + "\n};\n";
-  FakeBackEnd initializers;
-  Assemble({.codeGenerator = &initializers, .backEnd = &initializers});
+  program += std::string(61, '(') + "\n;\n";
   EXPECT_NE(Compile(program) & kCompileFailedBit, 0);
   EXPECT_EQ(ErrorRecordCount(), 65536u);
   EXPECT_NE(ErrorListStatus() & kListHoldsErrors, 0u);
-  Assemble();
 }
 
 // A BIOS information file of the default layout around a symbol table.

@@ -1,275 +1,423 @@
-#include "compcore/byte_road_fixture.h"
-#include "compcore/cc_gen/function_tail.h"
-#include "compcore/cc_gen/origins.h"
-#include "compcore/cc_gen/segchain.h"
-#include "compcore/cc_gen/target_modes.h"
 #include "compcore/cc_go/cc_cfg.h"
-#include "compcore/cc_in/cc_attrs.h"
-#include "compcore/cc_in/cc_brackets.h"
-#include "compcore/cc_in/cc_memmap.h"
+#include "compcore/cc_in/cc_macro.h"
+#include "compcore/cc_in/cc_pragma.h"
 #include "compcore/cc_parse/cc_loop.h"
-#include "compcore/cc_reloc/fixups.h"
-#include "compcore/decl_fixture.h"
-
-#include "support/tempdir.h"
+#include "compcore/cc_rom/brk_table.h"
+#include "compcore/cc_stab/cc_stab.h"
+#include "compcore/decode_check.h"
+#include "compcore/front_end_fixture.h"
+#include "compcore/program_compile_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <utility>
 
 namespace tsw::testing {
 namespace {
 
+// A compiled function as the compile reports it to the map: where it was
+// defined (the file by its name alone) and where its code went.
 struct Item {
+  Item() = default;
+  Item(std::string name, std::string file, uint32_t line) : name(std::move(name)), file(std::move(file)), line(line) {}
   std::string name;
-  uint16_t line;
   std::string file;
-  bool operator==(const Item &o) const { return name == o.name && line == o.line && file == o.file; }
+  uint32_t line = 0;
+  ADDR24 address;
+  uint32_t size = 0;
 };
+bool operator==(const Item &a, const Item &b) { return a.name == b.name && a.file == b.file && a.line == b.line; }
 std::ostream &operator<<(std::ostream &os, const Item &i) { return os << i.name << "@" << i.file << ":" << i.line; }
 
-// The declaration parser's objects as the loop's items, where and with
-// which attributes each was declared, and what the loop left for the code
-// generator when each began.
-class LoopBackEnd : public FakeBackEnd {
-public:
-  uint32_t EmitInitializer(uint32_t word, TypeCode type, std::vector<uint16_t> &dims, bool hasInitializer) override {
-    items.push_back({Declarator().name, CurrentSourceLine(), CurrentSourceFileName()});
-    itemAttributes.push_back(Attributes().declaration);
-    literalsWaiting.push_back(FunctionStringPool().count);
-    if (itemsLeaveALiteral)
-      FunctionStringPool() = {{'s', 0}, 1};
-    return FakeBackEnd::EmitInitializer(word, type, dims, hasInitializer);
-  }
-  // Only debug code records the statements' positions.
-  void RecordStatementPosition(const std::string &, uint16_t line, uint16_t) override {
-    positionLines.push_back(line);
-  }
-  std::vector<Item> items;
-  std::vector<uint32_t> itemAttributes;
-  std::vector<uint16_t> positionLines;
-  std::vector<uint16_t> literalsWaiting;
-  // Each item leaves a string literal for the end of the item.
-  bool itemsLeaveALiteral = false;
-};
-
-class Front2Loop : public DeclFixture {
+// The top-level items of whole programs compiled by the assembled compiler:
+// each function the map reports, in the order compiled.
+class CompileLoop : public ProgramCompileTest {
 protected:
-  static constexpr uint32_t kOriginSize = 0x1000;
-  static constexpr ADDR24 kRootCode = {0x4000, 0, 0}, kXmemCode = {0xE000, 0x10, 0};
-  // What the loop's end generates: the function of a segment chain.
-  static constexpr char kChain[] = "chain";
-
-  void SetUp() override {
-    DeclFixture::SetUp();
-    SetDeclarationBackEnd(&compiler);
-    SetCodeGenerator(&compiler);
-    AddImplicitOrigin("rc", Caches().rootCode, kRootCode, kOriginSize);
-    AddImplicitOrigin("xc", Caches().xmemCode, kXmemCode, kOriginSize);
-    SetRunWriter(&writer);
+  // A library beside the default header in the library directory.
+  std::string AddLibrary(const std::string &name, const std::string &text) {
+    dir.Write("LIB.DIR", libraryDirectory + "LIB\\" + name + "\n");
+    const std::string path = dir.Write("LIB/" + name, text);
+    Assemble();
+    return path;
   }
-  // The names of the compiled items, of one file or of all.
-  std::vector<std::string> ItemNames(const std::string &file = {}) const {
+  // The functions of the last compile: its map file, or, after a failed
+  // compile, what it had gathered for one.
+  std::vector<Item> Functions() const {
+    std::ostringstream text;
+    WriteMapText(text);
+    text << dir.Read("PROG.map");
+    std::istringstream lines(text.str());
+    std::vector<Item> functions;
+    bool inSection = false;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.starts_with("//"))
+        inSection = line.starts_with("//  Addr") && line.find("Function") != line.npos;
+      if (!inSection || line.starts_with("//") || line.empty())
+        continue;
+      std::istringstream row(line);
+      std::string address, size;
+      Item item;
+      row >> address >> size >> item.name >> item.file >> item.line;
+      // An assembler label has no size of its own.
+      if (size == "*")
+        continue;
+      item.file = std::filesystem::path(item.file).filename().string();
+      item.size = uint32_t(std::stoul(size));
+      const size_t colon = address.find(':');
+      item.address = colon == address.npos
+                         ? MakeAddr24(0, uint16_t(std::stoul(address, nullptr, 16)))
+                         : MakeAddr24(uint8_t(std::stoul(address.substr(0, colon), nullptr, 16)),
+                                      uint16_t(std::stoul(address.substr(colon + 1), nullptr, 16)));
+      functions.push_back(item);
+    }
+    return functions;
+  }
+  std::vector<std::string> FunctionNames(const std::string &file = {}) const {
     std::vector<std::string> names;
-    for (const Item &i : compiler.items)
-      if (file.empty() || i.file == file)
-        names.push_back(i.name);
+    for (const Item &f : Functions())
+      if (file.empty() || f.file == file)
+        names.push_back(f.name);
     return names;
   }
-  // A library of `count` modules after a line no module holds, each module
-  // one declaration "int mN;" on its own line, all of them waiting to be
-  // linked.
-  std::string WaitingModules(int count) {
-    const std::string skipped = "skip\n";
-    std::string text = skipped;
-    std::vector<std::pair<uint32_t, uint32_t>> extents;
-    for (int i = 0; i < count; ++i) {
-      const uint32_t start = uint32_t(text.size());
-      text += "int m" + std::to_string(i) + ";\n";
-      extents.emplace_back(start, uint32_t(text.size()));
+  Item Function(const std::string &name) const {
+    for (const Item &f : Functions())
+      if (f.name == name)
+        return f;
+    ADD_FAILURE() << "no function " << name;
+    return {};
+  }
+  // The function's code as the debugger decodes it.
+  std::vector<std::string> Listing(const std::string &name) const {
+    const Item f = Function(name);
+    std::vector<uint8_t> code(f.size);
+    EXPECT_TRUE(ReadEmittedBytes(f.address, f.size, code.data())) << name;
+    return DecodeAll(TargetCpu::Z180, code, f.address.logical);
+  }
+  // Debug code marks the start of every statement for the debugger.
+  bool HasDebugCode(const std::string &name) const {
+    return std::ranges::any_of(Listing(name), [](const std::string &line) {
+      return line.starts_with("rst") && line.ends_with("28h");
+    });
+  }
+  static bool InExtendedMemory(const Item &f) { return Addr24InWindow(f.address); }
+  // The numbers of the last compile's messages, in the list's order.
+  static std::vector<unsigned> MessageNumbers() {
+    std::vector<unsigned> numbers;
+    for (const std::string &record : Records()) {
+      const size_t open = record.rfind('[');
+      numbers.push_back(open == record.npos ? 0 : unsigned(std::stoul(record.substr(open + 1))));
     }
-    const std::string lib = dir.Write("M.LIB", text);
-    for (size_t i = 0; i < extents.size(); ++i)
-      index.bodies.push_back({lib, extents[i].first, extents[i].second, uint16_t(i + 1)});
-    return lib;
+    return numbers;
   }
-  // The bytes emitted into extended-memory code.
-  std::vector<uint8_t> XmemCodeBytes() {
-    Caches().xmemCode->Flush();
-    std::vector<uint8_t> bytes;
-    for (const testing::Run &run : writer.runs)
-      if (Addr24InWindow(run.address))
-        bytes.insert(bytes.end(), run.bytes.begin(), run.bytes.end());
-    return bytes;
+  static bool Declared(const char *name) { return LookupSymbol(name, false, SymbolTableId::kGlobal) != nullptr; }
+
+  static constexpr char kLibrary[] = "M.LIB";
+  // One module defining two functions, on lines 5 and 6.
+  static constexpr char kTwoFunctions[] = "/*** beginheader lib1, lib2 */\nvoid lib1();\nvoid lib2();\n"
+                                          "/*** endheader */\nvoid lib1() {}\nvoid lib2() {}\n";
+  // More modules than the program may wait for before they are compiled
+  // among its items.
+  static constexpr int kWaiting = int(kInterleaveThreshold) + 1;
+  // A library of `count` modules, module N defining "void mN() {}" on line
+  // ModuleLine(N), after a first line that no module holds.
+  std::string WaitingModules(int count) {
+    std::string text = "/* modules */\n";
+    for (int i = 0; i < count; ++i) {
+      const std::string name = "m" + std::to_string(i);
+      text += "/*** beginheader " + name + " */\nvoid " + name + "();\n/*** endheader */\nvoid " + name + "() {}\n";
+    }
+    return AddLibrary(kLibrary, text);
   }
-  LoopBackEnd compiler;
-  RecordingWriter writer;
-  TempDir dir;
+  static uint32_t ModuleLine(int module) { return uint32_t(4 * module + 5); }
+  // The calls that leave every module of WaitingModules waiting.
+  static std::string CallsOfModules(int count) {
+    std::string calls;
+    for (int i = 0; i < count; ++i)
+      calls += "m" + std::to_string(i) + "(); ";
+    return calls;
+  }
 };
 
-TEST_F(Front2Loop, FlushlibResumesTheProgramExactlyAtTheCursor) {
-  std::string lib = dir.Write("M.LIB", "int lib1;\nint lib2;\n");
-  index.bodies = {{lib, 0, 100, 0}};
-  AddSegChainName(kChain);
-  Compile("int a; #flushlib int b;\n  int c;\n");
-  std::vector<Item> expected = {
-      {"a", 1, "PROG.C"}, {"lib1", 1, lib}, {"lib2", 2, lib}, {"b", 1, "PROG.C"}, {"c", 2, "PROG.C"}};
-  EXPECT_EQ(compiler.items, expected);
-  EXPECT_TRUE(reported.Empty());
-  EXPECT_NE(FindGlobalLabel(kChain), nullptr);
+TEST_F(CompileLoop, FlushlibResumesTheProgramExactlyAtTheCursor) {
+  AddLibrary(kLibrary, kTwoFunctions);
+  ASSERT_EQ(Compile("#use \"M.LIB\"\n#makechain chain\nvoid a() { lib1(); } #flushlib void b() {}\n  void c() {}\n"),
+            0)
+      << ::testing::PrintToString(Records());
+  const std::vector<Item> expected = {{"a", "PROG.C", 3},  {"lib1", kLibrary, 5}, {"lib2", kLibrary, 6},
+                                      {"b", "PROG.C", 3}, {"c", "PROG.C", 4}};
+  EXPECT_EQ(Functions(), expected);
+  // The loop went on to its end: the segment chain is generated.
+  EXPECT_NE(LabelAddress("chain"), 0);
 }
 
 // Macro text cannot be read again from its source position (that names the
 // macro): the program is left only after the cursor has passed it.
-TEST_F(Front2Loop, InterleaveWaitsUntilTheCursorIsPastMacroText) {
-  WaitingModules(65);
-  Compile("#define TWO int a; int b;\nTWO int c;\nint d;\n");
-  EXPECT_EQ(ItemNames("PROG.C"), (std::vector<std::string>{"a", "b", "c", "d"}));
-  // The library's items come after the expansion, before "int c;".
-  std::vector<std::string> firstItems = ItemNames();
-  firstItems.resize(3);
-  EXPECT_EQ(firstItems, (std::vector<std::string>{"a", "b", "m0"}));
+TEST_F(CompileLoop, InterleaveWaitsUntilTheCursorIsPastMacroText) {
+  WaitingModules(kWaiting);
+  Compile("#use \"M.LIB\"\n#define TWO void a() { " + CallsOfModules(kWaiting) +
+          "} void b() {}\nTWO void c() {}\nvoid d() {}\n");
+  EXPECT_EQ(Records(), std::vector<std::string>{});
+  EXPECT_EQ(FunctionNames("PROG.C"), (std::vector<std::string>{"a", "b", "c", "d"}));
+  // The library's items come after the expansion, before "void c".
+  const std::vector<Item> functions = Functions();
+  ASSERT_GE(functions.size(), 3u);
+  EXPECT_EQ(functions[1].name, "b");
+  EXPECT_EQ(functions[2].file, kLibrary);
 }
 
-TEST_F(Front2Loop, FlushlibFromMacroTextWaitsForItsEnd) {
-  std::string lib = dir.Write("M.LIB", "int lib1;\n");
-  index.bodies = {{lib, 0, 100, 0}};
+TEST_F(CompileLoop, FlushlibFromMacroTextWaitsForItsEnd) {
+  AddLibrary(kLibrary, kTwoFunctions);
   // The macro's arguments run over lines that hold a directive and the
   // #flushlib: once compiled, the expansion must not come back.
-  AddSegChainName(kChain);
-  Compile("#define F(a,b) a##b\nF( int x; \n#flushlib\n int y; , ) int z;\n");
-  EXPECT_EQ(ItemNames(), (std::vector<std::string>{"x", "y", "lib1", "z"}));
-  EXPECT_NE(FindGlobalLabel(kChain), nullptr);
+  Compile("#use \"M.LIB\"\n#makechain chain\n#define F(a,b) a##b\nF( void x() { lib1(); } \n#flushlib\n"
+          " void y() {} , ) void z() {}\n");
+  EXPECT_EQ(Records(), std::vector<std::string>{});
+  EXPECT_EQ(FunctionNames(), (std::vector<std::string>{"x", "y", "lib1", "lib2", "z"}));
+  EXPECT_NE(LabelAddress("chain"), 0);
 }
 
-TEST_F(Front2Loop, FlushlibOnALineNumberedPast65535) {
-  std::string lib = dir.Write("M.LIB", "int lib1;\n");
-  index.bodies = {{lib, 0, 100, 0}};
-  Compile("#linenum 65535\nint a;\nint b; #flushlib int c;\nint d;\n");
-  EXPECT_EQ(ItemNames(), (std::vector<std::string>{"a", "b", "lib1", "c", "d"}));
+TEST_F(CompileLoop, FlushlibOnALineNumberedPast65535) {
+  AddLibrary(kLibrary, kTwoFunctions);
+  Compile("#use \"M.LIB\"\n#linenum 65535\nvoid a() { lib1(); }\nvoid b() {} #flushlib void c() {}\nvoid d() {}\n");
+  EXPECT_EQ(FunctionNames(), (std::vector<std::string>{"a", "b", "lib1", "lib2", "c", "d"}));
 }
 
-TEST_F(Front2Loop, ThresholdInterleaveLosesAndDoublesNothing) {
-  // 65 names waiting: the interleave starts after the first item.
-  const std::string lib = WaitingModules(65);
-  Compile("int a; int b;\nint c;\n");
-  ASSERT_GE(compiler.items.size(), 3u);
-  EXPECT_EQ(compiler.items.front(), (Item{"a", 1, "PROG.C"}));
+TEST_F(CompileLoop, ThresholdInterleaveLosesAndDoublesNothing) {
+  WaitingModules(kWaiting);
+  ASSERT_EQ(Compile("#use \"M.LIB\"\nvoid a() { " + CallsOfModules(kWaiting) + "} void b() {}\nvoid c() {}\n"), 0)
+      << ::testing::PrintToString(Records());
+  const std::vector<Item> functions = Functions();
+  ASSERT_GE(functions.size(), 2u);
+  // The interleave starts right after the item that left the modules
+  // waiting.
+  EXPECT_EQ(functions[0], (Item{"a", "PROG.C", 2}));
+  EXPECT_EQ(functions[1].file, kLibrary);
   std::vector<Item> program;
-  size_t libraryItems = 0;
-  for (const Item &i : compiler.items)
-    if (i.file == "PROG.C")
-      program.push_back(i);
-    else
-      ++libraryItems;
-  EXPECT_EQ(program, (std::vector<Item>{{"a", 1, "PROG.C"}, {"b", 1, "PROG.C"}, {"c", 2, "PROG.C"}}));
-  EXPECT_EQ(libraryItems, 65u);
-  EXPECT_EQ(compiler.items[1], (Item{"m0", 2, lib}));
+  std::vector<bool> compiled(kWaiting);
+  for (const Item &f : functions) {
+    if (f.file == "PROG.C") {
+      program.push_back(f);
+      continue;
+    }
+    // Each module once, read from its own lines.
+    const int module = std::stoi(f.name.substr(1));
+    ASSERT_TRUE(module >= 0 && module < kWaiting && !compiled[size_t(module)]) << f;
+    compiled[size_t(module)] = true;
+    EXPECT_EQ(f, (Item{f.name, kLibrary, ModuleLine(module)}));
+  }
+  EXPECT_EQ(program, (std::vector<Item>{{"a", "PROG.C", 2}, {"b", "PROG.C", 2}, {"c", "PROG.C", 3}}));
+  EXPECT_EQ(std::ranges::count(compiled, true), kWaiting);
 }
 
-TEST_F(Front2Loop, NointerleaveCompilesModulesAfterTheProgram) {
-  const std::string lib = WaitingModules(65);
-  Compile("#nointerleave\nint a;\nint b;\n");
-  ASSERT_GE(compiler.items.size(), 3u);
-  EXPECT_EQ(compiler.items[0].name, "a");
-  EXPECT_EQ(compiler.items[1].name, "b");
-  EXPECT_EQ(compiler.items[2].file, lib);
+TEST_F(CompileLoop, NointerleaveCompilesModulesAfterTheProgram) {
+  WaitingModules(kWaiting);
+  Compile("#use \"M.LIB\"\n#nointerleave\nvoid a() { " + CallsOfModules(kWaiting) + "}\nvoid b() {}\n");
+  const std::vector<std::string> names = FunctionNames();
+  ASSERT_EQ(names.size(), size_t(kWaiting) + 2);
+  EXPECT_EQ(names[0], "a");
+  EXPECT_EQ(names[1], "b");
+  EXPECT_EQ(FunctionNames(kLibrary).size(), size_t(kWaiting));
 }
 
-TEST_F(Front2Loop, UnknownItemIsReportedAndSkipped) {
+TEST_F(CompileLoop, UnknownItemIsReportedAndSkipped) {
   Compile("int a; ) int b;");
   // The parser names what it could not declare, then the loop the item it
   // skips (listed first, as the later message of the line).
-  EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{kMsgNothingCompiled, kMsgNoType}));
-  EXPECT_EQ(compiler.items.size(), 2u);
+  EXPECT_EQ(MessageNumbers(), (std::vector<unsigned>{kMsgNothingCompiled, kMsgNoType}));
+  EXPECT_TRUE(Declared("a"));
+  EXPECT_TRUE(Declared("b"));
 }
 
 // The block goes to root code, with debug code only where the line or the
-// default asks for it, whatever else the line asked; code went on in
-// extended memory before it.
-TEST_F(Front2Loop, AsmLineOptionsAndUnknownWords) {
+// default asks for it, whatever else the line asked; code goes on in
+// extended memory around it.
+TEST_F(CompileLoop, AsmLineOptionsAndUnknownWords) {
   struct Case {
-    const char *program;
+    const char *line;
     std::vector<unsigned> messages;
-    std::vector<uint16_t> positionLines;
+    bool debug;
   };
   const Case cases[] = {
-      {"#asm nodebug xmem bogus\nnop\n#endasm\nint a;", {524}, {}},
-      {"#asm xmem\nnop\n#endasm\nint a;", {}, {2}},
+      {"#asm nodebug xmem bogus", {kMsgAsmWord}, false},
+      {"#asm nodebug xmem", {}, false},
+      {"#asm xmem", {}, true},
   };
   for (const Case &c : cases) {
-    SCOPED_TRACE(c.program);
-    TearDown();
-    reported.Clear();
-    compiler = LoopBackEnd();
-    SetUp();
-    SelectCodeCache(kXmemCode);
-    Compile(c.program);
-    EXPECT_EQ(reported.Messages(), c.messages);
-    EXPECT_EQ(compiler.positionLines, c.positionLines);
-    EXPECT_EQ(AddressText(Caches().rootCode->Current()), AddressText(Addr24Add(kRootCode, 1)));
-    EXPECT_EQ(AddressText(Caches().xmemCode->Current()), AddressText(kXmemCode));
+    SCOPED_TRACE(c.line);
+    Compile(std::string("void k() {}\n") + c.line + "\nblock::\n nop\n#endasm\nvoid g() {}\n");
+    EXPECT_EQ(MessageNumbers(), c.messages);
+    const ADDR24 block = MakeAddr24(0, LabelAddress("block"));
+    EXPECT_FALSE(Addr24InWindow(block)) << AddressText(block);
+    uint8_t code = 0xFF;
+    ASSERT_TRUE(ReadEmittedBytes(block, 1, &code));
+    EXPECT_EQ(code, 0x00); // nop
+    // The debugger finds the instruction's line only in a debug block.
+    uint16_t line = 0;
+    uint8_t column = 0;
+    std::string file;
+    EXPECT_EQ(FindSourceForAddress(block, line, column, file) && line == 4, c.debug);
+    const Item k = Function("k"), g = Function("g");
+    EXPECT_TRUE(InExtendedMemory(k));
+    EXPECT_EQ(AddressText(g.address), AddressText(Addr24Add(k.address, k.size)));
   }
 }
 
-TEST_F(Front2Loop, EveryItemStartsFromTheDirectiveDefaultsAndTheMemmapDefault) {
+TEST_F(CompileLoop, EveryItemStartsFromTheDirectiveDefaultsAndTheMemmapDefault) {
   // The directives after an item are read before the next item starts.
-  Compile("int z;\n#memmap xmem\nint a;\n#nodebug\n#memmap root\nint b;\n#memmap anymem\nint c;");
-  ASSERT_EQ(compiler.itemAttributes.size(), 4u);
-  EXPECT_EQ(compiler.itemAttributes[1] & (kAttrXmem | kAttrDebug), kAttrXmem | kAttrDebug);
-  EXPECT_EQ(compiler.itemAttributes[2] & (kAttrXmem | kAttrDebug), 0u);
-  // Anymem with no BIOS data origin: root code plus the threshold is past 0.
-  EXPECT_EQ(compiler.itemAttributes[3] & kAttrXmem, kAttrXmem);
-  EXPECT_TRUE(reported.Empty());
+  ASSERT_EQ(Compile("void z() {}\n#memmap xmem\nvoid a() {}\n#nodebug\n#memmap root\nvoid b() {}\n"
+                    "#memmap anymem\nvoid c() {}\n"),
+            0)
+      << ::testing::PrintToString(Records());
+  struct Expected {
+    const char *name;
+    bool xmem;
+    bool debug;
+  };
+  // Anymem: extended memory has its origin.
+  for (const Expected e : {Expected{"a", true, true}, Expected{"b", false, false}, Expected{"c", true, false}}) {
+    EXPECT_EQ(InExtendedMemory(Function(e.name)), e.xmem) << e.name;
+    EXPECT_EQ(HasDebugCode(e.name), e.debug) << e.name;
+  }
 }
 
-TEST_F(Front2Loop, StepDirectivesLeaveTheNextLinePreprocessed) {
-  Compile("#define T int\n#nostep\n#define U 1\nT a;\n");
-  ASSERT_EQ(compiler.items.size(), 1u);
-  EXPECT_EQ(compiler.items[0].name, "a");
-  EXPECT_FALSE(Attributes().directiveDefaults & kAttrStep);
+// The line after a step directive is read like any other: a directive on
+// it acts, and macros on the next are expanded. The step hooks of the
+// function that follows go with the directive.
+TEST_F(CompileLoop, StepDirectivesLeaveTheNextLinePreprocessed) {
+  struct Case {
+    const char *directive;
+    bool hooks;
+  };
+  for (const Case c : {Case{"#nostep", false}, Case{"#step", true}, Case{"#norst", false}}) {
+    EXPECT_EQ(Compile(std::string("#define T void\n") + c.directive + "\n#define U u\nT U() {}\n"), 0)
+        << c.directive << ::testing::PrintToString(Records());
+    EXPECT_EQ(FunctionNames(), std::vector<std::string>{"u"}) << c.directive;
+    EXPECT_EQ(Listing("u").front() == "exx", c.hooks) << c.directive << ::testing::PrintToString(Listing("u"));
+  }
 }
 
-TEST_F(Front2Loop, StepItemsEndLikeEveryOtherItem) {
-  // A literal an earlier item left waits for the end of "#norst".
-  FunctionStringPool() = {{'s', 0}, 1};
-  compiler.itemsLeaveALiteral = true;
-  Compile("#norst\nint a;\n");
-  EXPECT_EQ(compiler.literalsWaiting, std::vector<uint16_t>{0});
-  EXPECT_EQ(FunctionStringPool().count, 0); // after "int a;"
-  EXPECT_TRUE(reported.Empty());
+// An item that ends inside macro text leaves the interleave to the end of
+// the next item: a "#norst" there ends like any other, and the modules
+// waiting are compiled after it, before the item that follows.
+TEST_F(CompileLoop, StepItemsEndLikeEveryOtherItem) {
+  WaitingModules(kWaiting);
+  Compile("#use \"M.LIB\"\n#define A void a() { " + CallsOfModules(kWaiting) + "} #norst\nA\nvoid c() {}\n");
+  EXPECT_EQ(Records(), std::vector<std::string>{});
+  const std::vector<std::string> names = FunctionNames();
+  ASSERT_EQ(names.size(), size_t(kWaiting) + 2);
+  EXPECT_EQ(names.front(), "a");
+  EXPECT_EQ(names.back(), "c");
 }
 
-TEST_F(Front2Loop, XimportEmitsSizeAndBytesAndDefinesTheAddress) {
-  std::string data = dir.Write("blob.bin", std::string("\x01\x02\x03", 3));
-  std::string empty = dir.Write("empty.bin", "");
-  Compile("#ximport \"" + data + "\" BLOB\n#ximport \"" + empty + "\" NONE\nint a;");
-  EXPECT_EQ(XmemCodeBytes(), (std::vector<uint8_t>{3, 0, 0, 0, 1, 2, 3, 0, 0, 0, 0}));
-  // 10:E000 is physical 1E000.
-  EXPECT_STREQ(IsMacroDefined("BLOB"), "0x1e000L");
-  EXPECT_STREQ(IsMacroDefined("NONE"), "0x1e007L");
-  EXPECT_EQ(compiler.items.size(), 1u);
-  EXPECT_TRUE(reported.Empty());
+TEST_F(CompileLoop, XimportEmitsSizeAndBytesAndDefinesTheAddress) {
+  const std::string data = dir.Write("blob.bin", std::string("\x01\x02\x03", 3));
+  const std::string empty = dir.Write("empty.bin", "");
+  EXPECT_EQ(Compile("#ximport \"" + data + "\" BLOB\n#ximport \"" + empty + "\" NONE\nint a;"), 0)
+      << ::testing::PrintToString(Records());
+  const char *blob = IsMacroDefined("BLOB"), *none = IsMacroDefined("NONE");
+  ASSERT_TRUE(blob && none);
+  const uint32_t start = uint32_t(std::stoul(blob, nullptr, 16));
+  EXPECT_EQ(std::stoul(none, nullptr, 16), start + 7);
+  std::vector<uint8_t> bytes(11);
+  ASSERT_TRUE(ReadEmittedBytes(PhysicalToAddr24(start), uint32_t(bytes.size()), bytes.data()));
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{3, 0, 0, 0, 1, 2, 3, 0, 0, 0, 0}));
+  EXPECT_TRUE(Declared("a"));
 }
 
-TEST_F(Front2Loop, XimportErrors) {
-  std::string data = dir.Write("blob.bin", "x");
+TEST_F(CompileLoop, XimportErrors) {
+  const std::string data = dir.Write("blob.bin", "x");
   Compile("#ximport \"" + dir.path() + "/missing.bin\" M\n#ximport \"" + data + "\"\n#ximport \"open\nint a;");
   // The unclosed name is also an unclosed literal for the macro expander.
-  EXPECT_EQ(reported.Messages(), (std::vector<unsigned>{2014, 2015, 2013, 492}));
-  ASSERT_EQ(compiler.items.size(), 1u) << reported.Records().back().text;
-  EXPECT_EQ(compiler.items[0].name, "a");
+  EXPECT_EQ(MessageNumbers(),
+            (std::vector<unsigned>{kMsgImportNotFound, kMsgImportIdentifier, kMsgImportName, kMsgExpected}));
+  EXPECT_TRUE(Declared("a"));
 }
 
-TEST_F(Front2Loop, LoopDirectivesReachTheCompiler) {
-  Compile("#precompile printf, puts\nint c;\n#pragma Corvid\nint TARGETCPU;");
-  // The precompiled names wait for the library link.
-  EXPECT_NE(FindGlobalLabel("printf"), nullptr);
-  EXPECT_NE(FindGlobalLabel("puts"), nullptr);
-  ASSERT_EQ(compiler.items.size(), 2u);
-  EXPECT_EQ(compiler.items[1].name, "CRV");
-  EXPECT_TRUE(reported.Empty());
+TEST_F(CompileLoop, LoopDirectivesReachTheCompiler) {
+  AddLibrary("X.LIB", "/*** beginheader printf */\n/*** endheader */\nvoid printf() {}\n"
+                      "/*** beginheader puts */\n/*** endheader */\nvoid puts() {}\n");
+  EXPECT_EQ(Compile("#use \"X.LIB\"\n#precompile printf, puts\nint c;\n#pragma Corvid\n"
+                    "#rcodorg rootcode 0 0x1000 0x1000 apply\n#rvarorg rootdata 0 0xbfff 0x1000 apply\nint TARGETCPU;"),
+            0)
+      << ::testing::PrintToString(Records());
+  // The precompiled names are linked from the library, called or not.
+  EXPECT_EQ(FunctionNames("X.LIB"), (std::vector<std::string>{"puts", "printf"}));
+  EXPECT_TRUE(Declared("CRV"));
 }
 
-TEST_F(Front2Loop, BoardMacros) {
+// The loop's reports with the files they are filed under.
+class CompileLoopReports : public CompileLoop {
+protected:
+  // A library with one header block, `header`, which every "#use" of it
+  // reads.
+  std::string HeaderLibrary(const std::string &header) {
+    return AddLibrary("X.LIB", "/*** beginheader */\n" + header + "/*** endheader */\n");
+  }
+  // Each record as "file:line:[message]" or, for a text of its own,
+  // "file:line:text", the file by its name alone.
+  static std::vector<std::string> FiledRecords() {
+    std::vector<std::string> out;
+    for (const sError *e = ErrorListHead(); e; e = e->next) {
+      std::string text = e->text.substr(e->text.rfind('|') + 1);
+      out.push_back(std::filesystem::path(e->file).filename().string() + ":" + std::to_string(e->line) + ":" + text);
+    }
+    return out;
+  }
+};
+
+TEST_F(CompileLoopReports, DiagnosticsAreFiledUnderTheFileBeingRead) {
+  HeaderLibrary("#error in the library\nint h;\n");
+  Compile("#use \"X.LIB\"\n#error in the program\nint a;\n");
+  EXPECT_EQ(FiledRecords(), (std::vector<std::string>{"X.LIB:2:in the library", "PROG.C:2:in the program"}));
+}
+
+TEST_F(CompileLoopReports, ACommentOrAsmBlockLeftOpenIsReportedAtTheEndOfItsFile) {
+  struct Case {
+    const char *name;
+    const char *header;
+    const char *program;
+    std::vector<std::string> records;
+  };
+  const Case cases[] = {
+      {"comment in the program", "", "int a; /* open\nint b;\n", {"PROG.C:2:[464]"}},
+      {"comment in a library header", "int h;\n/* open\n", "int a;\n", {"X.LIB:3:[464]"}},
+      {"asm block", "", "int a;\n#asm\nnop\n", {"PROG.C:3:[2091]"}},
+      {"all closed", "", "int a; /* one\ntwo */ int b;\n#asm\n#endasm\nint c;\n", {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    HeaderLibrary(c.header);
+    Compile(std::string("#use \"X.LIB\"\n") + c.program);
+    EXPECT_EQ(FiledRecords(), c.records);
+  }
+}
+
+TEST_F(CompileLoop, TheProgramStartsWithDebugCodeWhateverTheHeadersLeft) {
+  dir.Write("LIB/DEFAULT.H", "/*** beginheader */\nint h;\n#nodebug\n/*** endheader */\n" + defaultHeader);
+  Assemble();
+  ASSERT_EQ(Compile("void a() {}\n"), 0) << ::testing::PrintToString(Records());
+  EXPECT_TRUE(HasDebugCode("a"));
+}
+
+// Settings and the board the target macros are read from, and the BIOS's
+// end, whose code generator is a fake that logs what it is asked to do.
+class LoopBoundaries : public FrontEndFixture {
+protected:
+  static constexpr uint16_t kSymbolLimit = 600;
+
+  void Compile(const std::string &program) {
+    AllocateSymbolTables(kSymbolLimit);
+    Start(program);
+    ReadNextLineAndRewind();
+    ProcessDirective();
+    CompileTopLevel(false, {}, nullptr);
+  }
+};
+
+TEST_F(LoopBoundaries, BoardMacros) {
   FakeLink link;
   TargetMacroSettings settings;
   settings.projectMacros = {"A", "1", "B", "", "C"};
@@ -303,82 +451,20 @@ TEST_F(Front2Loop, BoardMacros) {
   EXPECT_STREQ(IsMacroDefined("_FREQ_DIV_19200_"), "29");
 }
 
-// The loop's reports with the files they are filed under.
-class Front2LoopReports : public Front2Loop {
-protected:
-  // A library whose one header block is `text`.
-  std::string UseableLibrary(const std::string &name, const std::string &text) {
-    std::string path = dir.Write(name, text);
-    index.libraries[name] = {{path, 0, uint32_t(text.size()), 0}};
-    return path;
-  }
-  // Each record as "file:line:[message]" or, for a text of its own,
-  // "file:line:text".
-  std::vector<std::string> Records() const {
-    std::vector<std::string> out;
-    for (const Diagnostic &d : reported.Records())
-      out.push_back(d.file + ":" + std::to_string(d.line) + ":" +
-                    (d.message ? "[" + std::to_string(d.message) + "]" : "") + d.text);
-    return out;
-  }
-};
-
-TEST_F(Front2LoopReports, DiagnosticsAreFiledUnderTheFileBeingRead) {
-  std::string lib = UseableLibrary("X.LIB", "#error in the library\nint h;\n");
-  Compile("#use X.LIB\n#error in the program\nint a;\n");
-  EXPECT_EQ(Records(), (std::vector<std::string>{lib + ":1:in the library", "PROG.C:2:in the program"}));
-}
-
-struct UnclosedCase {
-  const char *name;
-  const char *header;
-  const char *program;
-  std::vector<std::string> records; // "LIB" stands for the library's path
-};
-
-TEST_F(Front2LoopReports, ACommentOrAsmBlockLeftOpenIsReportedAtTheEndOfItsFile) {
-  const UnclosedCase cases[] = {
-      {"comment in the program", "", "int a; /* open\nint b;\n", {"PROG.C:1:[464]"}},
-      {"comment in a library header", "int h;\n/* open\n", "#use X.LIB\nint a;\n", {"LIB:2:[464]"}},
-      {"asm block", "", "int a;\n#asm\nnop\n", {"PROG.C:2:[2091]"}},
-      {"all closed", "", "int a; /* one\ntwo */ int b;\n#asm\n#endasm\nint c;\n", {}},
+TEST_F(LoopBoundaries, BiosEndPatchesTheProgramJumpOnlyWithAProgramLoaded) {
+  struct Case {
+    const char *name;
+    const char *program;
+    bool biosCode;
+    bool patched;
   };
-  for (const UnclosedCase &c : cases) {
-    SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
-    std::string lib = UseableLibrary("X.LIB", c.header);
-    Compile(c.program);
-    std::vector<std::string> expected;
-    for (std::string r : c.records)
-      expected.push_back(r.rfind("LIB", 0) == 0 ? lib + r.substr(3) : r);
-    EXPECT_EQ(Records(), expected);
-  }
-}
-
-TEST_F(Front2Loop, TheProgramStartsWithDebugCodeWhateverTheHeadersLeft) {
-  std::string header = "int h;\n#nodebug\n";
-  index.libraries["DEFAULT.H"] = {{dir.Write("DEFAULT.H", header), 0, uint32_t(header.size()), 0}};
-  Compile("int a;\n");
-  ASSERT_EQ(compiler.itemAttributes.size(), 2u);
-  EXPECT_TRUE(compiler.itemAttributes[1] & kAttrDebug);
-}
-
-struct ProgramJumpCase {
-  const char *name;
-  const char *program;
-  bool biosCode;
-  bool patched;
-};
-
-TEST_F(Front2Loop, BiosEndPatchesTheProgramJumpOnlyWithAProgramLoaded) {
-  const ProgramJumpCase cases[] = {
+  const Case cases[] = {
       {"BIOS code, program loaded", "#pragma CompileProgram\nint a;\n", true, true},
       {"program code", "#pragma CompileProgram\nint a;\n", false, false},
       {"no jump was left", "int a;\n", true, false},
   };
   BiosCompileFlag() = true;
-  for (const ProgramJumpCase &c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> log;
     FakeCodeGen codegen(log);
@@ -391,9 +477,9 @@ TEST_F(Front2Loop, BiosEndPatchesTheProgramJumpOnlyWithAProgramLoaded) {
     ResetPragmaModule();
     Compile(c.program);
     EXPECT_EQ(!log.empty() && log.back() == "patch 00:1234", c.patched);
+    SetCodeGenerator(nullptr);
   }
   BiosCompileFlag() = false;
-  SetCodeGenerator(&compiler);
   SetDirectiveTargets(nullptr, nullptr);
 }
 
