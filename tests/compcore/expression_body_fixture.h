@@ -9,7 +9,6 @@
 #include "compcore/cc_parse/decl/cc_decl_backend.h"
 #include "compcore/cc_parse/expr/expr_entry.h"
 #include "compcore/cc_parse/expr/expr_walk.h"
-#include "compcore/cc_parse/stmt/function_body.h"
 #include "compcore/cc_reloc/fixups.h"
 #include "compcore/cc_rom/shadow_image.h"
 #include "compcore/cc_stab/cc_stab.h"
@@ -26,8 +25,7 @@
 // Function bodies compiled by the product's assembly on the Z180, placed
 // where a test can run them: bodies of expression statements only, with a
 // stand-in for the function compiler that sends each statement through the
-// expression compiler's statement entry and ends in a return, or whole
-// functions through the product's own function compiler.
+// expression compiler's statement entry and ends in a return.
 namespace tsw::testing {
 
 struct CompiledBody {
@@ -115,28 +113,6 @@ public:
   }
 
   void AttachCodeOrigin() const { AttachTestCodeOrigin(originAddress); }
-};
-
-// The product's own function compiler, with the code placed as above.
-class PlacedFunctionBodies : public FunctionCompilerBackEnd {
-public:
-  bool CompileFunctionBody(int declaratorResult, TypeCode baseType, int16_t storageClass,
-                           uint16_t memoryCode) override {
-    AttachTestCodeOrigin(originAddress);
-    CompiledBody body;
-    body.start = Caches().currentCode->Current();
-    const bool compiled =
-        FunctionCompilerBackEnd::CompileFunctionBody(declaratorResult, baseType, storageClass, memoryCode);
-    body.end = Caches().currentCode->Current();
-    if (compiled) {
-      NoteRoutineSites(body);
-      bodies.push_back(body);
-    }
-    return compiled;
-  }
-
-  std::vector<CompiledBody> bodies;
-  uint16_t originAddress = 0x2000;
 };
 
 class ExpressionBodyTest : public ProgramCompileTest {

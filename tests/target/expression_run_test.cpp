@@ -213,14 +213,21 @@ std::string PlacedBody(const tsw::testing::CompiledBody &body) {
   return text;
 }
 
+// The run starts at 0 with a jump to its own code, past the start-up a
+// compiled program has there; the library follows the run's code, above
+// the inputs and the results.
+constexpr uint16_t kRunAt = 0xB000;
+
 // Runs `calls` once per set of inputs, each set's results copied from the
-// result variables to a block of the dump; the blocks read back.
+// result variables to a block of the dump; the blocks read back. `code`
+// places the compiled code.
 struct ResultBlocks {
   std::vector<std::vector<uint8_t>> perSet;
 };
-ResultBlocks RunOverInputSets(const std::vector<uint16_t> &calls, const std::vector<tsw::testing::CompiledBody> &code,
-                              uint16_t resultsSize) {
-  std::string source = "\t.hd64\n\t.area _HEADER (ABS)\n\t.org 0\n\tld sp,#0\n";
+ResultBlocks RunOverInputSets(const std::vector<uint16_t> &calls, const std::string &code, uint16_t resultsSize) {
+  std::string source = fmt::format("\t.hd64\n\t.area _HEADER (ABS)\n\t.org 0\n\tjp {0:#06x}\n{1}\t.org {0:#06x}\n"
+                                   "\tld sp,#0\n",
+                                   kRunAt, code);
   for (size_t set = 0; set < kInputSets.size(); ++set) {
     source += SetInputs(kInputSets[set]);
     for (uint16_t call : calls)
@@ -229,8 +236,6 @@ ResultBlocks RunOverInputSets(const std::vector<uint16_t> &calls, const std::vec
                           kDumpAt + resultsSize * set, resultsSize);
   }
   source += "\thalt\n";
-  for (const tsw::testing::CompiledBody &body : code)
-    source += PlacedBody(body);
   source += Z180LibraryForSimulator(TSW_Z180_LIBRARY);
 
   ResultBlocks blocks;
@@ -294,9 +299,12 @@ TEST_F(ExpressionRun, ResultsMatchCOverEachSetOfInputs) {
   ExpectOnlyNarrowingWarnings(Records());
   ASSERT_EQ(bodies.bodies.size(), kCases.size());
   std::vector<uint16_t> calls;
-  for (const auto &body : bodies.bodies)
+  std::string code;
+  for (const auto &body : bodies.bodies) {
     calls.push_back(body.start.logical);
-  ExpectResults(kCases, RunOverInputSets(calls, bodies.bodies, uint16_t(kResultBytes * kCases.size())));
+    code += PlacedBody(body);
+  }
+  ExpectResults(kCases, RunOverInputSets(calls, code, uint16_t(kResultBytes * kCases.size())));
 }
 
 // Whole functions through the product's function compiler: assignments to
@@ -342,13 +350,43 @@ const std::vector<RunCase> kFunctionCases = {
     {"int x; x = a < b ? a : b; R = x;", Result::kInt, [](const Inputs &x) { return std::min(x.a, x.b); }},
 };
 
+// The run-time routines the program links jump on to the library's own
+// through a table the run lays out, a jump for each routine of the
+// fixture's list.
+constexpr uint16_t kRoutineJumpsAt = 0x8000;
+constexpr uint16_t kJumpBytes = 3;
+std::string JumpToRoutine(size_t index) {
+  return fmt::format(" jp {:#06x}\n", kRoutineJumpsAt + kJumpBytes * index);
+}
+
+// Code of the compiled image as sdasz80 data at its own address.
+std::string AtItsAddress(uint16_t address, const std::vector<uint8_t> &bytes) {
+  std::string text = fmt::format("\t.org {:#06x}\n", address);
+  for (uint8_t byte : bytes)
+    text += fmt::format("\t.db {:#04x}\n", byte);
+  return text;
+}
+
 class FunctionRun : public tsw::testing::ProgramCompileTest {
 protected:
-  FunctionRun() {
-    placed.originAddress = 0x4000;
-    backEnd = &placed;
+  FunctionRun() { defaultHeader = tsw::testing::FixtureRuntimeLibrary(JumpToRoutine); }
+
+  // The routines the compile linked, where it placed them, and the jumps
+  // on from the table.
+  std::string LinkedRoutines() const {
+    std::string text;
+    for (size_t index = 0; index < std::size(tsw::testing::kFixtureRuntimeRoutines); ++index) {
+      const char *name = tsw::testing::kFixtureRuntimeRoutines[index];
+      const uint16_t at = LabelAddress(name);
+      if (at == 0)
+        continue;
+      std::vector<uint8_t> jump(kJumpBytes);
+      EXPECT_TRUE(ReadEmittedBytes(MakeAddr24(0, at), kJumpBytes, jump.data())) << name;
+      text += AtItsAddress(at, jump) +
+              fmt::format("\t.org {:#06x}\n\tjp {}\n", kRoutineJumpsAt + kJumpBytes * index, name);
+    }
+    return text;
   }
-  tsw::testing::PlacedFunctionBodies placed;
 };
 
 TEST_F(FunctionRun, AssignmentsAndConditionsInFunctionsMatchC) {
@@ -359,13 +397,15 @@ TEST_F(FunctionRun, AssignmentsAndConditionsInFunctionsMatchC) {
     program += fmt::format("nodebug void f{}(void) {{ {} }}\n", i, Substituted(kFunctionCases[i].body, fmt::format("r{}", i)));
   Compile(program);
   ExpectOnlyNarrowingWarnings(Records());
-  ASSERT_EQ(placed.bodies.size(), kFunctionCases.size());
   std::vector<uint16_t> calls;
+  std::string code = LinkedRoutines();
   for (size_t i = 0; i < kFunctionCases.size(); ++i) {
-    const BRFixupRec *label = FindGlobalLabel(fmt::format("f{}", i));
-    calls.push_back(label && label->defined ? Addr24FromLong(label->value).logical : placed.bodies[i].start.logical);
+    const EmittedFunction function = FunctionCode(fmt::format("f{}", i));
+    ASSERT_FALSE(function.code.empty()) << kFunctionCases[i].body;
+    calls.push_back(function.entry.logical);
+    code += AtItsAddress(function.entry.logical, function.code);
   }
-  ExpectResults(kFunctionCases, RunOverInputSets(calls, placed.bodies, uint16_t(kResultBytes * kFunctionCases.size())));
+  ExpectResults(kFunctionCases, RunOverInputSets(calls, code, uint16_t(kResultBytes * kFunctionCases.size())));
 }
 
 } // namespace
