@@ -1,5 +1,3 @@
-#include "compcore/cc_gen/emit_cache.h"
-#include "compcore/cc_gen/code_output.h"
 #include "compcore/cc_parse/expr/expr_argument_text.h"
 #include "compcore/cc_parse/stmt/costate_state.h"
 #include "compcore/cc_reloc/fixups.h"
