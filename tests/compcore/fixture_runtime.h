@@ -1,15 +1,17 @@
 #pragma once
 
+#include <cstddef>
+#include <iterator>
 #include <string>
 
 // The run-time routines generated code calls, as a default header that
 // defines each one in a module of its own: a compile links only the
 // routines its program names, behind the program's own code, so that what
 // a test decodes of the program stays where it was. Their bodies are bare
-// returns, for compiles that are decoded, never run. The routines of
-// cooperative multitasking and interrupts, "_switch" and "premain" are not
-// among them: the tests of those define their own, where the decoded calls
-// expect them.
+// returns, for compiles that are decoded; a test that runs the program
+// gives them code of its own. The routines of cooperative multitasking and
+// interrupts, "_switch" and "premain" are not among them: the tests of
+// those define their own, where the decoded calls expect them.
 namespace tsw::testing {
 
 inline constexpr const char *kFixtureRuntimeRoutines[] = {
@@ -32,10 +34,15 @@ inline constexpr const char *kFixtureRuntimeRoutines[] = {
     "BIT", "IBIT", "EBIT", "RES", "IRES", "ERES", "SET", "ISET", "ESET",
 };
 
-inline std::string FixtureRuntimeLibrary() {
+// `body` gives the code of the routine at its index in the list, for a
+// test that runs the program; a bare return when null.
+inline std::string FixtureRuntimeLibrary(std::string (*body)(size_t index) = nullptr) {
   std::string text = "/*** beginheader */\n/*** endheader */\n";
-  for (const char *name : kFixtureRuntimeRoutines)
-    text += std::string("/*** beginheader ") + name + " */\n/*** endheader */\n#asm\n" + name + "::\n ret\n#endasm\n";
+  for (size_t index = 0; index < std::size(kFixtureRuntimeRoutines); ++index) {
+    const std::string name = kFixtureRuntimeRoutines[index];
+    text += "/*** beginheader " + name + " */\n/*** endheader */\n#asm\n" + name + "::\n" +
+            (body ? body(index) : std::string(" ret\n")) + "#endasm\n";
+  }
   return text;
 }
 

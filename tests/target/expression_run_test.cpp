@@ -1,7 +1,7 @@
 // Expressions compiled by the product's own assembly of the compiler, one
-// function each, run on the Z180 simulator over a few sets of inputs: every
-// result is held to what C computes for the same expression with a 16-bit
-// int.
+// function body each, run on the Z180 simulator over a few sets of inputs:
+// every result is held to what C computes for the same expression with a
+// 16-bit int.
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -9,12 +9,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "compcore/compiled_listing.h"
-#include "compcore/expression_body_fixture.h"
 #include "runner/routine_harness.h"
 #include "runner/simulator.h"
 #include "runner/z180_library.h"
@@ -184,77 +182,21 @@ std::string SetInputs(const Inputs &x) {
   return text;
 }
 
-// The compile links the fixture's stand-in for a run-time routine; the run
-// takes the library's own.
-bool StandIn(const std::string &label) {
-  for (const char *name : tsw::testing::kFixtureRuntimeRoutines)
-    if (label == name)
-      return true;
-  return false;
-}
-
-// A function's bytes as sdasz80 data at the address they were compiled
-// for, each call or jump into one of the compile's stand-ins for the run-
-// time routines (`standIns`, by address) bound to the library's routine.
-std::string PlacedFunction(ADDR24 entry, const std::vector<uint8_t> &bytes,
-                           const std::map<uint16_t, std::string> &standIns) {
-  constexpr uint8_t kCall = 0xCD, kJump = 0xC3, kConditionMask = 0xC7, kConditionalCall = 0xC4, kConditionalJump = 0xC2;
-  constexpr uint16_t kAbsoluteLength = 3;
-  const tsw::testing::DecodeEnvironment decoder(TargetCpu::Z180);
-  std::string text = fmt::format("\t.org {:#06x}\n", entry.logical);
-  for (size_t at = 0; at < bytes.size();) {
-    uint16_t length = 0;
-    std::string instruction;
-    DisassembleOne(Addr24Add(entry, int32_t(at)), bytes.data() + at, bytes.size() - at, &length, &instruction);
-    length = std::max<uint16_t>(length, 1);
-    const uint8_t op = bytes[at];
-    const bool transfer = op == kCall || op == kJump || (op & kConditionMask) == kConditionalCall ||
-                          (op & kConditionMask) == kConditionalJump;
-    const auto standIn = transfer && length == kAbsoluteLength && at + length <= bytes.size()
-                             ? standIns.find(uint16_t(bytes[at + 1] | bytes[at + 2] << 8))
-                             : standIns.end();
-    if (standIn != standIns.end()) {
-      text += fmt::format("\t.db {:#04x}\n\t.dw {}\n", op, standIn->second);
-    } else {
-      for (uint16_t k = 0; k < length && at + k < bytes.size(); ++k)
-        text += fmt::format("\t.db {:#04x}\n", bytes[at + k]);
-    }
-    at += length;
-  }
-  return text;
-}
-
-// A body's bytes as sdasz80 data at the address they were compiled for,
-// each run-time routine's call bound to the library's routine.
-std::string PlacedBody(const tsw::testing::CompiledBody &body) {
-  std::vector<uint8_t> bytes(Addr24Difference(body.end, body.start));
-  EXPECT_TRUE(ReadEmittedBytes(body.start, uint32_t(bytes.size()), bytes.data()));
-  std::string text = fmt::format("\t.org {:#06x}\n", body.start.logical);
-  for (size_t at = 0; at < bytes.size(); ++at) {
-    const auto routine = body.routineAt.find(at);
-    // A call of a function the program defined later was patched since.
-    if (routine != body.routineAt.end() && at + 1 < bytes.size() &&
-        ((bytes[at] == 0 && bytes[at + 1] == 0) || StandIn(routine->second))) {
-      std::string label = routine->second;
-      std::replace(label.begin(), label.end(), '.', '_');
-      text += "\t.dw " + label + "\n";
-      ++at;
-      continue;
-    }
-    text += fmt::format("\t.db {:#04x}\n", bytes[at]);
-  }
-  return text;
-}
+// The run starts at 0 with a jump to its own code, past the start-up a
+// compiled program has there; the library follows the run's code, above
+// the inputs and the results.
+constexpr uint16_t kRunAt = 0xB000;
 
 // Runs `calls` once per set of inputs, each set's results copied from the
-// result variables to a block of the dump; the blocks read back. `code` is
-// the compiled code as placed data; the run starts from 0 and its own code
-// stands behind the compiled code.
+// result variables to a block of the dump; the blocks read back. `code`
+// places the compiled code.
 struct ResultBlocks {
   std::vector<std::vector<uint8_t>> perSet;
 };
 ResultBlocks RunOverInputSets(const std::vector<uint16_t> &calls, const std::string &code, uint16_t resultsSize) {
-  std::string source = "\t.hd64\n\t.area _HEADER (ABS)\n\t.org 0\n\tjp run_sets\n" + code + "run_sets:\n\tld sp,#0\n";
+  std::string source = fmt::format("\t.hd64\n\t.area _HEADER (ABS)\n\t.org 0\n\tjp {0:#06x}\n{1}\t.org {0:#06x}\n"
+                                   "\tld sp,#0\n",
+                                   kRunAt, code);
   for (size_t set = 0; set < kInputSets.size(); ++set) {
     source += SetInputs(kInputSets[set]);
     for (uint16_t call : calls)
@@ -281,13 +223,6 @@ ResultBlocks RunOverInputSets(const std::vector<uint16_t> &calls, const std::str
     blocks.perSet.push_back(block ? *block : std::vector<uint8_t>(resultsSize));
   }
   return blocks;
-}
-ResultBlocks RunOverInputSets(const std::vector<uint16_t> &calls, const std::vector<tsw::testing::CompiledBody> &code,
-                              uint16_t resultsSize) {
-  std::string placed;
-  for (const tsw::testing::CompiledBody &body : code)
-    placed += PlacedBody(body);
-  return RunOverInputSets(calls, placed, resultsSize);
 }
 
 // Each case's result against C's, at the width of its type.
@@ -316,39 +251,6 @@ std::string ResultDeclarations(const std::vector<RunCase> &cases) {
 void ExpectOnlyNarrowingWarnings(const std::vector<std::string> &records) {
   for (const std::string &record : records)
     EXPECT_NE(record.find("[807]"), std::string::npos) << record;
-}
-
-class ExpressionRun : public tsw::testing::ProgramCompileTest {
-protected:
-  // Where the compile linked its stand-ins for the run-time routines.
-  static std::map<uint16_t, std::string> StandInAddresses() {
-    std::map<uint16_t, std::string> standIns;
-    for (const char *name : tsw::testing::kFixtureRuntimeRoutines)
-      if (const uint16_t at = LabelAddress(name))
-        standIns.emplace(at, name);
-    return standIns;
-  }
-};
-
-TEST_F(ExpressionRun, ResultsMatchCOverEachSetOfInputs) {
-  // Debug code would reach for the kernel's restart hooks, which this run
-  // has none of.
-  std::string program = tsw::testing::kPlainCode + ResultDeclarations(kCases);
-  for (size_t i = 0; i < kCases.size(); ++i)
-    program += fmt::format("void f{}() {{ {}; }}\n", i, Substituted(kCases[i].body, fmt::format("r{}", i)));
-  Compile(program);
-  // Narrowing stores warn of a possible loss of value; nothing else is said.
-  ExpectOnlyNarrowingWarnings(Records());
-  const std::map<uint16_t, std::string> standIns = StandInAddresses();
-  std::vector<uint16_t> calls;
-  std::string code;
-  for (size_t i = 0; i < kCases.size(); ++i) {
-    const EmittedFunction function = FunctionCode(fmt::format("f{}", i));
-    ASSERT_FALSE(function.code.empty()) << kCases[i].body;
-    calls.push_back(function.entry.logical);
-    code += PlacedFunction(function.entry, function.code, standIns);
-  }
-  ExpectResults(kCases, RunOverInputSets(calls, code, uint16_t(kResultBytes * kCases.size())));
 }
 
 // Whole functions through the product's function compiler: assignments to
@@ -394,30 +296,79 @@ const std::vector<RunCase> kFunctionCases = {
     {"int x; x = a < b ? a : b; R = x;", Result::kInt, [](const Inputs &x) { return std::min(x.a, x.b); }},
 };
 
-class FunctionRun : public tsw::testing::ProgramCompileTest {
+// The run-time routines the program links jump on to the library's own
+// through a table the run lays out, a jump for each routine of the
+// fixture's list.
+constexpr uint16_t kRoutineJumpsAt = 0x8000;
+constexpr uint16_t kJumpBytes = 3;
+std::string JumpToRoutine(size_t index) {
+  return fmt::format(" jp {:#06x}\n", kRoutineJumpsAt + kJumpBytes * index);
+}
+
+// Code of the compiled image as sdasz80 data at its own address.
+std::string AtItsAddress(uint16_t address, const std::vector<uint8_t> &bytes) {
+  std::string text = fmt::format("\t.org {:#06x}\n", address);
+  for (uint8_t byte : bytes)
+    text += fmt::format("\t.db {:#04x}\n", byte);
+  return text;
+}
+
+// The compiled functions run where the compile placed them, beside the
+// run-time routines the compile linked.
+class CompiledRun : public tsw::testing::ProgramCompileTest {
 protected:
-  FunctionRun() {
-    placed.originAddress = 0x4000;
-    backEnd = &placed;
+  CompiledRun() { defaultHeader = tsw::testing::FixtureRuntimeLibrary(JumpToRoutine); }
+
+  // The routines the compile linked, where it placed them, and the jumps
+  // on from the table.
+  std::string LinkedRoutines() const {
+    std::string text;
+    for (size_t index = 0; index < std::size(tsw::testing::kFixtureRuntimeRoutines); ++index) {
+      const char *name = tsw::testing::kFixtureRuntimeRoutines[index];
+      const uint16_t at = LabelAddress(name);
+      if (at == 0)
+        continue;
+      std::vector<uint8_t> jump(kJumpBytes);
+      EXPECT_TRUE(ReadEmittedBytes(MakeAddr24(0, at), kJumpBytes, jump.data())) << name;
+      text += AtItsAddress(at, jump) +
+              fmt::format("\t.org {:#06x}\n\tjp {}\n", kRoutineJumpsAt + kJumpBytes * index, name);
+    }
+    return text;
   }
-  tsw::testing::PlacedFunctionBodies placed;
+  // The functions f0, f1, ... of `cases`, compiled from `program`, run over
+  // every set of inputs.
+  void ExpectRunsMatchC(const std::string &program, const std::vector<RunCase> &cases) {
+    Compile(program);
+    // Narrowing stores warn of a possible loss of value; nothing else is said.
+    ExpectOnlyNarrowingWarnings(Records());
+    std::vector<uint16_t> calls;
+    std::string code = LinkedRoutines();
+    for (size_t i = 0; i < cases.size(); ++i) {
+      const EmittedFunction function = FunctionCode(fmt::format("f{}", i));
+      ASSERT_FALSE(function.code.empty()) << cases[i].body;
+      calls.push_back(function.entry.logical);
+      code += AtItsAddress(function.entry.logical, function.code);
+    }
+    ExpectResults(cases, RunOverInputSets(calls, code, uint16_t(kResultBytes * cases.size())));
+  }
 };
 
-TEST_F(FunctionRun, AssignmentsAndConditionsInFunctionsMatchC) {
+TEST_F(CompiledRun, ExpressionsMatchCOverEachSetOfInputs) {
+  // Debug code would reach for the kernel's restart hooks, which this run
+  // has none of.
+  std::string program = tsw::testing::kPlainCode + ResultDeclarations(kCases);
+  for (size_t i = 0; i < kCases.size(); ++i)
+    program += fmt::format("void f{}() {{ {}; }}\n", i, Substituted(kCases[i].body, fmt::format("r{}", i)));
+  ExpectRunsMatchC(program, kCases);
+}
+
+TEST_F(CompiledRun, AssignmentsAndConditionsInFunctionsMatchC) {
   std::string program = "#memmap root\n" + ResultDeclarations(kFunctionCases);
   // Debug code would reach for the kernel's restart hooks, which this run
   // has none of.
   for (size_t i = 0; i < kFunctionCases.size(); ++i)
     program += fmt::format("nodebug void f{}(void) {{ {} }}\n", i, Substituted(kFunctionCases[i].body, fmt::format("r{}", i)));
-  Compile(program);
-  ExpectOnlyNarrowingWarnings(Records());
-  ASSERT_EQ(placed.bodies.size(), kFunctionCases.size());
-  std::vector<uint16_t> calls;
-  for (size_t i = 0; i < kFunctionCases.size(); ++i) {
-    const BRFixupRec *label = FindGlobalLabel(fmt::format("f{}", i));
-    calls.push_back(label && label->defined ? Addr24FromLong(label->value).logical : placed.bodies[i].start.logical);
-  }
-  ExpectResults(kFunctionCases, RunOverInputSets(calls, placed.bodies, uint16_t(kResultBytes * kFunctionCases.size())));
+  ExpectRunsMatchC(program, kFunctionCases);
 }
 
 } // namespace

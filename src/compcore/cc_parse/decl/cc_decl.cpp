@@ -309,7 +309,10 @@ void StoreDeclarationFlags(SymbolRecord *symbol, bool existed, int16_t storageCl
   }
   if (s.memberQualifier != kQualifierNone && (!canShare || addressFlags))
     CompileError<kMsgQualifierNotAllowed>();
-  symbol->flagsA = uint8_t((symbol->flagsA & ~kFlagsAAddressMask) | (addressFlags << kFlagsAAddressShift));
+  // A function's bits there hold its cofunction kind, which the function
+  // compiler recorded; "@" places no function.
+  if (!IsFunctionDeclarator())
+    symbol->flagsA = uint8_t((symbol->flagsA & ~kFlagsAAddressMask) | (addressFlags << kFlagsAAddressShift));
   addressFlags = 0;
   if (Attributes().declaration & kAttrTyped)
     symbol->flagsC |= kFlagsCTyped;

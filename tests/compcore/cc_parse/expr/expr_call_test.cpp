@@ -1,8 +1,5 @@
-#include "compcore/cc_gen/emit_cache.h"
-#include "compcore/cc_gen/code_output.h"
-#include "compcore/cc_parse/expr/cofunction_calls.h"
 #include "compcore/cc_parse/expr/expr_argument_text.h"
-#include "compcore/cc_parse/stmt/function_body.h"
+#include "compcore/cc_parse/stmt/costate_state.h"
 #include "compcore/cc_reloc/fixups.h"
 #include "compcore/cc_rom/shadow_image.h"
 #include "compcore/cc_stab/cc_bios.h"
@@ -14,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -28,11 +25,6 @@ constexpr uint16_t kRootCode = 0x1000;
 
 class CallCompile : public ProgramCompileTest {
 protected:
-  // The multitasking statements' state is the test's while it runs.
-  ~CallCompile() override {
-    CofunctionCalls() = {};
-    SetCoBufferLoader(nullptr);
-  }
   // Each program on a fresh compiler: a program compile keeps the origins
   // its directives defined.
   uint16_t CompileFresh(const std::string &program, TargetCpu cpu = TargetCpu::Corvid) {
@@ -234,129 +226,139 @@ TEST_F(CallCompile, ACallIsNoConstant) {
   EXPECT_EQ(LiveArgumentCopies(), 0u);
 }
 
-// The function compiler with what a test sets up before each body, as the
-// declarations and the statements around a call would.
-class PreparedBodies : public FunctionCompilerBackEnd {
-public:
-  bool CompileFunctionBody(int style, TypeCode type, int16_t storage, uint16_t memory) override {
-    if (beforeBody)
-      beforeBody();
-    return FunctionCompilerBackEnd::CompileFunctionBody(style, type, storage, memory);
-  }
-  std::function<void()> beforeBody;
-};
-
-// What the calls reach, placed behind the caller.
-constexpr const char *kCofunctionStandIn = "#asm\ncf::\n ret\n#endasm\n";
-
-// "{callee}" in a listing stands for the called function's address.
-std::vector<std::string> Calling(std::vector<std::string> code, uint16_t callee) {
-  for (std::string &line : code)
-    line = fmt::format(fmt::runtime(line), fmt::arg("callee", fmt::format("{:04X}", callee)));
-  return code;
-}
+// The task buffer's type and the routines of costates and waitfordone, at
+// 1000 to 1002 ahead of the code; the cofunctions the calls reach are
+// declared first and placed behind the caller, as a library's are.
+constexpr const char *kTaskLibrary = "typedef struct { char bytes[12]; } FuncBlk;\n#asm\nfuncblk_entry::\n ret\n"
+                                     "funcblk_exit::\n ret\n__wfdheader::\n ret\n#endasm\n";
 
 class CofunctionCallCompile : public CallCompile {
 protected:
-  CofunctionCallCompile() { backEnd = &prepared; }
-  PreparedBodies prepared;
+  // h runs `body` in a costate; `callee` is the routine it calls, declared
+  // by `declaration`.
+  void CompileCaller(const std::string &declaration, const std::string &body, const char *callee) {
+    CompileFresh(kTaskLibrary + declaration + "\nvoid h(void) { costate { " + body + " } }\n#asm\n" + callee +
+                 "::\n ret\n#endasm\n");
+    const std::vector<CostateInitEntry> entries = CostateTableEntries();
+    buffer = entries.empty() ? 0 : entries[0].address.logical;
+    entry = AddressOf("h");
+  }
+  // "{+2B}" in a listing stands for the address 2B bytes into h, "{callee}"
+  // for the called routine's, "{buffer}" for the costate's task buffer and
+  // "{lock}" for the byte reserved next, right below it.
+  std::vector<std::string> Resolved(const std::vector<std::string> &code, const char *callee) const {
+    static const std::regex kOffset(R"(\{\+([0-9A-F]+)\})");
+    std::vector<std::string> lines;
+    for (const std::string &line : code) {
+      std::string text;
+      auto at = line.cbegin();
+      for (std::sregex_iterator it(line.begin(), line.end(), kOffset), end; it != end; ++it) {
+        text.append(at, (*it)[0].first);
+        text += fmt::format("{:04X}", uint16_t(entry + std::stoul((*it)[1].str(), nullptr, 16)));
+        at = (*it)[0].second;
+      }
+      text.append(at, line.cend());
+      lines.push_back(fmt::format(fmt::runtime(text), fmt::arg("callee", fmt::format("{:04X}", AddressOf(callee))),
+                                  fmt::arg("buffer", fmt::format("{:04X}", buffer)),
+                                  fmt::arg("lock", fmt::format("{:04X}", uint16_t(buffer - 1)))));
+    }
+    return lines;
+  }
+  uint16_t buffer = 0, entry = 0;
 };
 
-// The bytes of the cofunction protocol around a call, in a waitfordone
-// whose task buffer lies at 5000: the argument code runs only when the
-// cofunction is ready, the item number and the buffer go with the call, and
-// the carry after it says who removes the arguments.
+// What a waitfordone compiled of its item: the lines behind the loop's
+// head, which marks the buffer, up to its tail, which clears its bit 7.
+std::vector<std::string> WaitfordoneItem(const std::vector<std::string> &code) {
+  const auto head = std::find(code.begin(), code.end(), "set   5,(hl)");
+  const auto tail = std::find(head, code.end(), "res   7,(hl)");
+  if (head == code.end() || tail == code.end())
+    return {};
+  return std::vector<std::string>(head + 1, tail);
+}
+
+// The bytes of the cofunction protocol around a call in a waitfordone: the
+// argument code runs only when the cofunction is ready, the item number and
+// the buffer go with the call, and the carry after it says who removes the
+// arguments. The waitfordone's header carries the lock of a single-user
+// cofunction and the number of calls that claim it.
 TEST_F(CofunctionCallCompile, CofunctionCallsCarryTheirItemBufferAndLock) {
   struct Case {
     const char *what;
-    uint8_t instances;
-    bool singleUser;
-    bool inWaitfordone;
-    std::vector<std::string> code;
+    const char *declaration;
+    // The header's two words.
+    const char *lock, *lockCalls;
+    std::vector<std::string> item;
     std::vector<unsigned> messages;
   } cases[] = {
-      {"cofunction", 1, false, true,
-       {"ld    hl,5000", "bit   7,(hl)", "jp    z,100C", "ld    hl,0007", "push  hl", "ld    b,00", "ld    c,03",
-        "push  bc", "ld    hl,5000", "push  hl", "call  {callee}", "nop", "ex    af,af'", "rla", "jp    c,1020",
-        "add   sp,02", "ret"},
+      {"cofunction", "cofunc int cf(int a);", "0000", "0000",
+       {"ld    hl,{buffer}", "bit   7,(hl)", "jp    z,{+28}", "ld    hl,0007", "push  hl", "ld    b,00",
+        "ld    c,01", "push  bc", "ld    hl,{buffer}", "push  hl", "call  {callee}", "nop", "ex    af,af'", "rla",
+        "jp    c,{+3C}", "add   sp,02", "or    a", "jp    m,{+5C}", "ld    hl,{buffer}"},
        {}},
-      // The lock is claimed by a first call; the jump left open after it is
-      // the waitfordone item's to resolve.
-      {"single-user cofunction", 1, true, true,
-       {"ld    hl,C000", "ld    a,(hl)", "cp    FF", "ld    b,a", "jp    nz,1019", "push  hl", "ld    hl,5000",
-        "push  hl", "call  {callee}", "nop", "pop   bc", "pop   hl", "or    a", "jp    nz,0000", "bit   0,(hl)",
-        "jp    nz,1022", "ld    hl,0007", "push  hl", "ld    b,00", "ld    c,03", "push  bc", "ld    hl,C000",
-        "push  hl", "ld    a,(hl)", "ld    hl,5000", "push  hl", "call  {callee}", "nop", "ex    af,af'", "rla",
-        "jp    c,103B", "add   sp,02", "ret"},
+      // The lock is claimed by a first call; when another holds it, the
+      // jump after that call leaves the item for the next round.
+      {"single-user cofunction", "scofunc int cf(int a);", "{lock}", "0001",
+       {"ld    hl,{lock}", "ld    a,(hl)", "cp    FF", "ld    b,a", "jp    nz,{+35}", "push  hl",
+        "ld    hl,{buffer}", "push  hl", "call  {callee}", "nop", "pop   bc", "pop   hl", "or    a",
+        "jp    nz,{+57}", "bit   0,(hl)", "jp    nz,{+3E}", "ld    hl,0007", "push  hl", "ld    b,00",
+        "ld    c,01", "push  bc", "ld    hl,{lock}", "push  hl", "ld    a,(hl)", "ld    hl,{buffer}", "push  hl",
+        "call  {callee}", "nop", "ex    af,af'", "rla", "jp    c,{+57}", "add   sp,02", "ld    hl,{buffer}"},
        {}},
       // The jump goes to the index code, which comes back to the label after
       // it with the instance index in L; without an index here (2018) its
       // label stays undefined.
-      {"indexed cofunction", 2, false, true,
-       {"ld    hl,5000", "bit   7,(hl)", "jp    z,100C", "ld    hl,0007", "push  hl", "jp    0000", "ld    b,l",
-        "ld    c,03", "push  bc", "ld    hl,5000", "push  hl", "call  {callee}", "nop", "ex    af,af'", "rla",
-        "jp    c,1022", "add   sp,02", "ret"},
+      {"indexed cofunction", "cofunc int cf[2](int a);", "0000", "0000",
+       {"ld    hl,{buffer}", "bit   7,(hl)", "jp    z,{+28}", "ld    hl,0007", "push  hl", "jp    0000",
+        "ld    b,l", "ld    c,01", "push  bc", "ld    hl,{buffer}", "push  hl", "call  {callee}", "nop",
+        "ex    af,af'", "rla", "jp    c,{+3E}", "add   sp,02", "or    a", "jp    m,{+5E}", "ld    hl,{buffer}"},
        {kMsgUnresolvedLocal, kMsgInstanceIndexMissing}},
-      {"outside a waitfordone", 1, false, false,
-       {"ld    hl,5000", "bit   7,(hl)", "jp    z,100C", "ld    hl,0007", "push  hl", "ld    b,00", "ld    c,03",
-        "push  bc", "ld    hl,5000", "push  hl", "call  {callee}", "nop", "ex    af,af'", "rla", "jp    c,1020",
-        "add   sp,02", "ret"},
-       {kMsgCofunctionOutsideWait}},
   };
   for (const Case &c : cases) {
-    prepared.beforeBody = [&c] {
-      SymbolRecord *cf = LookupSymbol("cf", false, SymbolTableId::kGlobal);
-      if (!cf)
-        return;
-      // The instance count is bits 7-12 of the attribute word, the
-      // single-user mark bit 6.
-      const uint16_t word = uint16_t(c.instances << 7 | (c.singleUser ? 1u << 6 : 0u));
-      cf->flagsA = uint8_t(word);
-      cf->flagsB = uint8_t(cf->flagsB | word >> 8);
-      CofunctionCallContext &context = CofunctionCalls();
-      context = {};
-      context.costateOpen = true;
-      context.waitfordoneLoop = c.inWaitfordone ? MakeAddr24(0, 0x2100) : ADDR24{};
-      context.itemNumber = 3;
-      SetCoBufferLoader([] {
-        EmitCodeByte(0x21);
-        EmitWord(0x5000);
-      });
-    };
-    CompileFresh(std::string("int cf(int a);\nvoid h(void) { cf(7); }\n") + kCofunctionStandIn);
+    CompileCaller(c.declaration, "waitfordone { cf(7); }", "cf");
     EXPECT_EQ(MessageNumbers(Records()), c.messages) << c.what << ::testing::PrintToString(Records());
-    EXPECT_EQ(ListingOf("h"), Calling(c.code, AddressOf("cf"))) << c.what;
-    EXPECT_EQ(CofunctionCalls().cofunctionCalled, true) << c.what;
-    EXPECT_EQ(CofunctionCalls().pendingLockJump.has_value(), c.singleUser) << c.what;
-    EXPECT_EQ(CofunctionCalls().lockCalls, c.singleUser ? 1 : 0) << c.what;
+    const std::vector<std::string> code = ListingOf("h");
+    EXPECT_EQ(WaitfordoneItem(code), Resolved(c.item, "cf")) << c.what << ::testing::PrintToString(code);
+    // Behind the costate's entry.
+    constexpr size_t kHeader = 3;
+    ASSERT_GT(code.size(), kHeader + 4) << c.what;
+    EXPECT_EQ(std::vector<std::string>(code.begin() + kHeader, code.begin() + kHeader + 4),
+              Resolved({fmt::format("ld    hl,{}", c.lock), "push  hl", fmt::format("ld    hl,{}", c.lockCalls),
+                        "push  hl"},
+                       "cf"))
+        << c.what;
   }
+}
+
+// Outside a waitfordone the call is refused, and compiled all the same,
+// with no item.
+TEST_F(CofunctionCallCompile, ACofunctionCallOutsideAWaitfordoneIsReported) {
+  CompileCaller("cofunc int cf(int a);", "cf(7);", "cf");
+  EXPECT_EQ(MessageNumbers(Records()), std::vector<unsigned>{kMsgCofunctionOutsideWait})
+      << ::testing::PrintToString(Records());
+  EXPECT_EQ(ListingOf("h"),
+            Resolved({"ld    hl,{buffer}", "call  1000", "jp    z,{+31}", "ld    hl,{buffer}", "bit   7,(hl)",
+                      "jp    z,{+15}", "ld    hl,0007", "push  hl", "ld    b,00", "ld    c,00", "push  bc",
+                      "ld    hl,{buffer}", "push  hl", "call  {callee}", "nop", "ex    af,af'", "rla", "jp    c,{+29}",
+                      "add   sp,02", "ld    hl,{buffer}", "ld    b,02", "call  1001", "ret"},
+                     "cf"));
 }
 
 // A firsttime function gets the caller's task buffer pushed behind its
 // arguments, which is only there inside a costate.
 TEST_F(CofunctionCallCompile, FirstTimeFunctionsGetTheCallersBuffer) {
-  for (const bool inCostate : {true, false}) {
-    prepared.beforeBody = [inCostate] {
-      if (SymbolRecord *ft = LookupSymbol("ft", false, SymbolTableId::kGlobal))
-        ft->flagsA |= 0x20;
-      CofunctionCalls().costateOpen = inCostate;
-      SetCoBufferLoader([] {
-        EmitCodeByte(0x21);
-        EmitWord(0x5000);
-      });
-    };
-    CompileFresh("int ft(int a);\nvoid h(void) { ft(7); }\n#asm\nft::\n ret\n#endasm\n");
-    if (inCostate) {
-      EXPECT_EQ(MessageNumbers(Records()), std::vector<unsigned>{}) << ::testing::PrintToString(Records());
-      EXPECT_EQ(ListingOf("h"), Calling({"ld    hl,0007", "push  hl", "ld    hl,5000", "push  hl", "call  {callee}", "nop",
-                                         "add   sp,04", "ret"},
-                                        AddressOf("ft")));
-    } else {
-      EXPECT_EQ(MessageNumbers(Records()), std::vector<unsigned>{kMsgFirstTimeOutsideCostate});
-      EXPECT_EQ(ListingOf("h"),
-                Calling({"ld    hl,0007", "push  hl", "call  {callee}", "nop", "add   sp,02", "ret"}, AddressOf("ft")));
-    }
-  }
+  CompileCaller("firsttime int ft(int a);", "ft(7);", "ft");
+  EXPECT_EQ(MessageNumbers(Records()), std::vector<unsigned>{}) << ::testing::PrintToString(Records());
+  EXPECT_EQ(ListingOf("h"),
+            Resolved({"ld    hl,{buffer}", "call  1000", "jp    z,{+1F}", "ld    hl,0007", "push  hl",
+                      "ld    hl,{buffer}", "push  hl", "call  {callee}", "nop", "add   sp,04", "ld    hl,{buffer}",
+                      "ld    b,02", "call  1001", "ret"},
+                     "ft"));
+
+  CompileFresh("firsttime int ft(int a);\nvoid h(void) { ft(7); }\n#asm\nft::\n ret\n#endasm\n");
+  EXPECT_EQ(MessageNumbers(Records()), std::vector<unsigned>{kMsgFirstTimeOutsideCostate});
+  EXPECT_EQ(ListingOf("h"),
+            Resolved({"ld    hl,0007", "push  hl", "call  {callee}", "nop", "add   sp,02", "ret"}, "ft"));
 }
 
 // With debug code the call is a place to stop: its mark stands right

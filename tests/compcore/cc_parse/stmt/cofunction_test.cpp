@@ -351,12 +351,16 @@ TEST_F(CofunctionCompile, AnInstanceIndexIsAskedOfIndexedCofunctionsOnly) {
       {"a single-instance cofunction without one", "h()", nullptr},
       {"a single-instance cofunction indexed", "h[0]()", "2017"},
   };
-  for (const Case &c : cases) {
-    CompileCorvid(std::string("cofunc void g[2](void) { }\ncofunc void h(void) { }\nvoid f(void) { ") + c.call +
-                  "; }");
-    for (const char *number : {"2017", "2018"})
-      EXPECT_EQ(Reported(number), c.number && std::string(c.number) == number ? 1u : 0u)
-          << c.what << ": " << ::testing::PrintToString(Records());
+  // Declared by their definitions, or by prototypes alone, as a library's
+  // header declares them.
+  for (const char *declarations :
+       {"cofunc void g[2](void) { }\ncofunc void h(void) { }\n", "cofunc void g[2](void);\ncofunc void h(void);\n"}) {
+    for (const Case &c : cases) {
+      CompileCorvid(std::string(declarations) + "void f(void) { " + c.call + "; }");
+      for (const char *number : {"2017", "2018"})
+        EXPECT_EQ(Reported(number), c.number && std::string(c.number) == number ? 1u : 0u)
+            << c.what << ", " << declarations << ": " << ::testing::PrintToString(Records());
+    }
   }
 }
 

@@ -2,7 +2,8 @@
 #include "compcore/cc_gen/routine_calls.h"
 #include "compcore/cc_rom/shadow_image.h"
 #include "compcore/cc_parse/stmt/costate_state.h"
-#include "compcore/expression_body_fixture.h"
+#include "compcore/cc_stab/cc_stab.h"
+#include "compcore/program_compile_fixture.h"
 #include "compcore/statement_compile_fixture.h"
 
 #include <fmt/format.h>
@@ -341,43 +342,50 @@ TEST_F(CostateCompile, TheTableTakesNoEntryPastItsLastAndTheNumbersGoOn) {
   EXPECT_EQ(CostateState().costateCounter, kCostateTableEntries + 2u);
 }
 
-// On the Z180 the same instructions: every one is valid there.
+// On the Z180 the same instructions: every one is valid there. The
+// addresses inside f are given from its entry, wherever the compile put it.
 class CostateZ180Compile : public ProgramCompileTest {
 protected:
-  CostateZ180Compile() { backEnd = &placed; }
-  PlacedFunctionBodies placed;
+  // Compiles the program and takes f's code.
+  void CompileF(const std::string &program) {
+    ASSERT_EQ(Compile(std::string(kBufferType) + kRoutines + program), 0) << ::testing::PrintToString(Records());
+    f = FunctionCode("f");
+    ASSERT_FALSE(f.code.empty());
+  }
+  uint16_t At(uint16_t offset) const { return uint16_t(f.entry.logical + offset); }
+  static uint16_t AddressOf(const char *name) {
+    return Addr24FromLong(LookupSymbol(name, false, SymbolTableId::kGlobal)->address).logical;
+  }
+  static std::string Call(const char *routine) {
+    return fmt::format("call  {:04X}", FindRuntimeRoutine(routine).logical);
+  }
+  // A resume point's second word: its check byte (low ^ high ^ page) over
+  // page 0.
+  static std::string ResumeCheck(uint16_t resume) {
+    return fmt::format("ld    hl,{:02X}00", uint8_t(resume ^ resume >> 8));
+  }
+  EmittedFunction f;
 };
 
 TEST_F(CostateZ180Compile, ASliceWithItsStatementsDecodes) {
-  ASSERT_EQ(Compile(std::string(kBufferType) + kRoutines +
-                    "char b[30];\nroot void f(void) { slice(b, 30, g) { waitfor(g); yield; abort; } }\n"),
-            0)
-      << ::testing::PrintToString(Records());
-  ASSERT_EQ(placed.bodies.size(), 1u);
-  const CompiledBody &f = placed.bodies[0];
-  ASSERT_EQ(f.start.logical, 0x2000);
-  std::vector<uint8_t> bytes(Addr24Difference(f.end, f.start));
-  ASSERT_TRUE(ReadEmittedBytes(f.start, uint32_t(bytes.size()), bytes.data()));
-  auto address = [](const char *name) {
-    return Addr24FromLong(LookupSymbol(name, false, SymbolTableId::kGlobal)->address).logical;
-  };
-  const uint16_t b = address("b"), g = address("g"), task = uint16_t(b + 6);
-  auto call = [](const char *routine) { return fmt::format("call  {:04X}", FindRuntimeRoutine(routine).logical); };
+  CompileF("char b[30];\nroot void f(void) { slice(b, 30, g) { waitfor(g); yield; abort; } }\n");
+  const uint16_t b = AddressOf("b"), g = AddressOf("g"), task = uint16_t(b + 6);
   auto hl = [](uint16_t n) { return fmt::format("ld    hl,{:04X}", n); };
-  EXPECT_TRUE(DecodesAs(TargetCpu::Z180, bytes,
+  const uint16_t resume = At(0x23);
+  EXPECT_TRUE(DecodesAs(TargetCpu::Z180, f.code,
                         {hl(b), "push  hl", "ld    hl,001E", "push  hl", fmt::format("ld    hl,({:04X})", g),
-                         "push  hl", call("__slice_entry"), "jp    204B",
-                         // The resume point 2023 (check 23 ^ 20 ^ 00) and the
-                         // waitfor byte.
-                         "ld    hl,2023", fmt::format("ld    ({:04X}),hl", task + 1), "ld    hl,0300",
+                         "push  hl", Call("__slice_entry"), fmt::format("jp    {:04X}", At(0x4B)),
+                         // The resume point and the waitfor byte.
+                         hl(resume), fmt::format("ld    ({:04X}),hl", task + 1), ResumeCheck(resume),
                          fmt::format("ld    ({:04X}),hl", task + 3), "ld    a,01",
                          fmt::format("ld    ({:04X}),a", task + 5), fmt::format("ld    hl,({:04X})", g), "ld    a,h",
-                         "or    l", "ld    hl,0000", "jr    z,202E", "inc   hl", "jp    nz,2037", hl(task),
-                         call("__slice_waitfor"), hl(task), call("__slice_yield"), hl(task), call("__slice_abort"),
-                         hl(task), "ld    b,02", call("__slice_exit"),
+                         "or    l", "ld    hl,0000", fmt::format("jr    z,{:04X}", At(0x2E)), "inc   hl",
+                         fmt::format("jp    nz,{:04X}", At(0x37)), hl(task), Call("__slice_waitfor"), hl(task),
+                         Call("__slice_yield"), hl(task), Call("__slice_abort"), hl(task), "ld    b,02",
+                         Call("__slice_exit"),
                          // The slice's three words go, HL kept.
                          "exx", "ld    hl,0006", "add   hl,sp", "ld    sp,hl", "exx", "ret"},
-                        {}, f.start.logical));
+                        {}, f.entry.logical));
   const std::vector<CostateInitEntry> entries = CostateTableEntries();
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].address.logical, task);
@@ -385,63 +393,45 @@ TEST_F(CostateZ180Compile, ASliceWithItsStatementsDecodes) {
 
 // A long value in BC:HL is kept while the slice's words go.
 TEST_F(CostateZ180Compile, AReturnInsideASliceReleasesItsWordsKeepingTheValue) {
-  ASSERT_EQ(Compile(std::string(kBufferType) + kRoutines +
-                    "root long f(void) { slice(20, 5) { if (g) return 0x12345678L; } return 0L; }\n"),
-            0)
-      << ::testing::PrintToString(Records());
-  ASSERT_EQ(placed.bodies.size(), 1u);
-  const CompiledBody &f = placed.bodies[0];
-  std::vector<uint8_t> bytes(Addr24Difference(f.end, f.start));
-  ASSERT_TRUE(ReadEmittedBytes(f.start, uint32_t(bytes.size()), bytes.data()));
-  ASSERT_EQ(f.start.logical, 0x2000);
+  CompileF("root long f(void) { slice(20, 5) { if (g) return 0x12345678L; } return 0L; }\n");
   const std::vector<CostateInitEntry> entries = CostateTableEntries();
   ASSERT_EQ(entries.size(), 1u);
   const uint16_t task = entries[0].address.logical;
-  const uint16_t g = Addr24FromLong(LookupSymbol("g", false, SymbolTableId::kGlobal)->address).logical;
-  auto call = [](const char *routine) { return fmt::format("call  {:04X}", FindRuntimeRoutine(routine).logical); };
   const std::vector<std::string> releaseKeepingTheValue = {"exx", "ld    hl,0006", "add   hl,sp", "ld    sp,hl",
                                                            "exx"};
   std::vector<std::string> listing = {fmt::format("ld    hl,{:04X}", task - 6), "push  hl", "ld    hl,0014",
-                                      "push  hl", "ld    hl,0005", "push  hl", call("__slice_entry"), "jp    2036",
-                                      fmt::format("ld    hl,({:04X})", g), "ld    a,h", "or    l", "ld    hl,0000",
-                                      "jr    z,201D", "inc   hl", "jp    z,202E", "ld    de,5678", "ld    bc,1234"};
+                                      "push  hl", "ld    hl,0005", "push  hl", Call("__slice_entry"),
+                                      fmt::format("jp    {:04X}", At(0x36)),
+                                      fmt::format("ld    hl,({:04X})", AddressOf("g")), "ld    a,h", "or    l",
+                                      "ld    hl,0000", fmt::format("jr    z,{:04X}", At(0x1D)), "inc   hl",
+                                      fmt::format("jp    z,{:04X}", At(0x2E)), "ld    de,5678", "ld    bc,1234"};
   listing.insert(listing.end(), releaseKeepingTheValue.begin(), releaseKeepingTheValue.end());
-  // The epilog at 202D; the slice's exit, and at its end 2036 the release
+  // The epilog at +2D; the slice's exit, and at its end +36 the release
   // for the way past it.
   for (const std::string &line : {std::string("ret"), fmt::format("ld    hl,{:04X}", task), std::string("ld    b,02"),
-                                  call("__slice_exit")})
+                                  Call("__slice_exit")})
     listing.push_back(line);
   listing.insert(listing.end(), releaseKeepingTheValue.begin(), releaseKeepingTheValue.end());
-  for (const char *line : {"ld    de,0000", "ld    bc,0000", "jp    202D"})
+  for (const std::string &line : {std::string("ld    de,0000"), std::string("ld    bc,0000"),
+                                  fmt::format("jp    {:04X}", At(0x2D))})
     listing.push_back(line);
-  EXPECT_TRUE(DecodesAs(TargetCpu::Z180, bytes, listing, {}, f.start.logical));
+  EXPECT_TRUE(DecodesAs(TargetCpu::Z180, f.code, listing, {}, f.entry.logical));
 }
 
 TEST_F(CostateZ180Compile, ACostateWithYieldDecodes) {
-  ASSERT_EQ(Compile(std::string(kBufferType) + kRoutines + "root void f(void) { costate { yield; g = 1; } }\n"), 0)
-      << ::testing::PrintToString(Records());
-  ASSERT_EQ(placed.bodies.size(), 1u);
-  const CompiledBody &f = placed.bodies[0];
-  std::vector<uint8_t> bytes(Addr24Difference(f.end, f.start));
-  ASSERT_TRUE(ReadEmittedBytes(f.start, uint32_t(bytes.size()), bytes.data()));
+  CompileF("root void f(void) { costate { yield; g = 1; } }\n");
   const std::vector<CostateInitEntry> entries = CostateTableEntries();
   ASSERT_EQ(entries.size(), 1u);
   const uint16_t buffer = entries[0].address.logical;
-  const uint16_t at = f.start.logical;
-  constexpr uint16_t kResumeOffset = 0x18, kEndOffset = 0x26;
-  const uint16_t resume = uint16_t(at + kResumeOffset);
-  const uint8_t check = uint8_t(resume ^ resume >> 8);
-  const uint16_t end = uint16_t(at + kEndOffset);
-  auto call = [](const char *routine) { return fmt::format("call  {:04X}", FindRuntimeRoutine(routine).logical); };
-  const uint16_t g = Addr24FromLong(LookupSymbol("g", false, SymbolTableId::kGlobal)->address).logical;
-  EXPECT_TRUE(DecodesAs(TargetCpu::Z180, bytes,
-                        {fmt::format("ld    hl,{:04X}", buffer), call("funcblk_entry"),
+  const uint16_t resume = At(0x18), end = At(0x26);
+  EXPECT_TRUE(DecodesAs(TargetCpu::Z180, f.code,
+                        {fmt::format("ld    hl,{:04X}", buffer), Call("funcblk_entry"),
                          fmt::format("jp    z,{:04X}", end), fmt::format("ld    hl,{:04X}", resume),
-                         fmt::format("ld    ({:04X}),hl", buffer + 1), fmt::format("ld    hl,{:02X}00", check),
+                         fmt::format("ld    ({:04X}),hl", buffer + 1), ResumeCheck(resume),
                          fmt::format("ld    ({:04X}),hl", buffer + 3), fmt::format("jp    {:04X}", end),
-                         "ld    hl,0001", fmt::format("ld    ({:04X}),hl", g), fmt::format("ld    hl,{:04X}", buffer),
-                         "ld    b,02", call("funcblk_exit"), "ret"},
-                        {}, at));
+                         "ld    hl,0001", fmt::format("ld    ({:04X}),hl", AddressOf("g")),
+                         fmt::format("ld    hl,{:04X}", buffer), "ld    b,02", Call("funcblk_exit"), "ret"},
+                        {}, f.entry.logical));
 }
 
 } // namespace
