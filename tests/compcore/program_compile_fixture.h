@@ -36,7 +36,6 @@ protected:
     dir.Write("LIB/DEFAULT.H", defaultHeader);
     CompilerBoundaries boundaries;
     boundaries.directiveShell = directiveShell;
-    boundaries.backEnd = backEnd;
     Assemble(boundaries);
   }
   // A fresh compiler around this program's shell and message output, with
@@ -95,9 +94,6 @@ protected:
   // The library directory and its default header, set before SetUp.
   std::string libraryDirectory = "LIB\\DEFAULT.H\n";
   std::string defaultHeader = FixtureRuntimeLibrary();
-  // What stands in for the function compiler, set before SetUp; null
-  // compiles no bodies.
-  DeclarationBackEnd *backEnd = nullptr;
   // The IDE's settings the directives read; null: none.
   DirectiveShell *directiveShell = nullptr;
   TempDir dir;
