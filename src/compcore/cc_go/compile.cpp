@@ -130,7 +130,6 @@ void ResetCompiler() {
   SetEditorView(nullptr);
   SetDirectiveTargets(nullptr, nullptr);
   SetCodeGenerator(&ByteRoadCodeGenerator());
-  SetDeclarationBackEnd(&FunctionCompiler());
   SetPendingLabelNames(&ByteRoadPendingLabels());
   CurrentAssembly() = std::make_unique<Assembly>();
   Wire(*CurrentAssembly());
@@ -169,7 +168,6 @@ void AssembleCompiler(const CompilerBoundaries &boundaries) {
   SetOutputTarget(codeTarget);
   if (boundaries.codeGenerator)
     SetCodeGenerator(boundaries.codeGenerator);
-  SetDeclarationBackEnd(boundaries.backEnd ? boundaries.backEnd : &FunctionCompiler());
   if (boundaries.pendingLabels)
     SetPendingLabelNames(boundaries.pendingLabels);
 }

@@ -7,7 +7,6 @@
 #include "compcore/cc_go/link_adapters.h"
 #include "compcore/cc_in/cc_directive_targets.h"
 #include "compcore/cc_mod/cc_mod.h"
-#include "compcore/cc_parse/decl/cc_decl_backend.h"
 #include "compcore/common/cc_codegen.h"
 #include "compcore/common/cc_editor_view.h"
 
@@ -51,11 +50,9 @@ struct CompilerBoundaries {
   // (null: the system clock's).
   std::function<int64_t()> localTime = {};
   // The code generator and its pending-label list are the byte road's
-  // unless a test replaces them. Not built yet: the function and expression
-  // compilers.
+  // unless a test replaces them.
   CodeGenerator *codeGenerator = nullptr;
   PendingLabelNames *pendingLabels = nullptr;
-  DeclarationBackEnd *backEnd = nullptr;
 };
 
 // Every module back to its state at program start, wired to its neighbours,

@@ -7,10 +7,10 @@
 #include "compcore/cc_in/cc_in.h"
 #include "compcore/cc_in/cc_memmap.h"
 #include "compcore/cc_in/source_cursor.h"
-#include "compcore/cc_parse/decl/cc_decl_backend.h"
 #include "compcore/cc_parse/decl/cc_declarator.h"
 #include "compcore/cc_parse/decl/cc_params.h"
 #include "compcore/cc_parse/decl/cc_struct.h"
+#include "compcore/cc_parse/decl/initializers.h"
 #include "compcore/cc_parse/decl/xdata_declaration.h"
 #include "compcore/cc_parse/grammar_entries.h"
 #include "compcore/cc_parse/map_entries.h"
@@ -254,7 +254,6 @@ SymbolRecord *DeclareParameter(TypeCode baseType, int16_t storageClass, int leve
 // initialized data. The object's address.
 uint32_t PlaceObject(TypeCode baseType) {
   DeclaratorState &s = Declarator();
-  DeclarationBackEnd &backEnd = DeclBackEnd();
   if (SkipAndMatch("@"))
     State().addressFlags |= kAddressPlaced;
   if (State().addressFlags) {
@@ -285,7 +284,7 @@ uint32_t PlaceObject(TypeCode baseType) {
   if (codeInXmem)
     SelectCodeCache(CacheAddress(OriginCache::kRootCode));
   std::vector<uint16_t> dimensions = s.dimensions;
-  uint32_t address = backEnd.EmitInitializer(s.word, baseType, dimensions, hasInitializer);
+  uint32_t address = EmitInitializer(s.word, baseType, dimensions, hasInitializer);
   if (codeInXmem)
     SelectCodeCache(CacheAddress(OriginCache::kXmemCode));
   if (dimensions != s.dimensions) { // "[]" took its count from the initializer
@@ -533,7 +532,7 @@ int16_t DeclareDeclarators(TypeCode baseType, int16_t storageClass, int level, b
       // The function compiler declares the parameters through the same
       // state; a prototype is entered from the state as it was.
       DeclaratorState function = Declarator();
-      if (DeclBackEnd().CompileFunctionBody(declarator, baseType, storageClass, DeclarationMemoryCode()))
+      if (CompileFunctionDefinition(declarator, baseType, storageClass, DeclarationMemoryCode()))
         return kDeclaredFunction;
       Declarator() = std::move(function);
     } else if (level == kLevelLocal && declarator != kNotFunction) {
@@ -541,7 +540,7 @@ int16_t DeclareDeclarators(TypeCode baseType, int16_t storageClass, int level, b
       // a body it refused needs no ';' after it.
       DeclaratorState function = Declarator();
       const bool refusedBody =
-          DeclBackEnd().CompileFunctionBody(declarator, baseType, storageClass, DeclarationMemoryCode());
+          CompileFunctionDefinition(declarator, baseType, storageClass, DeclarationMemoryCode());
       Declarator() = std::move(function);
       if (refusedBody) {
         State().lineDropped = true;

@@ -4,7 +4,6 @@
 #include "compcore/cc_in/cc_attrs.h"
 #include "compcore/cc_in/cc_in.h"
 #include "compcore/cc_in/source_cursor.h"
-#include "compcore/cc_parse/decl/cc_decl_backend.h"
 #include "compcore/cc_parse/grammar_entries.h"
 
 #include <algorithm>
@@ -17,17 +16,6 @@ constexpr uint16_t kPointerBytes = 2;
 // Parentheses around a declarator nest no deeper than this; deeper ones are
 // a declarator too deep, not a reason to exhaust the stack.
 constexpr unsigned kMaxDeclaratorNesting = 32;
-
-struct DeclaratorModule {
-  DeclaratorState state;
-  DeclarationBackEnd defaultBackEnd;
-  DeclarationBackEnd *backEnd = &defaultBackEnd;
-};
-
-DeclaratorModule &State() {
-  static DeclaratorModule m;
-  return m;
-}
 
 // One level of nesting of a declarator: its levels, name and dimensions.
 struct DeclaratorRecord {
@@ -273,10 +261,11 @@ int ParseWithName(TypeCode baseType, bool wantName) {
 
 } // namespace
 
-DeclaratorState &Declarator() { return State().state; }
+DeclaratorState &Declarator() {
+  static DeclaratorState state;
+  return state;
+}
 
-void SetDeclarationBackEnd(DeclarationBackEnd *backEnd) { State().backEnd = backEnd ? backEnd : &State().defaultBackEnd; }
-DeclarationBackEnd &DeclBackEnd() { return *State().backEnd; }
 
 bool SkipAndMatch(const char *keyword) {
   SkipBlanksAcrossLines();
@@ -344,8 +333,7 @@ void ElementCountAndSize(TypeCode baseType) {
 void ReportObjectTooLarge() { CompileError<kMsgObjectTooLarge>(); }
 
 void ResetDeclaratorState() {
-  State().state = DeclaratorState{};
-  State().backEnd = &State().defaultBackEnd;
+  Declarator() = DeclaratorState{};
 }
 
 bool IsPlainVoidDeclarator(TypeCode baseType) {

@@ -3,7 +3,6 @@
 
 #include "compcore/cc_in/cc_in.h"
 #include "compcore/cc_in/source_cursor.h"
-#include "compcore/cc_parse/decl/cc_decl_backend.h"
 #include "compcore/cc_parse/decl/cc_declarator.h"
 #include "compcore/cc_parse/grammar_entries.h"
 #include "compcore/cc_parse/stmt/stmt_state.h"

@@ -6,7 +6,6 @@
 #include "compcore/cc_gen/value_conversions.h"
 #include "compcore/cc_gen/value_queries.h"
 #include "compcore/cc_in/cc_in.h"
-#include "compcore/cc_parse/decl/cc_decl_backend.h"
 #include "compcore/cc_parse/expr/expr_strings.h"
 #include "compcore/cc_parse/expr/expr_walk.h"
 #include "compcore/cc_parse/expr/value_ops.h"
@@ -300,11 +299,6 @@ uint32_t EmitInitializer(uint32_t declarator, TypeCode type, std::vector<uint16_
   if (OutermostLevel(declarator) == kLevelArray && !dimensions.empty() && dimensions[0] == 0)
     dimensions[0] = count;
   return address;
-}
-
-uint32_t DeclarationBackEnd::EmitInitializer(uint32_t declarator, TypeCode type, std::vector<uint16_t> &dimensions,
-                                             bool hasInitializer) {
-  return tsw::EmitInitializer(declarator, type, dimensions, hasInitializer);
 }
 
 } // namespace tsw

@@ -305,11 +305,6 @@ void EndFunction() {
 
 } // namespace
 
-FunctionCompilerBackEnd &FunctionCompiler() {
-  static FunctionCompilerBackEnd backEnd;
-  return backEnd;
-}
-
 // function-definition = declarator [ parameter-list ] [ old-style-parameters ]
 //                       ( compound-statement | ";" | "," )
 bool CompileFunctionDefinition(int declaratorResult, TypeCode baseType, int16_t storageClass, uint16_t memoryCode) {
@@ -363,11 +358,6 @@ bool CompileFunctionDefinition(int declaratorResult, TypeCode baseType, int16_t 
     CompileBody();
   EndFunction();
   return hasBody;
-}
-
-bool FunctionCompilerBackEnd::CompileFunctionBody(int declaratorResult, TypeCode baseType, int16_t storageClass,
-                                                  uint16_t memoryCode) {
-  return CompileFunctionDefinition(declaratorResult, baseType, storageClass, memoryCode);
 }
 
 void StartFunctionCompiler(bool biosCompile) {
