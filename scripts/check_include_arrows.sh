@@ -78,7 +78,7 @@ check_circles() {
 }
 # The compiler's folders whose units are free of circles; the others join
 # as their circles go.
-for dir in gui compcore/common compcore/cc_er compcore/cc_mod compcore/cc_reloc compcore/cc_finish_output compcore/cc_stab compcore/cc_gen \
+for dir in gui compcore/common compcore/cc_er compcore/cc_mod compcore/cc_reloc compcore/cc_finish_output compcore/cc_stab compcore/cc_rom compcore/cc_gen \
   compcore/cc_parse; do
   check_circles "$dir"
 done

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "compcore/cc_rom/map_file.h"
+#include "compcore/cc_rom/map_records.h"
 
 #include <iosfwd>
 #include <map>
