@@ -41,9 +41,10 @@ struct InputData {
   bool fatalRaised = false;
 };
 
-// Constant-initialised, so that the per-character reader reaches it without
-// a guard and no other module's start-up can see it unconstructed.
-constinit InputData gInput;
+// At namespace scope, so that the per-character reader reaches it without a
+// guard. Not constinit: not every compiler can evaluate a string's
+// constructor as a constant, and nothing reads it during start-up.
+InputData gInput;
 InputData &State() { return gInput; }
 
 struct SourceChar {
