@@ -40,17 +40,6 @@ protected:
     std::filesystem::remove(dir / "PROG.map");
     return ProgramCompileTest::Compile(program);
   }
-  // The numbers of the messages the compile recorded, as the list has
-  // them: per file by line, a line's later record first.
-  static std::vector<unsigned> Messages() {
-    std::vector<unsigned> numbers;
-    for (const std::string &record : Records()) {
-      const size_t open = record.find('['), close = record.find(']', open);
-      if (open != std::string::npos && close != std::string::npos)
-        numbers.push_back(unsigned(std::stoul(record.substr(open + 1, close - open - 1))));
-    }
-    return numbers;
-  }
   static SymbolRecord *Global(const std::string &name) { return LookupSymbol(name, false, SymbolTableId::kGlobal); }
   // The kinds of a function's recorded parameter list, its end marker
   // included; empty when it has none.

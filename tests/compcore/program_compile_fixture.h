@@ -54,6 +54,17 @@ protected:
     return CompileFile(mode);
   }
 
+  // The numbers of the messages the last compile recorded, in the error
+  // list's order.
+  static std::vector<unsigned> Messages() {
+    std::vector<unsigned> numbers;
+    for (const std::string &record : Records()) {
+      const size_t open = record.rfind('[');
+      if (open != std::string::npos)
+        numbers.push_back(unsigned(std::stoul(record.substr(open + 1))));
+    }
+    return numbers;
+  }
   // Where the last compile placed a global label (a routine it linked from
   // the library, a function, an assembler label); 0 when it placed none.
   static uint16_t LabelAddress(const char *name) {

@@ -103,15 +103,6 @@ protected:
     });
   }
   static bool InExtendedMemory(const Item &f) { return Addr24InWindow(f.address); }
-  // The numbers of the last compile's messages, in the list's order.
-  static std::vector<unsigned> MessageNumbers() {
-    std::vector<unsigned> numbers;
-    for (const std::string &record : Records()) {
-      const size_t open = record.rfind('[');
-      numbers.push_back(open == record.npos ? 0 : unsigned(std::stoul(record.substr(open + 1))));
-    }
-    return numbers;
-  }
   static bool Declared(const char *name) { return LookupSymbol(name, false, SymbolTableId::kGlobal) != nullptr; }
 
   static constexpr char kLibrary[] = "M.LIB";
@@ -226,7 +217,7 @@ TEST_F(CompileLoop, UnknownItemIsReportedAndSkipped) {
   Compile("int a; ) int b;");
   // The parser names what it could not declare, then the loop the item it
   // skips (listed first, as the later message of the line).
-  EXPECT_EQ(MessageNumbers(), (std::vector<unsigned>{kMsgNothingCompiled, kMsgNoType}));
+  EXPECT_EQ(Messages(), (std::vector<unsigned>{kMsgNothingCompiled, kMsgNoType}));
   EXPECT_TRUE(Declared("a"));
   EXPECT_TRUE(Declared("b"));
 }
@@ -248,7 +239,7 @@ TEST_F(CompileLoop, AsmLineOptionsAndUnknownWords) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.line);
     Compile(std::string("void k() {}\n") + c.line + "\nblock::\n nop\n#endasm\nvoid g() {}\n");
-    EXPECT_EQ(MessageNumbers(), c.messages);
+    EXPECT_EQ(Messages(), c.messages);
     const ADDR24 block = MakeAddr24(0, LabelAddress("block"));
     EXPECT_FALSE(Addr24InWindow(block)) << AddressText(block);
     uint8_t code = 0xFF;
@@ -331,7 +322,7 @@ TEST_F(CompileLoop, XimportErrors) {
   const std::string data = dir.Write("blob.bin", "x");
   Compile("#ximport \"" + dir.path() + "/missing.bin\" M\n#ximport \"" + data + "\"\n#ximport \"open\nint a;");
   // The unclosed name is also an unclosed literal for the macro expander.
-  EXPECT_EQ(MessageNumbers(),
+  EXPECT_EQ(Messages(),
             (std::vector<unsigned>{kMsgImportNotFound, kMsgImportIdentifier, kMsgImportName, kMsgExpected}));
   EXPECT_TRUE(Declared("a"));
 }

@@ -24,16 +24,6 @@ constexpr const char *kCorvidRoot =
 // lie.
 class Initializers : public ProgramCompileTest {
 protected:
-  // The message numbers the compile recorded, in order.
-  std::vector<unsigned> Messages() {
-    std::vector<unsigned> numbers;
-    for (const std::string &r : Records()) {
-      const size_t open = r.rfind('[');
-      if (open != std::string::npos)
-        numbers.push_back(unsigned(std::stoul(r.substr(open + 1))));
-    }
-    return numbers;
-  }
   // Origins outlive a program compile (the BIOS's stay for the session):
   // each case defines its own afresh.
   void CompileCorvid(const std::string &declarations) {

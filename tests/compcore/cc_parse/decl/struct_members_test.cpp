@@ -12,19 +12,7 @@
 namespace tsw::testing {
 namespace {
 
-class StructMembers : public ProgramCompileTest {
-protected:
-  // The numbers of the messages the compile recorded, in order.
-  std::vector<unsigned> MessageNumbers() {
-    std::vector<unsigned> numbers;
-    for (const std::string &record : Records()) {
-      const size_t open = record.find('['), close = record.find(']', open);
-      if (open != std::string::npos && close != std::string::npos)
-        numbers.push_back(unsigned(std::stoul(record.substr(open + 1, close - open - 1))));
-    }
-    return numbers;
-  }
-};
+class StructMembers : public ProgramCompileTest {};
 
 TEST_F(StructMembers, AConstMemberIsReadButNeverStored) {
   struct Case {
@@ -63,7 +51,7 @@ TEST_F(StructMembers, AConstMemberIsReadButNeverStored) {
                                    "int r;\n";
   for (const Case &c : cases) {
     Compile(declarations + "void f() { " + c.statement + "; }\n");
-    EXPECT_EQ(MessageNumbers(), c.messages) << c.statement << ": " << ::testing::PrintToString(Records());
+    EXPECT_EQ(Messages(), c.messages) << c.statement << ": " << ::testing::PrintToString(Records());
   }
 }
 
@@ -78,11 +66,11 @@ TEST_F(StructMembers, QualifiersOfAMemberAreCheckedAsADeclarationsAre) {
   };
   for (const Case &c : cases) {
     Compile(std::string("struct S { ") + c.members + " } s;\n");
-    EXPECT_EQ(MessageNumbers(), c.messages) << c.members << ": " << ::testing::PrintToString(Records());
+    EXPECT_EQ(Messages(), c.messages) << c.members << ": " << ::testing::PrintToString(Records());
   }
   // A qualifier is no type: the member is reported by its name.
   Compile("struct S { const y; } s;\n");
-  const std::vector<unsigned> numbers = MessageNumbers();
+  const std::vector<unsigned> numbers = Messages();
   EXPECT_NE(std::find(numbers.begin(), numbers.end(), kMsgMemberWithoutType), numbers.end())
       << ::testing::PrintToString(Records());
 }

@@ -17,16 +17,6 @@ namespace {
 // compiler the product assembles.
 class ExprConstantTest : public ProgramCompileTest {
 protected:
-  // The message numbers the compile recorded, in order.
-  std::vector<unsigned> Messages() {
-    std::vector<unsigned> numbers;
-    for (const std::string &r : Records()) {
-      const size_t open = r.rfind('[');
-      if (open != std::string::npos)
-        numbers.push_back(unsigned(std::stoul(r.substr(open + 1))));
-    }
-    return numbers;
-  }
   static bool Declared(const char *name) { return LookupSymbol(name, false, SymbolTableId::kGlobal) != nullptr; }
   // Which branch of "#if condition" the compile took.
   bool Condition(const std::string &condition) {

@@ -11,19 +11,7 @@ namespace {
 // Unary and postfix expressions in whole programs compiled through
 // CompileFile: function bodies of expression statements, and the constant
 // readers of the declarations.
-class ExprUnaryProgramTest : public CompiledListingTest {
-protected:
-  // The message numbers the compile recorded, in order.
-  std::vector<unsigned> Messages() {
-    std::vector<unsigned> numbers;
-    for (const std::string &r : Records()) {
-      const size_t open = r.rfind('[');
-      if (open != std::string::npos)
-        numbers.push_back(unsigned(std::stoul(r.substr(open + 1))));
-    }
-    return numbers;
-  }
-};
+class ExprUnaryProgramTest : public CompiledListingTest {};
 
 TEST_F(ExprUnaryProgramTest, StatementsOfUnaryExpressions) {
   const std::string declarations = std::string(kPlainCode) + "int g, y;\nint *p;\nint a[4];\nchar c;\nint f2();\n";

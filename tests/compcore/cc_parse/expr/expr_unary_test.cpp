@@ -29,16 +29,6 @@ protected:
     UnarySwitches() = {};
     ProgramCompileTest::TearDown();
   }
-  // The message numbers recorded since the last Declare or Expression.
-  std::vector<unsigned> Messages() {
-    std::vector<unsigned> numbers;
-    for (const std::string &r : Records()) {
-      const size_t open = r.rfind('[');
-      if (open != std::string::npos)
-        numbers.push_back(unsigned(std::stoul(r.substr(open + 1))));
-    }
-    return numbers;
-  }
   void Declare(const std::string &program) {
     ASSERT_EQ(Compile(program), 0) << program;
   }
