@@ -102,6 +102,20 @@ TEST(CofunctionRun, StepsResumeAndTheValueReachesTheItem) {
   }
 }
 
+// A cofunction known at its call only by its prototype, as a library's
+// header declares it, is stepped like one defined above the call.
+TEST(CofunctionRun, ACofunctionDeclaredByItsPrototypeIsSteppedAsOne) {
+  const std::string functions =
+      Functions("int r;\nint w;\ncofunc int later(int x);\n"
+                "void drive(void) {\n  costate {\n    w = waitfordone { r = later(4); };\n"
+                "    put(r);\n    put(w);\n    through = 1;\n  }\n}\n"
+                "cofunc int later(int x) { put(x); yield; return x + 1; }\n");
+  const std::string main = std::string(kTurns) + "    drive();\n  }\n  MARK(3) = turns;\n";
+  const MarkedProgram program{"prototype first", functions.c_str(), main.c_str(), {4, 5, 1, 2}};
+  ExpectMarksAfterRun(program);
+  ExpectCleanCorvidCompile(program.what, MarkedProgramText(program));
+}
+
 // Two tasks call one single-user cofunction: the first call it serves
 // runs to its end while the other waits for it, and then starts it over
 // with its own argument.
