@@ -12,6 +12,7 @@
 #include "compcore/cc_parse/expr/cc_ast.h"
 #include "compcore/cc_parse/expr/cc_parse_box.h"
 #include "compcore/cc_parse/expr/expr_binary.h"
+#include "compcore/cc_parse/expr/expr_postfix.h"
 #include "compcore/cc_parse/expr/expr_strings.h"
 #include "compcore/cc_parse/expr/expr_tree.h"
 #include "compcore/cc_parse/expr/expr_unary.h"
@@ -333,6 +334,7 @@ void ResetExpressionCompiler() {
   Walk() = {};
   StatementExtraWord() = false;
   ResetStringLiterals();
+  ResetFunctionDesignators();
 }
 
 } // namespace tsw

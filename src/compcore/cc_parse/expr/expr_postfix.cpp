@@ -22,7 +22,9 @@
 #include "foundation/addr24.h"
 #include "foundation/msgnumbers.h"
 
+#include <set>
 #include <string>
+#include <vector>
 
 namespace tsw {
 
@@ -32,8 +34,27 @@ namespace {
 // must exist.
 constexpr uint8_t kFlagsCAddressTaken = 0x01;
 
-// Every function designator shares this one dimension.
-constexpr uint16_t kDesignatorDimension[] = {1};
+// A function designator's own dimension, before those of the arrays its
+// function's result holds.
+constexpr uint16_t kDesignatorDimension = 1;
+
+// The dimension lists of designators, each kept once and at a fixed place,
+// as a symbol's list is, for the values that point into them.
+std::set<std::vector<uint16_t>> &DesignatorDimensionLists() {
+  static std::set<std::vector<uint16_t>> lists;
+  return lists;
+}
+
+// An array level of the result whose dimension the function's value does
+// not carry counts as unsized.
+const uint16_t *DesignatorDimensions(const ValueRecord &function) {
+  constexpr uint16_t kUnsized = 0;
+  std::vector<uint16_t> list{kDesignatorDimension};
+  for (uint32_t word = function.declarator; OutermostLevel(word) != kLevelNone; word = RemoveLevel(word))
+    if (OutermostLevel(word) == kLevelArray)
+      list.push_back(function.dimensions ? function.dimensions[list.size() - 1] : kUnsized);
+  return DesignatorDimensionLists().insert(std::move(list)).first->data();
+}
 
 bool IsConstant(const ValueRecord &value) { return value.storage == ValueStorage::kConstant; }
 
@@ -271,8 +292,8 @@ void CompileMember(ValueRecord &value, bool throughPointer) {
 }
 
 void CompileFunctionDesignator(ValueRecord &value) {
+  value.dimensions = DesignatorDimensions(value);
   value.declarator = AddLevel(value.declarator, kLevelArray);
-  value.dimensions = kDesignatorDimension;
   SymbolRecord *symbol = value.symbol;
   if (!symbol)
     return;
@@ -291,6 +312,8 @@ uint32_t ClassifyIntrinsic(std::string_view name) {
       return NamesSymbol(name) ? 0 : intrinsic.code;
   return 0;
 }
+
+void ResetFunctionDesignators() { DesignatorDimensionLists().clear(); }
 
 bool CompileIntrinsicCall(ValueRecord &value) {
   const uint32_t code = value.intrinsic;
