@@ -1,7 +1,7 @@
 #pragma once
 
 #include "compcore/cc_in/cc_in.h"
-#include "compcore/cc_stab/type_code.h"
+#include "foundation/type_code.h"
 #include "compcore/common/cc_storage.h"
 
 #include <cstdint>

@@ -13,7 +13,7 @@ namespace {
 constexpr const char *kBaseTypeNames[] = {"null",   "char",   "int",     "unsigned int", "long",    "unsigned long",
                                           "type 6", "float",  "type 8",  "type 9",       "type 10", "label",
                                           "void",   "type 13", "type 14", "type 15",     "struct"};
-static_assert(std::size(kBaseTypeNames) == size_t(WatchType::kStruct) + 1);
+static_assert(std::size(kBaseTypeNames) == size_t(TypeCode::kFirstStructureCode) + 1);
 
 // A string's quoted text is cut once it has passed this many bytes.
 constexpr size_t kQuotedStringLimit = 32;
@@ -103,7 +103,7 @@ std::string WatchTypeText(const WatchResult &result, std::string_view structTag)
   const uint8_t code = CappedTypeCode(result.typeCode);
   std::string text = d.constBase ? "const " : "";
   text += kBaseTypeNames[code];
-  if (code == uint8_t(WatchType::kStruct) && !structTag.empty()) {
+  if (TypeCode::FromRaw(code).IsStructure() && !structTag.empty()) {
     text += ' ';
     text += structTag;
   }
@@ -132,7 +132,7 @@ std::string QuoteTargetString(std::string_view bytes) {
 
 bool ShowsPointedText(const WatchResult &result) {
   const Declarator d = SplitDeclarator(result.declarator);
-  return CappedTypeCode(result.typeCode) == uint8_t(WatchType::kChar) && d.levels.size() == 1 &&
+  return TypeCode::FromRaw(result.typeCode) == BasicType::kChar && d.levels.size() == 1 &&
          KindOf(d.levels[0]) == DeclaratorLevel::kPointer;
 }
 
@@ -146,22 +146,23 @@ std::string WatchValueText(const WatchResult &result, std::string_view pointedTe
   }
   if (!d.levels.empty())
     return Printf("0x%04X", word);
-  switch (WatchType(code)) {
-  case WatchType::kChar: {
+  if (TypeCode::FromRaw(code).IsStructure())
+    return {};
+  switch (BasicType(code)) {
+  case BasicType::kChar: {
     const uint8_t c = uint8_t(result.value);
     return QuoteTargetChar(c) + Printf(" (0x%02X)", unsigned(c));
   }
-  case WatchType::kInt: return Printf("%d (0x%04X)", int(int16_t(word)), word);
-  case WatchType::kUnsigned: return Printf("%u (0x%04X)", word, word);
-  case WatchType::kLong: return Printf("%ld (0x%08lX)", long(int32_t(result.value)), (unsigned long)result.value);
-  case WatchType::kUnsignedLong: return Printf("%lu (0x%08lX)", (unsigned long)result.value, (unsigned long)result.value);
-  case WatchType::kFloat: {
+  case BasicType::kInt: return Printf("%d (0x%04X)", int(int16_t(word)), word);
+  case BasicType::kUnsigned: return Printf("%u (0x%04X)", word, word);
+  case BasicType::kLong: return Printf("%ld (0x%08lX)", long(int32_t(result.value)), (unsigned long)result.value);
+  case BasicType::kUnsignedLong: return Printf("%lu (0x%08lX)", (unsigned long)result.value, (unsigned long)result.value);
+  case BasicType::kFloat: {
     float f;
     std::memcpy(&f, &result.value, sizeof f);
     return Printf("%g", double(f));
   }
-  case WatchType::kVoid:
-  case WatchType::kStruct: return {};
+  case BasicType::kVoid: return {};
   default: return "????";
   }
 }

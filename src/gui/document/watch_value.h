@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/type_code.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -14,19 +16,6 @@ namespace tsw::gui {
 
 inline constexpr size_t kWatchResultSize = 10;
 using WatchResultBytes = std::array<uint8_t, kWatchResultSize>;
-
-// The compiler's basic type codes as the record carries them.
-enum class WatchType : uint8_t {
-  kChar = 1,
-  kInt = 2,
-  kUnsigned = 3,
-  kLong = 4,
-  kUnsignedLong = 5,
-  kFloat = 7,
-  kLabel = 11,
-  kVoid = 12,
-  kStruct = 16, // and every code above: structures and unions
-};
 
 // The declarator word: four bits a level from the lowest; the two low bits
 // of a level say what it is, bit 2 makes it const. The first level without
@@ -47,8 +36,10 @@ struct WatchResult {
 // structure) carries no value.
 WatchResult DecodeWatchResult(const WatchResultBytes &bytes);
 
-// Structure codes all read as one type.
-inline uint8_t CappedTypeCode(uint8_t code) { return code > uint8_t(WatchType::kStruct) ? uint8_t(WatchType::kStruct) : code; }
+// Structure codes all read as one type, the first structure's.
+inline uint8_t CappedTypeCode(uint8_t code) {
+  return TypeCode::FromRaw(code).IsStructure() ? TypeCode::kFirstStructureCode : code;
+}
 
 // "unsigned int", "const char *", "struct point *", "int []"...; `structTag`
 // names a structure type.

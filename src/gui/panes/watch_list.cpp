@@ -162,7 +162,7 @@ std::string cWatchList::FormatWatch(cWatch &watch, ADDR24 pc) {
   const gui::WatchResult result = gui::DecodeWatchResult(watch.result);
   if (status == uint8_t(gui::WatchStatus::kValue) && watch.typeText.empty()) {
     watch.typeCode = gui::CappedTypeCode(result.typeCode);
-    watch.typeText = gui::WatchTypeText(result, watch.typeCode == uint8_t(gui::WatchType::kStruct)
+    watch.typeText = gui::WatchTypeText(result, TypeCode::FromRaw(watch.typeCode).IsStructure()
                                                     ? services_->StructTag(result.typeCode)
                                                     : std::string());
   }

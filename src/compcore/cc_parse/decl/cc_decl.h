@@ -1,7 +1,7 @@
 #pragma once
 
 #include "compcore/cc_parse/grammar_entries.h"
-#include "compcore/cc_stab/type_code.h"
+#include "foundation/type_code.h"
 
 #include <cstdint>
 

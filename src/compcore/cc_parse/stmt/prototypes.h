@@ -1,6 +1,6 @@
 #pragma once
 
-#include "compcore/cc_stab/type_code.h"
+#include "foundation/type_code.h"
 
 #include <cstdint>
 

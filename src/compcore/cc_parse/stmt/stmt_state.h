@@ -1,7 +1,7 @@
 #pragma once
 
-#include "compcore/cc_stab/type_code.h"
 #include "foundation/addr24.h"
+#include "foundation/type_code.h"
 
 #include <cstdint>
 #include <map>

@@ -7,7 +7,8 @@
 // The type code of a value, a symbol or a declaration: a basic type, or a
 // structure or union named by its type record. Both share one byte, the
 // structures from 16 up, in the order their records were made; the raw byte
-// is also what generated code's argument descriptors and the debugger carry.
+// is also what generated code's argument descriptors, the debugger and the
+// watch records the IDE reads carry.
 namespace tsw {
 
 // The codes keep the gaps of the stored byte; the integer types rank from
