@@ -50,6 +50,12 @@ protected:
       rows.push_back(lines[i]);
     return rows;
   }
+  // A row of the frame section: the offset, base, size and name columns as
+  // given, then the program's file, the line and the type.
+  std::string FrameRow(const char *head, int line, const char *type) {
+    const std::string file = fmt::format("{:<31}", MapSourceNameText(shell.compilePath));
+    return fmt::format("{}{} {:>5}  {:<16}", head, file, line, type);
+  }
 };
 
 constexpr const char *kCorvidRoot = "#pragma Corvid\n#rcodorg rc 0 0x1000 0x1000 apply\n";
@@ -222,17 +228,13 @@ TEST_F(MapCompile, CompiledFunctionsAreListedWithTheirSizesLinesAndFrames) {
   // IX the locals lie below the frame and the arguments above the saved IX
   // and the return address.
   const std::vector<std::string> frame = Section("// Parameter and local auto symbol mapping and source reference.");
-  const std::string file = fmt::format("{:<31}", MapSourceNameText(shell.compilePath));
-  auto row = [&file](const char *head, int line, const char *type) {
-    return fmt::format("{}{} {:>5}  {:<16}", head, file, line, type);
-  };
   const std::vector<std::string> expected = {
-      row("       5      SP        2   add:a                           ", 7, "int"),
-      row("       7      SP        4   add:b                           ", 7, "long"),
-      row("       2      SP        1   add:c                           ", 9, "char"),
-      row("       0      SP        2   add:sum                         ", 10, "int"),
-      row("       4      IX        2   twice:n                         ", 16, "int"),
-      row("      -2      IX        2   twice:r                         ", 16, "int"),
+      FrameRow("       5      SP        2   add:a                           ", 7, "int"),
+      FrameRow("       7      SP        4   add:b                           ", 7, "long"),
+      FrameRow("       2      SP        1   add:c                           ", 9, "char"),
+      FrameRow("       0      SP        2   add:sum                         ", 10, "int"),
+      FrameRow("       4      IX        2   twice:n                         ", 16, "int"),
+      FrameRow("      -2      IX        2   twice:r                         ", 16, "int"),
   };
   EXPECT_EQ(frame, expected);
 }
@@ -310,16 +312,12 @@ TEST_F(MapCompile, LocalRowsGiveTheOperandsTheCodeReachesThemBy) {
                                                              "#useix\n"
                                                              "int kept(int n) { register int s; int t; s = n; t = s; return t; }\n");
   ASSERT_EQ(status, 0) << ::testing::PrintToString(Records());
-  const std::string file = fmt::format("{:<31}", MapSourceNameText(shell.compilePath));
-  auto row = [&file](const char *head, int line, const char *type) {
-    return fmt::format("{}{} {:>5}  {:<16}", head, file, line, type);
-  };
   const std::vector<std::string> frame = {
-      row("       6      SP        2   keep:a                          ", 7, "int"),
-      row("       8      SP        2   keep:p                          ", 7, "void *"),
-      row("       2      SP        2   keep:sum                        ", 10, "int"),
-      row("       4      IX        2   kept:n                          ", 17, "int"),
-      row("      -2      IX        2   kept:t                          ", 17, "int"),
+      FrameRow("       6      SP        2   keep:a                          ", 7, "int"),
+      FrameRow("       8      SP        2   keep:p                          ", 7, "void *"),
+      FrameRow("       2      SP        2   keep:sum                        ", 10, "int"),
+      FrameRow("       4      IX        2   kept:n                          ", 17, "int"),
+      FrameRow("      -2      IX        2   kept:t                          ", 17, "int"),
   };
   EXPECT_EQ(Section("// Parameter and local auto symbol mapping and source reference."), frame);
   std::map<std::string, uint32_t> statics;
