@@ -591,6 +591,7 @@ inline constexpr MessageSignature kMessageSignatures[] = {
     {5182, U::kExceptionText, {A::kText, A::kText, A::kText}},
     {5183, U::kExceptionText, {A::kText}},
     {5184, U::kExceptionText, {A::kText, A::kText}},
+    {5240, U::kCompileError, {A::kHex}},
     {11040, U::kExceptionText, {}},
     {11041, U::kExceptionText, {}},
     {11042, U::kExceptionText, {}},

@@ -376,6 +376,7 @@ inline constexpr unsigned kMsgGotoCrossesSlice = 2134;      // "goto %s leaves o
 inline constexpr unsigned kMsgExpressionTooDeep = 2140;     // "expression nested too deeply"
 inline constexpr unsigned kMsgSourceUnreadable = 2141;      // "cannot read the source file %s"
 inline constexpr unsigned kMsgFileTooLong = 2142;           // "file longer than 65535 lines"
+inline constexpr unsigned kMsgStrayControlByte = 5240;      // "control byte %02Xh in the program text"
 inline constexpr unsigned kMsgNouseixOnCofunction = 3000; // "nouseix ignored on a cofunction"
 inline constexpr unsigned kMsgPragmaOption = 3008;        // "DATAWAITSUSED needs on or off"
 inline constexpr unsigned kMsgLibraryAlsoDefines = 3033;  // "'%s' redefines the library function '%s' (line %d of %s)"

@@ -120,6 +120,10 @@ TEST(TswccBadInput, EachEndsInANumberedErrorWhereItBelongs) {
        {"@:65535:1: ", "file longer than 65535 lines"}},
       {"an error past column 255", InMain("r = " + Repeat(" ", kWideColumn) + "1 + ;"), Setup::kProgram, {"@:1:3"}},
       {"an empty file", "", Setup::kProgram, {"@:1:1: ", "no main() function"}},
+      {"a zero byte between two statements",
+       InMain("r = 1;" + std::string(1, '\0') + " no_such_symbol = 2;"),
+       Setup::kProgram,
+       {"@:1:32: ", "control byte 00h in the program text", "undefined symbol 'no_such_symbol'"}},
       // The end of a used library's headers ends what was left open there,
       // as the end of the program does.
       {"a brace open at the end of a library's headers",

@@ -215,6 +215,21 @@ TEST_F(ShellBuild, TheCompileReadsTheUnsavedTextOfTheProgramsEditor) {
   EXPECT_TRUE(editor->File().IsModified()) << "nothing saved";
 }
 
+// The editor keeps a zero byte where one was put: the compile of its unsaved
+// text reports the byte where it stands and reads on past it.
+TEST_F(ShellBuild, AZeroByteInTheUnsavedTextIsAnErrorAndTheRestOfItsLineIsRead) {
+  const std::string bios = dir.Write("target/BIOS.C", "#rvarorg rootdata 0 0xbfff 0x1000 apply\nint biosword;\n");
+  window.Build().biosFileTime = target.FileTime(bios);
+  const std::string program = dir.Write("prog.c", "int a;\nint b;\n");
+  window.OpenFile(program);
+  AfterAnEarlierLoad();
+  auto *editor = dynamic_cast<cTextEdit *>(dynamic_cast<cEditFrame *>(Shell().editorFrames.Head())->View());
+  ASSERT_NE(editor, nullptr);
+  editor->Core().InsertText(gui::MakePos(1, 6), std::string_view(" \0 int a;", 9));
+  Command(cmd::kCompile);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"line 2: prog.c: ERROR: [491]", "line 2: prog.c: ERROR: [5240]"}));
+}
+
 // The user changes the message window's highlight colours while a message
 // is marked in its editor.
 TEST_F(ShellBuild, NewHighlightColoursReachTheMessageRowAtOnceAndTheOldEditorMarkGoes) {
