@@ -592,6 +592,8 @@ inline constexpr MessageSignature kMessageSignatures[] = {
     {5183, U::kExceptionText, {A::kText}},
     {5184, U::kExceptionText, {A::kText, A::kText}},
     {5240, U::kCompileError, {A::kHex}},
+    {5241, U::kMessageBox, {A::kText}},
+    {5242, U::kMessageBox, {A::kText}},
     {11040, U::kExceptionText, {}},
     {11041, U::kExceptionText, {}},
     {11042, U::kExceptionText, {}},
