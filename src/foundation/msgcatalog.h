@@ -594,6 +594,7 @@ inline constexpr MessageSignature kMessageSignatures[] = {
     {5240, U::kCompileError, {A::kHex}},
     {5241, U::kMessageBox, {A::kText}},
     {5242, U::kMessageBox, {A::kText}},
+    {5243, U::kExceptionText, {A::kText}},
     {11040, U::kExceptionText, {}},
     {11041, U::kExceptionText, {}},
     {11042, U::kExceptionText, {}},

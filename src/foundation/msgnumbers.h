@@ -446,6 +446,7 @@ inline constexpr unsigned kMsgLabelAlreadyPlaced = 3035; // "'%s' already placed
 
 inline constexpr unsigned kMsgBrkFileReadOnly = 5146;   // "Cannot write '%s': the file is read-only."
 inline constexpr unsigned kMsgBrkFileNotCreated = 5147; // "Cannot create files in %s."
+inline constexpr unsigned kMsgBrkFileNotWritten = 5243; // "Cannot write '%s': the disk may be full."
 
 // The control-flow statements.
 inline constexpr unsigned kMsgCaseOutsideSwitch = 482;   // "case outside a switch"
