@@ -10,7 +10,6 @@
 #include "compcore/cc_parse/expr/cc_parse_panic.h"
 #include "compcore/cc_parse/expr/cc_parse_token.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <vector>
