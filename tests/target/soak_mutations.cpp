@@ -129,7 +129,9 @@ std::string Fault(const ProcessOutcome &outcome) {
     return "exit code " + std::to_string(outcome.exitCode);
   // Every line is a placed diagnostic, the reason a compile stopped, or a
   // message box of the compile; a failure says why in one of them.
-  static const std::regex kPlaced(R"(^(/[^:]*:\d+:\d+: .*|/[^:]*: .*|Tessel C: .*)$)");
+  // A message may hold what the program's own text put there (a carriage
+  // return in the text of a #fatal).
+  static const std::regex kPlaced(R"(^(/[^:]*:\d+:\d+: [^\n]*|/[^:]*: [^\n]*|Tessel C: [^\n]*)$)");
   std::istringstream lines(outcome.output);
   bool told = false;
   for (std::string line; std::getline(lines, line);) {
