@@ -7,4 +7,9 @@
 #use "RUNTIME.LIB"
 #use "FLOAT.LIB"
 #use "STDIO.LIB"
+/* A program compiled for the debugger brings the routine its watches end
+   in, whether or not it calls the routine itself. */
+#if DEBUG_RST
+#precompile ReturnWatchValue
+#endif
 /*** endheader */

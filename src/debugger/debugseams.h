@@ -76,6 +76,7 @@ public:
   virtual std::optional<uint16_t> FindRuntimeRoutine(const char *name) = 0;
   virtual const char *FindBiosSymbolByValue(ADDR24 address) = 0;
   virtual ADDR24 LookupXmem(ADDR24 address) = 0;
+  // Visits the program's global symbols until `visit` answers true.
   virtual void ForEachSymbol(const std::function<bool(const SymbolView &)> &visit) = 0;
   virtual void ClearBiosSymbols() = 0;
   // 0 when the board's BIOS symbols were read.
