@@ -57,6 +57,10 @@ public:
   virtual uint8_t PollTargetTcp(uint8_t mask) = 0;
   virtual const TargetEvent &LastEvent() = 0;
   virtual void ReadWatchValuesTcp() = 0;
+  // One watch of its own: the board runs the fragment at `fragment` and
+  // sends `count` bytes of its result record.
+  virtual void EvaluateWatchTcp(uint16_t fragment, uint8_t *results, uint16_t count) = 0;
+  virtual void NotifyWatchWindowOpenTcp() = 0;
 };
 
 // The last compile's products and the compiler's state the engine reads.

@@ -520,6 +520,13 @@ void SimKernel::RunWatchFragment(uint16_t start) {
   }
 }
 
+std::vector<uint8_t> SimKernel::EvaluateWatch(uint16_t fragment, uint16_t count) {
+  RunWatchFragment(fragment);
+  std::vector<uint8_t> record = cpu_.Read(vars_.watchValue, std::min(count, kLongestWrite));
+  LoadCpu({fmt::format("set mem rom {:#x} 1", vars_.doneFlag)});
+  return record;
+}
+
 std::vector<uint8_t> SimKernel::WatchValues() {
   std::vector<uint8_t> reply{uint8_t(std::min<size_t>(fragments_.size(), kMaxWatches))};
   if (reply[0] == 0)

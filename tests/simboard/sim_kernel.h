@@ -88,6 +88,9 @@ public:
   // list is evaluated at each request.
   void NoteWrite(uint32_t physical, uint16_t address, uint16_t count);
   std::vector<uint8_t> WatchValues();
+  // One watch of its own: the fragment run, `count` bytes of the record it
+  // left.
+  std::vector<uint8_t> EvaluateWatch(uint16_t fragment, uint16_t count);
 
 private:
   enum class Mode : uint8_t { Stopped, Free, StepInto, StepOver };

@@ -217,6 +217,7 @@ public:
     return result.count;
   }
   bool UsesTcp() override { return Link().UsesTcp(); }
+  void WindowOpened() override { NotifyWatchWindowOpen(); }
   uint8_t Evaluate(uint16_t fragment, gui::WatchResultBytes &record) override {
     return EvaluateWatchOnTarget(fragment, record);
   }
