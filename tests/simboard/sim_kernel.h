@@ -105,6 +105,10 @@ private:
   void StepOffTrap(uint16_t pc);
   // Runs on from the save area, or from `frame` when given.
   void Enter(Mode mode, std::vector<uint8_t> frame = {});
+  // A step over stops at the statement hooks of the stepped function and
+  // its callers only: the simulator runs through those of the calls it
+  // makes, as a board's kernel does, instead of stopping at each.
+  void BreakAtShallowHooks();
   // True when the stop at `pc` ends the run.
   bool Stopped(const SliceResult &slice);
   BoardEvent StopEvent(const std::vector<uint8_t> &frame);
