@@ -207,6 +207,44 @@ TEST_F(UserProgramSession, WatchesShowWhatTheProgramComputedAtEachStop) {
   }
 }
 
+// A watch in a function whose static local is initialized: the watch reads
+// the function's declarations again, the initialized one with them.
+TEST_F(UserProgramSession, AWatchInAFunctionWithAnInitializedStaticLocal) {
+  const std::string text = "int calls;\n"
+                           "int next(void)\n"
+                           "{\n"
+                           "  static int step = 5;\n"
+                           "  calls = calls + step;\n"
+                           "  return calls;\n"
+                           "}\n"
+                           "main()\n"
+                           "{\n"
+                           "  int i;\n"
+                           "  calls = 0;\n"
+                           "  for (i = 0; i < 3; i++)\n"
+                           "    next();\n"
+                           "}\n";
+  StartBoard();
+  const std::string program = sources.Write("statics.c", text);
+  Run([&](tswApp &app) {
+    cTextEdit *editor = CompileProgram(app, program);
+    ASSERT_NE(editor, nullptr) << ::testing::PrintToString(BoxTexts());
+    ToggleBreakpoint(*editor, LineOf(text, "calls = calls + step;"));
+    ASSERT_TRUE(RunToStop(app));
+    for (const char *watch : {"step", "calls + step"}) {
+      dialogText = watch;
+      Command(app, cmd::kAddWatch);
+    }
+    dialogText.clear();
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_EQ(WatchValues(app), (std::map<std::string, int>{{"step", 5}, {"calls + step", 5 * round + 5}}))
+          << PaneText(app, DebugPane::Watch);
+      ASSERT_TRUE(RunToStop(app));
+    }
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+  });
+}
+
 // F8 over a printf runs the call through and stops on the caller's next
 // statement, the line printed: in the loop that is the for's increment,
 // after it the next line.
