@@ -56,12 +56,12 @@ AsmProgram AssembleProgram(const std::string &source, const std::string &workDir
   std::ofstream(base + ".s") << source;
   ProcessOutcome assembled = RunProcess({"sdasz80", "-g", "-l", "-o", base + ".rel", base + ".s"}, kToolTimeLimit);
   if (assembled.exitCode != 0) {
-    program.log = "sdasz80: " + assembled.output;
+    program.log = "sdasz80 " + DescribeEnd(assembled) + ":\n" + assembled.output;
     return program;
   }
   ProcessOutcome linked = RunProcess({"sdldz80", "-j", "-i", base + ".ihx", base + ".rel"}, kToolTimeLimit);
   if (linked.exitCode != 0) {
-    program.log = "sdldz80: " + linked.output;
+    program.log = "sdldz80 " + DescribeEnd(linked) + ":\n" + linked.output;
     return program;
   }
   std::ifstream symbols(base + ".noi");
@@ -101,7 +101,7 @@ AsmRun RunAsmCases(const std::string &libraryAsm, const std::vector<std::string>
   for (size_t i = 0; i < cases.size(); ++i) {
     auto block = simulated.Read(kOutputBase + kOutputBlockSize * uint32_t(i), kOutputBlockSize);
     if (!block) {
-      run.log = "output of case " + std::to_string(i) + " not dumped";
+      run.log = "output of case " + std::to_string(i) + " not dumped: " + simulated.log;
       return run;
     }
     run.blocks.push_back(*block);

@@ -1,6 +1,7 @@
 #include "runner/simulator.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <charconv>
 #include <filesystem>
@@ -59,36 +60,19 @@ void ReadDump(const std::vector<std::string> &lines, const MemoryRange &range, s
   }
 }
 
-} // namespace
+// Runs that may end unfinished, for want of memory or a process, before
+// one that does is the outcome.
+constexpr int kSimulatorAttempts = 3;
+// The lines of the simulator's output a failure message shows.
+constexpr size_t kTailLines = 30;
 
-const char *SimStopName(SimStop stop) {
-  switch (stop) {
-  case SimStop::Halted: return "halted";
-  case SimStop::CycleLimit: return "cycle limit reached";
-  case SimStop::TimeLimit: return "time limit reached";
-  case SimStop::Fault: return "simulator stopped on a fault";
-  case SimStop::NotRun: return "simulator not run";
-  }
-  return "?";
-}
-
-std::optional<std::vector<uint8_t>> SimulatorRun::Read(uint32_t address, uint32_t size) const {
-  std::vector<uint8_t> bytes;
-  for (uint32_t i = 0; i < size; ++i) {
-    auto found = memory.find(address + i);
-    if (found == memory.end())
-      return std::nullopt;
-    bytes.push_back(found->second);
-  }
-  return bytes;
-}
-
-SimulatorRun RunOnSimulator(const SimulatorRequest &request) {
+std::vector<std::string> SimulatorCommand(const SimulatorRequest &request) {
   uint64_t instructions = request.cycleLimit / kFewestCyclesPerInstruction + 1;
   // The simulator stops a program whose SP falls below 0xF000 as a stack
   // overflow; compiled programs put their stack where the memory map says
   // (the start-up stub sets it near 0xE000), so the limit goes.
-  std::vector<std::string> argv = {"sz80", "-t", "Z180", "-e", "sp_limit=0", "-e", fmt::format("step {}", instructions)};
+  std::vector<std::string> argv = {
+      request.simulator, "-t", "Z180", "-e", "sp_limit=0", "-e", fmt::format("step {}", instructions)};
   for (const MemoryRange &range : request.dumps) {
     if (range.size == 0)
       continue;
@@ -97,15 +81,22 @@ SimulatorRun RunOnSimulator(const SimulatorRequest &request) {
         fmt::format("dump rom {:#x} {:#x} {}", range.start, range.start + range.size - 1, kDumpBytesPerLine));
   }
   argv.insert(argv.end(), {"-e", "quit", request.hexImage});
+  return argv;
+}
 
+bool Dumped(const SimulatorRun &run, const MemoryRange &range) {
+  for (uint32_t i = 0; i < range.size; ++i)
+    if (!run.memory.contains(range.start + i))
+      return false;
+  return true;
+}
+
+// The run as the simulator's output tells it. Only a simulator that exited
+// by itself, said how the program stopped and dumped every range has
+// finished: anything less is Unfinished, whatever the output shows.
+SimulatorRun ReadSimulatorOutput(const SimulatorRequest &request, const ProcessOutcome &outcome) {
   SimulatorRun run;
-  // The simulator runs an empty memory when the image is missing.
-  if (!std::filesystem::is_regular_file(request.hexImage)) {
-    run.log = "no image " + request.hexImage;
-    return run;
-  }
-  ProcessOutcome outcome = RunProcess(argv, request.timeLimit);
-  run.log = outcome.output;
+  run.end = fmt::format("{} {}", request.simulator, DescribeEnd(outcome));
   if (!outcome.started)
     return run;
   if (outcome.timedOut) {
@@ -135,13 +126,75 @@ SimulatorRun RunOnSimulator(const SimulatorRequest &request) {
         run.ticks = *ticks;
     }
   }
-  // No stop line at all: the image did not load or the simulator broke off.
-  run.stop = stop.value_or(SimStop::Fault);
-  if (run.stop == SimStop::Halted && run.ticks > request.cycleLimit)
-    run.stop = SimStop::CycleLimit;
   for (const MemoryRange &range : request.dumps)
     ReadDump(lines, range, run.memory);
+  const MemoryRange *missing = nullptr;
+  for (const MemoryRange &range : request.dumps)
+    if (!missing && !Dumped(run, range))
+      missing = &range;
+  if (outcome.signal != 0 || outcome.exitCode != 0 || !stop || missing) {
+    run.stop = SimStop::Unfinished;
+    if (!stop)
+      run.end += ", without saying how the program stopped";
+    else if (missing)
+      run.end +=
+          fmt::format(", without the dump of {:#06x}..{:#06x}", missing->start, missing->start + missing->size - 1);
+    return run;
+  }
+  run.stop = *stop;
+  if (run.stop == SimStop::Halted && run.ticks > request.cycleLimit)
+    run.stop = SimStop::CycleLimit;
   return run;
+}
+
+} // namespace
+
+const char *SimStopName(SimStop stop) {
+  switch (stop) {
+  case SimStop::Halted: return "halted";
+  case SimStop::CycleLimit: return "cycle limit reached";
+  case SimStop::TimeLimit: return "time limit reached";
+  case SimStop::Fault: return "simulator stopped on a fault";
+  case SimStop::NotRun: return "simulator not run";
+  case SimStop::Unfinished: return "simulator did not finish";
+  }
+  return "?";
+}
+
+std::optional<std::vector<uint8_t>> SimulatorRun::Read(uint32_t address, uint32_t size) const {
+  std::vector<uint8_t> bytes;
+  for (uint32_t i = 0; i < size; ++i) {
+    auto found = memory.find(address + i);
+    if (found == memory.end())
+      return std::nullopt;
+    bytes.push_back(found->second);
+  }
+  return bytes;
+}
+
+SimulatorRun RunOnSimulator(const SimulatorRequest &request) {
+  SimulatorRun run;
+  // The simulator runs an empty memory when the image is missing.
+  if (!std::filesystem::is_regular_file(request.hexImage)) {
+    run.end = "no image " + request.hexImage;
+    run.log = run.end;
+    return run;
+  }
+  std::vector<std::string> unfinished;
+  for (int attempts = 1;; ++attempts) {
+    ProcessOutcome outcome = RunProcess(SimulatorCommand(request), request.timeLimit);
+    run = ReadSimulatorOutput(request, outcome);
+    if (run.stop != SimStop::Unfinished || attempts == kSimulatorAttempts) {
+      if (!unfinished.empty())
+        run.end += fmt::format("; before it, {} run{} did not finish: {}", unfinished.size(),
+                               unfinished.size() == 1 ? "" : "s", fmt::join(unfinished, "; "));
+      run.log = run.stop == SimStop::Unfinished
+                    ? fmt::format("{}; its output ends:\n{}", run.end, OutputTail(outcome.output, kTailLines))
+                    : fmt::format("{}\n{}", run.end, outcome.output);
+      return run;
+    }
+    unfinished.push_back(run.end);
+  }
 }
 
 std::optional<std::vector<uint8_t>> ReadVariable(const SimulatorRun &run, const SymbolTable &symbols,
