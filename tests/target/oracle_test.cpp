@@ -140,6 +140,13 @@ protected:
   }
   static void HideTools() { ::setenv("PATH", "/nonexistent", 1); }
   void ShowTools() { ::setenv("PATH", path_.c_str(), 1); }
+  // An sdcc that runs `script` before the real one, found first on PATH.
+  void PutSdccBefore(const std::string &script) {
+    const std::string sdcc =
+        dir_.Write("fake/sdcc", "#!/bin/sh\n" + script + "\nPATH='" + path_ + "' exec sdcc \"$@\"\n");
+    std::filesystem::permissions(sdcc, std::filesystem::perms::owner_all);
+    ::setenv("PATH", (dir_ / "fake:" + path_).c_str(), 1);
+  }
 
   TempDir dir_;
   std::string path_;
@@ -149,9 +156,11 @@ TEST_F(SdccBuildCacheTest, BuildsEachProgramTextOnce) {
   const std::string program = "int r_x;\nvoid main(void) { r_x = 3; }\n";
   SdccBuild first = Build("first", program);
   ASSERT_TRUE(first.ok) << first.log;
+  EXPECT_FALSE(first.kept);
   HideTools();
   SdccBuild again = Build("again", program);
   ASSERT_TRUE(again.ok) << again.log;
+  EXPECT_TRUE(again.kept);
   EXPECT_EQ(again.hexImage, dir_ / "again/prog.ihx") << "the image is the caller's, in its directory";
   EXPECT_EQ(dir_.Read("again/prog.ihx"), dir_.Read("first/prog.ihx"));
   EXPECT_EQ(again.symbols, first.symbols);
@@ -172,6 +181,28 @@ TEST_F(SdccBuildCacheTest, KeepsAFailedCompileButNotAToolThatDidNotRun) {
   ShowTools();
   SdccBuild built = Build("built", program);
   EXPECT_TRUE(built.ok) << built.log;
+}
+
+// SDCC fails like this when the machine kills a helper of its (the
+// preprocessor, the assembler): such a failure must not stand for the
+// program in the cache.
+TEST_F(SdccBuildCacheTest, KeepsNeitherAFailureSeenOnceNorAToolKilled) {
+  const std::string program = "int r_x;\nvoid main(void) { r_x = 5; }\n";
+  const std::string mark = dir_ / "failed-once";
+  PutSdccBefore("[ \"$1\" = --version ] || [ -e " + mark + " ] || { : > " + mark +
+                "; echo 'sdcpp: Killed' >&2; exit 1; }");
+  SdccBuild built = Build("once", program);
+  EXPECT_TRUE(built.ok) << built.log;
+
+  const std::string other = "int r_x;\nvoid main(void) { r_x = 6; }\n";
+  PutSdccBefore("[ \"$1\" = --version ] || kill -SEGV $$");
+  SdccBuild killed = Build("killed", other);
+  EXPECT_FALSE(killed.ok);
+  EXPECT_NE(killed.log.find("sdcc was killed by signal 11 (Segmentation fault)"), std::string::npos) << killed.log;
+  ShowTools();
+  SdccBuild rebuilt = Build("rebuilt", other);
+  EXPECT_TRUE(rebuilt.ok) << rebuilt.log;
+  EXPECT_FALSE(rebuilt.kept);
 }
 
 TEST(BuildCacheKeyTest, InputsDoNotRunTogether) {

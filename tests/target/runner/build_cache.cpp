@@ -28,12 +28,15 @@ std::optional<std::string> ReadWhole(const fs::path &path) {
 
 bool WriteWhole(const fs::path &path, const std::string &text) {
   const fs::path partial = path.string() + ".partial";
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    if (!(out << text))
-      return false;
-  }
+  // Checked once closed: a full disk may show only when the last bytes go.
+  std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
   std::error_code error;
+  if (!out) {
+    fs::remove(partial, error);
+    return false;
+  }
   fs::rename(partial, path, error);
   return !error;
 }
@@ -79,6 +82,7 @@ std::optional<CachedBuild> BuildCache::Read(const std::string &key) const {
   std::istringstream in(*record);
   std::string line;
   CachedBuild build;
+  build.kept = true;
   if (!std::getline(in, line) || (line != kOkLine && line != kFailedLine))
     return std::nullopt;
   build.ok = line == kOkLine;
