@@ -19,11 +19,9 @@ constexpr std::chrono::milliseconds kCompileTimeLimit{60'000};
 bool RunCompile(const std::vector<std::string> &argv, TswccBuild &build) {
   ProcessOutcome outcome = RunProcess(argv, kCompileTimeLimit);
   build.log += outcome.output;
-  if (!outcome.started)
-    build.log += fmt::format("could not run {}\n", argv[0]);
-  else if (outcome.timedOut)
-    build.log += fmt::format("{} did not finish in time\n", argv[0]);
-  return outcome.started && !outcome.timedOut && outcome.exitCode == 0;
+  if (outcome.exitCode != 0)
+    build.log += fmt::format("{} {}\n", argv[0], DescribeEnd(outcome));
+  return outcome.exitCode == 0;
 }
 
 std::optional<std::string> ReadFile(const fs::path &path) {
