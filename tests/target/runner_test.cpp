@@ -240,6 +240,16 @@ protected:
     request.dumps = std::move(dumps);
     return RunOnSimulator(request);
   }
+  // A request to a stand-in simulator, a shell script that prints what the
+  // case needs, with an image for it to ignore.
+  SimulatorRequest FakeRequest(const std::string &script, std::vector<MemoryRange> dumps) {
+    SimulatorRequest request;
+    request.simulator = dir_.Write("simulator", "#!/bin/sh\n" + script + "\n");
+    std::filesystem::permissions(request.simulator, std::filesystem::perms::owner_all);
+    request.hexImage = dir_.Write("prog.ihx", ":00000001FF\n");
+    request.dumps = std::move(dumps);
+    return request;
+  }
   TempDir dir_;
 };
 
@@ -330,11 +340,7 @@ TEST_F(SimulatorTest, SaysHowASimulatorThatDidNotFinishEnded) {
   };
   for (const auto &c : cases) {
     std::filesystem::remove(dir_ / "ran");
-    SimulatorRequest request;
-    request.simulator = dir_.Write("simulator", "#!/bin/sh\n" + c.script + "\n");
-    std::filesystem::permissions(request.simulator, std::filesystem::perms::owner_all);
-    request.hexImage = dir_.Write("prog.ihx", ":00000001FF\n");
-    request.dumps = {{0x9000, 4}};
+    SimulatorRequest request = FakeRequest(c.script, {{0x9000, 4}});
     SimulatorRun run = RunOnSimulator(request);
     EXPECT_EQ(run.stop, c.stop) << c.script << "\n" << run.log;
     EXPECT_TRUE(run.log.starts_with(request.simulator + " ")) << run.log;
@@ -347,12 +353,30 @@ TEST_F(SimulatorTest, SaysHowASimulatorThatDidNotFinishEnded) {
 }
 
 TEST_F(SimulatorTest, ASimulatorThatCannotStartSaysWhy) {
-  SimulatorRequest request;
-  request.simulator = dir_.Write("simulator", "#!/bin/sh\n");
-  request.hexImage = dir_.Write("prog.ihx", ":00000001FF\n");
+  SimulatorRequest request = FakeRequest("", {});
+  std::filesystem::permissions(request.simulator, std::filesystem::perms::owner_read);
   SimulatorRun run = RunOnSimulator(request);
   EXPECT_EQ(run.stop, SimStop::NotRun);
   EXPECT_EQ(run.log, request.simulator + " could not start (exec: Permission denied)\n");
+}
+
+// Where a label of the image falls, the dump breaks its line for the label
+// and shows the instruction there; the instruction shown where the program
+// stopped has an address too. The text column of a short line can look like
+// a byte ("ab" for 61 62).
+TEST_F(SimulatorTest, ReadsADumpThatLabelsBreakUp) {
+  SimulatorRun run = RunOnSimulator(FakeRequest(R"(cat <<'END'
+Stop at 0x000006: (101) Halted
+0x002e    7c          LD     A,H
+Simulated 24 ticks
+0x002e                 61 62                                           ab
+0x0030    <.loop$5>:
+0x0030    c3 e2 02    JP     0x02e2
+0x0033                 de ad be                                        ...
+END)",
+                                                {{0x002e, 8}}));
+  ASSERT_EQ(run.stop, SimStop::Halted) << run.log;
+  EXPECT_EQ(run.Read(0x002e, 8), (std::vector<uint8_t>{0x61, 0x62, 0xc3, 0xe2, 0x02, 0xde, 0xad, 0xbe}));
 }
 
 TEST_F(SimulatorTest, ReadsVariablesThroughTheMap) {

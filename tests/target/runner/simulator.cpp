@@ -31,32 +31,59 @@ std::optional<uint64_t> ParseNumber(std::string_view text, int base) {
   return value;
 }
 
-// Reads the dump lines "0xADDR   hh hh ... ascii" of one range; the first
-// `count` fields after the address are the bytes, whatever the text column
-// shows.
-void ReadDump(const std::vector<std::string> &lines, const MemoryRange &range, std::map<uint32_t, uint8_t> &memory) {
-  uint32_t next = range.start;
-  uint32_t end = range.start + range.size;
+// A line of the simulator's output that starts with an address: a dump
+// line "0xADDR   hh hh ... ascii", or, where a label of the image's symbols
+// falls, the label "0xADDR <name>:" and the instruction there
+// "0xADDR   hh hh hh   MNEMONIC operands".
+struct AddressLine {
+  uint32_t address = 0;
+  std::vector<std::string> fields; // after the address
+};
+
+std::vector<AddressLine> AddressLines(const std::vector<std::string> &lines) {
+  std::vector<AddressLine> found;
   for (const std::string &line : lines) {
-    if (next >= end)
-      return;
     std::istringstream fields(line);
     std::string address;
     if (!(fields >> address) || !address.starts_with("0x"))
       continue;
     auto at = ParseNumber(std::string_view(address).substr(2), 16);
-    if (!at || *at != next)
+    if (!at)
+      continue;
+    AddressLine &added = found.emplace_back();
+    added.address = static_cast<uint32_t>(*at);
+    for (std::string field; fields >> field;)
+      added.fields.push_back(field);
+  }
+  return found;
+}
+
+// Reads the bytes of one range from the dump. A line holds the bytes up to
+// the next line's address, at most a full line's: the fields after them
+// (the text column, a mnemonic) are not read, whatever they look like. A
+// line whose bytes do not read is passed over, as the instruction shown
+// where the program stopped is.
+void ReadDump(const std::vector<AddressLine> &dump, const MemoryRange &range, std::map<uint32_t, uint8_t> &memory) {
+  uint32_t next = range.start;
+  const uint32_t end = range.start + range.size;
+  for (size_t i = 0; i < dump.size() && next < end; ++i) {
+    if (dump[i].address != next)
       continue;
     uint32_t count = std::min(kDumpBytesPerLine, end - next);
-    std::string byte;
-    for (uint32_t i = 0; i < count; ++i) {
-      if (!(fields >> byte) || byte.size() != 2)
-        return;
-      auto value = ParseNumber(byte, 16);
+    if (i + 1 < dump.size() && dump[i + 1].address >= next && dump[i + 1].address < next + count)
+      count = dump[i + 1].address - next;
+    std::vector<uint8_t> bytes;
+    for (uint32_t k = 0; k < count && k < dump[i].fields.size(); ++k) {
+      const std::string &field = dump[i].fields[k];
+      auto value = field.size() == 2 ? ParseNumber(field, 16) : std::nullopt;
       if (!value)
-        return;
-      memory[next++] = static_cast<uint8_t>(*value);
+        break;
+      bytes.push_back(static_cast<uint8_t>(*value));
     }
+    if (bytes.size() != count)
+      continue;
+    for (uint8_t byte : bytes)
+      memory[next++] = byte;
   }
 }
 
@@ -126,8 +153,9 @@ SimulatorRun ReadSimulatorOutput(const SimulatorRequest &request, const ProcessO
         run.ticks = *ticks;
     }
   }
+  const std::vector<AddressLine> dump = AddressLines(lines);
   for (const MemoryRange &range : request.dumps)
-    ReadDump(lines, range, run.memory);
+    ReadDump(dump, range, run.memory);
   const MemoryRange *missing = nullptr;
   for (const MemoryRange &range : request.dumps)
     if (!missing && !Dumped(run, range))
