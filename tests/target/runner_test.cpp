@@ -360,8 +360,9 @@ TEST_F(SimulatorTest, ASimulatorThatCannotStartSaysWhy) {
   EXPECT_EQ(run.log, request.simulator + " could not start (exec: Permission denied)\n");
 }
 
-// Where a label of the image falls, the dump breaks its line for the label
-// and shows the instruction there; the instruction shown where the program
+// Where the program jumped to, or a label of the image falls, the dump
+// starts a line anew with the label, or shows the label on a line of its
+// own and the instruction there; the instruction shown where the program
 // stopped has an address too. The text column of a short line can look like
 // a byte ("ab" for 61 62).
 TEST_F(SimulatorTest, ReadsADumpThatLabelsBreakUp) {
@@ -372,11 +373,19 @@ Simulated 24 ticks
 0x002e                 61 62                                           ab
 0x0030    <.loop$5>:
 0x0030    c3 e2 02    JP     0x02e2
-0x0033                 de ad be                                        ...
+0x0033                 de ad                                           ..
+0x0035 .label$0:       be ef                                           ..
 END)",
-                                                {{0x002e, 8}}));
+                                                {{0x002e, 9}}));
   ASSERT_EQ(run.stop, SimStop::Halted) << run.log;
-  EXPECT_EQ(run.Read(0x002e, 8), (std::vector<uint8_t>{0x61, 0x62, 0xc3, 0xe2, 0x02, 0xde, 0xad, 0xbe}));
+  EXPECT_EQ(run.Read(0x002e, 9), (std::vector<uint8_t>{0x61, 0x62, 0xc3, 0xe2, 0x02, 0xde, 0xad, 0xbe, 0xef}));
+}
+
+TEST_F(SimulatorTest, ReadsTheDumpOfAPlaceTheProgramJumpedTo) {
+  SimulatorRun run = Run("\tld a,#0x42\n\tld (0x9000),a\n\tjp there\n\t.org 0x9004\nthere:\n\thalt\n",
+                         kDefaultCycleLimit, {{0x9000, 8}});
+  ASSERT_EQ(run.stop, SimStop::Halted) << run.log;
+  EXPECT_EQ(run.Read(0x9000, 8), (std::vector<uint8_t>{0x42, 0, 0, 0, 0x76, 0, 0, 0})) << run.log;
 }
 
 TEST_F(SimulatorTest, ReadsVariablesThroughTheMap) {

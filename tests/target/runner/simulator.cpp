@@ -32,12 +32,13 @@ std::optional<uint64_t> ParseNumber(std::string_view text, int base) {
 }
 
 // A line of the simulator's output that starts with an address: a dump
-// line "0xADDR   hh hh ... ascii", or, where a label of the image's symbols
-// falls, the label "0xADDR <name>:" and the instruction there
-// "0xADDR   hh hh hh   MNEMONIC operands".
+// line "0xADDR   hh hh ... ascii", which starts anew at each label the
+// simulator knows ("0xADDR .label$0:   hh hh ..."; it labels the places
+// the program jumped to), or a label on a line of its own "0xADDR <name>:"
+// followed by the instruction there "0xADDR   hh hh hh   MNEMONIC operands".
 struct AddressLine {
   uint32_t address = 0;
-  std::vector<std::string> fields; // after the address
+  std::vector<std::string> fields; // after the address and a label
 };
 
 std::vector<AddressLine> AddressLines(const std::vector<std::string> &lines) {
@@ -53,7 +54,8 @@ std::vector<AddressLine> AddressLines(const std::vector<std::string> &lines) {
     AddressLine &added = found.emplace_back();
     added.address = static_cast<uint32_t>(*at);
     for (std::string field; fields >> field;)
-      added.fields.push_back(field);
+      if (!added.fields.empty() || !field.ends_with(':'))
+        added.fields.push_back(field);
   }
   return found;
 }
