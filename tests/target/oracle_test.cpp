@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <stdlib.h>
 
 #include <filesystem>
@@ -140,10 +142,11 @@ protected:
   }
   static void HideTools() { ::setenv("PATH", "/nonexistent", 1); }
   void ShowTools() { ::setenv("PATH", path_.c_str(), 1); }
-  // An sdcc that runs `script` before the real one, found first on PATH.
-  void PutSdccBefore(const std::string &script) {
+  // An sdcc running `script`, found first on PATH; the script runs the
+  // real one as `sdcc_itself`.
+  void PutSdccInFront(const std::string &script) {
     const std::string sdcc =
-        dir_.Write("fake/sdcc", "#!/bin/sh\n" + script + "\nPATH='" + path_ + "' exec sdcc \"$@\"\n");
+        dir_.Write("fake/sdcc", "#!/bin/sh\nsdcc_itself() { env PATH='" + path_ + "' sdcc \"$@\"; }\n" + script + "\n");
     std::filesystem::permissions(sdcc, std::filesystem::perms::owner_all);
     ::setenv("PATH", (dir_ / "fake:" + path_).c_str(), 1);
   }
@@ -183,26 +186,38 @@ TEST_F(SdccBuildCacheTest, KeepsAFailedCompileButNotAToolThatDidNotRun) {
   EXPECT_TRUE(built.ok) << built.log;
 }
 
-// SDCC fails like this when the machine kills a helper of its (the
-// preprocessor, the assembler): such a failure must not stand for the
-// program in the cache.
-TEST_F(SdccBuildCacheTest, KeepsNeitherAFailureSeenOnceNorAToolKilled) {
-  const std::string program = "int r_x;\nvoid main(void) { r_x = 5; }\n";
+// What the machine may do to SDCC must not stand for the program in the
+// cache: kill a helper of its (SDCC then fails as for a program it
+// refuses), kill SDCC itself, or refuse the linker a write it does not
+// notice.
+TEST_F(SdccBuildCacheTest, KeepsNoBuildTheMachineCutShort) {
   const std::string mark = dir_ / "failed-once";
-  PutSdccBefore("[ \"$1\" = --version ] || [ -e " + mark + " ] || { : > " + mark +
-                "; echo 'sdcpp: Killed' >&2; exit 1; }");
-  SdccBuild built = Build("once", program);
-  EXPECT_TRUE(built.ok) << built.log;
-
-  const std::string other = "int r_x;\nvoid main(void) { r_x = 6; }\n";
-  PutSdccBefore("[ \"$1\" = --version ] || kill -SEGV $$");
-  SdccBuild killed = Build("killed", other);
-  EXPECT_FALSE(killed.ok);
-  EXPECT_NE(killed.log.find("sdcc was killed by signal 11 (Segmentation fault)"), std::string::npos) << killed.log;
-  ShowTools();
-  SdccBuild rebuilt = Build("rebuilt", other);
-  EXPECT_TRUE(rebuilt.ok) << rebuilt.log;
-  EXPECT_FALSE(rebuilt.kept);
+  const struct {
+    const char *what;
+    std::string script;
+    bool built; // the build is made all the same, by a second try
+  } cases[] = {
+      {"a helper killed once",
+       "[ \"$1\" = --version ] || [ -e " + mark + " ] || { : > " + mark +
+           "; echo 'sdcpp: Killed' >&2; exit 1; }\nsdcc_itself \"$@\"",
+       true},
+      {"SDCC killed", "[ \"$1\" = --version ] || kill -SEGV $$\nsdcc_itself \"$@\"", false},
+      {"the image cut short",
+       "sdcc_itself \"$@\" || exit\nfor a; do case $a in *.ihx) head -c 40 \"$a\" > \"$a.cut\"; mv \"$a.cut\" \"$a\";; "
+       "esac; done",
+       false},
+  };
+  int n = 0;
+  for (const auto &c : cases) {
+    const std::string program = "int r_x;\nvoid main(void) { r_x = " + std::to_string(++n) + "; }\n";
+    PutSdccInFront(c.script);
+    SdccBuild first = Build(fmt::format("first{}", n), program);
+    EXPECT_EQ(first.ok, c.built) << c.what << ": " << first.log;
+    ShowTools();
+    SdccBuild again = Build(fmt::format("again{}", n), program);
+    EXPECT_TRUE(again.ok) << c.what << ": " << again.log;
+    EXPECT_EQ(again.kept, c.built) << c.what << ": only a whole build is kept";
+  }
 }
 
 TEST(BuildCacheKeyTest, InputsDoNotRunTogether) {

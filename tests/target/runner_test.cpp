@@ -248,6 +248,7 @@ protected:
     std::filesystem::permissions(request.simulator, std::filesystem::perms::owner_all);
     request.hexImage = dir_.Write("prog.ihx", ":00000001FF\n");
     request.dumps = std::move(dumps);
+    request.pause = [](int) {};
     return request;
   }
   TempDir dir_;
@@ -341,8 +342,11 @@ TEST_F(SimulatorTest, SaysHowASimulatorThatDidNotFinishEnded) {
   for (const auto &c : cases) {
     std::filesystem::remove(dir_ / "ran");
     SimulatorRequest request = FakeRequest(c.script, {{0x9000, 4}});
+    std::vector<int> pauses;
+    request.pause = [&](int attempts) { pauses.push_back(attempts); };
     SimulatorRun run = RunOnSimulator(request);
     EXPECT_EQ(run.stop, c.stop) << c.script << "\n" << run.log;
+    EXPECT_EQ(pauses.size(), c.stop == SimStop::Halted ? 1u : 2u) << c.script;
     EXPECT_TRUE(run.log.starts_with(request.simulator + " ")) << run.log;
     for (const std::string &text : c.told)
       EXPECT_NE(run.log.find(text), std::string::npos) << c.script << "\n" << run.log << "\nlacks: " << text;

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "runner/text_file.h"
+
 namespace tsw::target {
 namespace {
 
@@ -28,12 +30,8 @@ std::optional<std::string> ReadWhole(const fs::path &path) {
 
 bool WriteWhole(const fs::path &path, const std::string &text) {
   const fs::path partial = path.string() + ".partial";
-  // Checked once closed: a full disk may show only when the last bytes go.
-  std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
   std::error_code error;
-  if (!out) {
+  if (!WriteTextFile(partial, text)) {
     fs::remove(partial, error);
     return false;
   }

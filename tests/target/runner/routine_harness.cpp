@@ -9,6 +9,7 @@
 
 #include "runner/process.h"
 #include "runner/simulator.h"
+#include "runner/text_file.h"
 
 namespace tsw::target {
 namespace {
@@ -53,7 +54,10 @@ std::string RoutineCallCase(const std::string &label, const RoutineCall &call) {
 AsmProgram AssembleProgram(const std::string &source, const std::string &workDir) {
   AsmProgram program;
   std::string base = workDir + "/routines";
-  std::ofstream(base + ".s") << source;
+  if (!WriteTextFile(base + ".s", source)) {
+    program.log = "could not write " + base + ".s";
+    return program;
+  }
   ProcessOutcome assembled = RunProcess({"sdasz80", "-g", "-l", "-o", base + ".rel", base + ".s"}, kToolTimeLimit);
   if (assembled.exitCode != 0) {
     program.log = "sdasz80 " + DescribeEnd(assembled) + ":\n" + assembled.output;

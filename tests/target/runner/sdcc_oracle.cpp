@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "runner/build_cache.h"
+#include "runner/intel_hex.h"
 #include "runner/process.h"
 
 namespace tsw::target {
@@ -72,6 +73,18 @@ std::string ReadText(const std::string &path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// An image ends in its end record; its records read.
+bool WholeImage(const std::string &text) { return text.ends_with(":00000001FF\n") && ReadIntelHex(text).has_value(); }
+
+// The linker's symbol file ends with the line that names the image.
+bool WholeSymbols(const std::string &text) {
+  if (!text.ends_with('\n'))
+    return false;
+  const std::string_view lines(text.data(), text.size() - 1);
+  const size_t lastBreak = lines.rfind('\n');
+  return lines.substr(lastBreak == std::string_view::npos ? 0 : lastBreak + 1).starts_with("LOAD ");
+}
+
 // SDCC's builds depend on SDCC and the program alone, so they are kept in
 // the build tree across runs and presets; TSW_SDCC_CACHE names another
 // directory, or none when set empty (soak runs, whose programs are used
@@ -95,13 +108,19 @@ std::pair<CachedBuild, bool> Build(const SdccBuildRequest &request) {
     outcome = RunTool(Command(LinkOptions(), {request.startupObject, object, "-o", (dir / (stem + ".ihx")).string()}),
                       build.log);
   if (outcome == ToolOutcome::Succeeded) {
-    const fs::path symbols = dir / (stem + ".noi");
+    const fs::path image = dir / (stem + ".ihx"), symbols = dir / (stem + ".noi");
     if (!fs::is_regular_file(symbols)) {
       build.log += "the linker wrote no symbol file\n";
       return {build, true};
     }
+    // The linker does not notice a write the machine refused: files cut
+    // short are a build that did not finish, never kept.
+    if (!WholeImage(ReadText(image.string())) || !WholeSymbols(ReadText(symbols.string()))) {
+      build.log += "the linker's image or symbol file is cut short\n";
+      return {build, false};
+    }
     build.ok = true;
-    build.files = {{kImageFile, dir / (stem + ".ihx")}, {kSymbolFile, symbols}};
+    build.files = {{kImageFile, image}, {kSymbolFile, symbols}};
   }
   return {build, outcome != ToolOutcome::Unfinished};
 }

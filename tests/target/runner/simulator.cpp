@@ -89,8 +89,9 @@ void ReadDump(const std::vector<AddressLine> &dump, const MemoryRange &range, st
   }
 }
 
-// Runs that may end unfinished, for want of memory or a process, before
-// one that does is the outcome.
+// Runs that may end unfinished before one that does is the outcome: a
+// machine short of memory may refuse the simulator a write of its output
+// as well as its start.
 constexpr int kSimulatorAttempts = 3;
 // The lines of the simulator's output a failure message shows.
 constexpr size_t kTailLines = 30;
@@ -212,7 +213,7 @@ SimulatorRun RunOnSimulator(const SimulatorRequest &request) {
   }
   std::vector<std::string> unfinished;
   for (int attempts = 1;; ++attempts) {
-    ProcessOutcome outcome = RunProcess(SimulatorCommand(request), request.timeLimit);
+    ProcessOutcome outcome = RunProcess(SimulatorCommand(request), request.timeLimit, {}, request.pause);
     run = ReadSimulatorOutput(request, outcome);
     if (run.stop != SimStop::Unfinished || attempts == kSimulatorAttempts) {
       if (!unfinished.empty())
@@ -224,6 +225,7 @@ SimulatorRun RunOnSimulator(const SimulatorRequest &request) {
       return run;
     }
     unfinished.push_back(run.end);
+    request.pause(attempts);
   }
 }
 

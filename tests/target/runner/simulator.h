@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/process.h"
 #include "runner/symbols.h"
 
 namespace tsw::target {
@@ -27,6 +28,8 @@ struct SimulatorRequest {
   uint64_t cycleLimit = kDefaultCycleLimit;
   std::chrono::milliseconds timeLimit = kDefaultTimeLimit;
   std::vector<MemoryRange> dumps; // read after the program stopped
+  // Before a run again after one that did not finish.
+  RetryPause pause = PauseBeforeRetry;
 };
 
 enum class SimStop {

@@ -8,6 +8,7 @@
 
 #include "runner/intel_hex.h"
 #include "runner/process.h"
+#include "runner/text_file.h"
 
 namespace tsw::target {
 namespace {
@@ -86,7 +87,10 @@ TswccBuild BuildWithTswcc(const TswccBuildRequest &request, const std::string &c
     if (address >= kernelEnd || byte != 0)
       image[address] = byte;
   const fs::path joined = fs::path(program).replace_extension("run.hex");
-  std::ofstream(joined) << WriteIntelHex(image);
+  if (!WriteTextFile(joined, WriteIntelHex(image))) {
+    build.log += fmt::format("could not write {}\n", joined.string());
+    return build;
+  }
   build.hexImage = joined.string();
   build.symbols = ReadMapFileSymbols(*map);
   build.ok = true;
