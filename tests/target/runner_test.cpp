@@ -335,6 +335,11 @@ TEST_F(SimulatorTest, SaysHowASimulatorThatDidNotFinishEnded) {
       {halted, SimStop::Unfinished, {"exited with status 0, without the dump of 0x9000..0x9003"}},
       {dump, SimStop::Unfinished, {"exited with status 0, without saying how the program stopped"}},
       {halted + dump + "exit 2", SimStop::Unfinished, {"exited with status 2"}},
+      // The simulator lost the field "20" of 31 32 20 33 ("12 3"): what is
+      // left reads as four bytes, which its text column does not show.
+      {halted + R"(printf '0x9000    31 32 33 12 3\n')",
+       SimStop::Unfinished,
+       {"exited with status 0, without the dump of 0x9000..0x9003"}},
       {onceOnly + "kill -SEGV $$; }; " + halted + dump,
        SimStop::Halted,
        {"exited with status 0; before it, 1 run did not finish: ", "was killed by signal 11 (Segmentation fault)"}},
@@ -370,16 +375,14 @@ TEST_F(SimulatorTest, ASimulatorThatCannotStartSaysWhy) {
 // stopped has an address too. The text column of a short line can look like
 // a byte ("ab" for 61 62).
 TEST_F(SimulatorTest, ReadsADumpThatLabelsBreakUp) {
-  SimulatorRun run = RunOnSimulator(FakeRequest(R"(cat <<'END'
-Stop at 0x000006: (101) Halted
-0x002e    7c          LD     A,H
-Simulated 24 ticks
-0x002e                 61 62                                           ab
-0x0030    <.loop$5>:
-0x0030    c3 e2 02    JP     0x02e2
-0x0033                 de ad                                           ..
-0x0035 .label$0:       be ef                                           ..
-END)",
+  SimulatorRun run = RunOnSimulator(FakeRequest(R"(printf '%b\n' 'Stop at 0x000006: (101) Halted' \
+  '0x002e    7c          LD     A,H\033[0K' \
+  'Simulated 24 ticks' \
+  '0x002e                 61 62                                           ab' \
+  '0x0030    <.loop$5>:' \
+  '0x0030    c3 e2 02    JP     0x02e2\033[0K' \
+  '0x0033                 de ad                                           ..' \
+  '0x0035 .label$0:       be ef                                           ..')",
                                                 {{0x002e, 9}}));
   ASSERT_EQ(run.stop, SimStop::Halted) << run.log;
   EXPECT_EQ(run.Read(0x002e, 9), (std::vector<uint8_t>{0x61, 0x62, 0xc3, 0xe2, 0x02, 0xde, 0xad, 0xbe, 0xef}));

@@ -31,16 +31,31 @@ std::optional<uint64_t> ParseNumber(std::string_view text, int base) {
   return value;
 }
 
-// A line of the simulator's output that starts with an address: a dump
-// line "0xADDR   hh hh ... ascii", which starts anew at each label the
-// simulator knows ("0xADDR .label$0:   hh hh ..."; it labels the places
-// the program jumped to), or a label on a line of its own "0xADDR <name>:"
-// followed by the instruction there "0xADDR   hh hh hh   MNEMONIC operands".
+// What the simulator ends an instruction's line with: clear to the end of
+// the line.
+constexpr std::string_view kEndOfInstruction = "\x1b[0K";
+
+// A byte as the text column of a dump shows it.
+char Shown(uint8_t byte) { return byte >= 0x20 && byte < 0x7f ? static_cast<char>(byte) : '.'; }
+
+// A line of the simulator's output that starts with an address and the
+// bytes it shows there: a dump line "0xADDR   hh hh ... text", which starts
+// anew at each label the simulator knows ("0xADDR .label$0:   hh ..."; it
+// labels the places the program jumped to), a label on a line of its own
+// "0xADDR <name>:", or an instruction "0xADDR   hh hh hh   MNEMONIC
+// operands", where a label falls in the dump and where the program stopped.
 struct AddressLine {
   uint32_t address = 0;
-  std::vector<std::string> fields; // after the address and a label
+  std::vector<uint8_t> bytes;
+  bool instruction = false;
 };
 
+// The lines with an address, each with the bytes it shows. A dump line's
+// text column shows its bytes again: the bytes are those that end the line
+// as text, which tells the text column from bytes however much it looks
+// like them ("ab" for 61 62), and a line that lost a field (the simulator
+// does not notice a write the machine refused) from a whole one. An
+// instruction's bytes run up to the next line's address.
 std::vector<AddressLine> AddressLines(const std::vector<std::string> &lines) {
   std::vector<AddressLine> found;
   for (const std::string &line : lines) {
@@ -53,39 +68,45 @@ std::vector<AddressLine> AddressLines(const std::vector<std::string> &lines) {
       continue;
     AddressLine &added = found.emplace_back();
     added.address = static_cast<uint32_t>(*at);
+    added.instruction = line.ends_with(kEndOfInstruction);
+    std::vector<std::string> tokens;
     for (std::string field; fields >> field;)
-      if (!added.fields.empty() || !field.ends_with(':'))
-        added.fields.push_back(field);
+      tokens.push_back(field);
+    const size_t afterLabel = !tokens.empty() && tokens[0].ends_with(':') ? 1 : 0;
+    for (size_t k = afterLabel; k < tokens.size() && added.bytes.size() < kDumpBytesPerLine; ++k) {
+      auto value = tokens[k].size() == 2 ? ParseNumber(tokens[k], 16) : std::nullopt;
+      if (!value)
+        break;
+      added.bytes.push_back(static_cast<uint8_t>(*value));
+    }
+    if (added.instruction)
+      continue;
+    for (;; added.bytes.pop_back()) {
+      std::string text = " ";
+      for (uint8_t byte : added.bytes)
+        text.push_back(Shown(byte));
+      if (added.bytes.empty() || line.ends_with(text))
+        break;
+    }
   }
+  for (size_t i = 0; i + 1 < found.size(); ++i)
+    if (found[i].instruction && found[i].bytes.size() != found[i + 1].address - found[i].address)
+      found[i].bytes.clear();
   return found;
 }
 
-// Reads the bytes of one range from the dump. A line holds the bytes up to
-// the next line's address, at most a full line's: the fields after them
-// (the text column, a mnemonic) are not read, whatever they look like. A
-// line whose bytes do not read is passed over, as the instruction shown
-// where the program stopped is.
+// Reads the bytes of one range from the dump, line after line from its
+// start; a line that does not continue the range is passed over.
 void ReadDump(const std::vector<AddressLine> &dump, const MemoryRange &range, std::map<uint32_t, uint8_t> &memory) {
   uint32_t next = range.start;
   const uint32_t end = range.start + range.size;
-  for (size_t i = 0; i < dump.size() && next < end; ++i) {
-    if (dump[i].address != next)
+  for (const AddressLine &line : dump) {
+    if (next >= end)
+      return;
+    if (line.address != next)
       continue;
-    uint32_t count = std::min(kDumpBytesPerLine, end - next);
-    if (i + 1 < dump.size() && dump[i + 1].address >= next && dump[i + 1].address < next + count)
-      count = dump[i + 1].address - next;
-    std::vector<uint8_t> bytes;
-    for (uint32_t k = 0; k < count && k < dump[i].fields.size(); ++k) {
-      const std::string &field = dump[i].fields[k];
-      auto value = field.size() == 2 ? ParseNumber(field, 16) : std::nullopt;
-      if (!value)
-        break;
-      bytes.push_back(static_cast<uint8_t>(*value));
-    }
-    if (bytes.size() != count)
-      continue;
-    for (uint8_t byte : bytes)
-      memory[next++] = byte;
+    for (size_t k = 0; k < line.bytes.size() && next < end; ++k)
+      memory[next++] = line.bytes[k];
   }
 }
 
