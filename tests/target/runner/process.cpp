@@ -78,15 +78,14 @@ bool MayPassLater(int error) {
 
 // Only async-signal-safe calls here: the parent may have threads.
 [[noreturn]] void ExecChild(char *const *args, const char *workingDir, int outFd, int statusFd) {
-  auto fail = [statusFd](StartStep step) { FailStart(statusFd, step); };
   ::setpgid(0, 0);
   int devNull = ::open("/dev/null", O_RDONLY);
   if (devNull < 0)
-    fail(StartStep::Input);
+    FailStart(statusFd, StartStep::Input);
   if (::dup2(devNull, STDIN_FILENO) < 0 || ::dup2(outFd, STDOUT_FILENO) < 0 || ::dup2(outFd, STDERR_FILENO) < 0)
-    fail(StartStep::Redirect);
+    FailStart(statusFd, StartStep::Redirect);
   if (*workingDir != '\0' && ::chdir(workingDir) != 0)
-    fail(StartStep::ChangeDirectory);
+    FailStart(statusFd, StartStep::ChangeDirectory);
   ::execvp(args[0], args);
   FailStart(statusFd, StartStep::Exec);
 }
@@ -97,16 +96,17 @@ std::optional<milliseconds> ProcessorTimeOf(pid_t pid) {
   std::ifstream in(fmt::format("/proc/{}/stat", pid));
   std::string stat(std::istreambuf_iterator<char>(in), {});
   // The fields after the command name, which may hold anything but ends
-  // at the last parenthesis: state first, then utime, stime, cutime and
-  // cstime at 11 to 14.
+  // at the last parenthesis: the state first, and from the 11th on utime,
+  // stime, cutime and cstime, in clock ticks.
+  constexpr int kFirstTimeField = 11, kLastTimeField = 14;
   size_t nameEnd = stat.rfind(')');
   if (nameEnd == std::string::npos)
     return std::nullopt;
   std::istringstream fields(stat.substr(nameEnd + 1));
   std::string field;
   long long ticks = 0;
-  for (int i = 0; i <= 14 && fields >> field; ++i)
-    if (i >= 11)
+  for (int i = 0; i <= kLastTimeField && fields >> field; ++i)
+    if (i >= kFirstTimeField)
       ticks += std::atoll(field.c_str());
   if (!fields)
     return std::nullopt;
