@@ -365,6 +365,11 @@ void DeclareOne(TypeCode baseType, int16_t storageClass, int level, int16_t &off
     address = PlaceObject(baseType);
     symbol = AddSymbol(s.name, s.word, baseType, 0, storageClass, Dimensions());
     hasStorage = true;
+  } else if (level >= kLevelTop && IsFunctionDeclarator()) {
+    // The function compiler entered the prototype and checked it against
+    // the earlier declarations: entering it again would report a
+    // difference twice.
+    symbol = LookupSymbol(s.name, false, SymbolTableId::kGlobal);
   } else {
     // Externs and typedefs get their address elsewhere; functions too.
     symbol = AddSymbol(s.name, s.word, baseType, 0, storageClass, Dimensions());
