@@ -258,10 +258,16 @@ uint32_t PlaceObject(TypeCode baseType) {
     State().addressFlags |= kAddressPlaced;
   if (State().addressFlags) {
     int32_t value = 0;
-    if (!ReadConstantExpression(value))
+    if (!ReadConstantAddress(value))
       CompileError<kMsgAddressNotConstant>();
     if (s.word == kLevelPointer)
       CompileError<kMsgPlacedPointer>();
+    // Initialized data goes where the compile puts it, never to the
+    // object's own address: the initializer is refused, not lost quietly.
+    if (SkipAndMatch("=")) {
+      CompileError<kMsgPlacedInitializer>();
+      SkipInitializer();
+    }
     return uint16_t(value); // a root address, segment 0
   }
   bool hasInitializer = SkipAndMatch("=");
