@@ -353,46 +353,41 @@ private:
 // loop (the watch dialog's Add compiles and writes the watch to the board).
 TEST_F(UserProgramSession, ABoardThatDiesAtAnyStepEndsInItsNumberedBox) {
   using Act = std::function<void(tswApp &, cTextEdit &)>;
-  auto settled = [](tswApp &app) {
-    PollUntil(app, [&] { return Stopped(app) || !app.MainClient()->Core().Debugging(); });
+  // A command, then the board's stop or the end of debugging.
+  auto settled = [](uint16_t id) -> Act {
+    return [id](tswApp &app, cTextEdit &) {
+      Command(app, id);
+      PollUntil(app, [&] { return Stopped(app) || !app.MainClient()->Core().Debugging(); });
+    };
   };
+  // A command whose dialog is given `text`.
+  auto answered = [this](const char *text, uint16_t id) -> Act {
+    return [this, text, id](tswApp &app, cTextEdit &) {
+      dialogText = text;
+      Command(app, id);
+      dialogText.clear();
+    };
+  };
+  auto command = [](uint16_t id) -> Act { return [id](tswApp &app, cTextEdit &) { Command(app, id); }; };
   struct Step {
     const char *name;
     Act act;
   };
   const std::vector<Step> steps = {
-      {"compile", [](tswApp &app, cTextEdit &) { Command(app, cmd::kCompile); }},
+      {"compile", command(cmd::kCompile)},
       {"breakpoint", [](tswApp &, cTextEdit &editor) { ToggleBreakpoint(editor, kHelloCountLine); }},
-      {"run",
-       [&](tswApp &app, cTextEdit &) {
-         Command(app, cmd::kRun);
-         settled(app);
-       }},
-      {"watch window", [](tswApp &app, cTextEdit &) { Command(app, cmd::kShowWatch); }},
-      {"add watch",
-       [this](tswApp &app, cTextEdit &) {
-         dialogText = "count";
-         Command(app, cmd::kAddWatch);
-         dialogText.clear();
-       }},
-      {"update watches", [](tswApp &app, cTextEdit &) { Command(app, cmd::kUpdateWatches); }},
+      {"run", settled(cmd::kRun)},
+      {"watch window", command(cmd::kShowWatch)},
+      {"add watch", answered("count", cmd::kAddWatch)},
+      {"update watches", command(cmd::kUpdateWatches)},
       {"register",
        [this](tswApp &app, cTextEdit &) {
          Command(app, cmd::kToggleRegisters);
          ChangeRegister(app, "BC", 0, "1234");
        }},
-      {"step over",
-       [&](tswApp &app, cTextEdit &) {
-         Command(app, cmd::kStepOver);
-         settled(app);
-       }},
-      {"dump",
-       [this](tswApp &app, cTextEdit &) {
-         dialogText = "c000";
-         Command(app, cmd::kDumpDialog);
-         dialogText.clear();
-       }},
-      {"reset", [](tswApp &app, cTextEdit &) { Command(app, cmd::kReset); }},
+      {"step over", settled(cmd::kStepOver)},
+      {"dump", answered("c000", cmd::kDumpDialog)},
+      {"reset", command(cmd::kReset)},
   };
   const std::string program = sources.Write("hello.c", kHello);
   QtWarnings warnings;
