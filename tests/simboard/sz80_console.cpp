@@ -65,6 +65,8 @@ Sz80Console::Sz80Console(std::chrono::milliseconds replyLimit) : replyLimit_(rep
   ::close(out[1]);
   toSim_ = in[1];
   fromSim_ = out[0];
+  // Writes never block: a batch goes out as the console takes it.
+  ::fcntl(toSim_, F_SETFL, ::fcntl(toSim_, F_GETFL) | O_NONBLOCK);
   // The answers to the start-up commands come first: the marker's value
   // says where they end.
   constexpr unsigned kMarker = 0x5A1B0A7D;
@@ -110,19 +112,48 @@ void Sz80Console::ReadUntilPrompt(std::string &out) {
   }
 }
 
+void Sz80Console::Send(const std::string &text) {
+  // The console echoes and answers each line as it reads it: what it says
+  // is taken in while the text goes out, or with a long text both pipes
+  // fill and each side waits for the other.
+  auto deadline = std::chrono::steady_clock::now() + replyLimit_;
+  for (size_t done = 0; done < text.size();) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0)
+      throw std::runtime_error("the simulator does not take its input");
+    pollfd p[2] = {{toSim_, POLLOUT, 0}, {fromSim_, POLLIN, 0}};
+    if (::poll(p, 2, int(left.count())) < 0) {
+      if (errno == EINTR)
+        continue;
+      throw std::runtime_error("the simulator ended");
+    }
+    if (p[1].revents & (POLLIN | POLLHUP)) {
+      char buffer[4096];
+      ssize_t n = ::read(fromSim_, buffer, sizeof buffer);
+      if (n <= 0)
+        throw std::runtime_error("the simulator ended");
+      pending_.append(buffer, size_t(n));
+      deadline = std::chrono::steady_clock::now() + replyLimit_;
+    }
+    if (p[0].revents & (POLLERR | POLLHUP))
+      throw std::runtime_error("the simulator ended");
+    if (p[0].revents & POLLOUT) {
+      ssize_t n = ::write(toSim_, text.data() + done, text.size() - done);
+      if (n < 0 && errno != EAGAIN && errno != EINTR)
+        throw std::runtime_error("the simulator ended");
+      if (n > 0) {
+        done += size_t(n);
+        deadline = std::chrono::steady_clock::now() + replyLimit_;
+      }
+    }
+  }
+}
+
 std::vector<std::string> Sz80Console::Batch(const std::vector<std::string> &lines) {
   std::string text;
   for (const std::string &line : lines)
     text += line + "\n";
-  for (size_t done = 0; done < text.size();) {
-    ssize_t n = ::write(toSim_, text.data() + done, text.size() - done);
-    if (n <= 0) {
-      if (n < 0 && errno == EINTR)
-        continue;
-      throw std::runtime_error("the simulator ended");
-    }
-    done += size_t(n);
-  }
+  Send(text);
   // The console echoes each line as it reads it, which may be before the
   // answers to the lines ahead of it: echoes are dropped wherever they are.
   std::vector<std::string> answers;

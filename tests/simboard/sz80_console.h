@@ -58,6 +58,8 @@ public:
   SliceResult Run(uint32_t instructions, const std::vector<uint16_t> &peek = {});
 
 private:
+  // Writes `text` to the console, keeping what it says meanwhile.
+  void Send(const std::string &text);
   void ReadUntilPrompt(std::string &out);
   // The bytes of a dump command's answer.
   static std::vector<uint8_t> ParseDump(const std::string &answer, uint16_t address, uint16_t count);
