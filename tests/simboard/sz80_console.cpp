@@ -24,6 +24,7 @@ constexpr unsigned kBytesPerWriteCommand = 64;
 // "Stop at 0x000028: (104) Breakpoint" and the simulator's reason numbers;
 // a breakpoint's stop says so in words.
 constexpr std::string_view kStopLine = "Stop at 0x";
+constexpr std::string_view kTicks = " ticks";
 constexpr int kReasonHalted = 101;
 constexpr int kReasonStepped = 109;
 
@@ -275,13 +276,26 @@ SliceResult Sz80Console::Run(uint32_t instructions, const std::vector<uint16_t> 
     std::vector<std::string> peeked = Batch(lines);
     answers.insert(answers.end(), peeked.begin(), peeked.end());
   }
-  SliceResult result;
+  std::optional<SliceResult> stop = StopOf(answers[0]);
+  SliceResult result = stop.value_or(SliceResult{});
+  if (!stop)
+    result.pc = Register("PC");
   for (size_t i = 0; i < peek.size(); ++i) {
     size_t digits = answers[i + 1].find_first_of("0123456789");
     result.peeked.push_back(uint8_t(
         digits == std::string::npos ? 0 : Number(std::string_view(answers[i + 1]).substr(digits), 10).value_or(0)));
   }
-  std::istringstream text(answers[0]);
+  return result;
+}
+
+std::optional<SliceResult> Sz80Console::StopOf(const std::string &answer) {
+  SliceResult result;
+  // "... stepped 13 ticks", or after a stop "Simulated 4 ticks (...)".
+  if (size_t at = answer.find(kTicks); at != std::string::npos && at > 0) {
+    const size_t digits = answer.find_last_not_of("0123456789", at - 1) + 1;
+    result.ticks = Number(std::string_view(answer).substr(digits, at - digits), 10).value_or(0);
+  }
+  std::istringstream text(answer);
   for (std::string line; std::getline(text, line);) {
     size_t at = line.find(kStopLine);
     if (at == std::string::npos)
@@ -296,8 +310,7 @@ SliceResult Sz80Console::Run(uint32_t instructions, const std::vector<uint16_t> 
                                                                       : CpuStop::Fault;
     return result;
   }
-  result.pc = Register("PC");
-  return result;
+  return std::nullopt;
 }
 
 } // namespace tsw::simboard

@@ -19,6 +19,7 @@ enum class CpuStop : uint8_t {
 struct SliceResult {
   CpuStop stop = CpuStop::Fault;
   uint16_t pc = 0;
+  uint64_t ticks = 0;          // the clocks the slice took, as the simulator counts them
   std::vector<uint8_t> peeked; // the bytes asked for, read after the slice
 };
 
@@ -56,6 +57,10 @@ public:
   // Runs at most `instructions` instructions from the current PC, then
   // reads the bytes at `peek`.
   SliceResult Run(uint32_t instructions, const std::vector<uint16_t> &peek = {});
+  // What the answer to a step command says of the stop; none when it
+  // names none. Steps of a few instructions may go in a batch: they end
+  // before the next line comes.
+  static std::optional<SliceResult> StopOf(const std::string &answer);
 
 private:
   // Writes `text` to the console, keeping what it says meanwhile.
