@@ -433,6 +433,36 @@ TEST_F(SimulatedBoardSession, AProgramOfMoreThanThirtyKilobytesDownloadsAndRuns)
   });
 }
 
+// Options > Verbose Disassembly reads an open listing again at the program
+// counter, wherever it stood; a closed one stays closed.
+TEST_F(SimulatedBoardSession, TogglingVerboseDisassemblyListsAgainAtTheProgramCounter) {
+  StartBoard();
+  const std::string program = sources.Write("square.c", testing::kSessionProgram);
+  Run([&](tswApp &app) {
+    ASSERT_NE(app.MainClient()->OpenFile(program), nullptr);
+    Command(app, cmd::kCompile);
+    ASSERT_TRUE(app.MainClient()->Core().Debugging()) << ::testing::PrintToString(BoxTexts());
+    auto firstRow = [&] {
+      const auto rows = AssemblyRows(PaneText(app, DebugPane::Assembly), 1);
+      return rows.empty() ? -1 : int32_t(rows[0].first);
+    };
+    Command(app, cmd::kToggleAssembly);
+    const int32_t pc = firstRow();
+    ASSERT_GT(pc, 0) << PaneText(app, DebugPane::Assembly);
+    dialogText = fmt::format("{:04x}", pc + 0x100);
+    Command(app, cmd::kDasmDialog);
+    dialogText.clear();
+    ASSERT_EQ(firstRow(), pc + 0x100) << "listed where the user asked";
+
+    Command(app, cmd::kVerboseDisassembly);
+    EXPECT_EQ(firstRow(), pc) << PaneText(app, DebugPane::Assembly).substr(0, 400);
+    Command(app, cmd::kToggleAssembly);
+    Command(app, cmd::kVerboseDisassembly);
+    EXPECT_EQ(app.MainClient()->PaneFrame(DebugPane::Assembly), nullptr);
+  });
+  EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
+}
+
 // The kernel open in an editor and changed there is compiled as the editor
 // has it, unsaved: the macro the edit defines reaches the program compiled
 // on that kernel, which ends with it as its exit code.
