@@ -34,6 +34,7 @@
 #include "compcore/cc_stab/cc_bios.h"
 #include "compcore/cc_stab/cc_stab.h"
 #include "compcore/common/cc_editor_view.h"
+#include "compcore/common/cc_session.h"
 #include "compcore/link/linkhost.h"
 #include "compcore/link/tc/binimage.h"
 #include "compcore/link/tc/flashvalues.h"
@@ -661,7 +662,8 @@ public:
   void DiscardDeclarationCode() override {
     CachePointers &caches = Caches();
     EmitCache &discard = DiscardCache();
-    discard.SetEmitAddress(caches.currentCode->Current());
+    const bool placed = Addr24ToLong(request_.initializedStatics) != 0;
+    discard.SetEmitAddress(placed ? request_.initializedStatics : caches.currentCode->Current());
     caches.currentCode = caches.currentConstant = &discard;
     if (Addr24ToLong(request_.staticLocals) != 0)
       caches.rootVariable->SetEmitAddress(request_.staticLocals);
@@ -691,6 +693,7 @@ public:
       : caches_(Caches()), rootVariables_(Caches().rootVariable->Current()), codeMode_(Output().codeMode) {}
   ~WatchCompileScope() {
     SetPendingWatchFunction(nullptr);
+    LocalClasses().fragmentCompile = false;
     WatchFunctionFlag() = false;
     WatchCompileFlag() = false;
     Diagnostics().throwAll = false;
@@ -799,6 +802,11 @@ WatchCompileResult CompileWatchStatement(const WatchCompileRequest &request) {
   ResetDirectivesModule();
   Diagnostics().throwAll = true;
   WatchCompileFlag() = true;
+  // The function's declarations read again are no program's: an
+  // initializer of a static local is no warning here, and a local without
+  // a class word gets the class it got in the program compile.
+  LocalClasses().fragmentCompile = true;
+  LocalClasses().fragmentClass = request.localClass;
   SetProgramSource(programPath, ProgramTextStream(programPath));
   ResetLineSourcesAt(scope.line, scope.column);
   AttachWatchOrigin(request);

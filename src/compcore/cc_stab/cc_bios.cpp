@@ -1,7 +1,7 @@
 #include "compcore/cc_stab/cc_bios.h"
 
-#include "compcore/cc_stab/name_hash.h"
 #include "compcore/cc_er/cc_er.h"
+#include "compcore/cc_stab/name_hash.h"
 #include "compcore/common/cc_session.h"
 #include "foundation/memorymap.h"
 #include "foundation/restext.h"
@@ -418,6 +418,7 @@ const CompiledFunctionRecord &AddCompiledFunction(uint16_t recordedWord, uint8_t
   r.recordedWord = recordedWord;
   r.recordedByte = recordedByte;
   r.classByte = c.classByte;
+  r.initializedStatics = c.initializedStatics;
   State().functions.push_back(std::move(r));
   return State().functions.back();
 }

@@ -210,6 +210,8 @@ public:
     // code.
     request.variableAddress = MakeAddr24(0, areaEnd);
     request.staticLocals = function->third;
+    request.initializedStatics = function->initializedStatics;
+    request.localClass = function->classByte;
     const WatchCompileResult result = tsw::CompileWatchStatement(request);
     if (result.count != 0)
       address_ = result.codeEnd.logical;
