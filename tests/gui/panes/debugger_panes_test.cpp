@@ -100,6 +100,14 @@ protected:
     ASSERT_EQ(ProgramFrame().pc, 0x4100);
   }
 
+  // The dump pane, as the dump dialog opens it at a logical address.
+  cDumpPane *ShowDumpAt(uint16_t address) {
+    DumpAddressing at;
+    at.address = MakeAddr24(0, address);
+    ShowDumpAtAddress(at, 0, nullptr);
+    return Pane<cDumpPane>(DebugPane::Dump);
+  }
+
   DebugFakeBoard cpu{&kernel.memory};
   TargetDebugLink link;
   DebugFakeProducts products;
@@ -246,10 +254,7 @@ TEST_F(DebugPanes, DisassemblingAtTheCaretListsItsStatementsCode) {
 
 TEST_F(DebugPanes, TheDumpPaneShowsTheBoardsBytesFromTheAddressAsked) {
   StopAtTheStart();
-  DumpAddressing at;
-  at.address = MakeAddr24(0, 0x4103);
-  ShowDumpAtAddress(at, 0, nullptr);
-  auto *dump = Pane<cDumpPane>(DebugPane::Dump);
+  cDumpPane *dump = ShowDumpAt(0x4103);
   ASSERT_NE(dump, nullptr) << "asking for a dump opens the pane";
   std::vector<std::string> lines = dump->Lines();
   ASSERT_EQ(lines.size(), kDumpLines);
@@ -274,10 +279,7 @@ TEST_F(DebugPanes, TheDumpPaneShowsTheBoardsBytesFromTheAddressAsked) {
 // step: each move reads the board there, and the ends wrap as the keys do.
 TEST_F(DebugPanes, TheDumpPanesScrollBarMovesThroughMemory) {
   StopAtTheStart();
-  DumpAddressing at;
-  at.address = MakeAddr24(0, 0x4103);
-  ShowDumpAtAddress(at, 0, nullptr);
-  auto *dump = Pane<cDumpPane>(DebugPane::Dump);
+  cDumpPane *dump = ShowDumpAt(0x4103);
   ASSERT_NE(dump, nullptr);
   QScrollBar *bar = dump->verticalScrollBar();
   EXPECT_EQ(bar->minimum(), 0);
