@@ -368,13 +368,13 @@ bool TcpBoard::ServeTurn() {
     return false;
   const bool hearing = serial_ && serial_->MidFrame();
   const bool running = (client_ >= 0 || serial_) && kernel_.Running() && !hearing;
-  // While a host has yet to log in, a connection waiting behind it is
-  // heard too.
-  const bool loggingIn = client_ >= 0 && !loggedIn_;
+  // A host that has not logged in within the limit gives way to a
+  // connection waiting behind it.
+  const bool givesWay = client_ >= 0 && !loggedIn_ && now - acceptedAt_ > options_.loginLimit;
   pollfd p[4] = {{client_ >= 0 ? client_ : listen_, POLLIN, 0},
                  {serial_ ? serial_->Fd() : -1, POLLIN, 0},
                  {discovery_, POLLIN, 0},
-                 {loggingIn ? listen_ : -1, POLLIN, 0}};
+                 {givesWay ? listen_ : -1, POLLIN, 0}};
   if (::poll(p, 4, running ? 0 : kIdlePollMs) > 0) {
     if (p[2].revents & POLLIN)
       AnswerDiscovery();
@@ -386,7 +386,7 @@ bool TcpBoard::ServeTurn() {
       else
         ReadMessages();
     }
-    if ((p[3].revents & POLLIN) && (client_ < 0 || (!loggedIn_ && now - acceptedAt_ > options_.loginLimit))) {
+    if ((p[3].revents & POLLIN) && !loggedIn_) {
       Drop();
       Accept();
     }
