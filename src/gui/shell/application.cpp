@@ -16,6 +16,7 @@
 
 #include "compcore/link/tc/serial.h"
 #include "foundation/brstring.h"
+#include "foundation/mstimer.h"
 #include "foundation/restext.h"
 #include "foundation/version.h"
 #include "foundation/xerr.h"
@@ -107,6 +108,8 @@ void ApplyLinkSettings(const CommunicationSettings &comm) {
   values.controllerName = comm.controllerName;
   values.tcpPort = comm.tcpPort;
   driver::ApplyLinkSettings(values);
+  // Every wait of the link is timed in the mode the settings choose.
+  ToolHelpTimer = comm.toolHelpTimer;
 }
 
 ShellPaths ShellPaths::Find() {

@@ -510,7 +510,7 @@ TEST_F(SimulatedBoardSession, FaultsEndInTheirMessageAndTheNextTryConnects) {
       const std::vector<std::string> texts = BoxTexts();
       return std::vector<std::string>(texts.begin() + long(before), texts.end());
     };
-    EXPECT_EQ(compile(), std::vector<std::string>{Text(5099)}) << "the download cut half-way";
+    EXPECT_EQ(compile(), std::vector<std::string>{Text(11045) + Text(5099)}) << "the download cut half-way";
     EXPECT_FALSE(core.Debugging());
     EXPECT_EQ(compile(), std::vector<std::string>{});
     ASSERT_TRUE(core.Debugging());
