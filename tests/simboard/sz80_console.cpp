@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <csignal>
@@ -201,7 +202,9 @@ std::vector<uint8_t> Sz80Console::ParseDump(const std::string &answer, uint16_t 
         Number(std::string_view(at).substr(2), 16) != address + bytes.size())
       continue;
     for (std::string byte; bytes.size() < end - address && fields >> byte;) {
-      if (byte.size() != 2 || byte[0] == '>')
+      // Two hex digits, or the character column begins ("c, total").
+      if (byte.size() != 2 || !std::isxdigit(static_cast<unsigned char>(byte[0])) ||
+          !std::isxdigit(static_cast<unsigned char>(byte[1])))
         break;
       auto value = Number(byte, 16);
       if (!value)

@@ -39,6 +39,7 @@ enum : uint16_t {
   kRun = 15,
   kStop = 16,
   kStepStatement = 17,
+  kEvaluateWatch = 18,
   kSetBreakpoint = 19,
   kClearBreakpoint = 20,
   kWriteProgram = 22,
@@ -73,6 +74,13 @@ constexpr uint8_t kDiscoveryMac[6] = {0x02, 0x00, 0x00, 0x00, 0x00, 0x01};
 // simulator maps every logical address to itself.
 uint16_t LogicalOf(const uint8_t *p) { return uint16_t(p[1] | p[2] << 8); }
 uint32_t PhysicalOf(const uint8_t *p) { return Addr24ToPhysical(MakeAddr24(p[0], LogicalOf(p))); }
+// Where the CPU, which has no MMU, sees memory that the host names by its
+// window address: the host sends the top of the root space as segment 1
+// (the kernel's watch area at F980h comes as 01:E980).
+uint16_t CpuAddressOf(const uint8_t *p) {
+  const uint32_t physical = PhysicalOf(p);
+  return physical <= 0xFFFF ? uint16_t(physical) : LogicalOf(p);
+}
 
 bool OnThisMachine(in_addr address) {
   if ((ntohl(address.s_addr) >> 24) == IN_LOOPBACKNET)
@@ -253,14 +261,14 @@ void TcpBoard::Handle(const Message &m) {
   switch (m.type) {
   case kReadMemory:
     if (n >= 4)
-      Send(reply, kernel_.ReadMemory(LogicalOf(p), p[3]), m.sequence);
+      Send(reply, kernel_.ReadMemory(CpuAddressOf(p), p[3]), m.sequence);
     return;
   case kWriteMemory:
   case kWriteProgram:
     if (n >= 4) {
       const uint16_t count = uint16_t(std::min<size_t>(p[3], n - 4));
-      kernel_.WriteMemory(LogicalOf(p), std::vector<uint8_t>(p + 4, p + 4 + count));
-      kernel_.NoteWrite(PhysicalOf(p), LogicalOf(p), count);
+      kernel_.WriteMemory(CpuAddressOf(p), std::vector<uint8_t>(p + 4, p + 4 + count));
+      kernel_.NoteWrite(PhysicalOf(p), CpuAddressOf(p), count);
     }
     Send(reply, {}, m.sequence);
     return;
@@ -295,6 +303,10 @@ void TcpBoard::Handle(const Message &m) {
   case kWatchListChanged:
   case kWatchWindowOpen: Send(reply, {}, m.sequence); return;
   case kReadWatchValues: Send(reply, kernel_.WatchValues(), m.sequence); return;
+  case kEvaluateWatch:
+    if (n >= 4)
+      Send(reply, kernel_.EvaluateWatch(uint16_t(p[0] | p[1] << 8), uint16_t(p[2] | p[3] << 8)), m.sequence);
+    return;
   case kStdinKey:
     if (n >= 1)
       kernel_.SendKey(p[0]);

@@ -41,6 +41,8 @@ TypeCode ParseBaseTypeOrTypedef();
 // The declarators of one declaration; the running frame offset of its
 // autos, or a kDeclared... result at top level.
 int16_t DeclareDeclarators(TypeCode baseType, int16_t storageClass, int level, bool implicitInt);
+// The line the declaration being parsed begins on.
+uint16_t DeclarationStartLine();
 // Consumes ";" or reports it missing (nothing when the rest of the line
 // was dropped after an error).
 void ExpectSemicolon();

@@ -166,11 +166,12 @@ public:
   }
   std::optional<Scope> MainFunction() override {
     std::optional<Scope> main;
+    // The walk goes on while the visit answers false.
     Products().ForEachSymbol([&](const SymbolView &symbol) {
       if (std::string_view(symbol.name) != "main")
-        return true;
+        return false;
       main = Scope{symbol.address, {}};
-      return false;
+      return true;
     });
     return main;
   }
@@ -218,6 +219,7 @@ public:
     return result.count;
   }
   bool UsesTcp() override { return Link().UsesTcp(); }
+  void WindowOpened() override { NotifyWatchWindowOpen(); }
   uint8_t Evaluate(uint16_t fragment, gui::WatchResultBytes &record) override {
     return EvaluateWatchOnTarget(fragment, record);
   }

@@ -88,6 +88,7 @@ void cRegisterPane::mousePressEvent(QMouseEvent *event) {
 cWatchPane::cWatchPane(gui::PaneHost &host, InfoSource program, WatchServices &services, ADDR24 pc)
     : cLinePane(host, kWatchPaneRows, kWatchPaneWidth), program_(std::move(program)),
       own_(std::make_unique<cDebugInfo>()), services_(services) {
+  services_.WindowOpened();
   CompileIfStale(pc);
 }
 
@@ -142,6 +143,7 @@ void cWatchPane::ShowValues(ADDR24 pc) {
   CompileIfStale(pc);
   WritePcLocationLines(pc, *this);
   cWatchList &watches = Watches();
+  watches.ShownAt(pc);
   for (size_t i = 0; i < std::min(watches.Count(), kMaxWatchLines); ++i)
     AppendLine(watches.FormatLine(i, pc).substr(0, kWatchPaneWidth));
 }

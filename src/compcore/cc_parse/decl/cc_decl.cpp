@@ -33,6 +33,9 @@ constexpr uint16_t kRegisterBytes = 2;
 
 struct DeclarationModule {
   int32_t localsTotal = 0;
+  // Where the declaration's first word stands: a function's header may
+  // end lines later, after its parameters or the look past them.
+  uint16_t startLine = 0;
   uint8_t addressFlags = 0;
   bool lineDropped = false;
 };
@@ -401,6 +404,8 @@ void DeclareOne(TypeCode baseType, int16_t storageClass, int level, int16_t &off
 
 // ---- entries -----------------------------------------------------------------
 
+uint16_t DeclarationStartLine() { return State().startLine; }
+
 // declaration = { qualifier } [ base-type ] [ "const" ] declarators ";"
 //             | xdata-declaration
 // Locals: declarations repeat while another one starts. At the top level a
@@ -415,6 +420,7 @@ uint16_t ParseDeclaration(int level) {
   uint16_t result = 0;
   for (;;) {
     SkipBlanksAcrossLines();
+    m.startLine = CurrentSourceLine();
     if (XdataDeclaration())
       return 1;
     if (level == kLevelLocal) {
