@@ -329,6 +329,7 @@ bool CompileProgramText(const std::string &programPath, bool biosCompile) {
   macros.ideRunMode = DirectiveShellInUse().RunMode();
   macros.withoutBoard = DirectiveShellInUse().CompileWithoutBoard();
   DefineTargetMacros(macros);
+  LocalClasses().warnLocalsWithoutClass = DirectiveShellInUse().StorageClassWarning();
   ResetCompilerState();
   ApplyPointerCheckOption();
   StartFunctionCompiler(biosCompile);

@@ -42,6 +42,9 @@ public:
   virtual int MemoryMode() { return 0; }
   // The IDE's setting that restricts watch code.
   virtual bool RestrictWatchCode() { return false; }
+  // The IDE's "Storage Class Warning": a local without a class word in the
+  // BIOS or a library module is warned about.
+  virtual bool StorageClassWarning() { return false; }
   virtual OfflineBoardDescription OfflineBoard() { return {}; }
   // The BIOS symbols of the BIOS just compiled, read without a board; 0 on
   // success.

@@ -101,6 +101,7 @@ public:
     return s_.projectMacros ? s_.projectMacros() : std::vector<std::string>();
   }
   bool RestrictWatchCode() override { return s_.restrictWatchCode && s_.restrictWatchCode(); }
+  bool StorageClassWarning() override { return s_.storageClassWarning && s_.storageClassWarning(); }
 
 private:
   CompilerShellSource &s_;

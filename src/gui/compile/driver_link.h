@@ -36,10 +36,11 @@ struct CompilerShellSource {
   std::function<std::string()> programDirectory, libDirPath, defaultUserBios, biosSourcePath;
   std::function<int16_t()> biosFileType;
   std::function<bool()> userBiosEnabled;
-  // The user's predefined names (name, value, ...) and the setting that
-  // restricts watch code; unset: none, unrestricted.
+  // The user's predefined names (name, value, ...), the setting that
+  // restricts watch code and "Storage Class Warning"; unset: none,
+  // unrestricted, no warning.
   std::function<std::vector<std::string>()> projectMacros;
-  std::function<bool()> restrictWatchCode;
+  std::function<bool()> restrictWatchCode, storageClassWarning;
   // The path of the program to compile; the editor frame tied to it is the
   // shell's program frame.
   std::string compilePath;

@@ -142,6 +142,7 @@ tswApp::tswApp(CommandLine line, ShellPaths paths, ExitCleanup &cleanup, EditorF
   compilerSource_.userBiosEnabled = [this] { return settings_->main.userBiosEnabled; };
   compilerSource_.projectMacros = [this] { return defines_ ? defines_->pairs : std::vector<std::string>(); };
   compilerSource_.restrictWatchCode = [this] { return settings_->main.restrictWatchExp; };
+  compilerSource_.storageClassWarning = [this] { return settings_->compiler.storageClassWarning; };
   compilerSource_.linkHost = &linkHost_;
   InstallCompilerShell(&compilerSource_);
 }
