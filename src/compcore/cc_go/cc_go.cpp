@@ -154,6 +154,7 @@ uint16_t CompileFile(uint16_t mode) {
   if (ListedLibraries(*libDirText).empty())
     return RefuseLibDir(shell, kMsgLibDirEmpty, libDir);
   s.biosFileType = shell.BiosFileTypeSetting();
+  SetWarningLimits(shell.MaxSeriousWarnings(), shell.MaxTrivialWarnings());
   if (BiosFirstFlag()) {
     uint16_t status;
     {

@@ -7,8 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/msgnumbers.h"
+#include "compcore/cc_er/cc_er.h"
 #include "compcore/common/cc_session.h"
+#include "foundation/msgnumbers.h"
 
 // The compile driver: one compile request of the shell, the staged start-up
 // of the compiler (configuration, library index, BIOS symbols, tables) and
@@ -46,6 +47,10 @@ public:
   // table, a failed send, its progress): every shell has them shown, so no
   // assembly of the compiler can leave them nowhere.
   virtual MessageOutput &Messages() = 0;
+  // "Max Serious Warnings" and "Max Trivial Warnings": a compile lists
+  // warnings until their sum is passed.
+  virtual uint16_t MaxSeriousWarnings() { return kDefaultMaxWarnings; }
+  virtual uint16_t MaxTrivialWarnings() { return kDefaultMaxWarnings; }
 };
 
 // The library index as the driver uses it.

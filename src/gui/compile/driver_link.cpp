@@ -77,6 +77,12 @@ public:
     return std::span<const uint8_t>(*biosInfo);
   }
   MessageOutput &Messages() override { return messages_; }
+  uint16_t MaxSeriousWarnings() override {
+    return s_.maxSeriousWarnings ? s_.maxSeriousWarnings() : CompilerShell::MaxSeriousWarnings();
+  }
+  uint16_t MaxTrivialWarnings() override {
+    return s_.maxTrivialWarnings ? s_.maxTrivialWarnings() : CompilerShell::MaxTrivialWarnings();
+  }
 
   // The BIOS's run-time information while the BIOS compiles.
   std::optional<std::vector<uint8_t>> biosInfo;

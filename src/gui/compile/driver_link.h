@@ -35,6 +35,8 @@ struct Diagnostic {
 struct CompilerShellSource {
   std::function<std::string()> programDirectory, libDirPath, defaultUserBios, biosSourcePath;
   std::function<int16_t()> biosFileType;
+  // "Max Serious Warnings" and "Max Trivial Warnings"; unset: 10 each.
+  std::function<uint16_t()> maxSeriousWarnings, maxTrivialWarnings;
   std::function<bool()> userBiosEnabled;
   // The user's predefined names (name, value, ...), the setting that
   // restricts watch code and "Storage Class Warning"; unset: none,

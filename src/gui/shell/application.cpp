@@ -139,6 +139,8 @@ tswApp::tswApp(CommandLine line, ShellPaths paths, ExitCleanup &cleanup, EditorF
     return client_ && client_->Builds() ? client_->Builds()->BiosPath() : std::string();
   };
   compilerSource_.biosFileType = [this] { return int16_t(settings_->main.biosFileType); };
+  compilerSource_.maxSeriousWarnings = [this] { return settings_->compiler.maxSeriousWarnings; };
+  compilerSource_.maxTrivialWarnings = [this] { return settings_->compiler.maxTrivialWarnings; };
   compilerSource_.userBiosEnabled = [this] { return settings_->main.userBiosEnabled; };
   compilerSource_.projectMacros = [this] { return defines_ ? defines_->pairs : std::vector<std::string>(); };
   compilerSource_.restrictWatchCode = [this] { return settings_->main.restrictWatchExp; };

@@ -1,3 +1,6 @@
+#include <QDialog>
+#include <QLineEdit>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +14,8 @@
 #include "gui/shell/child_frames.h"
 #include "gui/shell/commands.h"
 #include "gui/shell/main_window.h"
+#include "gui/shell/shell_state.h"
+#include "gui/shell/status_bar.h"
 
 // The IDE's settings, as its settings file holds them, reach the compile
 // that the IDE's own command runs: what the compile made of them shows in
@@ -18,6 +23,7 @@
 namespace tsw {
 namespace {
 
+using testing::ConfirmNextDialog;
 using testing::Ide;
 
 // A program that prints through the shipped library.
@@ -44,6 +50,11 @@ protected:
         rows.emplace_back(pane->Ring().GetLine(i));
     return rows;
   }
+  // What the status bar says of the last compile.
+  static std::string CompileReport() {
+    const StatusBarModel &bar = Shell().statusBar->Model();
+    return bar.OverlayText().empty() ? bar.Text(StatusField::Message) : bar.OverlayText();
+  }
   static size_t RowsWith(const std::vector<std::string> &rows, const std::string &a, const std::string &b) {
     return size_t(std::ranges::count_if(
         rows, [&](const std::string &row) { return row.find(a) != row.npos && row.find(b) != row.npos; }));
@@ -69,6 +80,38 @@ TEST_F(IdeSettings, StorageClassWarningNamesTheLibrarysLocalsWithoutAClassWord) 
     else
       EXPECT_EQ(RowsWith(rows, kWarning, ""), 0u) << ::testing::PrintToString(rows);
   }
+}
+
+// The warnings a compile lists stop one past the sum of "Max Serious
+// Warnings" and "Max Trivial Warnings": the settings file's, or the
+// Compiler Options' warning total, which the dialog splits between them.
+TEST_F(IdeSettings, TheWarningLimitsOfTheSettingsAndTheCompilerOptionsReachTheCompile) {
+  std::string text;
+  for (int n = 0; n < 30; ++n)
+    text += "int g" + std::to_string(n) + " = " + std::to_string(n) + ";\n";
+  const std::string program = sources.Write("globals.c", text + "main(){}\n");
+  auto warnings = [](unsigned n) { return "Compiled: 0 errors, " + std::to_string(n) + " warnings."; };
+  std::vector<std::string> reports;
+  Run({program}, [&](tswApp &app) {
+    CompileWithoutABoard(app);
+    reports.push_back(CompileReport());
+    for (const char *total : {"40", "4"}) {
+      ConfirmNextDialog([total](QDialog &d) { dynamic_cast<QLineEdit *>(FindControl(d, 111))->setText(total); });
+      ASSERT_TRUE(app.MainFrame()->Router().Dispatch(cmd::kCompilerOptions));
+      CompileWithoutABoard(app);
+      reports.push_back(CompileReport());
+    }
+  });
+  WriteSettings("[Tessel C Compiler]\nMax Serious Warnings=3\nMax Trivial Warnings=4\n");
+  Run({program}, [&](tswApp &app) {
+    CompileWithoutABoard(app);
+    reports.push_back(CompileReport());
+  });
+  ASSERT_EQ(reports.size(), 4u);
+  EXPECT_TRUE(reports[0].starts_with(warnings(21))) << "the defaults, 10 and 10: " << reports[0];
+  EXPECT_TRUE(reports[1].starts_with(warnings(30))) << "a total of 40 lets all through: " << reports[1];
+  EXPECT_TRUE(reports[2].starts_with(warnings(5))) << "a total of 4: " << reports[2];
+  EXPECT_TRUE(reports[3].starts_with(warnings(8))) << "3 and 4 from the settings file: " << reports[3];
 }
 
 } // namespace
