@@ -278,6 +278,7 @@ int CompileOptionsChanged() {
 int16_t DriverBiosFileType() { return State().biosFileType; }
 int16_t GetBiosFileType() { return State().shell ? State().shell->BiosFileTypeSetting() : 0; }
 bool IsUserBiosEnabled() { return State().shell && State().shell->UserBiosEnabled(); }
+std::string GetDefaultHeader() { return State().shell ? State().shell->DefaultHeader() : kDefaultHeaderName; }
 
 void ResetTargetCompileFlags() {
   DriverState &s = State();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "compcore/cc_er/cc_er.h"
+#include "compcore/cc_in/cc_lines.h"
 #include "compcore/common/cc_session.h"
 #include "foundation/msgnumbers.h"
 
@@ -51,6 +52,8 @@ public:
   // warnings until their sum is passed.
   virtual uint16_t MaxSeriousWarnings() { return kDefaultMaxWarnings; }
   virtual uint16_t MaxTrivialWarnings() { return kDefaultMaxWarnings; }
+  // "DefaultH": the library a program compile #uses first.
+  virtual std::string DefaultHeader() { return kDefaultHeaderName; }
 };
 
 // The library index as the driver uses it.
@@ -84,6 +87,8 @@ bool LibrariesChanged();
 // false without a shell.
 int16_t GetBiosFileType();
 bool IsUserBiosEnabled();
+// The shell's "DefaultH" setting; "default.h" without a shell.
+std::string GetDefaultHeader();
 
 uint16_t RunTimeCheckMask();
 uint16_t CurrentRunTimeCheckMask();

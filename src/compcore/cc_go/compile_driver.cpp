@@ -35,6 +35,7 @@
 #include "compcore/cc_stab/cc_stab.h"
 #include "compcore/common/cc_editor_view.h"
 #include "compcore/common/cc_session.h"
+#include "compcore/link/biosimage.h"
 #include "compcore/link/linkhost.h"
 #include "compcore/link/tc/binimage.h"
 #include "compcore/link/tc/flashvalues.h"
@@ -44,6 +45,7 @@
 #include "foundation/crc16.h"
 #include "foundation/memorymap.h"
 #include "foundation/restext.h"
+#include "foundation/version.h"
 #include "foundation/xerr.h"
 #include "platform/file_handle.h"
 #include "platform/paths.h"
@@ -320,6 +322,9 @@ bool CompileProgramText(const std::string &programPath, bool biosCompile) {
   SetProgramSource(programPath, std::move(stream));
   PrologueSettings prologue;
   prologue.biosCompile = biosCompile;
+  prologue.romOutput = (Output().outputBits & kOutputBoard) != 0;
+  prologue.packedVersion = PackVersionNumber();
+  prologue.defaultHeader = GetDefaultHeader();
   ResetLineSources(prologue);
   BeginCompileMacros(biosCompile);
   PredefinedMacroSettings macros;
@@ -386,6 +391,10 @@ void EndBiosText() {
   } else {
     DefineLabel(kStartupCodeLabel, Addr24ToLong(MakeAddr24(0, startup)), kFixGlobal);
   }
+  // The last byte a program's image copies of the BIOS, and where the
+  // program's code starts.
+  Output().biosCodeEnd = Addr24ToPhysical(rootCode.Current()) - 1;
+  Output().scodBase = startup;
 }
 
 // A program compiled after its BIOS reads the BIOS's settings (where root
@@ -942,11 +951,19 @@ uint16_t CompileProgramToOutputs(const std::string &programPath, uint16_t mode) 
   if (bios && (config.ramcfg != 0 || mode == kCompileModeBoard))
     DecodeMemorySizeCodes(config.rams, config.rame, config.ramg, config.rome);
   ApplyShellCodeSettings();
+  OutputSettings &output = Output();
+  // A program's image starts with the BIOS it was compiled on, when the IDE
+  // asks for it and a BIOS compile said where the BIOS ends; the program's
+  // start-up code records where the image's checksum and time stamp go.
+  output.includeBios = !bios && DirectiveShellInUse().IdeBiosFlag() && BiosRootCodeEnd() != 0;
+  output.checksumPosition = output.timeStampPosition = 0;
   SelectProcessorOfBios();
   ClearErrorList();
   if (PrepareCompilerSession(false) != 0)
     return uint16_t(ErrorListStatus() | kCompileFailedBit);
   LayOutMemory(bios);
+  output.ivecBase = MemoryMap().ivec_base;
+  output.scodBase = MemoryMap().scod_base;
   if (mode == kCompileModeFiles)
     ShowMessage<kMsgCompilingToFiles>(false);
   else
@@ -958,9 +975,12 @@ uint16_t CompileProgramToOutputs(const std::string &programPath, uint16_t mode) 
   info.runtimeCheckMask = BuildRuntimeCheckMask();
   info.timeStamp = TimeStampNow();
   const CompileClock clock(startMs);
-  if (bios)
+  if (bios) {
     CountersAtBios() = LinkCountersNow();
-  else if (OutputTarget *board = CurrentOutputTarget())
+    // The board's low memory becomes this BIOS's alone: nothing of an
+    // earlier, longer one stays to start a program's image.
+    BiosImageBuffer = BiosImage();
+  } else if (OutputTarget *board = CurrentOutputTarget())
     board->SynchronizeDebugKernel();
   info.freeBase = MemoryMap().FreeAreaStart;
   info.freeTop = MemoryMap().DataTop;
