@@ -1,0 +1,84 @@
+#include "compcore/cc_gen/output_target.h"
+#include "compcore/cc_go/compile_driver.h"
+#include "compcore/common/cc_session.h"
+#include "compcore/program_compile_fixture.h"
+#include "fakes/fake_host.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+// What the end of a BIOS compile leaves the program compiled after it, and
+// what a compile for the download package tells the loader of the
+// program's extended memory.
+namespace tsw::testing {
+namespace {
+
+class BiosCompileSteps : public ProgramCompileTest {
+protected:
+  // The IDE's settings as the link asks for them.
+  RecordingHost settings;
+  // Where the map places a function: "segment:address" in the window.
+  std::string MapAddress(const std::string &name) {
+    std::istringstream in(dir.Read("PROG.map"));
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream fields(line);
+      std::string address, size, symbol;
+      if (fields >> address >> size >> symbol && symbol == name)
+        return address;
+    }
+    return "not in the map";
+  }
+};
+
+// A Corvid kernel with its extended-memory code in the window's page of
+// segment 0x10.
+constexpr const char *kCorvidOrigins = "#pragma Corvid\n#rcodorg rootcode 0 0x0000 0x6000 apply\n"
+                                       "#xcodorg xmemcode 0x10 0xE000 0x1000 apply\n"
+                                       "#rvarorg rootdata 0 0xCFFF 0x1000 apply\n#nodebug\n";
+
+// The program's extended-memory code starts in a flash sector of its own:
+// the sector the kernel names, or 256 bytes when it names none.
+TEST_F(BiosCompileSteps, TheProgramsExtendedMemoryCodeStartsOnTheNextFlashSector) {
+  const struct {
+    const char *sectorMacro;
+    const char *programPart;
+  } cases[] = {{"", "10:e100"}, {"#define FLASH_SECTORSIZE 1024\n", "10:e400"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.programPart);
+    // The link reads the kernel's sector size from its macros.
+    Assemble({.linkShell = &settings});
+    dir.Write("BIOS.C", std::string(kCorvidOrigins) + c.sectorMacro + "xmem int kernel_part(void) { return 1; }\n");
+    BiosFirstFlag() = true;
+    ASSERT_EQ(Compile("#nodebug\nxmem int program_part(void) { return 2; }\n"), 0)
+        << ::testing::PrintToString(Records());
+    EXPECT_EQ(MapAddress("kernel_part"), "not in the map") << "the map is the program's";
+    EXPECT_EQ(MapAddress("program_part"), c.programPart);
+  }
+}
+
+// With "romc" 3 a compile to files writes the download package: its header
+// tells where the program's extended-memory data went, from where its
+// extended-memory code began to where it ended.
+TEST_F(BiosCompileSteps, TheDownloadPackageNamesTheExtendedMemoryDataRange) {
+  dir.Write("tsw.cfg", "romc  = 3\n");
+  // Every byte at its own address in the image the package reads.
+  Output().zeroPadBin = true;
+  ASSERT_EQ(Compile("#nodebug\nxmem int f(void) { return 1; }\nxdata table { 1, 2, 3 };\n"), 0)
+      << ::testing::PrintToString(Records());
+  const std::string package = dir.Read("PROG.dlp");
+  ASSERT_GE(package.size(), 32u);
+  auto word32 = [&package](size_t at) {
+    return uint32_t(uint8_t(package[at]) | uint8_t(package[at + 1]) << 8 | uint8_t(package[at + 2]) << 16 |
+                    uint32_t(uint8_t(package[at + 3])) << 24);
+  };
+  const CompileInformation &info = LastCompileInformation();
+  EXPECT_EQ(word32(24), Addr24ToPhysical(info.xmemCodeOrigin)) << "where the extended-memory code began";
+  EXPECT_EQ(word32(28), Addr24ToPhysical(info.xmemCodeCurrent)) << "where it ended";
+  EXPECT_GT(word32(28), word32(24)) << "past the function and the table";
+}
+
+} // namespace
+} // namespace tsw::testing
