@@ -462,6 +462,12 @@ void EndBiosText() {
   MoveXmemCodeToNextSector();
 }
 
+// The BIOS symbols the last BIOS compile made of its labels.
+std::vector<std::string> &ExportedBiosLabels() {
+  static std::vector<std::string> names;
+  return names;
+}
+
 // A program compiled after its BIOS reads the BIOS's settings (where root
 // data begins, for one) as BIOS symbols: the BIOS's global labels become
 // BIOS symbols, as a BIOS load would make them. A symbol the board already
@@ -470,9 +476,20 @@ void ExportBiosLabels() {
   constexpr ADDR24 kAbsent = {0xFFFF, 0xFF, 0xFF};
   for (const std::string &name : GlobalLabelNames()) {
     const BRFixupRec *label = FindGlobalLabel(name);
-    if (label && label->defined && LookupBiosSymbol(name, kAbsent).unused == kAbsent.unused)
+    if (label && label->defined && LookupBiosSymbol(name, kAbsent).unused == kAbsent.unused) {
       AddBiosSymbol(name, Addr24FromLong(label->value));
+      ExportedBiosLabels().push_back(name);
+    }
   }
+}
+
+// A BIOS compile starts without the labels an earlier one exported: its
+// own labels, defined further on, would otherwise read as the earlier
+// BIOS's addresses (another processor's kernel, perhaps).
+void ForgetExportedBiosLabels() {
+  for (const std::string &name : ExportedBiosLabels())
+    RemoveBiosSymbol(name);
+  ExportedBiosLabels().clear();
 }
 
 // Extended-memory code ends on an even address, where the next code placed
@@ -1050,9 +1067,7 @@ uint16_t CompileProgramToOutputs(const std::string &programPath, uint16_t mode) 
   const CompileClock clock(startMs);
   if (bios) {
     CountersAtBios() = LinkCountersNow();
-    // The board's low memory becomes this BIOS's alone: nothing of an
-    // earlier, longer one stays to start a program's image.
-    BiosImageBuffer = BiosImage();
+    ForgetExportedBiosLabels();
   } else if (OutputTarget *board = CurrentOutputTarget())
     board->SynchronizeDebugKernel();
   info.freeBase = MemoryMap().FreeAreaStart;
@@ -1060,6 +1075,10 @@ uint16_t CompileProgramToOutputs(const std::string &programPath, uint16_t mode) 
   // The sectors the listing marks as written are the sectors sent.
   Output().flashSectorSize = FlashSectorSizeOfBoard();
   BeginByteRoadPass(programPath, bios, mode);
+  // A BIOS that goes to the board makes the board's low memory its own:
+  // nothing of an earlier, longer one stays to start a program's image.
+  if (bios && (Output().outputBits & kOutputBoard))
+    BiosImageBuffer = BiosImage();
   if (!bios)
     CompiledProgramPath() = programPath;
   plat::FilePtr brk = OpenBrkFile(programPath);
@@ -1157,6 +1176,7 @@ void ResetCompileDriver() {
   Information() = CompileInformation();
   CountersAtBios() = LinkCounters();
   BiosRootCodeEnd() = 0;
+  ExportedBiosLabels().clear();
   CompiledProgramPath().clear();
   StopPosition() = WatchScopePosition();
 }

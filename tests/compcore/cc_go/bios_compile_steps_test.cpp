@@ -1,5 +1,6 @@
 #include "compcore/cc_gen/output_target.h"
 #include "compcore/cc_go/compile_driver.h"
+#include "compcore/cc_in/cc_macro.h"
 #include "compcore/common/cc_session.h"
 #include "compcore/program_compile_fixture.h"
 #include "fakes/fake_host.h"
@@ -78,6 +79,25 @@ TEST_F(BiosCompileSteps, TheDownloadPackageNamesTheExtendedMemoryDataRange) {
   EXPECT_EQ(word32(24), Addr24ToPhysical(info.xmemCodeOrigin)) << "where the extended-memory code began";
   EXPECT_EQ(word32(28), Addr24ToPhysical(info.xmemCodeCurrent)) << "where it ended";
   EXPECT_GT(word32(28), word32(24)) << "past the function and the table";
+}
+
+// The BIOS compile's prologue: ROM is "0" for a BIOS that goes to the
+// board's flash, "1" for one compiled to files; CC_VER is the compiler's
+// version either way.
+TEST_F(BiosCompileSteps, TheBiosPrologueDefinesRomAndTheCompilersVersion) {
+  const struct {
+    uint16_t mode;
+    const char *rom;
+  } cases[] = {{kCompileModeBoard, "0"}, {kCompileModeFiles, "1"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.mode);
+    Assemble();
+    BiosCompileFlag() = true;
+    Compile("int biosword;\n", c.mode);
+    BiosCompileFlag() = false;
+    EXPECT_STREQ(IsMacroDefined("ROM"), c.rom);
+    EXPECT_STREQ(IsMacroDefined("CC_VER"), "0x706");
+  }
 }
 
 } // namespace
