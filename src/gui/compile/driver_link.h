@@ -43,6 +43,12 @@ struct CompilerShellSource {
   // unrestricted, no warning.
   std::function<std::vector<std::string>()> projectMacros;
   std::function<bool()> restrictWatchCode, storageClassWarning;
+  // "DefaultH", the memory mode (0 flash, 1 RAM, 2 both) and the board
+  // description of a compile without a board; unset: "default.h", flash,
+  // no board.
+  std::function<std::string()> defaultHeader;
+  std::function<int()> memoryMode;
+  std::function<BoardDescriptionValues()> offlineBoard;
   // The path of the program to compile; the editor frame tied to it is the
   // shell's program frame.
   std::string compilePath;
