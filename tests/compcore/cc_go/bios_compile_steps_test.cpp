@@ -2,14 +2,18 @@
 #include "compcore/cc_go/compile_driver.h"
 #include "compcore/cc_in/cc_macro.h"
 #include "compcore/common/cc_session.h"
+#include "compcore/decode_check.h"
 #include "compcore/program_compile_fixture.h"
+#include "compcore/product_shell.h"
 #include "fakes/fake_host.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <vector>
 
 // What the end of a BIOS compile leaves the program compiled after it, and
 // what a compile for the download package tells the loader of the
@@ -97,6 +101,26 @@ TEST_F(BiosCompileSteps, TheBiosPrologueDefinesRomAndTheCompilersVersion) {
     BiosCompileFlag() = false;
     EXPECT_STREQ(IsMacroDefined("ROM"), c.rom);
     EXPECT_STREQ(IsMacroDefined("CC_VER"), "0x706");
+  }
+}
+
+// In debug code with pointer checks, a Corvid program compiled with its
+// BIOS (NO_BIOS "0") checks a store through a pointer against the BIOS's
+// store table first; one compiled without the BIOS has no table to ask.
+TEST_F(BiosCompileSteps, ACorvidStoreThroughAPointerIsCheckedWhenTheBiosIsIncluded) {
+  // ex de,hl; ld h,C0; ld l,d; xor a; ldp hl,(hl); rr hl; ex de,hl; jr c
+  const std::vector<uint8_t> check = {0xEB, 0x26, 0xC0, 0x6A, 0xAF, 0xED, 0x6C, 0xFC, 0xEB, 0x38};
+  for (const bool includeBios : {true, false}) {
+    SCOPED_TRACE(includeBios);
+    FakeDirectiveShell ide;
+    ide.ideBiosFlag = includeBios;
+    Assemble({.directiveShell = &ide});
+    dir.Write("BIOS.C", std::string(kCorvidOrigins) + "#asm\nIOP_USE_CRV:: equ 1\nSTORE_TABLE:: equ 0C000h\n#endasm\n");
+    BiosFirstFlag() = true;
+    ASSERT_EQ(Compile("#memmap root\nint *p;\nmain() {\n  *p = 1;\n}\n"), 0) << ::testing::PrintToString(Records());
+    const std::vector<uint8_t> code = FunctionCode("main").code;
+    EXPECT_EQ(std::search(code.begin(), code.end(), check.begin(), check.end()) != code.end(), includeBios)
+        << HexBytes(code);
   }
 }
 
