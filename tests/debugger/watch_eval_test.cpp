@@ -45,6 +45,7 @@ TEST_F(WatchEvaluation, AKernelBusyForASecondGivesBusyAndNoRecord) {
     bool requestSent;
   };
   const Case cases[] = {{"busy before the request", 0, false}, {"busy after the request", 1, true}};
+  ToolHelpTimer = 1; // exact periods: the rounding is the timer's own affair
   for (const Case &c : cases) {
     board.writes.clear();
     board.statusQueue.assign(c.freeQueries, 0);

@@ -28,7 +28,7 @@ namespace tsw::testing {
 
 // What the start-up load step reports when no board is attached.
 inline std::string NoBoardReport() {
-  return "While compiling: Cannot open the serial port " + plat::SerialDevicePath("", 2) + ": there is no such device.";
+  return "While cold-loading the board: Cannot open the serial port " + plat::SerialDevicePath("", 2) + ": there is no such device.";
 }
 
 // The IDE offscreen over an empty settings directory, its boxes recorded,

@@ -637,14 +637,15 @@ bool SendFlashImage(const std::string &programPath, uint32_t imageBaseKb, bool b
       CloseBinImageFile();
       ok = ok && WriteHexOfImage(programPath);
       if (ok && !offline) {
-        DownloadProgramTcp();
+        AsActivity(kActivityWritingToBoard, [] { DownloadProgramTcp(); });
         ok = DownloadCompleted();
       }
     }
   } catch (const xTCErr &e) {
     // The link's failure is the send's: nothing more is sent, and the user
-    // is told in a box, as the please-wait line closes with the compile.
-    ShowMessageF(true, "%s", e.Text());
+    // is told in a box, as the please-wait line closes with the compile,
+    // with the sentence of what the link was doing.
+    ShowMessageF(true, "%s", e.ReportText());
     ok = false;
   }
   if (intoImage && BinImageFileOpen())

@@ -16,6 +16,7 @@
 
 #include "compcore/link/tc/serial.h"
 #include "foundation/brstring.h"
+#include "foundation/mstimer.h"
 #include "foundation/restext.h"
 #include "foundation/version.h"
 #include "foundation/xerr.h"
@@ -25,6 +26,7 @@
 #include "gui/dialogs/tip_dialog.h"
 #include "gui/editor/source_editor.h"
 #include "gui/shell/build_windows.h"
+#include "gui/shell/child_frames.h"
 #include "gui/shell/editor_breakpoints.h"
 #include "gui/shell/language_module.h"
 #include "gui/shell/main_frame.h"
@@ -107,6 +109,8 @@ void ApplyLinkSettings(const CommunicationSettings &comm) {
   values.controllerName = comm.controllerName;
   values.tcpPort = comm.tcpPort;
   driver::ApplyLinkSettings(values);
+  // Every wait of the link is timed in the mode the settings choose.
+  ToolHelpTimer = comm.toolHelpTimer;
 }
 
 ShellPaths ShellPaths::Find() {
@@ -169,8 +173,16 @@ void tswApp::RegisterCommands() {
   commands_.Add(
       cmd::kToolBar, [this] { ToggleToolBar(); }, {}, flag(&MainSettings::toolBarOn));
   commands_.Add(cmd::kShow32BitRegs, flip(&MainSettings::show32BitRegs), {}, flag(&MainSettings::show32BitRegs));
-  commands_.Add(cmd::kVerboseDisassembly, flip(&MainSettings::verboseDisassembly), {},
-                flag(&MainSettings::verboseDisassembly));
+  // An open listing is read again at the program counter, as when it opens.
+  commands_.Add(
+      cmd::kVerboseDisassembly,
+      [this, flipVerbose = flip(&MainSettings::verboseDisassembly)] {
+        flipVerbose();
+        auto *assembly = client_ ? dynamic_cast<cFrame *>(client_->PaneFrame(DebugPane::Assembly)) : nullptr;
+        if (assembly && assembly->Pane())
+          debugUi_->FillOpenedPane(DebugPane::Assembly, *assembly->Pane());
+      },
+      {}, flag(&MainSettings::verboseDisassembly));
   commands_.Add(cmd::kAssumeCorvid, flip(&MainSettings::assumeCorvidCpu), {}, flag(&MainSettings::assumeCorvidCpu));
   // The options live with the build workers' flags in the main window.
   commands_.Add(

@@ -386,6 +386,83 @@ TEST_F(SimulatedBoardSession, AProgramThatEndsIsResetAndItsEndReported) {
   }
 }
 
+// A program as large as the board takes: a table of 30,000 constants that
+// a loop adds up and prints from. Its image, over 30 KB, goes to the board
+// in one download and runs there to its end.
+TEST_F(SimulatedBoardSession, AProgramOfMoreThanThirtyKilobytesDownloadsAndRuns) {
+  constexpr unsigned kEntries = 30000, kPrintEvery = 7499, kPerLine = 24;
+  auto entry = [](unsigned i) { return (i * 7 + i / 256) % 256; };
+  std::string text = fmt::format("const char table[{}] = {{\n", kEntries);
+  for (unsigned i = 0; i < kEntries; ++i)
+    text += fmt::format("{}{}", entry(i), i + 1 == kEntries ? "\n" : i % kPerLine == kPerLine - 1 ? ",\n" : ",");
+  text += fmt::format("}};\n"
+                      "main()\n"
+                      "{{\n"
+                      "  unsigned i, sum;\n"
+                      "  sum = 0;\n"
+                      "  for (i = 0; i < {0}; i++)\n"
+                      "    sum = sum + table[i];\n"
+                      "  for (i = 0; i < {0}; i = i + {1})\n"
+                      "    printf(\"table[%u]=%d\\n\", i, table[i]);\n"
+                      "  printf(\"sum=%u\\n\", sum);\n"
+                      "}}\n",
+                      kEntries, kPrintEvery);
+  std::string expected;
+  unsigned sum = 0;
+  for (unsigned i = 0; i < kEntries; ++i)
+    sum = (sum + entry(i)) & 0xFFFF;
+  for (unsigned i = 0; i < kEntries; i += kPrintEvery)
+    expected += fmt::format("table[{}]={}\n", i, entry(i));
+  expected += fmt::format("sum={}\n", sum);
+
+  StartBoard();
+  const std::string program = sources.Write("table.c", text);
+  Run([&](tswApp &app) {
+    ASSERT_NE(app.MainClient()->OpenFile(program), nullptr);
+    MainWindowCore &core = app.MainClient()->Core();
+    Command(app, cmd::kCompile);
+    ASSERT_TRUE(core.Debugging()) << ::testing::PrintToString(BoxTexts());
+    EXPECT_GT(std::filesystem::file_size(std::filesystem::path(program).replace_extension(".bin")), 30u * 1024);
+    const size_t before = notifier.boxes.size();
+    Command(app, cmd::kRun);
+    ASSERT_TRUE(PollUntil(app, [&] { return notifier.boxes.size() > before; })) << StdioText(app);
+    EXPECT_EQ(notifier.boxes.back().text, plat::FormatText(Text(142), 0)) << "the program ran to its end";
+    // The pane's rows are padded to its width.
+    const std::string shown = std::regex_replace(StdioText(app), std::regex(" +\n"), "\n");
+    EXPECT_NE(shown.find(expected), std::string::npos) << shown;
+  });
+}
+
+// Options > Verbose Disassembly reads an open listing again at the program
+// counter, wherever it stood; a closed one stays closed.
+TEST_F(SimulatedBoardSession, TogglingVerboseDisassemblyListsAgainAtTheProgramCounter) {
+  StartBoard();
+  const std::string program = sources.Write("square.c", testing::kSessionProgram);
+  Run([&](tswApp &app) {
+    ASSERT_NE(app.MainClient()->OpenFile(program), nullptr);
+    Command(app, cmd::kCompile);
+    ASSERT_TRUE(app.MainClient()->Core().Debugging()) << ::testing::PrintToString(BoxTexts());
+    auto firstRow = [&] {
+      const auto rows = AssemblyRows(PaneText(app, DebugPane::Assembly), 1);
+      return rows.empty() ? -1 : int32_t(rows[0].first);
+    };
+    Command(app, cmd::kToggleAssembly);
+    const int32_t pc = firstRow();
+    ASSERT_GT(pc, 0) << PaneText(app, DebugPane::Assembly);
+    dialogText = fmt::format("{:04x}", pc + 0x100);
+    Command(app, cmd::kDasmDialog);
+    dialogText.clear();
+    ASSERT_EQ(firstRow(), pc + 0x100) << "listed where the user asked";
+
+    Command(app, cmd::kVerboseDisassembly);
+    EXPECT_EQ(firstRow(), pc) << PaneText(app, DebugPane::Assembly).substr(0, 400);
+    Command(app, cmd::kToggleAssembly);
+    Command(app, cmd::kVerboseDisassembly);
+    EXPECT_EQ(app.MainClient()->PaneFrame(DebugPane::Assembly), nullptr);
+  });
+  EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
+}
+
 // The kernel open in an editor and changed there is compiled as the editor
 // has it, unsaved: the macro the edit defines reaches the program compiled
 // on that kernel, which ends with it as its exit code.
@@ -433,7 +510,7 @@ TEST_F(SimulatedBoardSession, FaultsEndInTheirMessageAndTheNextTryConnects) {
       const std::vector<std::string> texts = BoxTexts();
       return std::vector<std::string>(texts.begin() + long(before), texts.end());
     };
-    EXPECT_EQ(compile(), std::vector<std::string>{Text(5099)}) << "the download cut half-way";
+    EXPECT_EQ(compile(), std::vector<std::string>{Text(11045) + Text(5099)}) << "the download cut half-way";
     EXPECT_FALSE(core.Debugging());
     EXPECT_EQ(compile(), std::vector<std::string>{});
     ASSERT_TRUE(core.Debugging());

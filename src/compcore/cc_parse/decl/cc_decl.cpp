@@ -258,10 +258,16 @@ uint32_t PlaceObject(TypeCode baseType) {
     State().addressFlags |= kAddressPlaced;
   if (State().addressFlags) {
     int32_t value = 0;
-    if (!ReadConstantExpression(value))
+    if (!ReadConstantAddress(value))
       CompileError<kMsgAddressNotConstant>();
     if (s.word == kLevelPointer)
       CompileError<kMsgPlacedPointer>();
+    // Initialized data goes where the compile puts it, never to the
+    // object's own address: the initializer is refused, not lost quietly.
+    if (SkipAndMatch("=")) {
+      CompileError<kMsgPlacedInitializer>();
+      SkipInitializer();
+    }
     return uint16_t(value); // a root address, segment 0
   }
   bool hasInitializer = SkipAndMatch("=");
@@ -365,6 +371,11 @@ void DeclareOne(TypeCode baseType, int16_t storageClass, int level, int16_t &off
     address = PlaceObject(baseType);
     symbol = AddSymbol(s.name, s.word, baseType, 0, storageClass, Dimensions());
     hasStorage = true;
+  } else if (level >= kLevelTop && IsFunctionDeclarator()) {
+    // The function compiler entered the prototype and checked it against
+    // the earlier declarations: entering it again would report a
+    // difference twice.
+    symbol = LookupSymbol(s.name, false, SymbolTableId::kGlobal);
   } else {
     // Externs and typedefs get their address elsewhere; functions too.
     symbol = AddSymbol(s.name, s.word, baseType, 0, storageClass, Dimensions());
