@@ -9,13 +9,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "foundation/crc16.h"
 #include "runner/process.h"
+#include "support/first_program.h"
 #include "target_fixture.h"
 
 namespace tsw::target {
@@ -31,29 +30,12 @@ using tsw::testing::TempDir;
 constexpr int64_t kUnixStamp = 1700000000;
 constexpr uint32_t kStamp = uint32_t(kUnixStamp - 315532800);
 
-std::string ReadAll(const fs::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 // The help's first program, with the macros the compile defined for it
 // said as warnings.
-constexpr const char *kProgram = "#if NO_BIOS\n"
-                                 "#error \"NO_BIOS is 1\"\n"
-                                 "#endif\n"
-                                 "#if ROM == 1\n"
-                                 "#warnt \"ROM is 1\"\n"
-                                 "#endif\n"
-                                 "#if CC_VER == 0x706\n"
-                                 "#warnt \"CC_VER is 0x706\"\n"
-                                 "#endif\n"
-                                 "int total;\n"
-                                 "main()\n"
-                                 "{\n"
-                                 "  int i;\n"
-                                 "  for (i = 0; i < 10; i++)\n"
-                                 "    total = total + i;\n"
-                                 "}\n";
+const std::string kProgram = std::string("#if NO_BIOS\n#error \"NO_BIOS is 1\"\n#endif\n"
+                                         "#if ROM == 1\n#warnt \"ROM is 1\"\n#endif\n"
+                                         "#if CC_VER == 0x706\n#warnt \"CC_VER is 0x706\"\n#endif\n") +
+                             tsw::testing::kHelpsFirstProgram;
 
 class BiosImage : public ::testing::Test {
 protected:
@@ -78,7 +60,7 @@ protected:
 TEST_F(BiosImage, TheProgramsImageStartsWithTheKernelAndCarriesItsChecksum) {
   const ProcessOutcome alone = Tswcc({"-kernel", "-o", dir / "alone", kernel.string()});
   ASSERT_EQ(alone.exitCode, 0) << alone.output;
-  const std::string kernelImage = ReadAll(dir / "alone/SIMBIOS.bin");
+  const std::string kernelImage = dir.Read("alone/SIMBIOS.bin");
   ASSERT_FALSE(kernelImage.empty());
 
   const std::string source = dir.Write("first.c", kProgram);
@@ -88,7 +70,7 @@ TEST_F(BiosImage, TheProgramsImageStartsWithTheKernelAndCarriesItsChecksum) {
   EXPECT_NE(compile.output.find("WARNING: ROM is 1"), std::string::npos) << compile.output;
   EXPECT_NE(compile.output.find("WARNING: CC_VER is 0x706"), std::string::npos) << compile.output;
 
-  const std::string image = ReadAll(dir / "out/first.bin");
+  const std::string image = dir.Read("out/first.bin");
   ASSERT_GT(image.size(), kernelImage.size());
   EXPECT_EQ(image.substr(0, kernelImage.size()), kernelImage) << "the kernel compiled alone, byte for byte";
 
@@ -107,7 +89,7 @@ TEST_F(BiosImage, TheProgramsImageStartsWithTheKernelAndCarriesItsChecksum) {
   // The listing holds the kernel's bytes first, and closes with where the
   // program's vectors and start-up code stand: after the kernel, on the
   // page its last jump goes to.
-  const std::string listing = ReadAll(dir / "out/first.rom");
+  const std::string listing = dir.Read("out/first.rom");
   EXPECT_TRUE(listing.starts_with("00:0000[ 20] -> c3 ")) << listing.substr(0, 80);
   const uint16_t startup =
       uint16_t(uint8_t(kernelImage[kernelImage.size() - 2]) | uint8_t(kernelImage[kernelImage.size() - 1]) << 8);

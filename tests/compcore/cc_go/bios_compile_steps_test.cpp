@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,17 +24,6 @@ class BiosCompileSteps : public ProgramCompileTest {
 protected:
   // The IDE's settings as the link asks for them.
   RecordingHost settings;
-  // Where the map places a function: "segment:address" in the window.
-  std::string MapAddress(const std::string &name) {
-    std::istringstream in(dir.Read("PROG.map"));
-    for (std::string line; std::getline(in, line);) {
-      std::istringstream fields(line);
-      std::string address, size, symbol;
-      if (fields >> address >> size >> symbol && symbol == name)
-        return address;
-    }
-    return "not in the map";
-  }
 };
 
 // A Corvid kernel with its extended-memory code in the window's page of

@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "gui/ide_fixture.h"
+#include "support/first_program.h"
 #include "gui/panes/message_window.h"
 #include "gui/shell/child_frames.h"
 #include "gui/shell/commands.h"
@@ -31,18 +31,11 @@ using testing::ConfirmNextDialog;
 using testing::Ide;
 
 // The help's first program, saying as warnings what the compile defined.
-constexpr const char *kSayingFirstProgram = "#if NO_BIOS == 0\n#warnt \"NO_BIOS is 0\"\n#endif\n"
-                                            "#if DEBUG_RST == 0\n#warnt \"DEBUG_RST is 0\"\n#endif\n"
-                                            "#ifdef _FLASH_\n#warnt \"in flash\"\n#endif\n"
-                                            "#ifdef _RAM_\n#warnt \"in RAM\"\n#endif\n"
-                                            "int total;\n"
-                                            "\n"
-                                            "main()\n"
-                                            "{\n"
-                                            "  int i;\n"
-                                            "  for (i = 0; i < 10; i++)\n"
-                                            "    total = total + i;\n"
-                                            "}\n";
+const std::string kSayingFirstProgram = std::string("#if NO_BIOS == 0\n#warnt \"NO_BIOS is 0\"\n#endif\n"
+                                                    "#if DEBUG_RST == 0\n#warnt \"DEBUG_RST is 0\"\n#endif\n"
+                                                    "#ifdef _FLASH_\n#warnt \"in flash\"\n#endif\n"
+                                                    "#ifdef _RAM_\n#warnt \"in RAM\"\n#endif\n") +
+                                        testing::kHelpsFirstProgram;
 // A program that prints through the shipped library.
 constexpr const char *kPrintingProgram = "main()\n"
                                          "{\n"
@@ -50,11 +43,6 @@ constexpr const char *kPrintingProgram = "main()\n"
                                          "  for (i = 0; i < 3; i++)\n"
                                          "    printf(\"i=%d\\n\", i);\n"
                                          "}\n";
-
-std::string ReadBytes(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class IdeSettings : public Ide {
 protected:
@@ -164,7 +152,7 @@ TEST_F(IdeSettings, TheIdesModesReachTheCompile) {
     CompileWithoutABoard(app);
     withDebugger = Warnings(app);
     debugCode = CodeBytes();
-    image = ReadBytes(sources / "first.bin");
+    image = sources.Read("first.bin");
     app.MainFrame()->Action(cmd::kOptionA)->trigger();
     CompileWithoutABoard(app);
     withoutDebugger = Warnings(app);
