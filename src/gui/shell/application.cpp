@@ -20,6 +20,7 @@
 #include "foundation/restext.h"
 #include "foundation/version.h"
 #include "foundation/xerr.h"
+#include "gui/dialogs/compiler_options_dialog.h"
 #include "gui/dialogs/pass_phrase_dialog.h"
 #include "gui/dialogs/please_wait_dialog.h"
 #include "gui/dialogs/tip_dialog.h"
@@ -143,9 +144,15 @@ tswApp::tswApp(CommandLine line, ShellPaths paths, ExitCleanup &cleanup, EditorF
     return client_ && client_->Builds() ? client_->Builds()->BiosPath() : std::string();
   };
   compilerSource_.biosFileType = [this] { return int16_t(settings_->main.biosFileType); };
+  compilerSource_.maxSeriousWarnings = [this] { return settings_->compiler.maxSeriousWarnings; };
+  compilerSource_.maxTrivialWarnings = [this] { return settings_->compiler.maxTrivialWarnings; };
   compilerSource_.userBiosEnabled = [this] { return settings_->main.userBiosEnabled; };
   compilerSource_.projectMacros = [this] { return defines_ ? defines_->pairs : std::vector<std::string>(); };
   compilerSource_.restrictWatchCode = [this] { return settings_->main.restrictWatchExp; };
+  compilerSource_.storageClassWarning = [this] { return settings_->compiler.storageClassWarning; };
+  compilerSource_.defaultHeader = [this] { return settings_->personality.defaultH; };
+  compilerSource_.memoryMode = [this] { return int(settings_->personality.memoryMode); };
+  compilerSource_.offlineBoard = [this] { return settings_->compiler.offlineBoard; };
   compilerSource_.linkHost = &linkHost_;
   InstallCompilerShell(&compilerSource_);
 }
@@ -199,8 +206,14 @@ void tswApp::RegisterCommands() {
     if (module_ && frame_)
       RunInformationDialog(*module_, kAboutTemplate, frame_, {{kAboutVersionId, "Version " + line_.versionText}});
   });
+  // The board description is asked for first; the compile runs only when
+  // the user confirms one.
   commands_.Add(
-      cmd::kOfflineCompile, [this] { client_->Builds()->OfflineCompileCommand(); },
+      cmd::kOfflineCompile,
+      [this] {
+        if (module_ && RunBoardDescriptionDialog(*module_, frame_, settings_->compiler.offlineBoard))
+          client_->Builds()->OfflineCompileCommand();
+      },
       [this] { return client_ && client_->Builds() && !Shell().editorFrames.Empty(); });
 }
 

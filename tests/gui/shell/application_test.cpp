@@ -109,7 +109,7 @@ TEST_F(Ide, AFreshHomeCompilesWithTheShippedLibraryByTheMenuCommand) {
   bool described = false;
   Run({program}, [&](tswApp &app) {
     notifier.boxes.clear();
-    app.MainFrame()->Action(cmd::kOfflineCompile)->trigger();
+    testing::CompileWithoutABoard(app);
     const StatusBarModel &bar = Shell().statusBar->Model();
     report = bar.OverlayText().empty() ? bar.Text(StatusField::Message) : bar.OverlayText();
     // Function Help finds the shipped library's functions.
