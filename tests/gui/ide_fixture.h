@@ -2,6 +2,7 @@
 
 // The whole IDE, started offscreen as the program starts, for tests that
 // work it through its menus and dialogs.
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "gui/shell/application.h"
+#include "gui/shell/commands.h"
 #include "gui/shell/main_frame.h"
 #include "gui/shell/resource_builder.h"
 #include "platform/notify.h"
@@ -26,7 +28,7 @@ namespace tsw::testing {
 
 // What the start-up load step reports when no board is attached.
 inline std::string NoBoardReport() {
-  return "While compiling: Cannot open the serial port " + plat::SerialDevicePath("", 2) + ": there is no such device.";
+  return "While cold-loading the board: Cannot open the serial port " + plat::SerialDevicePath("", 2) + ": there is no such device.";
 }
 
 // The IDE offscreen over an empty settings directory, its boxes recorded,
@@ -74,6 +76,14 @@ inline void ConfirmNextDialog(std::function<void(QDialog &)> user) {
     if (dialog->isVisible())
       dialog->reject();
   });
+}
+
+// Compile without a Board, the board description `choose` leaves in its
+// dialog confirmed.
+inline void CompileWithoutABoard(
+    tswApp &app, std::function<void(QDialog &)> choose = [](QDialog &) {}) {
+  ConfirmNextDialog(std::move(choose));
+  app.MainFrame()->Action(cmd::kOfflineCompile)->trigger();
 }
 
 // Works the next modal dialog once it is up, however many turns of the

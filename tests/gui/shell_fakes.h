@@ -6,6 +6,7 @@
 #include "foundation/xerr.h"
 #include "gui/compile/driver_link.h"
 #include "platform/pleasewait.h"
+#include "platform/ticks.h"
 
 #include <memory>
 #include <optional>
@@ -43,18 +44,20 @@ public:
 };
 
 // The serial link's board boundary with nothing attached: each port the
-// link opens is noted and fails to open.
+// link opens is noted, with the link's clock then, and fails to open.
 class NoBoardAttached {
 public:
   driver::BoardPortOpener Opener() {
     return [this](const std::string &path, plat::PortOpenFailure *why) -> std::unique_ptr<plat::SerialPort> {
       opened.push_back(path);
+      openedAt.push_back(plat::GetTickCount());
       if (why)
         why->reason = plat::PortFailure::kAbsent;
       return nullptr;
     };
   }
   std::vector<std::string> opened;
+  std::vector<uint32_t> openedAt;
 };
 
 } // namespace tsw::testing

@@ -1,7 +1,7 @@
 #include "compcore/cc_stab/cc_bios.h"
 
-#include "compcore/cc_er/cc_er.h"
 #include "compcore/cc_stab/name_hash.h"
+#include "compcore/cc_er/cc_er.h"
 #include "compcore/common/cc_session.h"
 #include "foundation/memorymap.h"
 #include "foundation/restext.h"

@@ -170,6 +170,24 @@ TEST_F(WatchCompile, FragmentsFollowEachOtherAndTheProgramStaysAsCompiled) {
   EXPECT_EQ(Addr24ToLong(FindAddressForSource(program, 7, 3)), Addr24ToLong(returns));
 }
 
+// The watch reads its function again from the line the function's
+// declaration begins on, wherever its header ends: "main()" looks past its
+// parentheses into the next line for old-style parameters, and a return
+// type may stand on a line of its own.
+TEST_F(WatchCompile, AWatchReadsItsFunctionFromTheFirstLineOfItsHeader) {
+  const char *const heads[] = {"main()", "int main()", "void main(void)", "void\nmain(void)", "int\nmain()"};
+  for (const char *head : heads) {
+    SCOPED_TRACE(head);
+    ASSERT_EQ(Compile(std::string("#memmap root\nint count;\nvoid ReturnWatchValue(void *result, ...) { }\n") + head +
+                      "\n{\n  int i, total;\n  total = 0;\n  for (i = 0; i < 10; i++) {\n    total = total + i;\n"
+                      "    count = count + 1;\n  }\n}\n"),
+              0)
+        << ::testing::PrintToString(Records());
+    for (const auto &[expression, count] : {std::pair{"i", 2}, std::pair{"count", 1}, std::pair{"total*2+i", 2}})
+      EXPECT_EQ(CompileIn("main", expression).count, count) << expression;
+  }
+}
+
 // A function with a register variable and a static local that a literal
 // initializes: the watch reads them again from its declarations.
 class WatchCompileStatics : public WatchCompile {

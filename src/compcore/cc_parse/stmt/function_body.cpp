@@ -340,7 +340,7 @@ bool CompileFunctionDefinition(int declaratorResult, TypeCode baseType, int16_t 
   ResetStatementState();
   FunctionStatementState &f = StatementState();
   f.name = Declarator().name;
-  f.headerLine = uint16_t(CurrentSourceLine());
+  f.headerLine = DeclarationStartLine();
   f.returnType = baseType;
   f.returnDeclarator = Declarator().word >> kLevelBits;
   f.returnsValue = baseType != BasicType::kVoid || f.returnDeclarator != 0;
