@@ -3,9 +3,13 @@
 // declaration) compiled by tswcc at growing N: within the logical line's
 // limit, past it, and past the longest physical line the reader numbers. A
 // reader linear in the line's length shows no time per kilobyte that grows
-// with the size. Each compile must either succeed or be refused for the
-// line's length; any other end prints an ERROR line instead of its figures,
-// and the exit code is 1.
+// with the size. Then lines full of errors, whose recovery must not read
+// the rest of the line again for each error: a declarator of many
+// dimensions ending in one that is no expression, structures opened after a
+// statement where no declaration may stand, and a run of characters no token
+// starts with. Each compile must succeed, be refused for the line's length,
+// or (a line full of errors) end in its numbered errors; any other end
+// prints an ERROR line instead of its figures, and the exit code is 1.
 //
 //   bench_long_line [LARGEST_KB]     (1024 by default)
 #include <fmt/format.h>
@@ -26,12 +30,16 @@ struct Shape {
   const char *name;
   const char *step; // repeated to fill the run
   const char *before, *after;
+  bool faulty = false; // a line full of errors
 };
 constexpr const char *kStatement = "void main(void) { int r; r = ";
 constexpr Shape kShapes[] = {
     {"1+1+...", "1+", kStatement, "1; }\n"},
     {"1 + 1 + ...", "1 + ", kStatement, "1; }\n"},
     {"identifier", "a", "void main(void) { int ", "; }\n"},
+    {"a[1]...[@]", "[1]", "int a", "[@];\n", true},
+    {"struct s {...", "struct s {", "main(){ int x; x = 1; ", "}\n", true},
+    {"x = @ @ ...", "@ ", "main(){ int x; x = ", "\n}\n", true},
 };
 
 // The reader's refusal of a line past its limit.
@@ -53,7 +61,7 @@ struct Compile {
 
 // The program is compiled on the simulator's kernel as its BIOS, as a
 // board's program is: without one the library's references to it fail.
-Compile CompileProgram(const fs::path &dir, const std::string &program) {
+Compile CompileProgram(const fs::path &dir, const std::string &program, bool faulty) {
   const fs::path source = dir / "prog.c";
   const fs::path messages = dir / "messages.txt";
   std::ofstream(source, std::ios::binary | std::ios::trunc) << program;
@@ -73,6 +81,9 @@ Compile CompileProgram(const fs::path &dir, const std::string &program) {
   } else if (WIFEXITED(status) && WEXITSTATUS(status) == 1 && first.find(kLineTooLong) != std::string::npos) {
     compile.outcome = "line too long";
     compile.expected = true;
+  } else if (faulty && WIFEXITED(status) && WEXITSTATUS(status) == 1 && first.find(": ERROR: ") != std::string::npos) {
+    compile.outcome = "errors";
+    compile.expected = true;
   } else {
     compile.outcome = fmt::format("ERROR: the compile ended with status {:#x}: {}", status, first);
   }
@@ -90,10 +101,10 @@ int main(int argc, char **argv) {
   bool failed = false;
   fmt::print("{:<14}{:>10}{:>12}{:>14}  {}\n", "run", "KB", "ms", "us per KB", "outcome");
   for (const Shape &shape : kShapes) {
-    for (size_t kb : {16, 48, 256, 1024, 4096}) {
+    for (size_t kb : {4, 16, 30, 48, 256, 1024, 4096}) {
       if (kb > largestKb)
         break;
-      const Compile compile = CompileProgram(dir, Program(shape, kb * 1024));
+      const Compile compile = CompileProgram(dir, Program(shape, kb * 1024), shape.faulty);
       if (!compile.expected) {
         fmt::print("{:<14}{:>10}  {}\n", shape.name, kb, compile.outcome);
         failed = true;

@@ -79,6 +79,8 @@ inline constexpr unsigned kMsgUntitled = 20;         // "untitled"
 inline constexpr unsigned kMsgSourceFilter = 21;     // "C source files (*.c)|*.c|..."
 inline constexpr unsigned kMsgSaveChanges = 128;     // "'%s' has been modified. Save the changes?"
 inline constexpr unsigned kMsgCannotSave = 129;      // "Cannot save '%s'."
+inline constexpr unsigned kMsgSettingsUnreadable = 5241; // "The settings file %s cannot be read: ..."
+inline constexpr unsigned kMsgSettingsUnwritable = 5242; // "The settings file %s cannot be written: ..."
 inline constexpr unsigned kMsgNotFound = 131;        // "Cannot find \"%s\"."
 inline constexpr unsigned kMsgReplaceThis = 132;     // "Replace this occurrence?"
 inline constexpr unsigned kMsgStatInsert = 717;      // "INS"
@@ -376,6 +378,7 @@ inline constexpr unsigned kMsgGotoCrossesSlice = 2134;      // "goto %s leaves o
 inline constexpr unsigned kMsgExpressionTooDeep = 2140;     // "expression nested too deeply"
 inline constexpr unsigned kMsgSourceUnreadable = 2141;      // "cannot read the source file %s"
 inline constexpr unsigned kMsgFileTooLong = 2142;           // "file longer than 65535 lines"
+inline constexpr unsigned kMsgStrayControlByte = 5240;      // "control byte %02Xh in the program text"
 inline constexpr unsigned kMsgNouseixOnCofunction = 3000; // "nouseix ignored on a cofunction"
 inline constexpr unsigned kMsgPragmaOption = 3008;        // "DATAWAITSUSED needs on or off"
 inline constexpr unsigned kMsgLibraryAlsoDefines = 3033;  // "'%s' redefines the library function '%s' (line %d of %s)"
@@ -443,6 +446,7 @@ inline constexpr unsigned kMsgLabelAlreadyPlaced = 3035; // "'%s' already placed
 
 inline constexpr unsigned kMsgBrkFileReadOnly = 5146;   // "Cannot write '%s': the file is read-only."
 inline constexpr unsigned kMsgBrkFileNotCreated = 5147; // "Cannot create files in %s."
+inline constexpr unsigned kMsgBrkFileNotWritten = 5243; // "Cannot write '%s': the disk may be full."
 
 // The control-flow statements.
 inline constexpr unsigned kMsgCaseOutsideSwitch = 482;   // "case outside a switch"

@@ -3,10 +3,12 @@
 #include "platform/atomicfile.h"
 #include "platform/paths.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
 
 namespace tsw::plat {
@@ -50,16 +52,36 @@ std::string EntryLine(std::string_view key, std::string_view value) {
 
 std::string ResolveOrKeep(const std::string &file) { return ResolvePath(file).value_or(file); }
 
-// Reads what can be read; a directory or an unreadable file reads as empty.
-std::string ReadWhole(const std::string &path) {
-  std::string text;
-  if (std::FILE *f = std::fopen(path.c_str(), "rb")) {
+// Far more than any profile a person or this program writes.
+constexpr size_t kLargestProfile = size_t(16) << 20;
+
+// The file's text: empty when there is no such file, none when what stands
+// there is no regular file of a sane size or cannot be read. Opened without
+// blocking, so that a pipe is refused rather than waited on; read no further
+// than the limit, so that a link to an endless device is refused too.
+std::optional<std::string> ReadWhole(const std::string &path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
+    return errno == ENOENT || errno == ENOTDIR ? std::optional<std::string>(std::string()) : std::nullopt;
+  std::optional<std::string> text;
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && size_t(st.st_size) <= kLargestProfile) {
+    text.emplace();
     char chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-      text.append(chunk, n);
-    std::fclose(f);
+    for (;;) {
+      const ssize_t n = ::read(fd, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n < 0 || text->size() + size_t(n) > kLargestProfile) {
+        text.reset();
+        break;
+      }
+      if (n == 0)
+        break;
+      text->append(chunk, size_t(n));
+    }
   }
+  ::close(fd);
   return text;
 }
 
@@ -72,7 +94,11 @@ bool WriteProtected(const std::string &path) {
 
 } // namespace
 
-ProfileDocument::ProfileDocument(std::string path) : path_(ResolveOrKeep(path)) { Parse(ReadWhole(path_)); }
+ProfileDocument::ProfileDocument(std::string path) : path_(ResolveOrKeep(path)) {
+  std::optional<std::string> text = ReadWhole(path_);
+  refused_ = !text;
+  Parse(text.value_or(std::string()));
+}
 
 void ProfileDocument::Parse(std::string_view text) {
   lines_.clear();
@@ -193,7 +219,11 @@ std::string ProfileDocument::Text() const {
 bool ProfileDocument::Save() {
   if (WriteProtected(path_))
     return false;
-  Parse(ReadWhole(path_));
+  // What could not be read is not replaced: it may be no settings at all.
+  std::optional<std::string> text = ReadWhole(path_);
+  if (!text)
+    return false;
+  Parse(*text);
   for (const Change &change : changes_)
     Apply(change);
   if (!WriteFileAtomically(path_, Text()))

@@ -17,10 +17,13 @@ namespace tsw::plat {
 // another writer added meanwhile stay.
 class ProfileDocument {
 public:
-  // Reads `path`; a missing or unreadable file gives an empty document.
+  // Reads `path`; a missing or refused file gives an empty document.
   explicit ProfileDocument(std::string path);
 
   const std::string &Path() const { return path_; }
+  // Something stands at the path that was not read: no regular file of a
+  // sane size, or one that cannot be read. Such a file is never replaced.
+  bool Refused() const { return refused_; }
   // The value of the first `key` in a section named `section`.
   std::optional<std::string> Get(std::string_view section, std::string_view key) const;
   // A value with an outer blank or quote is stored quoted so it reads back
@@ -51,6 +54,7 @@ private:
   void Apply(const Change &change);
 
   std::string path_;
+  bool refused_ = false;
   std::vector<Line> lines_;
   std::vector<Change> changes_;
 };

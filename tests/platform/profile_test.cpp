@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 namespace tsw::plat {
 namespace {
@@ -140,6 +144,49 @@ TEST(ProfileDocument, WriteProtectedFileIsLeftAlone) {
   EXPECT_FALSE(doc.Save());
   EXPECT_TRUE(doc.HasChanges());
   EXPECT_EQ(dir.Read("ro.ini"), "[A]\nk=old\n");
+}
+
+// What stands in a profile's place and is no regular file of a sane size is
+// neither read (a pipe would block the reader for ever, a link to an endless
+// device would fill the memory) nor replaced; a missing file is no refusal.
+TEST(ProfileDocument, WhatIsNoRegularFileOfASaneSizeIsRefusedAndLeftAlone) {
+  namespace fs = std::filesystem;
+  constexpr uintmax_t kTooLarge = (uintmax_t(16) << 20) + 1;
+  struct Case {
+    const char *what;
+    std::function<void(const std::string &path)> make;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"a pipe", [](const std::string &path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }, true},
+      {"a link to an endless device", [](const std::string &path) { fs::create_symlink("/dev/zero", path); }, true},
+      {"a folder", [](const std::string &path) { fs::create_directory(path); }, true},
+      {"a file past the size limit",
+       [](const std::string &path) {
+         std::ofstream(path) << "[A]\nk=1\n";
+         fs::resize_file(path, kTooLarge);
+       },
+       true},
+      {"no file", [](const std::string &) {}, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string path = dir / "odd.ini";
+    c.make(path);
+    const fs::file_status before = fs::symlink_status(path);
+    ProfileDocument doc(path);
+    EXPECT_EQ(doc.Refused(), c.refused);
+    EXPECT_EQ(doc.Get("A", "k"), std::nullopt);
+    doc.Set("A", "k", "2");
+    EXPECT_EQ(doc.Save(), !c.refused);
+    if (c.refused) {
+      EXPECT_EQ(fs::symlink_status(path).type(), before.type());
+      EXPECT_EQ(GetProfileString("A", "k", "none", path), "none");
+    } else {
+      EXPECT_EQ(GetProfileString("A", "k", "none", path), "2");
+    }
+  }
 }
 
 } // namespace

@@ -32,11 +32,18 @@ std::string Repeat(const std::string &text, size_t times) {
   return out;
 }
 
+size_t Occurrences(const std::string &text, const std::string &part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+    ++count;
+  return count;
+}
+
 std::string InMain(const std::string &statement) { return "void main(void) { int r; " + statement + " }\n"; }
 
 // How the compile is asked for: the file compiled, the kernel source and the
 // library directory file, each either the target's or one the case makes.
-enum class Setup { kProgram, kMissingKernel, kKernelIsFolder, kLibDirIsFolder, kEmptyLibDir };
+enum class Setup { kProgram, kMissingKernel, kKernelIsFolder, kKernelBrkOnFullDisk, kLibDirIsFolder, kEmptyLibDir };
 
 struct Case {
   const char *name;
@@ -101,6 +108,10 @@ TEST(TswccBadInput, EachEndsInANumberedErrorWhereItBelongs) {
       {"a long identifier", InMain("r = " + Repeat("a", kLongRun) + ";"), Setup::kProgram, {"@:1:", "line too long"}},
       {"a missing kernel file", InMain(""), Setup::kMissingKernel, {"NOPE.C:1:1: ", "cannot read the source file"}},
       {"a kernel that is a folder", InMain(""), Setup::kKernelIsFolder, {"cannot read the source file"}},
+      {"a kernel whose source positions the disk does not take",
+       InMain(""),
+       Setup::kKernelBrkOnFullDisk,
+       {"Cannot write '", "SIMBIOS.brk': the disk may be full."}},
       {"a declarator open at the end of the file",
        "void main(void) { }\nchar a[",
        Setup::kProgram,
@@ -120,6 +131,10 @@ TEST(TswccBadInput, EachEndsInANumberedErrorWhereItBelongs) {
        {"@:65535:1: ", "file longer than 65535 lines"}},
       {"an error past column 255", InMain("r = " + Repeat(" ", kWideColumn) + "1 + ;"), Setup::kProgram, {"@:1:3"}},
       {"an empty file", "", Setup::kProgram, {"@:1:1: ", "no main() function"}},
+      {"a zero byte between two statements",
+       InMain("r = 1;" + std::string(1, '\0') + " no_such_symbol = 2;"),
+       Setup::kProgram,
+       {"@:1:32: ", "control byte 00h in the program text", "undefined symbol 'no_such_symbol'"}},
       // The end of a used library's headers ends what was left open there,
       // as the end of the program does.
       {"a brace open at the end of a library's headers",
@@ -159,6 +174,7 @@ TEST(TswccBadInput, EachEndsInANumberedErrorWhereItBelongs) {
       kernel = dir / "KERNEL";
       fs::create_directory(kernel);
       break;
+    case Setup::kKernelBrkOnFullDisk: fs::create_symlink("/dev/full", dir / "SIMBIOS.brk"); break;
     case Setup::kLibDirIsFolder:
       libDir = dir / "LIBS";
       fs::create_directory(libDir);
@@ -188,6 +204,11 @@ TEST(TswccBadInput, EachEndsInANumberedErrorWhereItBelongs) {
     }
     std::string stray;
     EXPECT_TRUE(EveryLineIsPlaced(outcome.output, stray)) << stray;
+    // None of them comes near the error limit: a compile a fatal error
+    // ended says so once, where the error stands.
+    EXPECT_EQ(outcome.output.find("Too many errors"), std::string::npos) << outcome.output.substr(0, 2000);
+    // A refusal is told once.
+    EXPECT_LE(Occurrences(outcome.output, "Cannot write"), 1u) << outcome.output.substr(0, 2000);
     // A failed compile leaves nothing to be taken for the program.
     for (const char *output : {"prog.bin", "prog.hex", "prog.map", "prog.brk", "prog.rom"})
       EXPECT_FALSE(fs::exists(dir / output)) << output;

@@ -323,7 +323,7 @@ std::unique_ptr<LineStream> ProgramTextStream(const std::string &programPath) {
   std::unique_ptr<LineStream> stream = OpenFileLineStream(programPath);
   if (!stream) {
     SetErrorFileName(programPath, 1);
-    CompileErrorAt<kMsgSourceUnreadable>(1, 1, programPath);
+    CompileErrorAtLine<kMsgSourceUnreadable>(1, 1, programPath);
   }
   return stream;
 }
@@ -335,8 +335,8 @@ void ApplyPointerCheckOption() {
   defaults = CompilerConfig().ptr ? defaults | kAttrPointerCheck : defaults & ~uint32_t(kAttrPointerCheck);
 }
 
-// The program text through the compile loop; false when the loop ended
-// early on a full diagnostic list.
+// The program text through the compile loop; false when it ended early (no
+// text to read, a fatal error, a full diagnostic list).
 bool CompileProgramText(const std::string &programPath, bool biosCompile) {
   // A compile an exception ended may have left its brackets open.
   RestoreOpenBrackets({});
@@ -346,6 +346,9 @@ bool CompileProgramText(const std::string &programPath, bool biosCompile) {
   ResetSourceInputModule();
   ResetDirectivesModule();
   std::unique_ptr<LineStream> stream = ProgramTextStream(programPath);
+  // Nothing to compile: its error is listed, and no error limit was reached.
+  if (!stream)
+    return false;
   SetProgramSource(programPath, std::move(stream));
   PrologueSettings prologue;
   prologue.biosCompile = biosCompile;
@@ -1123,7 +1126,10 @@ uint16_t CompileProgramToOutputs(const std::string &programPath, uint16_t mode) 
   }
   FlushCachesAndPositions();
   EnableMessageOutput();
-  WriteBrkFile(brk.get());
+  // A table cut short is no table of this program: the compile fails as
+  // when the file cannot be opened.
+  if (!WriteBrkFile(brk.get()))
+    throw xFileOpen(kMsgBrkFileNotWritten, plat::ReplaceExtension(programPath, "brk").c_str(), kModule, __LINE__);
   brk.reset();
   CloseAllLineSources();
   RecordLayoutAfterText();

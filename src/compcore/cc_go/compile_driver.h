@@ -25,7 +25,8 @@ inline constexpr char kStartupCodeLabel[] = "$STARTUPCODE";
 // The status word of the diagnostic list, with the failed bit added when
 // the compile failed for any reason: a failed output or send is a failed
 // compile. A ".brk" file that cannot be written throws xFileOpen (5146 when
-// it is marked read-only, else 5147 with the program's directory); a fault
+// it is marked read-only, 5147 with the program's directory when it cannot
+// be created, 5243 when it does not take the whole table); a fault
 // of the compiler itself passes on after the clean-up.
 uint16_t CompileProgram(const std::string &programPath, uint16_t mode);
 

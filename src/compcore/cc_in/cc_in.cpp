@@ -11,6 +11,8 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <set>
+#include <tuple>
 
 namespace tsw {
 
@@ -36,6 +38,7 @@ struct InputData {
   uint16_t lastLine = 1, lastColumn = 1;
   std::string fileName;
   std::bitset<256> leadBytes;
+  std::set<std::tuple<std::string, uint16_t, uint16_t>> reportedStrayBytes;
   DiagnosticSwitches switches;
   bool errorOccurred = false;
   bool fatalRaised = false;
@@ -51,6 +54,8 @@ struct SourceChar {
   char c;
   uint16_t line;
   uint16_t column;
+  // The physical line has ended (a zero byte within it does not end it).
+  bool lineEnd = false;
 };
 
 // Reported where the line grew past the limit: the cursor still stands on
@@ -62,12 +67,12 @@ struct SourceChar {
 // False at the end of the input.
 [[gnu::noinline]] bool TakePhysicalLine(InputData &s) {
   s.skipReported = false;
-  const char *text = GetNextSourceLine();
+  std::optional<std::string_view> text = GetNextSourceLine();
   if (!text) {
     Cursor().SetEndOfInput(true);
     return false;
   }
-  s.physical = text;
+  s.physical.assign(*text);
   while (!s.physical.empty() && IsBlankChar(s.physical.back()))
     s.physical.pop_back();
   s.keptLine = uint16_t(CurrentLine() + 1);
@@ -84,12 +89,12 @@ struct SourceChar {
 inline SourceChar NextSourceChar() {
   InputData &s = State();
   if (!s.pending && !TakePhysicalLine(s))
-    return {0, s.lastLine, s.lastColumn};
-  char c = s.index < s.physical.size() ? s.physical[s.index] : 0;
-  SourceChar r{c, s.keptLine, uint16_t(s.columnBase + s.index + 1)};
+    return {0, s.lastLine, s.lastColumn, true};
+  const bool lineEnd = s.index >= s.physical.size();
+  SourceChar r{lineEnd ? '\0' : s.physical[s.index], s.keptLine, uint16_t(s.columnBase + s.index + 1), lineEnd};
   s.lastLine = r.line;
   s.lastColumn = r.column;
-  if (c == 0)
+  if (lineEnd)
     s.pending = false;
   else
     ++s.index;
@@ -109,10 +114,42 @@ inline void Append(LogicalLineBuffer &b, char c, uint16_t line, uint16_t column)
 }
 void Append(LogicalLineBuffer &b, const SourceChar &r) { Append(b, r.c, r.line, r.column); }
 
+// A control byte that C takes for no white space. Program text holds none:
+// each is an error where it stands and reads as a blank, so that nothing
+// after it is lost. A comment may hold any, a literal any but the zero
+// byte, which would end the line for every reader after this one.
+constexpr bool IsStrayControlByte(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < ' ' ? byte < '\t' || byte > '\r' : byte == 0x7F;
+}
+
 // A character the logical-line reader copies as it stands, whatever stands
 // next to it.
 bool IsPlainSourceChar(char c) {
-  return c != '/' && c != '"' && c != '\'' && c != '\\' && c != ';' && c != 0 && !IsBlankChar(c);
+  return c != '/' && c != '"' && c != '\'' && c != '\\' && c != ';' && !IsBlankChar(c) && !IsStrayControlByte(c);
+}
+
+SourceChar Blank(const SourceChar &r) { return {' ', r.line, r.column}; }
+
+// A character read back (the macro expander's look ahead, a statement
+// compiled again) is not reported twice.
+void ReportStrayByte(InputData &s, const SourceChar &r) {
+  if (s.reportedStrayBytes.emplace(s.fileName, r.line, r.column).second)
+    CompileErrorAtLine<kMsgStrayControlByte>(r.line, r.column, static_cast<unsigned char>(r.c));
+}
+
+SourceChar AsProgramText(InputData &s, const SourceChar &r) {
+  if (r.lineEnd || !IsStrayControlByte(r.c))
+    return r;
+  ReportStrayByte(s, r);
+  return Blank(r);
+}
+
+SourceChar AsLiteralText(InputData &s, const SourceChar &r) {
+  if (r.lineEnd || r.c != 0)
+    return r;
+  ReportStrayByte(s, r);
+  return Blank(r);
 }
 
 // Copies the run of plain characters at the pending physical line's cursor
@@ -148,15 +185,15 @@ bool BeginsCLine(const std::string &text) {
 
 // Copies a literal; false when the physical line ended inside it, which ends
 // the logical line too.
-bool ReadLiteral(LogicalLineBuffer &b, SourceChar quote) {
+bool ReadLiteral(InputData &s, LogicalLineBuffer &b, SourceChar quote) {
   Append(b, quote);
   for (;;) {
-    SourceChar r = NextSourceChar();
-    if (r.c == 0)
+    SourceChar r = AsLiteralText(s, NextSourceChar());
+    if (r.lineEnd)
       return false;
     if (r.c == '\\') {
-      SourceChar next = NextSourceChar();
-      if (next.c == 0) {
+      SourceChar next = AsLiteralText(s, NextSourceChar());
+      if (next.lineEnd) {
         if (Cursor().EndOfInput())
           return false;
         continue; // a backslash at the line end continues the literal
@@ -207,11 +244,11 @@ void ReadLogicalLine() {
   for (;;) {
     if (char last = AppendPlainRun(s, b))
       previous = last;
-    SourceChar r = NextSourceChar();
-    if (r.c == 0)
+    SourceChar r = AsProgramText(s, NextSourceChar());
+    if (r.lineEnd)
       break;
     if (r.c == '/') {
-      SourceChar next = NextSourceChar();
+      SourceChar next = AsProgramText(s, NextSourceChar());
       if (next.c == '*') {
         // The bracket checker reports a comment that never closes.
         CheckBracketNesting(kCommentOpen, r.line, r.column);
@@ -220,7 +257,7 @@ void ReadLogicalLine() {
         SourceChar last{0, 0, 0};
         for (;;) {
           SourceChar in = NextSourceChar();
-          if (in.c == 0 && Cursor().EndOfInput())
+          if (in.lineEnd && Cursor().EndOfInput())
             break;
           if (last.c == '*' && in.c == '/') {
             CheckBracketNesting(kCommentClose, last.line, last.column);
@@ -232,31 +269,31 @@ void ReadLogicalLine() {
       }
       if (next.c == '/') {
         Append(b, ' ', next.line, next.column);
-        while (NextSourceChar().c != 0) {
+        while (!NextSourceChar().lineEnd) {
         }
         break;
       }
       Append(b, r);
-      if (next.c == 0)
+      if (next.lineEnd)
         break;
       Append(b, next);
       previous = next.c;
       continue;
     }
     if ((r.c == '"' || r.c == '\'') && previous != '\\') {
-      if (!ReadLiteral(b, r))
+      if (!ReadLiteral(s, b, r))
         break;
       previous = r.c;
       continue;
     }
     if (r.c == ';' && SourceLanguageMode == kLangAsm && !BeginsCLine(b.text)) {
-      while (NextSourceChar().c != 0) {
+      while (!NextSourceChar().lineEnd) {
       }
       break;
     }
     if (r.c == '\\') {
-      SourceChar next = NextSourceChar();
-      if (next.c == 0) {
+      SourceChar next = AsProgramText(s, NextSourceChar());
+      if (next.lineEnd) {
         if (Cursor().EndOfInput())
           break;
         continue; // continuation: the next physical line goes on
@@ -349,9 +386,7 @@ int32_t ReadConstantValue(ConstantSeverity severity) {
     switch (severity) {
     case ConstantSeverity::kFatal: CompileErrorHere<kMsgNotConstant>();
     case ConstantSeverity::kError: CompileError<kMsgNotConstant>(); break;
-    case ConstantSeverity::kTrivialWarning:
-      CompileWarningTrivial<kMsgNotConstant>();
-      break;
+    case ConstantSeverity::kTrivialWarning: CompileWarningTrivial<kMsgNotConstant>(); break;
     }
     return 0;
   }

@@ -300,19 +300,19 @@ bool PauseAtFileEnd() {
   return s.pausedAtFileEnd;
 }
 
-const char *ReadLink() {
+std::optional<std::string_view> ReadLink() {
   LineSources &s = State();
   for (;;) {
     if (s.link.HasMore()) {
       if (s.link.ReadLine(s.buffer)) {
         Deliver(uint16_t(s.link.LineNumber() - 1), s.link.Path(), false);
-        return s.buffer.c_str();
+        return s.buffer;
       }
       if (PauseAtFileEnd())
-        return nullptr;
+        return std::nullopt;
     }
     if (!StartNextLinkModule())
-      return nullptr;
+      return std::nullopt;
   }
 }
 
@@ -324,14 +324,14 @@ void StartLinkAfterProgram() {
   }
 }
 
-const char *ReadProgram() {
+std::optional<std::string_view> ReadProgram() {
   LineSources &s = State();
   Program &p = s.program;
   if (!p.stream || p.stream->AtEnd())
-    return nullptr;
+    return std::nullopt;
   uint32_t start = p.stream->Tell();
   if (!p.stream->ReadLine(s.buffer))
-    return nullptr;
+    return std::nullopt;
   if (!p.renumbered)
     RefuseLineNumberPast(p.nextLine);
   if (p.lineOffsets.size() <= p.nextLine)
@@ -342,7 +342,7 @@ const char *ReadProgram() {
   uint16_t skip = std::min<uint16_t>(p.skip, uint16_t(s.buffer.size()));
   p.skip = 0;
   ReportLinePosition(s.currentLine, skip);
-  return s.buffer.c_str() + skip;
+  return std::string_view(s.buffer).substr(skip);
 }
 
 void StartProgram() {
@@ -365,37 +365,36 @@ void StartProgram() {
   NotifyBegin(s.program.name, 0, true);
 }
 
-const char *PrologueLine() {
+std::optional<std::string_view> PrologueLine() {
   LineSources &s = State();
-  static const std::string kEmpty;
   const bool bios = s.settings.biosCompile;
   char text[300];
   switch (s.prologue) {
   case 4:
     --s.prologue;
     if (!bios)
-      return kEmpty.c_str();
+      return std::string_view();
     std::snprintf(text, sizeof text, "#define ROM %d", s.settings.romOutput ? 0 : 1);
     break;
   case 3:
     --s.prologue;
     if (!bios)
-      return kEmpty.c_str();
+      return std::string_view();
     std::snprintf(text, sizeof text, "#define CC_VER 0x%x", unsigned(s.settings.packedVersion));
     break;
   case 2:
     --s.prologue;
     if (bios)
-      return kEmpty.c_str();
+      return std::string_view();
     std::snprintf(text, sizeof text, "#use %s", s.settings.defaultHeader.c_str());
     break;
   default:
     if (s.prologue)
       --s.prologue;
-    return nullptr;
+    return std::nullopt;
   }
   s.buffer = text;
-  return s.buffer.c_str();
+  return s.buffer;
 }
 
 // Each tenth line of the program (the first among them) is reported.
@@ -410,14 +409,14 @@ void ReportProgress() {
   ShowMessage<kMsgCompilingLine>(false, int(s.currentLine) + 1);
 }
 
-const char *NextLineOfAnySource() {
+std::optional<std::string_view> NextLineOfAnySource() {
   LineSources &s = State();
   if (s.pausedAtFileEnd)
-    return nullptr;
+    return std::nullopt;
   for (;;) {
     switch (s.state) {
     case kPrologueState:
-      if (const char *line = PrologueLine()) {
+      if (std::optional<std::string_view> line = PrologueLine()) {
         Deliver(0, s.program.name, true);
         return line;
       }
@@ -426,13 +425,13 @@ const char *NextLineOfAnySource() {
       StartProgram();
       continue;
     case kProgramState:
-      if (const char *line = ReadProgram())
+      if (std::optional<std::string_view> line = ReadProgram())
         return line;
       NotifyEnd(s.program.name);
       s.progressEnabled = false;
       s.state = kLinkState;
       if (PauseAtFileEnd())
-        return nullptr;
+        return std::nullopt;
       StartLinkAfterProgram();
       continue;
     case kLinkState:
@@ -442,25 +441,25 @@ const char *NextLineOfAnySource() {
       if (!top.ended && top.thread.ReadLine(s.buffer)) {
         const ModThread &m = top.thread.Current();
         Deliver(uint16_t(m.LineNumber() - 1), m.Path(), false);
-        return s.buffer.c_str();
+        return s.buffer;
       }
       // The end of a library's headers is the end of a file too: an item
       // left open in them ends there, still in the library's text.
       if (!top.ended) {
         top.ended = true;
         if (PauseAtFileEnd())
-          return nullptr;
+          return std::nullopt;
       }
       PopLineSource();
       continue;
     }
     case kLineTableState:
       if (s.tableNext >= s.lineTable.size())
-        return nullptr;
+        return std::nullopt;
       s.buffer = s.lineTable[s.tableNext];
       Deliver(s.tableNext++, s.program.name, true);
-      return s.buffer.c_str();
-    default: return nullptr;
+      return s.buffer;
+    default: return std::nullopt;
     }
   }
 }
@@ -529,9 +528,9 @@ void BeginLineTableSource(std::vector<std::string> lines) {
   State().state = kLineTableState;
 }
 
-const char *GetNextSourceLine() {
+std::optional<std::string_view> GetNextSourceLine() {
   ++State().delivered;
-  const char *line = NextLineOfAnySource();
+  std::optional<std::string_view> line = NextLineOfAnySource();
   ReportProgress();
   return line;
 }

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Line sources: where the compiler's physical lines come from. The program
@@ -170,8 +172,9 @@ void ResetLineSourcesAt(uint16_t line, uint16_t column);
 // The watch-expression's table of lines.
 void BeginLineTableSource(std::vector<std::string> lines);
 
-// The next physical line, or null at the end of the input.
-const char *GetNextSourceLine();
+// The next physical line, or none at the end of the input. Every byte of
+// the line is in it, a zero byte too; it stays valid until the next call.
+std::optional<std::string_view> GetNextSourceLine();
 // While on, the end of the program, of each library's headers it uses and
 // of each library module it links reads as the end of the input, so that
 // an item left open at the end of a file ends there instead of reading on

@@ -211,7 +211,7 @@ char *PutBlankPaddedHex(char *out, uint32_t value, int width) {
 
 } // namespace
 
-void WriteBrkFile(std::FILE *file) {
+bool WriteBrkFile(std::FILE *file) {
   const BrkptModule &m = State();
   std::string text = fmt::format("a total of {} breakpoints\n", BrkptCount());
   // The files in the order of their names, each file's entries in order.
@@ -247,6 +247,7 @@ void WriteBrkFile(std::FILE *file) {
       }
     }
   std::fwrite(text.data(), 1, text.size(), file);
+  return std::fflush(file) == 0 && !std::ferror(file);
 }
 
 void RegisterBrkptCodeState() {

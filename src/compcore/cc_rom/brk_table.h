@@ -22,7 +22,8 @@ bool FindSourceForAddress(ADDR24 address, uint16_t &line, uint8_t &column, std::
 // The null address when no statement covers the position.
 ADDR24 FindAddressForSource(const std::string &file, uint16_t line, uint16_t column);
 uint32_t BrkptCount();
-void WriteBrkFile(std::FILE *file);
+// False when the file did not take it all (a full disk).
+bool WriteBrkFile(std::FILE *file);
 
 // Takes part in the statement snapshot; called once with every reset of
 // the compiler.

@@ -1,5 +1,9 @@
 #include "gui/shell/settings.h"
 
+#include "foundation/msgcatalog.h"
+#include "foundation/msgnumbers.h"
+#include "foundation/restext.h"
+#include "platform/notify.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 
@@ -9,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
 #include <variant>
 
 namespace tsw {
@@ -353,10 +356,6 @@ std::string ConfigHome() {
   return plat::JoinPath(home && *home ? home : ".", ".config");
 }
 
-void Note(const std::string &what, const std::string &path) {
-  std::cerr << "tsw: settings file " << path << ": " << what << '\n';
-}
-
 } // namespace
 
 std::string SettingsFilePath(std::string_view versionText) {
@@ -419,15 +418,23 @@ void Settings::Reset() {
 }
 
 void Settings::Load() {
-  if (std::filesystem::exists(path_) && !plat::CanRead(path_))
-    Note("cannot be read; the defaults are used", path_);
   plat::ProfileDocument doc(path_);
+  if (doc.Refused())
+    TellLossOnce(FormatMessage<kMsgSettingsUnreadable>(path_));
   ReadAll(doc);
   WriteDocumentPages(doc);
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ec);
   if (!doc.Save())
-    Note("cannot be written", path_);
+    TellLossOnce(FormatMessage<kMsgSettingsUnwritable>(path_));
+}
+
+// Every save of the session would fail the same way: the user is told once.
+void Settings::TellLossOnce(const std::string &text) {
+  if (lossTold_)
+    return;
+  lossTold_ = true;
+  plat::Notifier().MessageBox(GetResourceString(kMsgMessageTitle), text, plat::Buttons::Ok, plat::Icon::Warning);
 }
 
 void Settings::ReadAll(const plat::ProfileDocument &doc) {
@@ -505,7 +512,7 @@ bool Settings::Save(const SettingsHost *host) {
   std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ec);
   if (doc.Save())
     return true;
-  Note("cannot be written; the settings of this session are lost", path_);
+  TellLossOnce(FormatMessage<kMsgSettingsUnwritable>(path_));
   return false;
 }
 

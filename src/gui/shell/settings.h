@@ -11,9 +11,10 @@
 #include <string_view>
 
 // Every user setting of the IDE, loaded once at start-up from one ini file
-// per user and version and written back once at shut-down. Nothing here
-// reports an error: a file that cannot be read gives the defaults, one that
-// cannot be written is noted on standard error and left as it was.
+// per user and version and written back once at shut-down. A file that
+// cannot be read gives the defaults, one that cannot be written is left as
+// it was; either way the user is told once a session that the settings of
+// the session are not kept.
 namespace tsw {
 
 namespace plat {
@@ -239,7 +240,7 @@ public:
   // so they stand in the file from the first start.
   void Load();
   // Writes every setting over the file as it is now, in one replacement.
-  // False (and noted on standard error) when it could not be written.
+  // False when it could not be written.
   bool Save(const SettingsHost *host = nullptr);
 
   const std::string &FilePath() const { return path_; }
@@ -265,10 +266,12 @@ private:
   void ReadAll(const plat::ProfileDocument &doc);
   void WriteAll(plat::ProfileDocument &doc, const SettingsHost *host);
   void WriteDocumentPages(plat::ProfileDocument &doc) const;
+  void TellLossOnce(const std::string &text);
 
   std::string versionText_;
   std::string path_;
   int32_t dpi_;
+  bool lossTold_ = false;
 };
 
 } // namespace tsw

@@ -171,27 +171,34 @@ TEST_F(DriverCompile, AFailedCompileLeavesNoOutputs) {
 }
 
 // A ".brk" file the compile may not replace stops it before any work, with
-// the file's or the directory's name for the user.
+// the file's or the directory's name for the user; one that does not take
+// the whole table stops it at its end, as a failed compile with no outputs.
 TEST_F(DriverCompile, AnUnwritableBrkFileStopsTheCompile) {
+  enum class Where { kReadOnlyFile, kFolder, kFullDisk };
   struct Case {
     const char *name;
     unsigned message;
-    bool readOnlyFile; // else a directory stands where the file goes
+    Where where;
   };
-  const Case cases[] = {{"read-only", kMsgBrkFileReadOnly, true}, {"not creatable", kMsgBrkFileNotCreated, false}};
+  const Case cases[] = {{"read-only", kMsgBrkFileReadOnly, Where::kReadOnlyFile},
+                        {"not creatable", kMsgBrkFileNotCreated, Where::kFolder},
+                        {"on a full disk", kMsgBrkFileNotWritten, Where::kFullDisk}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(dir / "PROG.brk");
-    std::string expectedName;
-    if (c.readOnlyFile) {
+    std::string expectedName = dir / "PROG.brk";
+    switch (c.where) {
+    case Where::kReadOnlyFile:
       dir.Write("PROG.brk", "old\n");
       std::filesystem::permissions(dir / "PROG.brk", std::filesystem::perms::owner_read |
                                                          std::filesystem::perms::group_read |
                                                          std::filesystem::perms::others_read);
-      expectedName = dir / "PROG.brk";
-    } else {
+      break;
+    case Where::kFolder:
       std::filesystem::create_directory(dir / "PROG.brk");
       expectedName = dir.path();
+      break;
+    case Where::kFullDisk: std::filesystem::create_symlink("/dev/full", dir / "PROG.brk"); break;
     }
     try {
       Compile("int g;\n");
@@ -201,10 +208,10 @@ TEST_F(DriverCompile, AnUnwritableBrkFileStopsTheCompile) {
       EXPECT_EQ(std::filesystem::path(e.FileName()), std::filesystem::path(expectedName));
     }
     EXPECT_FALSE(Exists("PROG.bin"));
-    if (c.readOnlyFile) {
+    if (c.where == Where::kReadOnlyFile) {
       EXPECT_EQ(dir.Read("PROG.brk"), "old\n");
+      std::filesystem::permissions(dir / "PROG.brk", std::filesystem::perms::owner_all);
     }
-    std::filesystem::permissions(dir / "PROG.brk", std::filesystem::perms::owner_all);
     std::filesystem::remove_all(dir / "PROG.brk");
   }
 }
@@ -499,8 +506,9 @@ TEST_F(DriverCompile, TheBiosEndsInTheWayToTheProgram) {
     bool programLoaded;
     bool jump;
   };
-  dir.Write("BIOS.C", "#pragma Corvid\n#rcodorg rootcode 0 0x1000 0x1000 apply\n#rvarorg rootdata 0 0xbfff 0x1000 apply\n"
-                      "int b;\n");
+  dir.Write("BIOS.C",
+            "#pragma Corvid\n#rcodorg rootcode 0 0x1000 0x1000 apply\n#rvarorg rootdata 0 0xbfff 0x1000 apply\n"
+            "int b;\n");
   for (const Case c : {Case{false, true}, Case{true, false}}) {
     SCOPED_TRACE(c.programLoaded);
     FakeDirectiveShell loaded;

@@ -24,23 +24,23 @@ TEST_F(Front2Test, PrologueOfProgramAndBiosCompiles) {
   index.libraries.erase("DEFAULT.H");
   SetProgramSource("PROG.C", std::make_unique<MemoryLineStream>("x"));
   ResetLineSources({});
-  EXPECT_STREQ(GetNextSourceLine(), "");
-  EXPECT_STREQ(GetNextSourceLine(), "");
-  EXPECT_STREQ(GetNextSourceLine(), "#use default.h");
-  EXPECT_STREQ(GetNextSourceLine(), "x");
-  EXPECT_EQ(GetNextSourceLine(), nullptr);
+  EXPECT_EQ(GetNextSourceLine(), "");
+  EXPECT_EQ(GetNextSourceLine(), "");
+  EXPECT_EQ(GetNextSourceLine(), "#use default.h");
+  EXPECT_EQ(GetNextSourceLine(), "x");
+  EXPECT_EQ(GetNextSourceLine(), std::nullopt);
 
   PrologueSettings bios;
   bios.biosCompile = true;
   bios.packedVersion = 0x1234;
   SetProgramSource("BIOS.C", std::make_unique<MemoryLineStream>("y\n"));
   ResetLineSources(bios);
-  EXPECT_STREQ(GetNextSourceLine(), "#define ROM 1");
-  EXPECT_STREQ(GetNextSourceLine(), "#define CC_VER 0x1234");
-  EXPECT_STREQ(GetNextSourceLine(), "");
-  EXPECT_STREQ(GetNextSourceLine(), "y");
-  EXPECT_STREQ(GetNextSourceLine(), ""); // a final line feed leaves one empty line
-  EXPECT_EQ(GetNextSourceLine(), nullptr);
+  EXPECT_EQ(GetNextSourceLine(), "#define ROM 1");
+  EXPECT_EQ(GetNextSourceLine(), "#define CC_VER 0x1234");
+  EXPECT_EQ(GetNextSourceLine(), "");
+  EXPECT_EQ(GetNextSourceLine(), "y");
+  EXPECT_EQ(GetNextSourceLine(), ""); // a final line feed leaves one empty line
+  EXPECT_EQ(GetNextSourceLine(), std::nullopt);
 }
 
 struct LogicalCase {
@@ -350,11 +350,11 @@ TEST_F(Front2Rewind, LineTableSource) {
   SetProgramSource("EDIT.C", std::make_unique<MemoryLineStream>(""));
   ResetLineSourcesAt(1, 1);
   BeginLineTableSource({"a;", "b;"});
-  EXPECT_STREQ(GetNextSourceLine(), "a;");
-  EXPECT_STREQ(GetNextSourceLine(), "b;");
-  EXPECT_EQ(GetNextSourceLine(), nullptr);
+  EXPECT_EQ(GetNextSourceLine(), "a;");
+  EXPECT_EQ(GetNextSourceLine(), "b;");
+  EXPECT_EQ(GetNextSourceLine(), std::nullopt);
   BeginLineTableSource({});
-  EXPECT_EQ(GetNextSourceLine(), nullptr);
+  EXPECT_EQ(GetNextSourceLine(), std::nullopt);
 }
 
 } // namespace

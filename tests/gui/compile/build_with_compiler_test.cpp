@@ -111,14 +111,22 @@ protected:
     auto *frame = dynamic_cast<cFrame *>(window.MessageFrame());
     return frame ? dynamic_cast<cTextMessage *>(frame->Pane()) : nullptr;
   }
-  // The program's text compiled from its editor, the board as an earlier
-  // load left it; the program's path.
-  std::string CompileInItsEditor(const std::string &text) {
+  // The program's text open in its editor, the board as an earlier load
+  // left it; the program's path.
+  std::string OpenInItsEditor(const std::string &text) {
     const std::string bios = dir.Write("target/BIOS.C", "#rvarorg rootdata 0 0xbfff 0x1000 apply\nint biosword;\n");
     window.Build().biosFileTime = target.FileTime(bios);
     const std::string program = dir.Write("prog.c", text);
     window.OpenFile(program);
     AfterAnEarlierLoad();
+    return program;
+  }
+  cTextEdit *ProgramEditor() {
+    return dynamic_cast<cTextEdit *>(dynamic_cast<cEditFrame *>(Shell().editorFrames.Head())->View());
+  }
+  // The program's text compiled from its editor; the program's path.
+  std::string CompileInItsEditor(const std::string &text) {
+    const std::string program = OpenInItsEditor(text);
     Command(cmd::kCompile);
     return program;
   }
@@ -199,20 +207,27 @@ TEST_F(ShellBuild, TheCompileCommandCompilesTheActiveEditorsFileAndListsItsError
 }
 
 TEST_F(ShellBuild, TheCompileReadsTheUnsavedTextOfTheProgramsEditor) {
-  const std::string bios = dir.Write("target/BIOS.C", "#rvarorg rootdata 0 0xbfff 0x1000 apply\nint biosword;\n");
-  window.Build().biosFileTime = target.FileTime(bios);
   // On disk the error is on line 2; the editor mends it and leaves a
   // declaration without its semicolon on line 3.
-  const std::string program = dir.Write("prog.c", "int a;\nint a;\n");
-  window.OpenFile(program);
-  AfterAnEarlierLoad();
-  auto *editor = dynamic_cast<cTextEdit *>(dynamic_cast<cEditFrame *>(Shell().editorFrames.Head())->View());
+  OpenInItsEditor("int a;\nint a;\n");
+  cTextEdit *editor = ProgramEditor();
   ASSERT_NE(editor, nullptr);
   editor->Core().DeleteRange(gui::MakePos(1, 4), gui::MakePos(1, 6));
   editor->Core().InsertText(gui::MakePos(1, 4), "b;\nint c");
   Command(cmd::kCompile);
   EXPECT_EQ(Rows(), (std::vector<std::string>{"line 5: prog.c: ERROR: [492]"})) << "the editor's text, not the file's";
   EXPECT_TRUE(editor->File().IsModified()) << "nothing saved";
+}
+
+// The editor keeps a zero byte where one was put: the compile of its unsaved
+// text reports the byte where it stands and reads on past it.
+TEST_F(ShellBuild, AZeroByteInTheUnsavedTextIsAnErrorAndTheRestOfItsLineIsRead) {
+  OpenInItsEditor("int a;\nint b;\n");
+  cTextEdit *editor = ProgramEditor();
+  ASSERT_NE(editor, nullptr);
+  editor->Core().InsertText(gui::MakePos(1, 6), std::string_view(" \0 int a;", 9));
+  Command(cmd::kCompile);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"line 2: prog.c: ERROR: [491]", "line 2: prog.c: ERROR: [5240]"}));
 }
 
 // The user changes the message window's highlight colours while a message

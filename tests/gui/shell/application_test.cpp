@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -253,6 +255,37 @@ TEST_F(Ide, AFileThatCannotBeOpenedIsReportedAndStartUpGoesOn) {
     EXPECT_TRUE(started);
     ASSERT_FALSE(notifier.boxes.empty());
     EXPECT_EQ(notifier.boxes[0].text.substr(0, c.message.size()), c.message);
+  }
+}
+
+// What stands in the settings file's place and cannot be read holds up
+// nothing: the IDE starts with the defaults, says so once in its window for
+// the whole session, and leaves the thing as it found it.
+TEST_F(Ide, SettingsThatCannotBeReadGiveTheDefaultsAndOneNotice) {
+  const std::string file = SettingsFilePath("7.06P");
+  std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+  for (const char *what : {"a pipe", "a link to an endless device"}) {
+    SCOPED_TRACE(what);
+    std::filesystem::remove(file);
+    if (std::string(what) == "a pipe")
+      ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+    else
+      std::filesystem::create_symlink("/dev/zero", file);
+    const std::filesystem::file_type before = std::filesystem::symlink_status(file).type();
+    notifier.boxes.clear();
+    bool started = false;
+    Run({}, [&](tswApp &app) {
+      started = true;
+      app.MainFrame()->Action(cmd::kToolBar)->trigger(); // a setting the session cannot keep
+    });
+    EXPECT_TRUE(started);
+    std::vector<std::string> notices;
+    for (const std::string &text : BoxTexts())
+      if (text.find(file) != std::string::npos)
+        notices.push_back(text);
+    ASSERT_EQ(notices.size(), 1u) << ::testing::PrintToString(BoxTexts());
+    EXPECT_NE(notices[0].find("cannot be read"), std::string::npos) << notices[0];
+    EXPECT_EQ(std::filesystem::symlink_status(file).type(), before);
   }
 }
 

@@ -1,12 +1,18 @@
 #include "gui/shell/settings.h"
 
+#include "fakes/fake_texts.h"
+#include "foundation/msgnumbers.h"
 #include "gui/settings_fixture.h"
+#include "platform/notify.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <functional>
 
 namespace tsw {
 namespace {
@@ -343,6 +349,57 @@ TEST(Settings, UnwritableFileOrDirectoryLeavesEverythingAsItWas) {
     EXPECT_EQ(s.editor.tabs, 3);
     EXPECT_FALSE(s.Save());
     EXPECT_EQ(home.dir().Read("Brindle"), "a plain file where the directory belongs");
+  }
+}
+
+// A session whose settings cannot be kept says so once, at the start,
+// however often it saves: the file in their place is no regular file (the
+// IDE starts with the defaults and leaves it as it is), or the settings
+// folder cannot be made.
+TEST(Settings, ASessionWhoseSettingsAreNotKeptIsToldOnce) {
+  struct Case {
+    const char *what;
+    std::function<void(const ConfigHome &home, const std::string &file)> make;
+    unsigned message;
+  };
+  const Case cases[] = {
+      {"a pipe",
+       [](const ConfigHome &home, const std::string &file) {
+         fs::create_directories(home.Base());
+         ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+       },
+       kMsgSettingsUnreadable},
+      {"a link to an endless device",
+       [](const ConfigHome &home, const std::string &file) {
+         fs::create_directories(home.Base());
+         fs::create_symlink("/dev/zero", file);
+       },
+       kMsgSettingsUnreadable},
+      {"a plain file where the folder belongs",
+       [](const ConfigHome &home, const std::string &) { home.dir().Write("Brindle", "not a folder"); },
+       kMsgSettingsUnwritable},
+  };
+  testing::InstalledTexts texts;
+  texts.ShowNumberAndArguments(kMsgSettingsUnreadable);
+  texts.ShowNumberAndArguments(kMsgSettingsUnwritable);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ConfigHome home;
+    const std::string file = SettingsFilePath(kVersion);
+    c.make(home, file);
+    const fs::file_type before = fs::symlink_status(file).type();
+    plat::RecordingNotifier notifier;
+    plat::SetNotifier(&notifier);
+    Settings s(kVersion, kExe);
+    s.Load();
+    EXPECT_EQ(s.editor.tabs, 3);
+    s.editor.tabs = 8;
+    EXPECT_FALSE(s.Save());
+    EXPECT_FALSE(s.Save());
+    plat::SetNotifier(nullptr);
+    ASSERT_EQ(notifier.boxes.size(), 1u);
+    EXPECT_EQ(notifier.boxes[0].text, std::to_string(c.message) + " " + file);
+    EXPECT_EQ(fs::symlink_status(file).type(), before);
   }
 }
 

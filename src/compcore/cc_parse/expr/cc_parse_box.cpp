@@ -10,7 +10,6 @@
 #include "compcore/cc_parse/expr/cc_parse_panic.h"
 #include "compcore/cc_parse/expr/cc_parse_token.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <vector>
@@ -26,103 +25,15 @@ const char kEmptyInput[] = "";
 // frames on the stack, so nesting deeper than this is refused.
 constexpr int kMaxExpressionNesting = 256;
 
-bool StartsWith(const char *p, const char *text) { return std::strncmp(p, text, std::strlen(text)) == 0; }
-
-// Operators by length, longest first, so that "<<=" is not read as "<".
-constexpr const char *kAssignments[] = {"<<=", ">>=", "*=", "/=", "%=", "+=", "-=", "&=", "^=", "|="};
-constexpr const char *kOtherOperators[] = {"...", "<<", ">>", "==", "!=", "<=", ">=", "&&", "||", "->"};
-constexpr const char *kIncrements[] = {"++", "--"};
-
 bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; }
 
-// How deep the parser will recurse on `text`, counted from the text alone
-// (literals left out): a bracket nests what it holds; a prefix operator
-// nests until its operand's expression goes on with a binary operator; an
-// assignment or a "?" nests the rest of its list element.
-int ExpressionNestingDepth(const char *text) {
-  struct Level {
-    int base;      // the depth where this bracket's elements start
-    int current;   // grows with assignments and conditionals
-    int prefixRun; // prefix operators waiting for their operand to end
-  };
-  std::vector<Level> levels{{0, 0, 0}};
-  int deepest = 0;
-  bool operandBefore = false;
-  auto deepen = [&](int by) {
-    Level &l = levels.back();
-    l.current += by;
-    deepest = std::max(deepest, l.current + l.prefixRun);
-  };
-  for (const char *p = text; *p;) {
-    Level &l = levels.back();
-    const char c = *p;
-    if (c == '"' || c == '\'') {
-      while (p[1] && p[1] != c)
-        p += p[1] == '\\' && p[2] ? 2 : 1;
-      p += p[1] ? 2 : 1;
-      operandBefore = true;
-    } else if (std::isspace(static_cast<unsigned char>(c))) {
-      ++p;
-    } else if (IsWordChar(c)) {
-      const char *start = p;
-      while (IsWordChar(*p))
-        ++p;
-      const bool isSizeof = p - start == 6 && StartsWith(start, "sizeof");
-      if (isSizeof) {
-        ++l.prefixRun;
-        deepen(0);
-      }
-      operandBefore = !isSizeof;
-    } else if (c == '(' || c == '[') {
-      const int depth = l.current + l.prefixRun + 1;
-      levels.push_back({depth, depth, 0});
-      deepest = std::max(deepest, depth);
-      operandBefore = false;
-      ++p;
-    } else if (c == ')' || c == ']') {
-      if (levels.size() > 1)
-        levels.pop_back();
-      operandBefore = true;
-      ++p;
-    } else if (c == ',') {
-      l.current = l.base;
-      l.prefixRun = 0;
-      operandBefore = false;
-      ++p;
-    } else {
-      const char *matched = nullptr;
-      for (const char *op : kAssignments)
-        if (!matched && StartsWith(p, op))
-          matched = op;
-      bool assignment = matched != nullptr || (c == '=' && p[1] != '=');
-      for (const char *op : kOtherOperators)
-        if (!matched && StartsWith(p, op))
-          matched = op;
-      bool increment = false;
-      for (const char *op : kIncrements)
-        if (!matched && StartsWith(p, op)) {
-          matched = op;
-          increment = true;
-        }
-      p += matched ? std::strlen(matched) : 1;
-      if (assignment || c == '?') {
-        l.prefixRun = 0;
-        deepen(1);
-        operandBefore = false;
-      } else if (increment && operandBefore) {
-        // a postfix operator: the operand goes on
-      } else if (!operandBefore && (increment || std::strchr("!~*&+-", c))) {
-        ++l.prefixRun;
-        deepen(0);
-      } else {
-        // a binary operator ends the operands of the prefix operators
-        l.prefixRun = 0;
-        operandBefore = false;
-      }
-    }
-  }
-  return deepest;
+// A name, a keyword, a number, a literal, or a member's dot.
+bool IsOperand(ANTLRTokenType type) { return type >= PCCTS_AUTO || type == DOT; }
+bool IsAssignment(ANTLRTokenType type) { return type >= ASSIGNEQUAL && type <= BITWISEOREQUAL; }
+bool IsPrefixOperator(ANTLRTokenType type) {
+  return type == NOT || type == ONESCOMPLEMENT || type == STAR || type == AMPERSAND || type == PLUS || type == MINUS;
 }
+
 // The characters the scan below reads as the lexer does: the starts of
 // names, numbers and operators, and blanks.
 bool IsPlainTextChar(char c) {
@@ -130,13 +41,15 @@ bool IsPlainTextChar(char c) {
 }
 
 // Whether the start rule can match `text` at all: it ends on the ")" that
-// closes the list, and outside braces no rule takes a ";". Most statements
-// fail this before a single token is made. Where the text holds anything
-// the scan does not read as the lexer would (a brace, a comment, a
-// character constant, a directive, a character no token starts with), the
-// parser is left to decide.
+// closes the list, outside braces no rule takes a ";", and every "]" closes
+// a "[" before it. Most statements and the dimensions of a declarator fail
+// this before a single token is made. Where the text holds anything the
+// scan does not read as the lexer would (a brace, a comment, a character
+// constant, a directive, a character no token starts with), the parser is
+// left to decide.
 bool MayCloseTheList(const char *text) {
   int open = 0;
+  int openSquare = 0;
   for (const char *p = text; *p; ++p) {
     const char c = *p;
     if (c == '"') {
@@ -151,6 +64,12 @@ bool MayCloseTheList(const char *text) {
       if (open == 0)
         return true;
       --open;
+    } else if (c == '[') {
+      ++openSquare;
+    } else if (c == ']') {
+      if (openSquare == 0)
+        return false;
+      --openSquare;
     } else if (c == ';') {
       return false;
     } else if ((c == '/' && p[1] == '*') || !IsPlainTextChar(c)) {
@@ -160,6 +79,94 @@ bool MayCloseTheList(const char *text) {
   return false;
 }
 } // namespace
+
+// The lexer's tokens as the parser reads them, up to the depth the parser
+// will recurse to on them: a bracket nests what it holds; a prefix operator
+// nests until its operand's expression goes on with a binary operator; an
+// assignment or a "?" nests the rest of its list element. A token deeper
+// than the limit reads as the end of the text, where the parse fails before
+// it recurses any further. Counted on the tokens the parser takes, so that
+// no text past the end of its parse is looked at.
+class NestingLimitedTokens : public ANTLRTokenStream {
+public:
+  explicit NestingLimitedTokens(ANTLRTokenStream &lexer) : lexer_(lexer) {}
+  _ANTLRTokenPtr getToken() override {
+    _ANTLRTokenPtr token = lexer_.getToken();
+    if (tooDeep_ || !Allows(token->getType()))
+      token->setType(ANTLRTokenType(Eof));
+    return token;
+  }
+
+private:
+  struct Level {
+    int base;      // the depth where this bracket's elements start
+    int current;   // grows with assignments and conditionals
+    int prefixRun; // prefix operators waiting for their operand to end
+  };
+  // Follows one token; false when it goes past the limit.
+  bool Allows(ANTLRTokenType type) {
+    Level &l = levels_.back();
+    switch (type) {
+    case LPARENTHESIS:
+    case LSQUAREBRACKET: {
+      const int depth = l.current + l.prefixRun + 1;
+      levels_.push_back({depth, depth, 0});
+      operandBefore_ = false;
+      return Deepest(depth);
+    }
+    case RPARENTHESIS:
+    case RSQUAREBRACKET:
+      if (levels_.size() > 1)
+        levels_.pop_back();
+      operandBefore_ = true;
+      return true;
+    case COMMA:
+      l.current = l.base;
+      l.prefixRun = 0;
+      operandBefore_ = false;
+      return true;
+    case SIZEOF:
+      ++l.prefixRun;
+      operandBefore_ = false;
+      return Deepest(l.current + l.prefixRun);
+    case PLUSPLUS:
+    case MINUSMINUS:
+      if (operandBefore_) // a postfix operator: the operand goes on
+        return true;
+      ++l.prefixRun;
+      return Deepest(l.current + l.prefixRun);
+    default:
+      if (type == QUESTIONMARK || IsAssignment(type)) {
+        l.prefixRun = 0;
+        ++l.current;
+        operandBefore_ = false;
+        return Deepest(l.current);
+      }
+      if (!operandBefore_ && IsPrefixOperator(type)) {
+        ++l.prefixRun;
+        return Deepest(l.current + l.prefixRun);
+      }
+      if (IsOperand(type)) {
+        operandBefore_ = true;
+        return true;
+      }
+      break;
+    }
+    // a binary operator ends the operands of the prefix operators
+    l.prefixRun = 0;
+    operandBefore_ = false;
+    return true;
+  }
+  bool Deepest(int depth) {
+    tooDeep_ = depth > kMaxExpressionNesting;
+    return !tooDeep_;
+  }
+
+  ANTLRTokenStream &lexer_;
+  std::vector<Level> levels_{{0, 0, 0}};
+  bool operandBefore_ = false;
+  bool tooDeep_ = false;
+};
 
 // The parser's token buffer: it owns its tokens and panics by throwing.
 class CTokenBuffer : public ANTLRTokenBuffer {
@@ -174,7 +181,8 @@ public:
 StringParserBlackBox::StringParserBlackBox(ParserHooks &hooks, ParserOutput *output)
     : hooks_(hooks), output_(output), input_(std::make_unique<DLGStringInput>(kEmptyInput)),
       lexer_(std::make_unique<DLGLexer>(input_.get(), kLexerBufferSize)),
-      tokenBuffer_(std::make_unique<CTokenBuffer>(lexer_.get())), prototype_(std::make_unique<ParserToken>()),
+      tokens_(std::make_unique<NestingLimitedTokens>(*lexer_)),
+      tokenBuffer_(std::make_unique<CTokenBuffer>(tokens_.get())), prototype_(std::make_unique<ParserToken>()),
       parser_(std::make_unique<CParser>(tokenBuffer_.get())) {
   lexer_->setToken(prototype_.get());
   lexer_->setParser(parser_.get());
@@ -185,17 +193,22 @@ StringParserBlackBox::~StringParserBlackBox() {
   input_.reset();
   lexer_.reset();
   tokenBuffer_.reset();
+  tokens_.reset();
   parser_.reset();
   prototype_.reset();
 }
 
 void StringParserBlackBox::ResetParserInput(const char *text) {
   input_->DLGStringReset(text);
+  // A lexical error ended the last parse's input.
+  lexer_->setInputStream(input_.get());
   lexer_->reset();
   // The token buffer keeps what it read ahead of a failed parse (its end
-  // token among them): a fresh one starts on the new text.
+  // token among them): a fresh one starts on the new text, counted afresh.
   parser_.reset();
-  tokenBuffer_ = std::make_unique<CTokenBuffer>(lexer_.get());
+  tokenBuffer_.reset();
+  tokens_ = std::make_unique<NestingLimitedTokens>(*lexer_);
+  tokenBuffer_ = std::make_unique<CTokenBuffer>(tokens_.get());
   parser_ = std::make_unique<CParser>(tokenBuffer_.get());
   lexer_->setParser(parser_.get());
   parser_->connect(hooks_, output_);
@@ -205,7 +218,7 @@ void StringParserBlackBox::ResetParserInput(const char *text) {
 AST *StringParserBlackBox::RunExpressionParser(const char *text) {
   parser_->clearSyntaxErrors();
   arena_.Clear();
-  if (!MayCloseTheList(text) || ExpressionNestingDepth(text) > kMaxExpressionNesting) {
+  if (!MayCloseTheList(text)) {
     parser_->countRefusedText();
     return nullptr;
   }

@@ -13,6 +13,7 @@ class DLGStringInput;
 namespace tsw {
 
 class CTokenBuffer;
+class NestingLimitedTokens;
 
 // Everything one expression parse needs, built together and released
 // together, also when a diagnostic throws through the compile. The tree a
@@ -44,6 +45,7 @@ private:
   AstArena arena_;
   std::unique_ptr<DLGStringInput> input_;
   std::unique_ptr<DLGLexer> lexer_;
+  std::unique_ptr<NestingLimitedTokens> tokens_;
   std::unique_ptr<CTokenBuffer> tokenBuffer_;
   std::unique_ptr<ANTLRCommonToken> prototype_;
   std::unique_ptr<CParser> parser_;

@@ -146,6 +146,12 @@ int DLGLexer::printMessage(FILE *stream, const char *format, ...) {
   return n;
 }
 
+ANTLRTokenType DLGLexer::erraction() {
+  errstd("invalid token");
+  setInputStream(&ended_);
+  return ANTLRTokenType(Eof);
+}
+
 void DLGLexer::panic(const char *msg) {
   if (ANTLRParser *p = getParser())
     p->panic(msg);

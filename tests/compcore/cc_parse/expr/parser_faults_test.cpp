@@ -27,7 +27,7 @@ TEST(ParserFaults, NodesOfFailedParsesAreFreedWithTheBox) {
   StringParserBlackBox box(hooks);
   // Most statements fail this grammar: the nodes made on the way are kept
   // by the box, not lost (a LeakSanitizer run checks they are freed).
-  EXPECT_EQ(box.RunExpressionParser("a = b + c * d])"), nullptr);
+  EXPECT_EQ(box.RunExpressionParser("a = b + c * d : e)"), nullptr);
   EXPECT_GT(box.nodeCount(), 0u);
 }
 
@@ -52,14 +52,36 @@ TEST(ParserFaults, AnExceptionThroughTheParseReleasesTheBox) {
   ASSERT_NE(box.RunExpressionParser("a)"), nullptr);
 }
 
+// A parse ends at its first error and reads nothing after it: the lexer's
+// line count shows how far it read. A line of many errors is then read once
+// by all its parses together, not to its end by each of them.
+TEST(ParserFaults, AFailedParseReadsNoFurtherThanItsFirstError) {
+  const std::string rest = std::string(100, '\n') + "b)";
+  const struct {
+    const char *what;
+    std::string text;
+  } cases[] = {
+      {"a syntax error", "a + : c d" + rest},
+      {"a syntax error inside brackets", "(a + : c d" + rest + ")"},
+      {"a character no token starts with", "a + @" + rest},
+      {"an escape the lexer does not know", "a + \"\\q\"" + rest},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingHooks hooks;
+    StringParserBlackBox box(hooks);
+    EXPECT_EQ(box.RunExpressionParser(c.text.c_str()), nullptr);
+    EXPECT_EQ(box.parser().syntaxErrors(), 1);
+    EXPECT_EQ(box.lexer().line(), 1);
+  }
+}
+
 TEST(ParserFaults, TextsGoToTheOutputNotToTheConsole) {
   RecordingHooks hooks;
   CapturedOutput output;
   StringParserBlackBox box(hooks, &output);
-  // A lexical error is reported but does not fail the parse: "b" is lost.
-  AST *tree = box.RunExpressionParser("sizeof(int (*)(void)) + a..b)");
-  ASSERT_NE(tree, nullptr);
-  EXPECT_EQ(Dump(tree).substr(0, 6), "PLUS(S");
+  // A lexical error is reported and ends the text: the parse fails there.
+  EXPECT_EQ(box.RunExpressionParser("sizeof(int (*)(void)) + a..b)"), nullptr);
   EXPECT_NE(output.text.find("parameter scope:\n"), std::string::npos);
   EXPECT_NE(output.text.find("invalid token"), std::string::npos);
   output.text.clear();

@@ -27,8 +27,18 @@ public:
   void panic(const char *msg) override;
   // Lexical errors go where the parser's texts go, never to a stream.
   int printMessage(FILE *stream, const char *format, ...) override;
+  // Text the lexer cannot read ends its input there: the parse fails at
+  // that end rather than on tokens made of what the lexer skipped, and a
+  // run of such characters is not read again by every parse that starts
+  // inside it.
+  ANTLRTokenType erraction() override;
 
 private:
+  class EndedInput : public DLGInputStream {
+  public:
+    int nextChar() override { return EOF; }
+  };
+  EndedInput ended_;
   // A numeric escape stands for one byte: the low 8 bits of its value.
   char escapeValue(int base);
   void setLineFromDirective();
@@ -197,7 +207,7 @@ expression
   : assignment_expression ( COMMA^ assignment_expression )* RPARENTHESIS
   ;
   exception
-    default : << consumeUntilToken(RPARENTHESIS); syntaxErrCount++; suppressSignal; >>
+    default : << abandonParse(_signal, _retsignal); >>
 
 assignment_expression
   : ( unary_expression assignment_operator )?
