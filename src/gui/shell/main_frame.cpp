@@ -73,13 +73,6 @@ QIcon ToolIcon(uint16_t id) {
   return QIcon(pixmap);
 }
 
-template <class T> T *Enclosing(QWidget *widget) {
-  for (; widget; widget = widget->parentWidget())
-    if (auto *found = dynamic_cast<T *>(widget))
-      return found;
-  return nullptr;
-}
-
 } // namespace
 
 bool IsCheckCommand(uint16_t id) {
@@ -141,19 +134,24 @@ cMainFrame::~cMainFrame() {
     Shell().statusBar = nullptr;
 }
 
+// The commands follow the workspace's current child, however it became
+// current, and wherever the focus went meanwhile (a dialog, the tool bar,
+// another window): within that child the focused pane is asked first, else
+// the pane the child holds.
 CommandRouter::Chain cMainFrame::Chain() const {
   CommandRouter::Chain chain{nullptr, nullptr, &client_->Commands(), appCommands_};
+  QMdiSubWindow *frame = client_->currentSubWindow();
+  if (!frame)
+    return chain;
   QWidget *focus = QApplication::focusWidget();
-  if (focus && client_->isAncestorOf(focus)) {
-    auto *frame = Enclosing<QMdiSubWindow>(focus);
-    for (QWidget *w = focus; w && w != frame; w = w->parentWidget())
-      if (auto *pane = dynamic_cast<CommandOwnerWidget *>(w)) {
-        chain[0] = &pane->OwnCommands();
-        break;
-      }
-    if (auto *owner = dynamic_cast<CommandOwnerWidget *>(frame))
-      chain[1] = &owner->OwnCommands();
-  }
+  QWidget *inner = focus && frame->isAncestorOf(focus) ? focus : frame->widget();
+  for (QWidget *w = inner; w && w != frame; w = w->parentWidget())
+    if (auto *pane = dynamic_cast<CommandOwnerWidget *>(w)) {
+      chain[0] = &pane->OwnCommands();
+      break;
+    }
+  if (auto *owner = dynamic_cast<CommandOwnerWidget *>(frame))
+    chain[1] = &owner->OwnCommands();
   return chain;
 }
 
@@ -187,6 +185,7 @@ void cMainFrame::BuildMenus(const LanguageModule &module) {
           BuildPopupMenu(*windowMenu, QString::fromUtf8(GetResourceString(kMsgWindowMenuTitle)), this).release();
       QAction *before = popups.size() > kWindowMenuPosition ? popups[kWindowMenuPosition] : nullptr;
       menuBar()->insertMenu(before, windowMenu_);
+      connect(windowMenu_, &QMenu::aboutToShow, this, &cMainFrame::ListChildrenInWindowMenu);
     }
   }
   auto own = [this](uint16_t id) { return Action(id); };
@@ -203,6 +202,32 @@ void cMainFrame::BuildMenus(const LanguageModule &module) {
   }
   if (!error.empty())
     std::fprintf(stderr, "tsw: %s\n", error.c_str());
+}
+
+void cMainFrame::ListChildrenInWindowMenu() {
+  for (QAction *item : childItems_) {
+    windowMenu_->removeAction(item);
+    item->deleteLater();
+  }
+  childItems_.clear();
+  const QList<QMdiSubWindow *> children = client_->subWindowList();
+  if (children.isEmpty())
+    return;
+  childItems_.push_back(windowMenu_->addSeparator());
+  int number = 1;
+  for (QMdiSubWindow *child : children) {
+    // Only the first nine take their number as the item's mnemonic.
+    const QString mark = number <= 9 ? QString("&%1 ").arg(number) : QString("%1 ").arg(number);
+    ++number;
+    QAction *item = windowMenu_->addAction(mark + child->windowTitle());
+    item->setCheckable(true);
+    item->setChecked(child == client_->currentSubWindow());
+    connect(item, &QAction::triggered, child, [this, child] {
+      client_->BringToFront(child);
+      UpdateCommandStates();
+    });
+    childItems_.push_back(item);
+  }
 }
 
 // A menu item shows the first key of its command after a tab, where the

@@ -490,6 +490,8 @@ cTextMessage *cMainWindow::MessagePane() const {
 void cMainWindow::BringToFront(QMdiSubWindow *frame) {
   if (!frame)
     return;
+  if (frame->isMinimized())
+    frame->showNormal();
   frame->raise();
   setActiveSubWindow(frame);
   if (QWidget *widget = frame->widget())
@@ -515,6 +517,7 @@ EnableInputs cMainWindow::Inputs() const {
   in.runState = core_.State();
   in.editorOpen = !Shell().editorFrames.Empty();
   in.linkSerial = !settings_.comm.useTcp;
+  in.serialPortOpen = IsSerialPortOpen();
   in.compileChanged = driver::CompileChanged();
   in.targetUnreachable = build_.targetUnreachable;
   in.downloadState = build_.downloadState;

@@ -74,6 +74,8 @@ public:
   // kind can be made.
   QMdiSubWindow *ShowPane(DebugPane pane);
   QMdiSubWindow *ShowMessageWindow();
+  // The child on top of the others, current, and its pane focused.
+  void BringToFront(QMdiSubWindow *frame);
 
   bool PollTimerRunning() const { return pollTimer_.isActive(); }
 
@@ -135,7 +137,6 @@ private:
   void RegisterBuildCommands();
   std::optional<std::string> AskForFileToOpen();
   void TogglePane(DebugPane pane);
-  void BringToFront(QMdiSubWindow *frame);
   void ApplyModified(bool modified);
   void FrameClosed();
   void OnActivated(QMdiSubWindow *window);
