@@ -652,6 +652,9 @@ cPaneFrame *cMainWindow::MakePaneFrame(PaneFrameKind kind, WindowPlacement &reco
       ModuleFunctionHelpDialogs dialogs(*module_, &settings_);
       PaneFunctionHelp(dialogs, text, text->Model(), false);
     });
+  // Help in the message window is the current message's help.
+  if (auto *messages = dynamic_cast<cTextMessage *>(pane->Widget()))
+    frame->Commands().Add(cmd::kHelpContents2, [messages] { messages->ShowCurrentHelp(); });
   addSubWindow(frame);
   frame->SetUp(viewport()->size());
   frame->show();
@@ -731,6 +734,7 @@ void cMainWindow::EnterDebugMode() {
   if (!program)
     return;
   program->View()->SetDebugMode(true);
+  emit DebuggingEntered();
   program->raise();
   setActiveSubWindow(program);
   if (QWidget *widget = program->View()->Widget())

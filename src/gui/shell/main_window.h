@@ -127,6 +127,8 @@ public:
 
 signals:
   void DisplayOptionsChanged();
+  // The program's editor went read-only for debugging.
+  void DebuggingEntered();
 
 protected:
   // The system's colours changed: the panes that use them follow.
