@@ -515,5 +515,9 @@ inline constexpr unsigned kMsgNoLineRate = 1010;       // "Lines per minute: -"
 inline constexpr unsigned kMsgAllLibraryFunctions = 742; // "All library functions"
 inline constexpr unsigned kMsgInsertCaption = 901;       // "Insert "
 inline constexpr unsigned kMsgCannotStartViewer = 4004;  // "Cannot start the document viewer."
+// The IDE's own help window's buttons.
+inline constexpr unsigned kMsgHelpBack = 5260;     // "Back"
+inline constexpr unsigned kMsgHelpForward = 5261;  // "Forward"
+inline constexpr unsigned kMsgHelpContents = 5262; // "Contents"
 
 } // namespace tsw
