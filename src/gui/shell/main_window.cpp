@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
+#include <QStyle>
 
 #include <filesystem>
 
@@ -60,6 +61,11 @@ QList<QMdiSubWindow *> ShownChildren(const QMdiArea &area, bool minimised) {
     if (child->isVisible() && child->isMinimized() == minimised)
       children.push_back(child);
   return children;
+}
+
+// One cascade step: a child's title bar.
+int TitleStep(const QMdiSubWindow &child) {
+  return child.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &child);
 }
 
 void Apply(const std::vector<Rect> &rects, const QList<QMdiSubWindow *> &children) {
@@ -428,7 +434,7 @@ void cMainWindow::RegisterCommands() {
   add(cmd::kToggleRegisters, [this] { TogglePane(DebugPane::Register); });
   add(cmd::kToggleStack, [this] { TogglePane(DebugPane::Stack); });
   add(cmd::kSaveWindowStates, [this] { SaveWindowStates(); });
-  add(cmd::kCascade, [this] { cascadeSubWindows(); });
+  add(cmd::kCascade, [this] { Cascade(); });
   add(cmd::kTileRows, [this] { TileInRows(); });
   add(cmd::kTileColumns, [this] { TileInColumns(); });
   add(cmd::kArrangeIcons, [this] { ArrangeIcons(); });
@@ -552,12 +558,17 @@ cEditFrame *cMainWindow::OpenFile(const std::optional<std::string> &name) {
           recentChanged();
       },
       [this] { FrameClosed(); });
+  const int slot = int(ShownChildren(*this, false).size());
   addSubWindow(frame);
-  frame->show();
   const RecentFileRecord *record = listed ? recent.GetRecord(*listed) : nullptr;
+  if (record && record->width != 0) {
+    frame->setGeometry(record->x, record->y, record->width, record->height);
+  } else {
+    const Rect place = CascadeSlot(AreaSize(*this), slot, TitleStep(*frame));
+    frame->setGeometry(place.x, place.y, place.width, place.height);
+  }
+  frame->show();
   if (record) {
-    if (record->width != 0)
-      frame->setGeometry(record->x, record->y, record->width, record->height);
     shown->ScrollToTop(record->topRow);
     shown->SetCaret(record->caretLine, record->caretColumn);
     recent.Remove(*listed);
@@ -748,6 +759,20 @@ bool cMainWindow::Busy() const { return Shell().pleaseWait && Shell().pleaseWait
 void cMainWindow::Close() {
   if (Shell().pleaseWait)
     Shell().pleaseWait->Close();
+}
+
+void cMainWindow::Cascade() {
+  // Bottom first, so that the current child ends on top.
+  QList<QMdiSubWindow *> children;
+  for (QMdiSubWindow *child : subWindowList(QMdiArea::StackingOrder))
+    if (child->isVisible() && !child->isMinimized())
+      children.push_back(child);
+  for (qsizetype i = 0; i < children.size(); ++i) {
+    const Rect place = CascadeSlot(AreaSize(*this), int(i), TitleStep(*children[i]));
+    children[i]->showNormal();
+    children[i]->setGeometry(place.x, place.y, place.width, place.height);
+    children[i]->raise();
+  }
 }
 
 void cMainWindow::TileInRows() {

@@ -97,6 +97,7 @@ public:
   void ModifiedChanged(QWidget *pane, bool modified) override;
   void ShowPriority(int value) override;
 
+  void Cascade();
   void TileInRows();
   void TileInColumns();
   void ArrangeIcons();
