@@ -594,6 +594,8 @@ inline constexpr MessageSignature kMessageSignatures[] = {
     {5260, U::kUiText, {}},
     {5261, U::kUiText, {}},
     {5262, U::kUiText, {}},
+    {5263, U::kTitle, {A::kText}},
+    {5264, U::kUiText, {}},
     {11040, U::kExceptionText, {}},
     {11041, U::kExceptionText, {}},
     {11042, U::kExceptionText, {}},

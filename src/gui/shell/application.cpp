@@ -24,6 +24,7 @@
 #include "gui/dialogs/tip_dialog.h"
 #include "gui/editor/source_editor.h"
 #include "gui/shell/build_windows.h"
+#include "gui/shell/child_frames.h"
 #include "gui/shell/editor_breakpoints.h"
 #include "gui/shell/language_module.h"
 #include "gui/shell/main_frame.h"
@@ -362,6 +363,9 @@ void tswApp::EnableStatusBar() {
     bar->EnableTexts();
     client_->Core().SetRunState(RunState::NotDebugging);
     bar->SetInsertMode(true);
+    // The editor start-up opened says what it is.
+    if (auto *editor = dynamic_cast<cEditFrame *>(client_->currentSubWindow()))
+      editor->FocusGained();
   }
 }
 

@@ -208,7 +208,11 @@ cEditFrame::~cEditFrame() {
   view_.reset();
 }
 
-void cEditFrame::ResetCaption() { setWindowTitle(QString::fromUtf8(view_->FileName())); }
+void cEditFrame::ResetCaption() {
+  const std::string name = view_->FileName();
+  setWindowTitle(
+      QString::fromUtf8(view_->CutShort() ? plat::FormatText(GetResourceString(kMsgCutShortTitle), name) : name));
+}
 
 void cEditFrame::RegisterCommands() {
   auto focused = [this] { return IsCurrent(); };
@@ -263,6 +267,7 @@ void cEditFrame::FocusGained() {
   if (cStatBar *bar = Shell().statusBar) {
     bar->SetInsertMode(view_->InsertMode());
     bar->SetModified(view_->Modified());
+    bar->SetReadOnly(view_->ReadOnly());
   }
 }
 

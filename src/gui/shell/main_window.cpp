@@ -722,6 +722,11 @@ void cMainWindow::ClosePane(DebugPane pane) {
   PaneRecord(pane).open = true;
 }
 
+void cMainWindow::ShowReadOnly(const cEditFrame &frame) {
+  if (cStatBar *bar = Shell().statusBar; bar && currentSubWindow() == &frame)
+    bar->SetReadOnly(frame.View()->ReadOnly());
+}
+
 cEditFrame *cMainWindow::ProgramFrame() const { return dynamic_cast<cEditFrame *>(Shell().currentProgramFrame); }
 
 void cMainWindow::RestoreProgramFrame() {
@@ -733,6 +738,7 @@ void cMainWindow::RestoreProgramFrame() {
     program->OwnRecord(0).placement.showCmd =
         program->isMaximized() ? WindowPlacement::kShowMaximized : WindowPlacement::kShowNormal;
   program->View()->SetDebugMode(false);
+  ShowReadOnly(*program);
   program->SetPlacementRecord(&program->OwnRecord(0));
   RestorePlacement(program->OwnRecord(0), *program);
   program->raise();
@@ -745,6 +751,7 @@ void cMainWindow::EnterDebugMode() {
   if (!program)
     return;
   program->View()->SetDebugMode(true);
+  ShowReadOnly(*program);
   emit DebuggingEntered();
   program->raise();
   setActiveSubWindow(program);

@@ -144,6 +144,8 @@ private:
   void FrameClosed();
   void OnActivated(QMdiSubWindow *window);
   cEditFrame *ProgramFrame() const;
+  // The status bar says whether the current editor is read-only.
+  void ShowReadOnly(const cEditFrame &frame);
   cPaneFrame *MakePaneFrame(PaneFrameKind kind, WindowPlacement &record);
 
   // DebugWindows.
