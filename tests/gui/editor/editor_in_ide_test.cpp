@@ -84,8 +84,7 @@ TEST_F(EditorInIde, TypingUndoRedoCutPasteAndSaveWorkOnTheCommandLineFile) {
   EXPECT_EQ(steps,
             (std::vector<std::string>{"static int a;", "int a;", "static int a;", "", "static int a;static int a;"}));
   EXPECT_EQ(sources.Read("edit.c"), "static int a;static int a;\n");
-  // Only the start-up's report of the board that is not there.
-  EXPECT_EQ(notifier.boxes.size(), 1u);
+  EXPECT_EQ(notifier.boxes.size(), 0u) << "nothing failed";
 }
 
 // A file longer than a document holds is read up to the limit and kept

@@ -42,23 +42,40 @@ namespace tsw {
 namespace {
 
 using testing::Ide;
-using testing::NoBoardReport;
+using testing::NoPortNote;
 
-TEST_F(Ide, TheStartUpLoadLooksForTheBoardReportsItsAbsenceAndStartUpGoesOn) {
+// A machine without the serial port's device is not told so at every
+// start: the status bar notes it, and the next compile reports it.
+TEST_F(Ide, TheStartUpLoadLooksForTheBoardNotesAMissingPortAndStartUpGoesOn) {
   bool started = false;
-  std::string mode;
+  std::string mode, note;
   bool held = false;
   Run({}, [&](tswApp &) {
     started = true;
     held = ExecutableLocked();
     mode = Shell().statusBar->Model().Text(StatusField::Mode);
+    const StatusBarModel &bar = Shell().statusBar->Model();
+    note = bar.Overlay() ? bar.OverlayText() : bar.Text(StatusField::Message);
   });
   EXPECT_TRUE(started);
   EXPECT_EQ(mode, "Edit");
   EXPECT_TRUE(held) << "the running IDE holds its executable";
   EXPECT_FALSE(ExecutableLocked()) << "let go of at the end";
-  ASSERT_FALSE(board.opened.empty()) << "the load step went to the serial port";
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{NoBoardReport()}) << "reported once, naming the device and why";
+  EXPECT_EQ(board.opened, std::vector<std::string>{}) << "nothing tried on a device that is not there";
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{}) << "no box";
+  EXPECT_EQ(note, NoPortNote());
+}
+
+// A port that is there but does not open is the user's to put right: said
+// in a box, naming the device and why.
+TEST_F(Ide, AStartUpLoadOnAPortThatRefusesIsReported) {
+  board.reason = plat::PortFailure::kPermission;
+  board.group = "dialout";
+  Run({}, [](tswApp &) {});
+  ASSERT_EQ(BoxTexts().size(), 1u);
+  EXPECT_NE(BoxTexts()[0].find(plat::SerialDevicePath("", 1) + ": permission denied"), std::string::npos)
+      << BoxTexts()[0];
+  EXPECT_NE(BoxTexts()[0].find("dialout"), std::string::npos);
 }
 
 // A new user's first compile: empty settings and caches, no path typed.
@@ -200,7 +217,7 @@ TEST_F(Ide, TheCommandLineFileOpensInAnEditor) {
   });
   EXPECT_EQ(frames, 1);
   EXPECT_EQ(caption, file);
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{NoBoardReport()});
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
 }
 
 TEST_F(Ide, AFileThatCannotBeOpenedIsReportedAndStartUpGoesOn) {

@@ -26,6 +26,9 @@ TEST_F(FramesInIde, NewEditorsAndTheCascadeTakeAUsableShareOfTheWorkspace) {
   const std::string a = sources.Write("a.c", "int a;\n"), b = sources.Write("b.c", "int b;\n");
   Run({}, [&](tswApp &app) {
     cMainWindow &area = *app.MainClient();
+    // Out of its first start's maximised state, larger than the screen.
+    QApplication::processEvents();
+    app.MainFrame()->showNormal();
     app.MainFrame()->resize(1300, 960);
     QApplication::processEvents();
     area.closeAllSubWindows();
