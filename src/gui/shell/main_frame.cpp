@@ -7,7 +7,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -23,55 +22,17 @@
 #include "gui/shell/resource_builder.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status_bar.h"
+#include "gui/shell/tool_icons.h"
 
 namespace tsw {
 namespace {
 
 constexpr uint16_t kCheckCommands[] = {
     cmd::kOptionA, cmd::kOptionB, cmd::kToolBar, cmd::kShow32BitRegs, cmd::kVerboseDisassembly, cmd::kAssumeCorvid};
-constexpr int kToolBarPointSize = 10;
 constexpr int kSeparatorWidth = 6;
 constexpr int kIconSize = 16;
 // Enablers also run this often while nothing else asks for them.
 constexpr int kIdleUpdateMs = 250;
-
-// The tool bar's images are the program's own: a short mark per command.
-const char *ToolMark(uint16_t id) {
-  switch (id) {
-  case cmd::kNew: return "N";
-  case cmd::kOpen: return "O";
-  case cmd::kSave: return "S";
-  case cmd::kPrint: return "P";
-  case cmd::kPrintPreview: return "Pv";
-  case cmd::kCut: return "X";
-  case cmd::kCopy: return "C";
-  case cmd::kPaste: return "V";
-  case cmd::kFind: return "F";
-  case cmd::kReplace: return "R";
-  case cmd::kFindNext: return "F>";
-  case cmd::kLeaveDebugging: return "Q";
-  case cmd::kCompile: return "Cc";
-  case cmd::kToggleAssembly: return "As";
-  case cmd::kToggleRegisters: return "Rg";
-  case cmd::kToggleStack: return "St";
-  case cmd::kHelpContents: return "?";
-  default: return "";
-  }
-}
-
-QIcon ToolIcon(uint16_t id) {
-  QPixmap pixmap(kIconSize, kIconSize);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setPen(Qt::darkBlue);
-  QFont font = painter.font();
-  font.setPixelSize(kIconSize / 2 + 1);
-  font.setBold(true);
-  painter.setFont(font);
-  painter.drawRect(0, 0, kIconSize - 1, kIconSize - 1);
-  painter.drawText(QRect(0, 0, kIconSize, kIconSize), Qt::AlignCenter, ToolMark(id));
-  return QIcon(pixmap);
-}
 
 } // namespace
 
@@ -248,9 +209,6 @@ void cMainFrame::BuildToolBar() {
   toolBar_->setObjectName("ToolBar");
   toolBar_->setMovable(false);
   toolBar_->setIconSize({kIconSize, kIconSize});
-  QFont font = toolBar_->font();
-  font.setPointSize(kToolBarPointSize);
-  toolBar_->setFont(font);
   for (uint16_t id : kToolBarLayout) {
     if (id == 0) {
       auto *gap = new QWidget(toolBar_);
@@ -259,7 +217,8 @@ void cMainFrame::BuildToolBar() {
       continue;
     }
     QAction *action = Action(id);
-    action->setIcon(ToolIcon(id));
+    action->setIcon(ToolBarIcon(id, *style()));
+    action->setToolTip(QString::fromUtf8(GetResourceString(id)));
     toolBar_->addAction(action);
     if (QWidget *button = toolBar_->widgetForAction(action)) {
       button->installEventFilter(this);

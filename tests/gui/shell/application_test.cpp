@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <filesystem>
 #include <fstream>
@@ -312,6 +313,30 @@ TEST(ScreenshotScript, WritesAPictureOfTheMainWindow) {
   char signature[8] = {};
   png.read(signature, sizeof signature);
   EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+}
+
+// The tool bar shows images, one of its own for each command, and the
+// command's hint as its tip.
+TEST_F(Ide, EveryToolBarButtonShowsAnImageOfItsOwnAndItsHintAsItsTip) {
+  Run({}, [&](tswApp &app) {
+    QToolBar *bar = app.MainFrame()->ToolBar();
+    std::vector<std::pair<uint16_t, QImage>> images;
+    for (uint16_t id : kToolBarLayout) {
+      if (id == 0)
+        continue;
+      SCOPED_TRACE(id);
+      QAction *action = app.MainFrame()->Action(id);
+      ASSERT_FALSE(action->icon().isNull());
+      EXPECT_EQ(action->toolTip().toStdString(), GetResourceString(id));
+      auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(action));
+      ASSERT_NE(button, nullptr);
+      EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+      images.emplace_back(id, action->icon().pixmap(bar->iconSize()).toImage());
+    }
+    for (size_t i = 0; i < images.size(); ++i)
+      for (size_t j = i + 1; j < images.size(); ++j)
+        EXPECT_NE(images[i].second, images[j].second) << images[i].first << " looks as " << images[j].first;
+  });
 }
 
 } // namespace
