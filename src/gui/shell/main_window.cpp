@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QStyle>
 
@@ -695,8 +696,17 @@ void cMainWindow::InsertModeChanged(QWidget *, bool insert) {
     bar->SetInsertMode(insert);
 }
 
-void cMainWindow::ModifiedChanged(QWidget *, bool modified) {
-  QMetaObject::invokeMethod(this, [this, modified] { ApplyModified(modified); }, Qt::QueuedConnection);
+// Only the current child's document is shown, whatever has the focus.
+void cMainWindow::ModifiedChanged(QWidget *pane, bool modified) {
+  QPointer<QWidget> from(pane);
+  QMetaObject::invokeMethod(
+      this,
+      [this, from, modified] {
+        const QMdiSubWindow *current = currentSubWindow();
+        if (from && current && current->isAncestorOf(from))
+          ApplyModified(modified);
+      },
+      Qt::QueuedConnection);
 }
 
 void cMainWindow::ApplyModified(bool modified) {

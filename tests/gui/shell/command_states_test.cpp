@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QFileDialog>
 #include <QMdiSubWindow>
@@ -15,6 +16,7 @@
 #include "gui/shell/child_frames.h"
 #include "gui/shell/commands.h"
 #include "gui/shell/main_window.h"
+#include "gui/shell/status_bar.h"
 
 namespace tsw {
 namespace {
@@ -104,6 +106,29 @@ TEST_F(CommandStates, EditorCommandsFollowTheCurrentEditorHoweverItBecameCurrent
     QTest::keyClicks(dynamic_cast<cEditFrame *>(area.currentSubWindow())->View()->Widget(), "x");
     frame.UpdateCommandStates();
     EXPECT_TRUE(frame.Action(cmd::kSave)->isEnabled());
+  });
+}
+
+// A menu command changes the current editor's document wherever the focus
+// is, and the status bar shows that document's state, not another's.
+TEST_F(CommandStates, TheStatusBarShowsTheCurrentEditorsModifiedStateAfterAMenuEdit) {
+  const std::string a = sources.Write("a.c", "int a;\n"), b = sources.Write("b.c", "int b;\n");
+  Run({a}, [&](tswApp &app) {
+    cMainWindow &area = *app.MainClient();
+    const StatusBarModel &bar = app.MainFrame()->StatusBar()->Model();
+    QApplication::clipboard()->setText("x");
+    ASSERT_TRUE(app.MainFrame()->Router().Dispatch(cmd::kPaste));
+    QApplication::processEvents();
+    EXPECT_EQ(bar.Text(StatusField::Modified), "Modified");
+    QMdiSubWindow *first = area.currentSubWindow();
+    area.OpenFile(b);
+    QApplication::processEvents();
+    EXPECT_EQ(bar.Text(StatusField::Modified), "") << "the other editor's own state";
+    area.BringToFront(first);
+    EXPECT_EQ(bar.Text(StatusField::Modified), "Modified");
+    ASSERT_TRUE(app.MainFrame()->Router().Dispatch(cmd::kUndo));
+    QApplication::processEvents();
+    EXPECT_EQ(bar.Text(StatusField::Modified), "") << "undone to the text on disk";
   });
 }
 
