@@ -6,12 +6,19 @@
 // and its configuration read once, as at the IDE's start, and the same file
 // is then compiled several times. The first compile also pays for touching
 // the tables' memory; the best and the median of all of them are shown, since
-// other work on the machine only ever adds time.
+// other work on the machine only ever adds time. A file whose compile fails
+// has an ERROR line with the compiler's first message instead of figures, and
+// the benchmark exits 1.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +27,7 @@
 #include "compcore/cc_er/cc_er.h"
 #include "compcore/cc_go/cc_go.h"
 #include "compcore/cc_go/compile.h"
+#include "foundation/langmodule.h"
 
 namespace {
 
@@ -92,7 +100,13 @@ struct Timing {
   double first = 0, best = 0, median = 0; // seconds
 };
 
-Timing CompileSeconds(const std::string &program, const char *what, int size) {
+// The compile's times, or why it failed: a failed compile has no figures.
+struct Compiles {
+  std::optional<Timing> timing;
+  std::string failure;
+};
+
+Compiles CompileSeconds(const std::string &program) {
   Write("PROG.C", program);
   BenchShell shell;
   tsw::CompilerBoundaries boundaries;
@@ -104,21 +118,33 @@ Timing CompileSeconds(const std::string &program, const char *what, int size) {
     const auto start = std::chrono::steady_clock::now();
     const uint16_t status = tsw::CompileFile(1);
     seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    if (status != 0)
-      std::printf("%s: %d: the compile failed (status %u, %u records)\n", what, size, status,
-                  tsw::ErrorRecordCount());
+    if (status != 0) {
+      const tsw::sError *first = tsw::ErrorListHead();
+      return {std::nullopt, fmt::format("the compile failed (status {}, {} records){}{}", status,
+                                        tsw::ErrorRecordCount(), first ? ": " : "", first ? first->text : "")};
+    }
   }
   Timing timing;
   timing.first = seconds.front();
   std::sort(seconds.begin(), seconds.end());
   timing.best = seconds.front();
   timing.median = seconds[seconds.size() / 2];
-  return timing;
+  return {timing, {}};
 }
 
 } // namespace
 
 int main() {
+  // The compiler's messages, as the IDE has them: a failed compile says why.
+  std::error_code error;
+  const std::string programDir = std::filesystem::read_symlink("/proc/self/exe", error).parent_path().string();
+  std::string why;
+  std::unique_ptr<tsw::LanguageModule> english = tsw::LanguageModule::Load("ENGLISH.DLL", programDir, &why);
+  if (!english) {
+    std::printf("ERROR: no message texts: %s\n", why.c_str());
+    return 1;
+  }
+  tsw::SetMessageTexts(english.get());
   char dir[] = "/tmp/tsw-bench-XXXXXX";
   if (!::mkdtemp(dir))
     return 1;
@@ -129,19 +155,36 @@ int main() {
   // The largest symbol limit: the table sizes follow it.
   Write("tsw.cfg", "sym = 65535\n");
   std::printf("%d compiles of each file; best and median (first)\n", kCompilesPerFile);
-  Timing previous;
-  for (int lines : {1000, 10000, 100000}) {
-    const Timing t = CompileSeconds(DeclarationFile(lines), "declarations", lines);
+  bool failed = false;
+  // Ten times the lines each step, the largest within the compiler's limit
+  // of 65,535 lines a file.
+  std::optional<Timing> previous;
+  for (int lines : {600, 6000, 60000}) {
+    const Compiles compiles = CompileSeconds(DeclarationFile(lines));
+    if (!compiles.timing) {
+      std::printf("declarations: %6d lines: ERROR: %s\n", lines, compiles.failure.c_str());
+      failed = true;
+      previous.reset();
+      continue;
+    }
+    const Timing &t = *compiles.timing;
     std::printf("declarations: %6d lines: %7.1f ms %7.1f ms (%.1f), %8.0f %8.0f lines/s", lines, t.best * 1000,
                 t.median * 1000, t.first * 1000, lines / t.best, lines / t.median);
-    if (previous.best > 0)
-      std::printf(", time(10N)/time(N) %.1f %.1f", t.best / previous.best, t.median / previous.median);
+    if (previous)
+      std::printf(", time(10N)/time(N) %.1f %.1f", t.best / previous->best, t.median / previous->median);
     std::printf("\n");
     previous = t;
   }
   double previousPerUse = 0;
   for (int uses : {2000, 8000, 15000}) {
-    const double seconds = CompileSeconds(MacroUseFile(uses), "macro uses on one line", uses).best;
+    const Compiles compiles = CompileSeconds(MacroUseFile(uses));
+    if (!compiles.timing) {
+      std::printf("macro uses on one line: %5d: ERROR: %s\n", uses, compiles.failure.c_str());
+      failed = true;
+      previousPerUse = 0;
+      continue;
+    }
+    const double seconds = compiles.timing->best;
     const double perUse = seconds / uses;
     std::printf("macro uses on one line: %5d: %6.1f ms", uses, seconds * 1000);
     if (previousPerUse > 0)
@@ -151,5 +194,5 @@ int main() {
   }
   tsw::ResetCompiler();
   std::system(("rm -rf " + gDir).c_str());
-  return 0;
+  return failed ? 1 : 0;
 }

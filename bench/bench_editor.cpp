@@ -1,6 +1,8 @@
 // Figures of the editor's window: from one typed character in the middle of
 // a full document to the screen painted again, and a whole repaint of a
-// window of 60 lines, both into an offscreen image.
+// window of 60 lines, both into an offscreen image. A document that did not
+// take its text, or a typed character not taken away again, prints an ERROR
+// line instead of the figures, and the exit code is 1.
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -56,6 +58,10 @@ int main(int argc, char **argv) {
   cTextViewer view(doc, rules);
   view.ReplaceRange(0, 0, CSource(kMaxLines));
   doc.ResetUndo();
+  if (doc.LinesUsed() != kMaxLines) {
+    std::printf("ERROR: the document holds %d lines, not %d\n", doc.LinesUsed(), kMaxLines);
+    return 1;
+  }
   PaneHost host;
   cTextWidget pane(view, host);
   QSize cell = pane.CellSize();
@@ -71,6 +77,7 @@ int main(int argc, char **argv) {
   // Each character typed is taken away again outside the timing, so that
   // every run types into the same line at the same place.
   TextPos at = MakePos(middle, 10);
+  const std::string line = doc.LineText(middle);
   std::vector<double> typed;
   for (int run = 0; run < kRuns; ++run) {
     view.SetCursor(at);
@@ -79,6 +86,10 @@ int main(int argc, char **argv) {
     pane.viewport()->render(&image);
     typed.push_back(Milliseconds(Clock::now() - start));
     view.DeleteRange(at, view.GetCursor());
+  }
+  if (doc.LineText(middle) != line) {
+    std::printf("ERROR: the typed characters were not taken away again\n");
+    return 1;
   }
   std::sort(typed.begin(), typed.end());
   double typeMedian = typed[typed.size() / 2], typeWorst = typed.back();

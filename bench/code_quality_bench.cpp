@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "runner/intel_hex.h"
+#include "runner/process.h"
 #include "runner/program_check.h"
 #include "runner/results.h"
 #include "runner/sdcc_oracle.h"
@@ -43,15 +44,21 @@ struct Figures {
 
 // From reset to the halt after main: both builds count their own start-up
 // (our kernel's and stub's, SDCC's crt0), a few dozen cycles.
-std::optional<uint64_t> Cycles(const std::string &hexImage) {
+std::optional<uint64_t> Cycles(const std::string &hexImage, std::string &why) {
   SimulatorRequest request;
   request.hexImage = hexImage;
   request.cycleLimit = 200'000'000;
   SimulatorRun run = RunOnSimulator(request);
-  if (run.stop != SimStop::Halted)
+  if (run.stop != SimStop::Halted) {
+    why = fmt::format("its run: {} after {} cycles; {}", SimStopName(run.stop), run.ticks, run.end);
     return std::nullopt;
+  }
   return run.ticks;
 }
+
+// The lines of a build's log a failure shows: the last, where the tool says
+// how it ended.
+constexpr size_t kLogLines = 4;
 
 // The bytes of an image in [from, to).
 uint32_t BytesBetween(const fs::path &hexFile, uint32_t from, uint32_t to) {
@@ -67,25 +74,26 @@ uint32_t BytesBetween(const fs::path &hexFile, uint32_t from, uint32_t to) {
 // Everything the program brings from the page the kernel hands over to:
 // its functions, the library modules they pulled in, its start-up stub and
 // constant data.
-std::optional<Figures> Ours(const fs::path &source, const fs::path &dir) {
+std::optional<Figures> Ours(const fs::path &source, const fs::path &dir, std::string &why) {
   const std::string library = TSW_Z180_LIBRARY;
   TswccBuildRequest request{TSW_TSWCC, library + "/LIB.DIR", library + "/SIMBIOS.C", source.string(), dir.string()};
   TswccBuild build = BuildWithTswcc(request);
-  if (!build.ok)
+  if (!build.ok) {
+    why = "the compile failed: " + OutputTail(build.log, kLogLines);
     return std::nullopt;
+  }
   std::optional<ImageBytes> kernel = ReadIntelHex(ReadText(dir / "kernel" / "SIMBIOS.hex"));
-  if (!kernel || kernel->empty())
-    return std::nullopt;
   // The kernel ends in a jump to the program's first page.
-  const uint32_t kernelEnd = kernel->rbegin()->first + 1;
   constexpr uint8_t kJump = 0xC3;
-  if (kernelEnd < 3 || (*kernel)[kernelEnd - 3] != kJump)
+  const uint32_t kernelEnd = kernel && !kernel->empty() ? kernel->rbegin()->first + 1 : 0;
+  if (kernelEnd < 3 || (*kernel)[kernelEnd - 3] != kJump) {
+    why = "the kernel's image does not end in a jump to the program";
     return std::nullopt;
+  }
   const uint32_t programStart = uint32_t((*kernel)[kernelEnd - 2] | (*kernel)[kernelEnd - 1] << 8);
   Figures figures;
-  figures.codeBytes =
-      BytesBetween(dir / fs::path(source.filename()).replace_extension(".hex"), programStart, 0x10000);
-  std::optional<uint64_t> cycles = Cycles(build.hexImage);
+  figures.codeBytes = BytesBetween(dir / fs::path(source.filename()).replace_extension(".hex"), programStart, 0x10000);
+  std::optional<uint64_t> cycles = Cycles(build.hexImage, why);
   if (!cycles)
     return std::nullopt;
   figures.cycles = *cycles;
@@ -97,13 +105,15 @@ std::optional<Figures> Ours(const fs::path &source, const fs::path &dir) {
 // The same of SDCC's image: everything from its code start to its data,
 // the library routines it links and the initialisers included (its
 // start-up lies below the code start).
-std::optional<Figures> Sdcc(const fs::path &source, const fs::path &dir) {
+std::optional<Figures> Sdcc(const fs::path &source, const fs::path &dir, std::string &why) {
   SdccBuild build = BuildWithSdcc({source.string(), TSW_SDCC_STARTUP, dir.string()});
-  if (!build.ok)
+  if (!build.ok) {
+    why = "the build failed: " + OutputTail(build.log, kLogLines);
     return std::nullopt;
+  }
   Figures figures;
   figures.codeBytes = BytesBetween(build.hexImage, kSdccCodeStart, kSdccDataStart);
-  std::optional<uint64_t> cycles = Cycles(build.hexImage);
+  std::optional<uint64_t> cycles = Cycles(build.hexImage, why);
   if (!cycles)
     return std::nullopt;
   figures.cycles = *cycles;
@@ -134,17 +144,17 @@ int main() {
   const fs::path programs = TSW_TARGET_PROGRAMS;
   const fs::path dir = fs::temp_directory_path() / fmt::format("tsw-bench-quality-{}", getpid());
   fmt::print("Code quality on the Z180 simulator: ours against sdcc -mz180\n\n");
-  fmt::print("{:<18} {:>9} {:>9} {:>7}   {:>10} {:>10} {:>7}\n", "program", "bytes", "sdcc", "ratio", "cycles",
-             "sdcc", "ratio");
+  fmt::print("{:<18} {:>9} {:>9} {:>7}   {:>10} {:>10} {:>7}\n", "program", "bytes", "sdcc", "ratio", "cycles", "sdcc",
+             "ratio");
   for (const char *name : {"sieve", "crc16", "bubble_sort", "recursion_fib", "matrix_multiply", "string_functions"}) {
     const fs::path source = programs / (std::string(name) + ".c");
     fs::create_directories(dir / name / "ours");
     fs::create_directories(dir / name / "sdcc");
-    std::optional<Figures> ours = Ours(source, dir / name / "ours");
-    std::optional<Figures> sdcc = Sdcc(source, dir / name / "sdcc");
+    std::string oursWhy, sdccWhy;
+    std::optional<Figures> ours = Ours(source, dir / name / "ours", oursWhy);
+    std::optional<Figures> sdcc = Sdcc(source, dir / name / "sdcc", sdccWhy);
     if (!ours || !sdcc) {
-      fmt::print("{:<18} ERROR: {}\n", name,
-                 !ours ? "our build did not run to its end" : "SDCC's build did not run to its end");
+      fmt::print("{:<18} ERROR: {}\n", name, !ours ? "ours: " + oursWhy : "SDCC's: " + sdccWhy);
       failed = true;
       continue;
     }

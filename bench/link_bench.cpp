@@ -1,6 +1,8 @@
 // Throughput of the two links against their fakes: the serial link through
 // a pseudo-terminal whose kernel paces 115200 baud, and a download to the
-// loopback board. Each transfer is read back and compared.
+// loopback board. Each transfer is read back and compared: one that differs
+// prints an ERROR line instead of its figures, and the exit code is 1.
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -61,10 +63,13 @@ bool SerialBench() {
   }
   double readSeconds = Seconds(start);
   bool same = back == image;
-  std::printf("serial, pty kernel at %u baud: 256 KiB written in %.2f s (%.1f %% of the line rate), "
-              "read back in %.2f s (%.1f %%), %s; goal >= 95 %%\n",
-              kBaud, writeSeconds, 100.0 * kImageSize / (writeSeconds * kBytesPerSecond), readSeconds,
-              100.0 * kImageSize / (readSeconds * kBytesPerSecond), same ? "identical" : "DIFFERENT");
+  if (same)
+    std::printf("serial, pty kernel at %u baud: 256 KiB written in %.2f s (%.1f %% of the line rate), "
+                "read back in %.2f s (%.1f %%), identical; goal >= 95 %%\n",
+                kBaud, writeSeconds, 100.0 * kImageSize / (writeSeconds * kBytesPerSecond), readSeconds,
+                100.0 * kImageSize / (readSeconds * kBytesPerSecond));
+  else
+    std::printf("serial, pty kernel at %u baud: ERROR: the 256 KiB read back differ from those written\n", kBaud);
   ResetLinkModules();
   return same;
 }
@@ -80,8 +85,10 @@ bool DownloadBench() {
   std::strcpy(CurrentLinkSettings.netAddressText, "127.0.0.1");
   CurrentLinkSettings.tcpPort = board.Port();
   std::string dir = "/tmp/tsw-bench-XXXXXX";
-  if (!mkdtemp(dir.data()))
+  if (!mkdtemp(dir.data())) {
+    std::printf("TCP/IP download: ERROR: no directory for the program: %s\n", std::strerror(errno));
     return false;
+  }
   std::string program = dir + "/bench.c";
   std::vector<uint8_t> image = Image();
   CreateBinImageFile(program.c_str());
@@ -91,8 +98,10 @@ bool DownloadBench() {
   DownloadProgramTcp();
   double seconds = Seconds(start);
   bool same = board.Downloaded() == image;
-  std::printf("TCP/IP download of 256 KiB to the loopback board: %.3f s, %s; goal < 0.5 s\n", seconds,
-              same ? "identical" : "DIFFERENT");
+  if (same)
+    std::printf("TCP/IP download of 256 KiB to the loopback board: %.3f s, identical; goal < 0.5 s\n", seconds);
+  else
+    std::printf("TCP/IP download of 256 KiB to the loopback board: ERROR: the board holds other bytes\n");
   DisconnectTcp();
   std::remove((dir + "/bench.bin").c_str());
   std::remove(dir.c_str());
@@ -110,7 +119,7 @@ int main() {
     ok = DownloadBench() && ok;
     return ok ? 0 : 1;
   } catch (const tsw::xErr &e) {
-    std::printf("failed: message %u (%s, line %u)\n", e.Message(), e.Module(), e.Line());
+    std::printf("ERROR: message %u (%s, line %u)\n", e.Message(), e.Module(), e.Line());
     return 1;
   }
 }

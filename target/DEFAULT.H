@@ -7,4 +7,12 @@
 #use "RUNTIME.LIB"
 #use "FLOAT.LIB"
 #use "STDIO.LIB"
+/* A program compiled for the debugger on a kernel brings the routine its
+   watches end in, whether or not it calls the routine itself. Without a
+   kernel no processor is named, and the library's modules cannot be read. */
+#if DEBUG_RST
+#ifdef TARGETCPU
+#precompile ReturnWatchValue
+#endif
+#endif
 /*** endheader */

@@ -59,4 +59,11 @@ uint8_t TargetDebugLink::PollTargetTcp(uint8_t mask) { return tsw::PollTargetTcp
 const TargetEvent &TargetDebugLink::LastEvent() { return LastTargetEvent; }
 void TargetDebugLink::ReadWatchValuesTcp() { tsw::ReadWatchValuesTcp(); }
 
+void TargetDebugLink::EvaluateWatchTcp(uint16_t fragment, uint8_t *results, uint16_t count) {
+  const uint8_t entry[2] = {uint8_t(fragment), uint8_t(fragment >> 8)};
+  tsw::EvaluateWatchTcp(entry, results, count);
+}
+
+void TargetDebugLink::NotifyWatchWindowOpenTcp() { tsw::NotifyWatchWindowOpenTcp(); }
+
 } // namespace tsw

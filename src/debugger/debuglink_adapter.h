@@ -33,6 +33,8 @@ public:
   uint8_t PollTargetTcp(uint8_t mask) override;
   const TargetEvent &LastEvent() override;
   void ReadWatchValuesTcp() override;
+  void EvaluateWatchTcp(uint16_t fragment, uint8_t *results, uint16_t count) override;
+  void NotifyWatchWindowOpenTcp() override;
 };
 
 } // namespace tsw

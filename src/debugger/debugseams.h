@@ -57,6 +57,10 @@ public:
   virtual uint8_t PollTargetTcp(uint8_t mask) = 0;
   virtual const TargetEvent &LastEvent() = 0;
   virtual void ReadWatchValuesTcp() = 0;
+  // One watch of its own: the board runs the fragment at `fragment` and
+  // sends `count` bytes of its result record.
+  virtual void EvaluateWatchTcp(uint16_t fragment, uint8_t *results, uint16_t count) = 0;
+  virtual void NotifyWatchWindowOpenTcp() = 0;
 };
 
 // The last compile's products and the compiler's state the engine reads.
@@ -76,6 +80,7 @@ public:
   virtual std::optional<uint16_t> FindRuntimeRoutine(const char *name) = 0;
   virtual const char *FindBiosSymbolByValue(ADDR24 address) = 0;
   virtual ADDR24 LookupXmem(ADDR24 address) = 0;
+  // Visits the program's global symbols until `visit` answers true.
   virtual void ForEachSymbol(const std::function<bool(const SymbolView &)> &visit) = 0;
   virtual void ClearBiosSymbols() = 0;
   // 0 when the board's BIOS symbols were read.

@@ -173,6 +173,13 @@ void RunTargetAndWait(const TargetRegisterFrame &in, TargetRegisterFrame &out) {
 }
 
 void ReadTargetRegisters(TargetRegisterFrame &out) {
+  // Over TCP/IP the image of the BIOS compile answers for the memory below
+  // the program, the kernel's save area too; the board's frame is the one
+  // its last stop or reply sent, and every change the host wrote since.
+  if (Link().UsesTcp()) {
+    out = Engine().frame;
+    return;
+  }
   uint8_t bytes[kRegisterFrameByteCount];
   Link().ReadTargetMemory(kRegisterFrameByteCount, MakeDataAddr24(Engine().vars.registerSaveArea), bytes);
   out = DecodeRegisterFrame(bytes);

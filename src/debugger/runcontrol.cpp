@@ -104,19 +104,25 @@ void MarkBreakpointsInEditor(const std::string &file) {
 
 int InterruptStateShown(uint8_t flags) { return IsCorvid() ? int(int8_t(flags)) : (flags & kZ180InterruptBit ? 1 : 0); }
 
-void HandleStop(bool serial) {
+// The program stopped with the engine's frame.
+void StopWithFrame() {
   EngineState &e = Engine();
   e.runState &= uint8_t(~kRunStateRunning);
+  if (e.runState & kRunStateRefreshOnStop)
+    RefreshDebugWindows();
+  e.listing.eventCode.reset();
+  Ui().SetRunState(MainRunState::Stopped);
+}
+
+void HandleStop(bool serial) {
+  EngineState &e = Engine();
   if (!serial) {
     const TargetEvent &event = Link().LastEvent();
     e.frame = DecodeRegisterFrame(event.frame);
     e.listing.eventCode = event.code;
     e.eventStack = event.stack;
   }
-  if (e.runState & kRunStateRefreshOnStop)
-    RefreshDebugWindows();
-  e.listing.eventCode.reset();
-  Ui().SetRunState(MainRunState::Stopped);
+  StopWithFrame();
   if (serial)
     Ui().ShowPriority(InterruptStateShown(ReadKernelByte(e.vars.savedFlagsWord)));
 }
@@ -301,9 +307,12 @@ void StepCommand(bool stepOver) {
     uint8_t flag = stepOver ? 1 : 0;
     if (instructionLevel) {
       e.frame = DecodeRegisterFrame(Link().StepInstructionTcp(flag));
-    } else {
-      Link().StepStatementTcp(flag);
+      AfterRunCommand();
+      // The reply is the stop: no event follows one instruction.
+      StopWithFrame();
+      return;
     }
+    Link().StepStatementTcp(flag);
   } else {
     if (instructionLevel) {
       StepInstruction(kTrapRst20, stepOver);

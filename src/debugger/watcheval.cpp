@@ -36,6 +36,10 @@ bool WaitWhileKernelBusy() {
 ADDR24 WatchResultVariable() { return MakeDataAddr24(Engine().vars.watchValue); }
 
 uint8_t EvaluateWatchOnTarget(uint16_t fragment, WatchRecord &record) {
+  if (Link().UsesTcp()) {
+    Link().EvaluateWatchTcp(fragment, record.data(), uint16_t(record.size()));
+    return kWatchEvaluated;
+  }
   const KernelVariables &v = Engine().vars;
   if (!WaitWhileKernelBusy())
     return kWatchKernelBusy;
@@ -45,6 +49,11 @@ uint8_t EvaluateWatchOnTarget(uint16_t fragment, WatchRecord &record) {
     return kWatchKernelBusy;
   Link().ReadTargetMemory(kWatchRecordSize, WatchResultVariable(), record.data());
   return kWatchEvaluated;
+}
+
+void NotifyWatchWindowOpen() {
+  if (Link().UsesTcp())
+    Link().NotifyWatchWindowOpenTcp();
 }
 
 std::string ReadWatchText(uint16_t address) {

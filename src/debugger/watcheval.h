@@ -23,8 +23,13 @@ inline constexpr uint8_t kWatchKernelBusy = 3;
 ADDR24 WatchResultVariable();
 
 // Runs the fragment at `fragment` and reads its record into `record`; the
-// program's output waiting meanwhile goes to its pane.
+// program's output waiting meanwhile goes to its pane. Over TCP/IP it is
+// one request of its own.
 uint8_t EvaluateWatchOnTarget(uint16_t fragment, WatchRecord &record);
+
+// A TCP/IP board is told that the watch window opened; a serial one
+// needs nothing.
+void NotifyWatchWindowOpen();
 
 // The bytes a char pointer of a watch points to, as many as a watch line
 // can show.

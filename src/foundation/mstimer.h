@@ -8,7 +8,8 @@
 namespace tsw {
 
 // 0 (the default) selects the coarse mode, in which periods are rounded to
-// the next multiple of 55 ms up; any other value keeps them exact.
+// the nearest multiple of 55 ms (27 to 0, 28 to 55); any other value keeps
+// them exact. Start-up sets it from the settings.
 extern uint16_t ToolHelpTimer;
 
 class MsTimer {

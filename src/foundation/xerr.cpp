@@ -177,11 +177,11 @@ std::string xTCErr::LinkErrorText(unsigned size) const {
   return Cut(std::move(text), size);
 }
 
-void xTCErr::Report() const { ShowBox(kMsgReportTitle, LinkErrorText(kReportTextSize)); }
+std::string xTCErr::ReportText() const { return LinkErrorText(kReportTextSize); }
 
-void xTCErr::ReportWithAltTitle() const {
-  ShowBox(kMsgReportAltTitle, LinkErrorText(kReportTextSize));
-}
+void xTCErr::Report() const { ShowBox(kMsgReportTitle, ReportText()); }
+
+void xTCErr::ReportWithAltTitle() const { ShowBox(kMsgReportAltTitle, ReportText()); }
 
 void ResetErrorModule() {
   gTraceCount = 0;

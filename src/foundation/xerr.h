@@ -19,6 +19,17 @@ extern bool VerboseReports;
 // What the system is doing with the board (0 to 7); picks the sentence a
 // link-error report begins with.
 extern uint32_t CurrentActivity;
+// The compile writing its code or image to the board.
+inline constexpr uint32_t kActivityWritingToBoard = 4;
+
+// Runs `work` as the activity `code`: a failure in it leaves the code set
+// for the report that follows, a normal end puts back the one before.
+template <class Work> void AsActivity(uint32_t code, Work work) {
+  const uint32_t around = CurrentActivity;
+  CurrentActivity = code;
+  work();
+  CurrentActivity = around;
+}
 
 // The serial link's transfer in progress, kept by the link while it
 // exchanges the bytes of a target-memory read or write. A link-error report
@@ -137,6 +148,9 @@ public:
   void ReportWithAltTitle() const override;
   // The whole text of the report, cut to `size` - 1 characters.
   std::string LinkErrorText(unsigned size) const;
+  // The text the report shows, for a caller that shows it in a box of its
+  // own.
+  std::string ReportText() const;
 };
 
 class xTCInit : public xTCErr {

@@ -122,7 +122,7 @@ public:
   int debugCodeMode = 0;
   bool loaded = false;
   bool withoutBoard = false;
-  bool ideBiosFlag = false;
+  bool ideBiosFlag = true;
   int runMode = 0;
   std::vector<std::string> macros; // name, value, name, value...
   int memoryMode = 0;

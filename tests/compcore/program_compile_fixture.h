@@ -102,6 +102,20 @@ protected:
     return {};
   }
 
+  // The address column of the last compile's map row of `name`: a root
+  // address is four hexadecimal digits, one in the window also names its
+  // segment ("10:e000").
+  std::string MapAddress(const std::string &name) const {
+    std::istringstream in(dir.Read("PROG.map"));
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream fields(line);
+      std::string address, size, symbol;
+      if (fields >> address >> size >> symbol && symbol == name)
+        return address;
+    }
+    return "not in the map";
+  }
+
   // The library directory and its default header, set before SetUp.
   std::string libraryDirectory = "LIB\\DEFAULT.H\n";
   std::string defaultHeader = FixtureRuntimeLibrary();

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <set>
@@ -167,6 +168,11 @@ public:
   }
   const TargetEvent &LastEvent() override { return lastEvent; }
   void ReadWatchValuesTcp() override { log.push_back("read watches"); }
+  void EvaluateWatchTcp(uint16_t fragment, uint8_t *results, uint16_t count) override {
+    log.push_back(fmt::format("watch 18 {:04x}", fragment));
+    std::copy_n(watchRecord.begin(), std::min<size_t>(count, watchRecord.size()), results);
+  }
+  void NotifyWatchWindowOpenTcp() override { log.push_back("watch window 25"); }
 
   // ---- helpers for tests ---------------------------------------------------
   void Poke(uint32_t physical, std::vector<uint8_t> bytes) {
@@ -218,6 +224,8 @@ public:
   std::deque<TargetEvent> events;
   TargetEvent lastEvent;
   int tcpPolls = 0;
+  // What a watch of its own sends back over TCP/IP.
+  std::vector<uint8_t> watchRecord = std::vector<uint8_t>(10, 0);
 
   // What the kernel does when the host has written to its memory.
   void KernelSeesWrite(uint32_t at, uint16_t count) {

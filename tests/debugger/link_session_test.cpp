@@ -258,13 +258,18 @@ TEST_F(TcpLinkSession, EachCommandIsItsRequest) {
     uint16_t request;
     std::vector<uint8_t> payload;
     uint16_t pcAfter; // the reply's frame, for the requests that bring one
+    // The run state the command leaves: a statement step waits for the
+    // board's stop event, an instruction step's reply is its stop.
+    const char *runState;
   };
   const Case cases[] = {
-      {"stop", false, StopTargetProgram, kTcpStop, {}, DebugFakeProducts::kCodeStart},
-      {"statement step into", false, TraceIntoCommand, kTcpStepStatement, {0}, DebugFakeProducts::kCodeStart},
-      {"statement step over", false, StepOverCommand, kTcpStepStatement, {1}, DebugFakeProducts::kCodeStart},
-      {"instruction step into", true, TraceIntoCommand, kTcpStepInstruction, {0}, 0x4203},
-      {"instruction step over", true, StepOverCommand, kTcpStepInstruction, {1}, 0x4203},
+      {"stop", false, StopTargetProgram, kTcpStop, {}, DebugFakeProducts::kCodeStart, "none"},
+      {"statement step into", false, TraceIntoCommand, kTcpStepStatement, {0}, DebugFakeProducts::kCodeStart,
+       "run state 2"},
+      {"statement step over", false, StepOverCommand, kTcpStepStatement, {1}, DebugFakeProducts::kCodeStart,
+       "run state 2"},
+      {"instruction step into", true, TraceIntoCommand, kTcpStepInstruction, {0}, 0x4203, "run state 1"},
+      {"instruction step over", true, StepOverCommand, kTcpStepInstruction, {1}, 0x4203, "run state 1"},
   };
   ConnectAndReset();
   for (const Case &c : cases) {
@@ -274,10 +279,16 @@ TEST_F(TcpLinkSession, EachCommandIsItsRequest) {
     ui.assemblyOpen = c.assemblyOpen;
     board.frame = FrameBytes(0x4203, 0xCFF0);
     const size_t before = board.CountOf(c.request);
+    ui.calls.clear();
     c.command();
     EXPECT_EQ(board.CountOf(c.request), before + 1);
     EXPECT_EQ(LastPayload(c.request), c.payload);
     EXPECT_EQ(ProgramFrame().pc, c.pcAfter);
+    std::string runState = "none";
+    for (const std::string &call : ui.calls)
+      if (call.starts_with("run state"))
+        runState = call;
+    EXPECT_EQ(runState, c.runState);
   }
 }
 

@@ -21,7 +21,7 @@ AssemblyLine LineFor(TargetCpu cpu, uint16_t address, std::vector<uint8_t> bytes
 
 TEST(AssemblyLine, FixedColumns) {
   AssemblyLine jp = LineFor(TargetCpu::Z180, 0x4000, {0xC3, 0x00, 0x3F});
-  EXPECT_EQ(jp.text, std::string("   4000 C3003F   jp    3F00").append(13, ' ') + "   0");
+  EXPECT_EQ(jp.text, std::string("   4000 C3003F   jp    3F00").append(13, ' ') + "   7");
   EXPECT_EQ(jp.text.size(), kListingClockColumn + 4);
 
   FakeTarget target(TargetCpu::Z180);
@@ -45,6 +45,14 @@ TEST(AssemblyLine, ClockFieldAndStoredCount) {
   constexpr auto C = TargetCpu::Corvid;
   const Case cases[] = {
       {Z, {0x00}, "   2", 2},
+      {Z, {0x01, 0x34, 0x12}, "   6", 6},
+      {Z, {0x22, 0x00, 0x80}, "  13", 13},
+      {Z, {0x35}, "   8", 8},
+      {Z, {0xCF, 0x00, 0x80, 0x10}, "  19", 19},
+      {Z, {0xCB, 0x46}, "   7", 7},
+      {Z, {0xDD, 0x22, 0x00, 0x80}, "  15", 15},
+      {Z, {0xED, 0xA8}, "  10", 10},
+      {Z, {0xED, 0x4B, 0x00, 0x80}, "  13", 13},
       {Z, {0xC0}, " 8/2", 0},
       {Z, {0xC9}, "   8", 8},
       {Z, {0xCD, 0x00, 0x50}, "  12", 12},

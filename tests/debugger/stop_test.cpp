@@ -256,6 +256,23 @@ TEST_F(TcpStopHandling, EventsOfOnePollTick) {
   EXPECT_EQ(board.events.size(), 8u);
 }
 
+// The register change reads the frame the stop brought: the kernel's save
+// area lies below the program, where reads over TCP/IP come from the BIOS
+// image, not from the board.
+TEST_F(TcpStopHandling, TheRegisterFrameIsTheOneTheStopSent) {
+  StartTargetRun();
+  TargetEvent stop = Event(0x02);
+  stop.frame.SetWord(FrameReg::BC, 0x1234);
+  board.events = {stop};
+  PollTargetStatus();
+  board.reads = 0;
+  TargetRegisterFrame frame;
+  ReadTargetRegisters(frame);
+  EXPECT_EQ(frame.pc, 0x4200);
+  EXPECT_EQ(frame.bc, 0x1234);
+  EXPECT_EQ(board.reads, 0);
+}
+
 TEST_F(TcpStopHandling, CommandsAreRequests) {
   ResetTargetProgram();
   StartTargetRun();

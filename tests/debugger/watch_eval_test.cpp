@@ -45,6 +45,7 @@ TEST_F(WatchEvaluation, AKernelBusyForASecondGivesBusyAndNoRecord) {
     bool requestSent;
   };
   const Case cases[] = {{"busy before the request", 0, false}, {"busy after the request", 1, true}};
+  ToolHelpTimer = 1; // exact periods: the rounding is the timer's own affair
   for (const Case &c : cases) {
     board.writes.clear();
     board.statusQueue.assign(c.freeQueries, 0);
@@ -65,6 +66,21 @@ TEST_F(WatchEvaluation, OutputWaitingWhileTheKernelIsBusyReachesItsPane) {
   WatchRecord record{};
   EXPECT_EQ(EvaluateWatchOnTarget(0x3E10, record), kWatchEvaluated);
   EXPECT_NE(ui.stdio.find("seen"), std::string::npos);
+}
+
+// Over TCP/IP a watch of its own is request 18 with its fragment, answered
+// with the record; the window's opening is request 25. Neither touches the
+// kernel's variables.
+TEST_F(WatchEvaluation, OverTcpAWatchOfItsOwnAndTheWindowsOpeningAreRequests) {
+  board.tcp = true;
+  board.log.clear();
+  board.watchRecord = {2, 2, 0, 0, 0, 0, 0x2A, 0, 0, 0};
+  WatchRecord record{};
+  EXPECT_EQ(EvaluateWatchOnTarget(0x3E10, record), kWatchEvaluated);
+  EXPECT_EQ(record, (WatchRecord{2, 2, 0, 0, 0, 0, 0x2A, 0, 0, 0}));
+  NotifyWatchWindowOpen();
+  EXPECT_EQ(board.log, (std::vector<std::string>{"watch 18 3e10", "watch window 25"}));
+  EXPECT_TRUE(board.writes.empty());
 }
 
 } // namespace

@@ -32,10 +32,11 @@ protected:
   plat::FakeTickSource ticks{5000};
 };
 
-TEST_F(MsTimerTest, CoarseModeRoundsUpToMultiplesOf55) {
+TEST_F(MsTimerTest, CoarseModeRoundsToTheNearestMultipleOf55) {
   struct Case {
     uint32_t ms, coarse;
-  } cases[] = {{0, 0}, {1, 55}, {20, 55}, {55, 55}, {56, 110}, {1000, 1045}, {0xFFFFFFFF, 0xFFFFFFE6}};
+  } cases[] = {
+      {0, 0}, {27, 0}, {28, 55}, {55, 55}, {82, 55}, {83, 110}, {100, 110}, {1000, 990}, {0xFFFFFFFF, 0xFFFFFFE6}};
   for (const Case &c : cases) {
     ToolHelpTimer = 0;
     EXPECT_EQ(MsTimer().SetPeriod(c.ms).Period(), c.coarse) << c.ms;

@@ -2,6 +2,7 @@
 
 // The whole IDE, started offscreen as the program starts, for tests that
 // work it through its menus and dialogs.
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "gui/shell/application.h"
+#include "gui/shell/commands.h"
 #include "gui/shell/main_frame.h"
 #include "gui/shell/resource_builder.h"
 #include "platform/notify.h"
@@ -76,6 +78,14 @@ inline void ConfirmNextDialog(std::function<void(QDialog &)> user) {
     if (dialog->isVisible())
       dialog->reject();
   });
+}
+
+// Compile without a Board, the board description `choose` leaves in its
+// dialog confirmed.
+inline void CompileWithoutABoard(
+    tswApp &app, std::function<void(QDialog &)> choose = [](QDialog &) {}) {
+  ConfirmNextDialog(std::move(choose));
+  app.MainFrame()->Action(cmd::kOfflineCompile)->trigger();
 }
 
 // Works the next modal dialog once it is up, however many turns of the

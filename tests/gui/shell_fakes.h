@@ -6,6 +6,7 @@
 #include "foundation/xerr.h"
 #include "gui/compile/driver_link.h"
 #include "platform/pleasewait.h"
+#include "platform/ticks.h"
 
 #include <memory>
 #include <optional>
@@ -43,12 +44,13 @@ public:
 };
 
 // The serial link's board boundary with nothing attached: each port the
-// link opens is noted and fails to open.
+// link opens is noted, with the link's clock then, and fails to open.
 class NoBoardAttached {
 public:
   driver::BoardPortOpener Opener() {
     return [this](const std::string &path, plat::PortOpenFailure *why) -> std::unique_ptr<plat::SerialPort> {
       opened.push_back(path);
+      openedAt.push_back(plat::GetTickCount());
       if (why) {
         why->reason = reason;
         why->group = group;
@@ -61,6 +63,7 @@ public:
     return [this](const std::string &) { return reason != plat::PortFailure::kAbsent; };
   }
   std::vector<std::string> opened;
+  std::vector<uint32_t> openedAt;
   // Why the port does not open: by default its device is not there.
   plat::PortFailure reason = plat::PortFailure::kAbsent;
   std::string group;

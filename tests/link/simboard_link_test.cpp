@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,7 +25,10 @@
 #include "foundation/reset.h"
 #include "link/link_failure.h"
 #include "link/udp_port.h"
+#include "simboard/sim_kernel.h"
 #include "simboard/simboard_process.h"
+#include "simboard/sz80_console.h"
+#include "simboard/tcp_board.h"
 #include "support/tempdir.h"
 
 namespace tsw::testing {
@@ -60,27 +65,32 @@ std::vector<uint8_t> SmallImage() {
   return m;
 }
 
+// The link's settings for the simulated board on 127.0.0.1 at `port`.
+void PointLinkAt(uint16_t port, RecordingHost &host) {
+  ResetFoundation();
+  ResetLinkModules();
+  LinkSettings &s = CurrentLinkSettings;
+  s.useTcp = 1;
+  s.netAddress = htonl(INADDR_LOOPBACK);
+  std::strcpy(s.netAddressText, "127.0.0.1");
+  s.tcpPort = port;
+  // The simulator answers within these; a board that does not is the
+  // fault under test.
+  LinkTimeouts &t = CurrentLinkTimeouts;
+  t.tcpConnect = 2000;
+  t.tcpReply = 5000;
+  t.downloadStage = 5000;
+  t.pollStage = 5000;
+  host.passPhrase = "sim";
+  host.codeStart = kCodeStart;
+  host.includeBios = false;
+}
+
 class SimulatedBoardLink : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_NE(board.Port(), 0) << "the simulated board did not start";
-    ResetFoundation();
-    ResetLinkModules();
-    LinkSettings &s = CurrentLinkSettings;
-    s.useTcp = 1;
-    s.netAddress = htonl(INADDR_LOOPBACK);
-    std::strcpy(s.netAddressText, "127.0.0.1");
-    s.tcpPort = board.Port();
-    // The simulator answers within these; a board that does not is the
-    // fault under test.
-    LinkTimeouts &t = CurrentLinkTimeouts;
-    t.tcpConnect = 2000;
-    t.tcpReply = 5000;
-    t.downloadStage = 5000;
-    t.pollStage = 5000;
-    host.passPhrase = "sim";
-    host.codeStart = kCodeStart;
-    host.includeBios = false;
+    PointLinkAt(board.Port(), host);
   }
   void TearDown() override {
     ResetLinkModules();
@@ -171,7 +181,7 @@ TEST_F(SimulatedBoardLink, DiscoveryOnLoopbackListsTheBoardWithItsControlPort) {
   reply.Release();
   SimulatedBoardProcess found("sim",
                               {"--discovery-ports", std::to_string(request.port) + "," + std::to_string(reply.port)});
-  CurrentDiscoveryConfig.broadcastAddress = "127.0.0.1";
+  CurrentDiscoveryConfig.broadcastAddress = "127.255.255.255";
   CurrentDiscoveryConfig.requestPort = request.port;
   CurrentDiscoveryConfig.replyPort = reply.port;
   DiscoverTargets();
@@ -213,6 +223,151 @@ TEST_F(SimulatedBoardLink, ABoardKilledMidRunEndsThePollInAnErrorAndANewBoardCon
   CurrentLinkSettings.tcpPort = again.Port();
   EXPECT_EQ(LinkFailure([] { ConnectTcp(); }), 0u);
   DisconnectTcp();
+}
+
+// The board in this process, on a clock of the test's own: how long it
+// waits for a login, and that it waits for its first host however long the
+// user takes. The IDE's link talks to it from a thread of its own while the
+// test serves the board's turns.
+class SimulatedBoardTurns : public ::testing::Test {
+protected:
+  using Clock = std::chrono::steady_clock;
+  static constexpr auto kLoginLimit = std::chrono::seconds(10);
+  static constexpr auto kIdleLimit = std::chrono::seconds(60);
+
+  void SetUp() override { PointLinkAt(board.Port(), host); }
+  void TearDown() override {
+    ResetLinkModules();
+    ResetFoundation();
+  }
+  simboard::BoardOptions Options() {
+    simboard::BoardOptions options;
+    options.passPhrase = "sim";
+    options.discoveryPort = 0;
+    options.loginLimit = kLoginLimit;
+    options.idleLimit = kIdleLimit;
+    options.clock = [this] { return now.load(); };
+    return options;
+  }
+  void Pass(Clock::duration time) { now = now.load() + time; }
+  // Serves turns until `done` holds; bounded.
+  bool ServeUntil(const std::function<bool()> &done) {
+    for (int turn = 0; turn < 500 && !done(); ++turn)
+      EXPECT_TRUE(board.ServeTurn()) << "the board ended";
+    return done();
+  }
+  // Runs `call` of the link as the IDE makes it, serving the board until it
+  // returns; its message number, or 0.
+  uint32_t WhileServing(const std::function<void()> &call) {
+    std::atomic<bool> returned{false};
+    uint32_t failure = 0;
+    std::thread ide([&] {
+      failure = LinkFailure(call);
+      returned = true;
+    });
+    ServeUntil([&] { return returned.load(); });
+    ide.join();
+    return failure;
+  }
+
+  // A connection of the test's own on the board's port.
+  struct RawClient {
+    explicit RawClient(uint16_t port) {
+      fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_in a{};
+      a.sin_family = AF_INET;
+      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      a.sin_port = htons(port);
+      connected = ::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+    }
+    ~RawClient() { ::close(fd); }
+    // Takes in what came; false once the board closed the connection.
+    bool Read() {
+      uint8_t buffer[256];
+      for (;;) {
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n == 0)
+          return false;
+        if (n < 0)
+          return true;
+        got.insert(got.end(), buffer, buffer + n);
+      }
+    }
+    int fd = -1;
+    bool connected = false;
+    std::vector<uint8_t> got;
+  };
+
+  std::atomic<Clock::time_point> now{Clock::time_point{}};
+  simboard::Sz80Console cpu;
+  simboard::SimKernel kernel{cpu};
+  simboard::TcpBoard board{kernel, Options()};
+  RecordingHost host;
+};
+
+// A connection that logs in no further than its challenge holds the board
+// for the login limit, then gives way to the IDE that waits behind it; the
+// IDE once logged in keeps the board however long it stays.
+TEST_F(SimulatedBoardTurns, AConnectionThatDoesNotLogInGivesWayToTheNextAfterTheLoginLimit) {
+  constexpr size_t kChallengeMessage = 12 + 26 + 6;
+  struct Stale {
+    const char *name;
+    std::vector<uint8_t> sends;
+  };
+  const Stale cases[] = {
+      {"silent", {}},
+      {"half a header", {0, 0, 0, 1, 0, 2}},
+      {"a login whose payload never comes", {0, 0, 0, 1, 0, 2, 0, 0, 0, 0, 0, 26, 1, 2, 3}},
+  };
+  for (const Stale &stale : cases) {
+    SCOPED_TRACE(stale.name);
+    RawClient client(board.Port());
+    ASSERT_TRUE(client.connected);
+    ASSERT_TRUE(ServeUntil([&] { return client.Read() && client.got.size() >= kChallengeMessage; }));
+    ASSERT_EQ(::send(client.fd, stale.sends.data(), stale.sends.size(), MSG_NOSIGNAL), ssize_t(stale.sends.size()));
+
+    std::atomic<bool> loggedIn{false};
+    uint32_t failure = ~0u;
+    std::thread ide([&] {
+      failure = LinkFailure([] { ConnectTcp(); });
+      loggedIn = true;
+    });
+    for (int turn = 0; turn < 20; ++turn)
+      board.ServeTurn();
+    EXPECT_FALSE(loggedIn) << "within the limit the first connection keeps the board";
+    Pass(kLoginLimit + std::chrono::milliseconds(1));
+    EXPECT_TRUE(ServeUntil([&] { return loggedIn.load(); }));
+    ide.join();
+    EXPECT_EQ(failure, 0u);
+    EXPECT_FALSE(client.Read()) << "the stale connection is closed";
+
+    Pass(3 * kLoginLimit);
+    for (int turn = 0; turn < 20; ++turn)
+      board.ServeTurn();
+    uint8_t reset[3] = {};
+    EXPECT_EQ(WhileServing([&] { ReadTargetMemoryTcp(sizeof reset, MakeAddr24(0, 0), reset); }), 0u)
+        << "the logged-in IDE keeps the board";
+    EXPECT_EQ(WhileServing([] { DisconnectTcp(); }), 0u);
+  }
+}
+
+// The user starts the board and takes his time over the IDE's settings:
+// the board waits for its first host; once one has been and gone, it ends
+// after its idle limit.
+TEST_F(SimulatedBoardTurns, TheBoardWaitsForItsFirstHostAndEndsOnlyAfterTheLastLeft) {
+  EXPECT_TRUE(board.ServeTurn());
+  Pass(std::chrono::hours(24));
+  EXPECT_TRUE(board.ServeTurn()) << "still waiting for its first host";
+  ASSERT_EQ(WhileServing([] { ConnectTcp(); }), 0u);
+  Pass(std::chrono::hours(1));
+  EXPECT_TRUE(board.ServeTurn()) << "a host is connected";
+  EXPECT_EQ(WhileServing([] { DisconnectTcp(); }), 0u);
+  // The disconnect stands in the board's socket: the next turn takes it.
+  EXPECT_TRUE(board.ServeTurn());
+  Pass(kIdleLimit);
+  EXPECT_TRUE(board.ServeTurn()) << "within the idle limit";
+  Pass(std::chrono::milliseconds(1));
+  EXPECT_FALSE(board.ServeTurn()) << "idle for longer than its limit";
 }
 
 } // namespace

@@ -170,6 +170,48 @@ TEST_F(TcpLinkTest, AnEventDuringAReplyIsAnsweredAndTheReplyStillTaken) {
   EXPECT_EQ(PollTargetTcp(0xFF), 0);
 }
 
+// An event is 557 bytes: one of another length is a stream out of step,
+// refused like any other framing fault wherever it comes, and nothing of
+// it is taken as a stop or answered.
+TEST_F(TcpLinkTest, AnEventOfAnotherLengthIsRefusedAsOutOfFrame) {
+  struct Case {
+    const char *name;
+    size_t length;
+    bool inAPoll; // else before the reply to a read
+    uint32_t failure;
+  } cases[] = {
+      {"a byte short, in a poll", kEventSize - 1, true, 5081},
+      {"a byte over, in a poll", kEventSize + 1, true, 5081},
+      {"a byte short, before a reply", kEventSize - 1, false, 5095},
+      {"a byte over, before a reply", kEventSize + 1, false, 5095},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ConnectOpen();
+    std::vector<uint8_t> event(c.length, 0);
+    event[0] = kStatusStopped;
+    LastTargetEvent = TargetEvent{};
+    uint32_t failure = 0;
+    if (c.inAPoll) {
+      board.Send(kTcpEvent, event);
+      WaitForBytesForTheHost(int(kMessageHeaderSize + c.length + kMessageTrailerSize));
+      failure = LinkFailure([] { PollTargetTcp(0xFF); });
+    } else {
+      board.eventBeforeReply = event;
+      uint8_t b = 0;
+      failure = LinkFailure([&] { ReadTargetMemoryTcp(1, MakeAddr24(0, 0x100), &b); });
+    }
+    EXPECT_EQ(failure, c.failure);
+    EXPECT_FALSE(IsTcpConnected());
+    EXPECT_FALSE(Tcp.eventPending);
+    EXPECT_EQ(LastTargetEvent.flags, 0) << "no stop taken";
+    WaitUntilTheBoardLetsGo();
+    board.eventBeforeReply.clear();
+    for (const FakeBoard::Message &m : board.Received())
+      EXPECT_NE(m.type, kTcpEvent | kReplyBit) << "answered";
+  }
+}
+
 // Polls until `done` holds or the bound runs out: the fake board's thread
 // sends in its own time, and a loaded machine may take it a while.
 template <class Done> void PollUntil(Done done) {

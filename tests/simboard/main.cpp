@@ -6,14 +6,15 @@
 //                [--cut-download BYTES] [--discovery-ports REQUEST,REPLY]
 //                [--serial]
 //
-// Discovery requests are answered on 127.0.0.1 (ports 4242 and 4243 unless
-// given; 0 for none).
+// Discovery requests broadcast on this machine are answered (ports 4242 and
+// 4243 unless given; 0 for none).
 // --cut-download is a fault for the tests: the first download breaks off
 // once that many bytes came.
 // FILE is the kernel's image from address 0 (`tswcc -kernel SIMBIOS.C`):
 // a board on the network keeps its kernel, and a download brings only the
 // program. Prints "127.0.0.1 PORT" once it listens, and ends when no IDE
-// has been connected for the idle time (60 s unless given).
+// has been connected for the idle time (60 s unless given) after the first
+// one left.
 // --serial: the board also serves the serial link on a pseudo-terminal,
 // whose device path it prints on a second line.
 //

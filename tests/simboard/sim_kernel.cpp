@@ -242,7 +242,16 @@ void SimKernel::Enter(Mode mode, std::vector<uint8_t> frame) {
   inputSlices_ = 0;
   stepSp_ = uint16_t(frame[kFrameSpOffset] | frame[kFrameSpOffset + 1u] << 8);
   mode_ = mode;
+  if (mode == Mode::StepOver)
+    BreakAtShallowHooks();
   StepOffTrap(uint16_t(frame[kFramePcOffset] | frame[kFramePcOffset + 1u] << 8));
+}
+
+void SimKernel::BreakAtShallowHooks() {
+  // The hook's restart has pushed its return: a statement of the stepped
+  // function or of a caller stands at most 2 bytes below the step's SP.
+  const std::string shallow = stepSp_ >= 2 ? fmt::format(" 1 if SP>={:#x}", stepSp_ - 2) : std::string();
+  cpu_.Batch({fmt::format("clear {:#x}", kStatementHook), fmt::format("break {:#x}{}", kStatementHook, shallow)});
 }
 
 bool SimKernel::Stopped(const SliceResult &slice) {
@@ -454,9 +463,10 @@ void SimKernel::ResumeForHost() {
   }
   Enter(stepOver ? Mode::StepOver : toStatement ? Mode::StepInto : Mode::Free, frame);
   if (stepOver) {
-    if (const uint16_t depth = uint16_t(step[1] | step[2] << 8); depth != 0)
+    if (const uint16_t depth = uint16_t(step[1] | step[2] << 8); depth != 0) {
       stepSp_ = depth;
-    else
+      BreakAtShallowHooks();
+    } else
       PutWord(uint16_t(stepFlag_ + 1), stepSp_);
   }
 }
@@ -518,6 +528,13 @@ void SimKernel::RunWatchFragment(uint16_t start) {
     if (slice.stop != CpuStop::SliceDone && !(slice.stop == CpuStop::Breakpoint && slice.pc == kStatementHook))
       break;
   }
+}
+
+std::vector<uint8_t> SimKernel::EvaluateWatch(uint16_t fragment, uint16_t count) {
+  RunWatchFragment(fragment);
+  std::vector<uint8_t> record = cpu_.Read(vars_.watchValue, std::min(count, kLongestWrite));
+  LoadCpu({fmt::format("set mem rom {:#x} 1", vars_.doneFlag)});
+  return record;
 }
 
 std::vector<uint8_t> SimKernel::WatchValues() {

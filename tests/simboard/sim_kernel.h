@@ -88,6 +88,9 @@ public:
   // list is evaluated at each request.
   void NoteWrite(uint32_t physical, uint16_t address, uint16_t count);
   std::vector<uint8_t> WatchValues();
+  // One watch of its own: the fragment run, `count` bytes of the record it
+  // left.
+  std::vector<uint8_t> EvaluateWatch(uint16_t fragment, uint16_t count);
 
 private:
   enum class Mode : uint8_t { Stopped, Free, StepInto, StepOver };
@@ -102,6 +105,10 @@ private:
   void StepOffTrap(uint16_t pc);
   // Runs on from the save area, or from `frame` when given.
   void Enter(Mode mode, std::vector<uint8_t> frame = {});
+  // A step over stops at the statement hooks of the stepped function and
+  // its callers only: the simulator runs through those of the calls it
+  // makes, as a board's kernel does, instead of stopping at each.
+  void BreakAtShallowHooks();
   // True when the stop at `pc` ends the run.
   bool Stopped(const SliceResult &slice);
   BoardEvent StopEvent(const std::vector<uint8_t> &frame);

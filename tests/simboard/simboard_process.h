@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,8 +33,14 @@ public:
     for (std::string &arg : args)
       argv.push_back(arg.data());
     argv.push_back(nullptr);
+    const pid_t parent = ::getpid();
     pid_ = ::fork();
     if (pid_ == 0) {
+      // The board waits for its first host without end: it goes with the
+      // test that started it, however that ends.
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (::getppid() != parent)
+        ::_exit(1);
       ::dup2(out[1], 1);
       ::close(out[0]);
       ::execv(tool.c_str(), argv.data());

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <csignal>
@@ -24,6 +25,7 @@ constexpr unsigned kBytesPerWriteCommand = 64;
 // "Stop at 0x000028: (104) Breakpoint" and the simulator's reason numbers;
 // a breakpoint's stop says so in words.
 constexpr std::string_view kStopLine = "Stop at 0x";
+constexpr std::string_view kTicks = " ticks";
 constexpr int kReasonHalted = 101;
 constexpr int kReasonStepped = 109;
 
@@ -65,6 +67,8 @@ Sz80Console::Sz80Console(std::chrono::milliseconds replyLimit) : replyLimit_(rep
   ::close(out[1]);
   toSim_ = in[1];
   fromSim_ = out[0];
+  // Writes never block: a batch goes out as the console takes it.
+  ::fcntl(toSim_, F_SETFL, ::fcntl(toSim_, F_GETFL) | O_NONBLOCK);
   // The answers to the start-up commands come first: the marker's value
   // says where they end.
   constexpr unsigned kMarker = 0x5A1B0A7D;
@@ -110,19 +114,48 @@ void Sz80Console::ReadUntilPrompt(std::string &out) {
   }
 }
 
+void Sz80Console::Send(const std::string &text) {
+  // The console echoes and answers each line as it reads it: what it says
+  // is taken in while the text goes out, or with a long text both pipes
+  // fill and each side waits for the other.
+  auto deadline = std::chrono::steady_clock::now() + replyLimit_;
+  for (size_t done = 0; done < text.size();) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0)
+      throw std::runtime_error("the simulator does not take its input");
+    pollfd p[2] = {{toSim_, POLLOUT, 0}, {fromSim_, POLLIN, 0}};
+    if (::poll(p, 2, int(left.count())) < 0) {
+      if (errno == EINTR)
+        continue;
+      throw std::runtime_error("the simulator ended");
+    }
+    if (p[1].revents & (POLLIN | POLLHUP)) {
+      char buffer[4096];
+      ssize_t n = ::read(fromSim_, buffer, sizeof buffer);
+      if (n <= 0)
+        throw std::runtime_error("the simulator ended");
+      pending_.append(buffer, size_t(n));
+      deadline = std::chrono::steady_clock::now() + replyLimit_;
+    }
+    if (p[0].revents & (POLLERR | POLLHUP))
+      throw std::runtime_error("the simulator ended");
+    if (p[0].revents & POLLOUT) {
+      ssize_t n = ::write(toSim_, text.data() + done, text.size() - done);
+      if (n < 0 && errno != EAGAIN && errno != EINTR)
+        throw std::runtime_error("the simulator ended");
+      if (n > 0) {
+        done += size_t(n);
+        deadline = std::chrono::steady_clock::now() + replyLimit_;
+      }
+    }
+  }
+}
+
 std::vector<std::string> Sz80Console::Batch(const std::vector<std::string> &lines) {
   std::string text;
   for (const std::string &line : lines)
     text += line + "\n";
-  for (size_t done = 0; done < text.size();) {
-    ssize_t n = ::write(toSim_, text.data() + done, text.size() - done);
-    if (n <= 0) {
-      if (n < 0 && errno == EINTR)
-        continue;
-      throw std::runtime_error("the simulator ended");
-    }
-    done += size_t(n);
-  }
+  Send(text);
   // The console echoes each line as it reads it, which may be before the
   // answers to the lines ahead of it: echoes are dropped wherever they are.
   std::vector<std::string> answers;
@@ -169,7 +202,9 @@ std::vector<uint8_t> Sz80Console::ParseDump(const std::string &answer, uint16_t 
         Number(std::string_view(at).substr(2), 16) != address + bytes.size())
       continue;
     for (std::string byte; bytes.size() < end - address && fields >> byte;) {
-      if (byte.size() != 2 || byte[0] == '>')
+      // Two hex digits, or the character column begins ("c, total").
+      if (byte.size() != 2 || !std::isxdigit(static_cast<unsigned char>(byte[0])) ||
+          !std::isxdigit(static_cast<unsigned char>(byte[1])))
         break;
       auto value = Number(byte, 16);
       if (!value)
@@ -244,13 +279,26 @@ SliceResult Sz80Console::Run(uint32_t instructions, const std::vector<uint16_t> 
     std::vector<std::string> peeked = Batch(lines);
     answers.insert(answers.end(), peeked.begin(), peeked.end());
   }
-  SliceResult result;
+  std::optional<SliceResult> stop = StopOf(answers[0]);
+  SliceResult result = stop.value_or(SliceResult{});
+  if (!stop)
+    result.pc = Register("PC");
   for (size_t i = 0; i < peek.size(); ++i) {
     size_t digits = answers[i + 1].find_first_of("0123456789");
     result.peeked.push_back(uint8_t(
         digits == std::string::npos ? 0 : Number(std::string_view(answers[i + 1]).substr(digits), 10).value_or(0)));
   }
-  std::istringstream text(answers[0]);
+  return result;
+}
+
+std::optional<SliceResult> Sz80Console::StopOf(const std::string &answer) {
+  SliceResult result;
+  // "... stepped 13 ticks", or after a stop "Simulated 4 ticks (...)".
+  if (size_t at = answer.find(kTicks); at != std::string::npos && at > 0) {
+    const size_t digits = answer.find_last_not_of("0123456789", at - 1) + 1;
+    result.ticks = Number(std::string_view(answer).substr(digits, at - digits), 10).value_or(0);
+  }
+  std::istringstream text(answer);
   for (std::string line; std::getline(text, line);) {
     size_t at = line.find(kStopLine);
     if (at == std::string::npos)
@@ -265,8 +313,7 @@ SliceResult Sz80Console::Run(uint32_t instructions, const std::vector<uint16_t> 
                                                                       : CpuStop::Fault;
     return result;
   }
-  result.pc = Register("PC");
-  return result;
+  return std::nullopt;
 }
 
 } // namespace tsw::simboard

@@ -19,6 +19,7 @@ enum class CpuStop : uint8_t {
 struct SliceResult {
   CpuStop stop = CpuStop::Fault;
   uint16_t pc = 0;
+  uint64_t ticks = 0;          // the clocks the slice took, as the simulator counts them
   std::vector<uint8_t> peeked; // the bytes asked for, read after the slice
 };
 
@@ -56,8 +57,14 @@ public:
   // Runs at most `instructions` instructions from the current PC, then
   // reads the bytes at `peek`.
   SliceResult Run(uint32_t instructions, const std::vector<uint16_t> &peek = {});
+  // What the answer to a step command says of the stop; none when it
+  // names none. Steps of a few instructions may go in a batch: they end
+  // before the next line comes.
+  static std::optional<SliceResult> StopOf(const std::string &answer);
 
 private:
+  // Writes `text` to the console, keeping what it says meanwhile.
+  void Send(const std::string &text);
   void ReadUntilPrompt(std::string &out);
   // The bytes of a dump command's answer.
   static std::vector<uint8_t> ParseDump(const std::string &answer, uint16_t address, uint16_t count);

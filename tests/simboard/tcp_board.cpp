@@ -1,6 +1,7 @@
 #include "simboard/tcp_board.h"
 
 #include <arpa/inet.h>
+#include <ifaddrs.h>
 #include <md5.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -38,6 +39,7 @@ enum : uint16_t {
   kRun = 15,
   kStop = 16,
   kStepStatement = 17,
+  kEvaluateWatch = 18,
   kSetBreakpoint = 19,
   kClearBreakpoint = 20,
   kWriteProgram = 22,
@@ -72,6 +74,27 @@ constexpr uint8_t kDiscoveryMac[6] = {0x02, 0x00, 0x00, 0x00, 0x00, 0x01};
 // simulator maps every logical address to itself.
 uint16_t LogicalOf(const uint8_t *p) { return uint16_t(p[1] | p[2] << 8); }
 uint32_t PhysicalOf(const uint8_t *p) { return Addr24ToPhysical(MakeAddr24(p[0], LogicalOf(p))); }
+// Where the CPU, which has no MMU, sees memory that the host names by its
+// window address: the host sends the top of the root space as segment 1
+// (the kernel's watch area at F980h comes as 01:E980).
+uint16_t CpuAddressOf(const uint8_t *p) {
+  const uint32_t physical = PhysicalOf(p);
+  return physical <= 0xFFFF ? uint16_t(physical) : LogicalOf(p);
+}
+
+bool OnThisMachine(in_addr address) {
+  if ((ntohl(address.s_addr) >> 24) == IN_LOOPBACKNET)
+    return true;
+  ifaddrs *interfaces = nullptr;
+  if (::getifaddrs(&interfaces) != 0)
+    return false;
+  bool found = false;
+  for (const ifaddrs *i = interfaces; i && !found; i = i->ifa_next)
+    found = i->ifa_addr && i->ifa_addr->sa_family == AF_INET &&
+            reinterpret_cast<const sockaddr_in *>(i->ifa_addr)->sin_addr.s_addr == address.s_addr;
+  ::freeifaddrs(interfaces);
+  return found;
+}
 
 std::array<uint8_t, 16> Md5(const uint8_t *a, size_t na, const uint8_t *b, size_t nb) {
   std::array<uint8_t, 16> out;
@@ -98,12 +121,15 @@ TcpBoard::TcpBoard(SimKernel &kernel, BoardOptions options) : kernel_(kernel), o
   socklen_t length = sizeof a;
   ::getsockname(listen_, reinterpret_cast<sockaddr *>(&a), &length);
   port_ = ntohs(a.sin_port);
-  // Discovery on loopback, when the request port is free.
+  // Discovery as a board on the network hears it: the IDE's request is a
+  // broadcast, which only a socket bound to every address receives. Boards
+  // side by side share the port; each hears every broadcast.
   if (options_.discoveryPort != 0) {
     discovery_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ::setsockopt(discovery_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in d{};
     d.sin_family = AF_INET;
-    d.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    d.sin_addr.s_addr = htonl(INADDR_ANY);
     d.sin_port = htons(options_.discoveryPort);
     if (::bind(discovery_, reinterpret_cast<sockaddr *>(&d), sizeof d) != 0) {
       ::close(discovery_);
@@ -134,6 +160,7 @@ void TcpBoard::Accept() {
   int one = 1;
   ::setsockopt(client_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   sequence_ = 0;
+  acceptedAt_ = options_.clock();
   std::random_device random;
   for (uint8_t &b : challenge_)
     b = uint8_t(random());
@@ -234,14 +261,14 @@ void TcpBoard::Handle(const Message &m) {
   switch (m.type) {
   case kReadMemory:
     if (n >= 4)
-      Send(reply, kernel_.ReadMemory(LogicalOf(p), p[3]), m.sequence);
+      Send(reply, kernel_.ReadMemory(CpuAddressOf(p), p[3]), m.sequence);
     return;
   case kWriteMemory:
   case kWriteProgram:
     if (n >= 4) {
       const uint16_t count = uint16_t(std::min<size_t>(p[3], n - 4));
-      kernel_.WriteMemory(LogicalOf(p), std::vector<uint8_t>(p + 4, p + 4 + count));
-      kernel_.NoteWrite(PhysicalOf(p), LogicalOf(p), count);
+      kernel_.WriteMemory(CpuAddressOf(p), std::vector<uint8_t>(p + 4, p + 4 + count));
+      kernel_.NoteWrite(PhysicalOf(p), CpuAddressOf(p), count);
     }
     Send(reply, {}, m.sequence);
     return;
@@ -276,6 +303,10 @@ void TcpBoard::Handle(const Message &m) {
   case kWatchListChanged:
   case kWatchWindowOpen: Send(reply, {}, m.sequence); return;
   case kReadWatchValues: Send(reply, kernel_.WatchValues(), m.sequence); return;
+  case kEvaluateWatch:
+    if (n >= 4)
+      Send(reply, kernel_.EvaluateWatch(uint16_t(p[0] | p[1] << 8), uint16_t(p[2] | p[3] << 8)), m.sequence);
+    return;
   case kStdinKey:
     if (n >= 1)
       kernel_.SendKey(p[0]);
@@ -319,7 +350,9 @@ void TcpBoard::AnswerDiscovery() {
   socklen_t length = sizeof from;
   const ssize_t got =
       ::recvfrom(discovery_, request, sizeof request, MSG_DONTWAIT, reinterpret_cast<sockaddr *>(&from), &length);
-  if (got != ssize_t(kDiscoveryRequestSize) || request[0] != 1)
+  // The board listens on 127.0.0.1 alone: an asker elsewhere could not
+  // reach it.
+  if (got != ssize_t(kDiscoveryRequestSize) || request[0] != 1 || !OnThisMachine(from.sin_addr))
     return;
   std::vector<uint8_t> reply(kDiscoveryReplySize, 0);
   const uint16_t status = kernel_.Running() ? kDiscoveryRunning : loaded_ ? kDiscoveryProgrammed : kDiscoveryWaiting;
@@ -337,37 +370,49 @@ void TcpBoard::AnswerDiscovery() {
 }
 
 void TcpBoard::Serve() {
-  auto idleSince = std::chrono::steady_clock::now();
-  for (;;) {
-    if (client_ < 0 && std::chrono::steady_clock::now() - idleSince > options_.idleLimit)
-      return;
-    const bool hearing = serial_ && serial_->MidFrame();
-    const bool running = (client_ >= 0 || serial_) && kernel_.Running() && !hearing;
-    pollfd p[3] = {{client_ >= 0 ? client_ : listen_, POLLIN, 0},
-                   {serial_ ? serial_->Fd() : -1, POLLIN, 0},
-                   {discovery_, POLLIN, 0}};
-    if (::poll(p, 3, running ? 0 : kIdlePollMs) > 0) {
-      if (p[2].revents & POLLIN)
-        AnswerDiscovery();
-      if ((p[1].revents & POLLIN) && serial_->Service())
-        idleSince = std::chrono::steady_clock::now();
-      if (p[0].revents & POLLIN) {
-        if (client_ < 0)
-          Accept();
-        else
-          ReadMessages();
-      }
-    }
-    // The program's output and its stops go to the host over TCP/IP while
-    // one is logged in; the serial host takes them from memory.
-    if (client_ >= 0 && loggedIn_)
-      for (const BoardEvent &event : kernel_.Slice())
-        SendEvent(event);
-    else if (serial_ && !serial_->MidFrame())
-      kernel_.SerialSlice();
-    if (client_ >= 0)
-      idleSince = std::chrono::steady_clock::now();
+  while (ServeTurn()) {
   }
+}
+
+bool TcpBoard::ServeTurn() {
+  const auto now = options_.clock();
+  if (client_ < 0 && idleSince_ && now - *idleSince_ > options_.idleLimit)
+    return false;
+  const bool hearing = serial_ && serial_->MidFrame();
+  const bool running = (client_ >= 0 || serial_) && kernel_.Running() && !hearing;
+  // A host that has not logged in within the limit gives way to a
+  // connection waiting behind it.
+  const bool givesWay = client_ >= 0 && !loggedIn_ && now - acceptedAt_ > options_.loginLimit;
+  pollfd p[4] = {{client_ >= 0 ? client_ : listen_, POLLIN, 0},
+                 {serial_ ? serial_->Fd() : -1, POLLIN, 0},
+                 {discovery_, POLLIN, 0},
+                 {givesWay ? listen_ : -1, POLLIN, 0}};
+  if (::poll(p, 4, running ? 0 : kIdlePollMs) > 0) {
+    if (p[2].revents & POLLIN)
+      AnswerDiscovery();
+    if ((p[1].revents & POLLIN) && serial_->Service())
+      idleSince_ = now;
+    if (p[0].revents & POLLIN) {
+      if (client_ < 0)
+        Accept();
+      else
+        ReadMessages();
+    }
+    if ((p[3].revents & POLLIN) && !loggedIn_) {
+      Drop();
+      Accept();
+    }
+  }
+  // The program's output and its stops go to the host over TCP/IP while
+  // one is logged in; the serial host takes them from memory.
+  if (client_ >= 0 && loggedIn_)
+    for (const BoardEvent &event : kernel_.Slice())
+      SendEvent(event);
+  else if (serial_ && !serial_->MidFrame())
+    kernel_.SerialSlice();
+  if (client_ >= 0)
+    idleSince_ = now;
+  return true;
 }
 
 } // namespace tsw::simboard

@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,11 +16,19 @@ namespace tsw::simboard {
 struct BoardOptions {
   std::string passPhrase;
   uint16_t port = 0; // 0: any free port
-  // The board ends when no host has been connected for this long.
+  // Once a host has been connected, the board ends when none has been for
+  // this long; before the first it waits for as long as the user takes.
   std::chrono::milliseconds idleLimit{60'000};
+  // A host that connected and has not logged in within this long gives way
+  // to the next connection that waits: a connection that stays silent, or
+  // stops half-way through a message, cannot lock the IDE out. With no one
+  // waiting, a user slow at typing the pass phrase keeps the board.
+  std::chrono::milliseconds loginLimit{10'000};
+  // The board's clock; tests give one of their own.
+  std::function<std::chrono::steady_clock::time_point()> clock = [] { return std::chrono::steady_clock::now(); };
   std::string name = "simulated board";
-  // Discovery requests are answered on 127.0.0.1 at this port (0: not at
-  // all), the replies sent to the asker's address at the reply port.
+  // Discovery requests from this machine are answered at this port (0: not
+  // at all), the replies sent to the asker's address at the reply port.
   uint16_t discoveryPort = 4242;
   uint16_t discoveryReplyPort = 4243;
   // A fault for the tests: the first download breaks off once this many
@@ -43,6 +52,10 @@ public:
   void AlsoServe(SerialBoard &serial) { serial_ = &serial; }
   // Serves until the idle limit passes with no host connected.
   void Serve();
+  // One turn of serving: what came from the host, the discovery and the
+  // serial line is answered, and a running program runs on a slice. False
+  // once the board has been idle for its limit.
+  bool ServeTurn();
 
 private:
   struct Message {
@@ -72,6 +85,9 @@ private:
   uint16_t port_ = 0;
   uint16_t sequence_ = 0;
   bool loggedIn_ = false;
+  std::chrono::steady_clock::time_point acceptedAt_;
+  // When a host was last connected; none before the first.
+  std::optional<std::chrono::steady_clock::time_point> idleSince_;
   std::array<uint8_t, 26> challenge_{};
   std::vector<uint8_t> in_;
   std::vector<uint8_t> image_;

@@ -180,8 +180,7 @@ inline std::optional<int16_t> FrameSizeBefore(const std::vector<DecodedLine> &li
 // another frame size than the entry took.
 inline std::vector<std::string> FrameAndCallProblems(const std::string &name, const DecodedFunction &decoded,
                                                      const std::map<uint32_t, std::string> &labels,
-                                                     const std::vector<MapFunction> &functions,
-                                                     uint32_t programStart) {
+                                                     const std::vector<MapFunction> &functions, uint32_t programStart) {
   auto inCompiledCode = [&functions](uint32_t at) {
     return std::any_of(functions.begin(), functions.end(),
                        [at](const MapFunction &f) { return at >= f.address && at < f.address + f.size; });
@@ -195,8 +194,8 @@ inline std::vector<std::string> FrameAndCallProblems(const std::string &name, co
     const uint16_t target = Target(lines[i]);
     auto label = labels.find(target);
     if (IsCall(lines[i]) && target >= programStart && label == labels.end() && !inCompiledCode(target))
-      problems.push_back(fmt::format("{}: {:04X} {} calls no routine the map names", name, lines[i].address,
-                                     lines[i].text));
+      problems.push_back(
+          fmt::format("{}: {:04X} {} calls no routine the map names", name, lines[i].address, lines[i].text));
     if (label == labels.end())
       continue;
     const std::string &callee = label->second;
@@ -204,14 +203,14 @@ inline std::vector<std::string> FrameAndCallProblems(const std::string &name, co
     if (!entry && !exit)
       continue;
     if (!IsCall(lines[i])) {
-      problems.push_back(fmt::format("{}: {:04X} jumps to {}: the Corvid calls its frame routines", name,
-                                     lines[i].address, callee));
+      problems.push_back(
+          fmt::format("{}: {:04X} jumps to {}: the Corvid calls its frame routines", name, lines[i].address, callee));
       continue;
     }
     const std::optional<int16_t> size = FrameSizeBefore(lines, i);
     if (!size) {
-      problems.push_back(fmt::format("{}: {:04X} calls {} without exx and the frame size", name, lines[i].address,
-                                     callee));
+      problems.push_back(
+          fmt::format("{}: {:04X} calls {} without exx and the frame size", name, lines[i].address, callee));
       continue;
     }
     if (entry) {
@@ -219,15 +218,16 @@ inline std::vector<std::string> FrameAndCallProblems(const std::string &name, co
       continue;
     }
     // A call whose target was not known yet keeps a pad byte behind it.
-    const size_t after = i + 1 < lines.size() && lines[i + 1].bytes == std::vector<uint8_t>{kBouncerPad} ? i + 2 : i + 1;
+    const size_t after =
+        i + 1 < lines.size() && lines[i + 1].bytes == std::vector<uint8_t>{kBouncerPad} ? i + 2 : i + 1;
     const bool returns = after < lines.size() && (lines[after].bytes == std::vector<uint8_t>{kReturn} ||
                                                   lines[after].bytes == std::vector<uint8_t>{kPrefixEd, kLret});
     if (!returns)
-      problems.push_back(fmt::format("{}: {:04X} the call of {} is not followed by the return", name,
-                                     lines[i].address, callee));
+      problems.push_back(
+          fmt::format("{}: {:04X} the call of {} is not followed by the return", name, lines[i].address, callee));
     if (entrySize && int16_t(-*entrySize) != *size)
-      problems.push_back(fmt::format("{}: {:04X} {} frees {} bytes, the entry took {}", name, lines[i].address,
-                                     callee, *size, -*entrySize));
+      problems.push_back(fmt::format("{}: {:04X} {} frees {} bytes, the entry took {}", name, lines[i].address, callee,
+                                     *size, -*entrySize));
   }
   return problems;
 }
@@ -237,8 +237,8 @@ inline std::vector<std::string> FrameAndCallProblems(const std::string &name, co
 // entry), which no row of the contract table states: a path that calls
 // one is not followed further.
 inline bool KeepsAProtocolOfItsOwn(std::string_view name) {
-  static const std::set<std::string_view> protocols = {"cofepilog_", "scofepilog_", "__slice_yield",
-                                                       "__scofabandon", "entint_"};
+  static const std::set<std::string_view> protocols = {"cofepilog_", "scofepilog_", "__slice_yield", "__scofabandon",
+                                                       "entint_"};
   return protocols.contains(name);
 }
 
@@ -250,8 +250,7 @@ inline bool KeepsAProtocolOfItsOwn(std::string_view name) {
 // functions and the kernel's routines leave SP as it was (their callers
 // pop the arguments); the registers they return are not known.
 inline std::vector<std::string> StackBalanceProblems(const MapFunction &function, const ImageBytes &image,
-                                                     const std::vector<MapFunction> &functions,
-                                                     uint32_t programStart) {
+                                                     const std::vector<MapFunction> &functions, uint32_t programStart) {
   StackModel model(TargetCpu::Corvid, image);
   model.EndPathsNotFollowed();
   auto forgetRegisters = [](MachineState &s) {
@@ -304,6 +303,32 @@ inline std::vector<std::string> StackBalanceProblems(const MapFunction &function
 
 } // namespace corvid_check
 
+// The map names a function in extended memory by its address in the
+// window: the image, which holds every byte at its physical address, gets
+// the window's page of the map's "Xmem Code" segment at the window's
+// logical addresses, as the processor sees it while that page is selected.
+inline void ShowXmemWindow(ImageBytes &image, const std::string &map) {
+  constexpr uint32_t kPage = 0x1000;
+  std::istringstream lines(map);
+  for (std::string line; std::getline(lines, line);) {
+    constexpr std::string_view kArea = "Xmem Code";
+    if (!line.starts_with(kArea))
+      continue;
+    std::istringstream fields(line.substr(kArea.size()));
+    std::string origin;
+    fields >> origin;
+    const size_t colon = origin.find(':');
+    if (colon == std::string::npos)
+      return;
+    const uint32_t segment = uint32_t(std::stoul(origin.substr(0, colon), nullptr, 16));
+    const uint32_t window = uint32_t(std::stoul(origin.substr(colon + 1), nullptr, 16)) & ~(kPage - 1);
+    for (uint32_t logical = window; logical < window + kPage; ++logical)
+      if (auto found = image.find(logical + segment * kPage); found != image.end())
+        image[logical] = found->second;
+    return;
+  }
+}
+
 // A program compiled for the Corvid on the kernel: the compile's outcome,
 // its image and its map's text.
 struct CorvidCompile {
@@ -325,6 +350,8 @@ inline CorvidCompile CompileForCorvid(const std::string &source, const tsw::test
   const fs::path program = fs::path(dir.path()) / fs::path(source).filename();
   result.image = ReadIntelHex(ReadText(fs::path(program).replace_extension("hex")));
   result.map = ReadText(fs::path(program).replace_extension("map"));
+  if (result.image)
+    ShowXmemWindow(*result.image, result.map);
   return result;
 }
 

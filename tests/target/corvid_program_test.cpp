@@ -57,20 +57,18 @@ std::optional<uint32_t> AreaSize(const std::string &map, const std::string &area
 // The kernel compiled alone starts with its reset jump at address 0 and
 // ends with the jump to the page after its code, where a program compiled
 // on it puts its start-up code; the program's code, its library's included,
-// lies above that, so kernel and program share no byte.
+// lies above that, and its image starts with the kernel.
 TEST(CorvidProgramTest, TheProgramFollowsTheKernelFromItsResetJump) {
   TempDir dir;
   const TswccBuildRequest request = testing::OurBuildRequest();
   const fs::path kernelDir = fs::path(dir.path()) / "alone";
   fs::create_directories(kernelDir);
   fs::copy_file(request.kernel, kernelDir / "SIMBIOS.C");
-  const ProcessOutcome kernelCompile =
-      RunProcess({request.tswcc, "-cpu", "corvid", "-kernel", "-lib", request.libDir, "-o", kernelDir.string(),
-                  (kernelDir / "SIMBIOS.C").string()},
-                 std::chrono::seconds(60));
+  const ProcessOutcome kernelCompile = RunProcess({request.tswcc, "-cpu", "corvid", "-kernel", "-lib", request.libDir,
+                                                   "-o", kernelDir.string(), (kernelDir / "SIMBIOS.C").string()},
+                                                  std::chrono::seconds(60));
   ASSERT_EQ(kernelCompile.exitCode, 0) << kernelCompile.output;
-  const std::optional<ImageBytes> kernel =
-      ReadIntelHex(testing::corvid_check::ReadText(kernelDir / "SIMBIOS.hex"));
+  const std::optional<ImageBytes> kernel = ReadIntelHex(testing::corvid_check::ReadText(kernelDir / "SIMBIOS.hex"));
   ASSERT_TRUE(kernel && !kernel->empty());
   ASSERT_EQ(kernel->begin()->first, 0u) << "the kernel's image starts at the reset address";
   EXPECT_EQ(kernel->at(0), kJump) << "the reset jump";
@@ -86,12 +84,18 @@ TEST(CorvidProgramTest, TheProgramFollowsTheKernelFromItsResetJump) {
   ASSERT_EQ(program.compile.exitCode, 0) << program.compile.output;
   ASSERT_TRUE(program.image && !program.image->empty());
   // The program's image holds every address from 0: below its start-up
-  // code, where the kernel is, it placed nothing.
-  for (const auto &[address, byte] : *program.image)
-    if (address < startup && byte != 0) {
-      ADD_FAILURE() << fmt::format("the program placed {:02X} at {:04X}, inside the kernel", byte, address);
+  // code it starts with the kernel it was compiled on, byte for byte.
+  for (uint32_t address = 0; address < startup; ++address) {
+    const auto byteOf = [address](const ImageBytes &image) {
+      auto found = image.find(address);
+      return found == image.end() ? uint8_t(0) : found->second;
+    };
+    if (byteOf(*program.image) != byteOf(*kernel)) {
+      ADD_FAILURE() << fmt::format("the program's image holds {:02X} at {:04X}, the kernel {:02X}",
+                                   byteOf(*program.image), address, byteOf(*kernel));
       break;
     }
+  }
   EXPECT_EQ(program.image->at(startup), kCall) << "the Corvid's start-up code begins with the call of _startup";
   EXPECT_LT(WordAt(*program.image, startup + 1), kernelEnd) << "which is the kernel's";
   uint32_t codeEnd = 0;

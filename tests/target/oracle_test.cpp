@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <stdlib.h>
 
 #include <filesystem>
@@ -140,6 +142,14 @@ protected:
   }
   static void HideTools() { ::setenv("PATH", "/nonexistent", 1); }
   void ShowTools() { ::setenv("PATH", path_.c_str(), 1); }
+  // An sdcc running `script`, found first on PATH; the script runs the
+  // real one as `sdcc_itself`.
+  void PutSdccInFront(const std::string &script) {
+    const std::string sdcc =
+        dir_.Write("fake/sdcc", "#!/bin/sh\nsdcc_itself() { env PATH='" + path_ + "' sdcc \"$@\"; }\n" + script + "\n");
+    std::filesystem::permissions(sdcc, std::filesystem::perms::owner_all);
+    ::setenv("PATH", (dir_ / "fake:" + path_).c_str(), 1);
+  }
 
   TempDir dir_;
   std::string path_;
@@ -149,9 +159,11 @@ TEST_F(SdccBuildCacheTest, BuildsEachProgramTextOnce) {
   const std::string program = "int r_x;\nvoid main(void) { r_x = 3; }\n";
   SdccBuild first = Build("first", program);
   ASSERT_TRUE(first.ok) << first.log;
+  EXPECT_FALSE(first.kept);
   HideTools();
   SdccBuild again = Build("again", program);
   ASSERT_TRUE(again.ok) << again.log;
+  EXPECT_TRUE(again.kept);
   EXPECT_EQ(again.hexImage, dir_ / "again/prog.ihx") << "the image is the caller's, in its directory";
   EXPECT_EQ(dir_.Read("again/prog.ihx"), dir_.Read("first/prog.ihx"));
   EXPECT_EQ(again.symbols, first.symbols);
@@ -172,6 +184,40 @@ TEST_F(SdccBuildCacheTest, KeepsAFailedCompileButNotAToolThatDidNotRun) {
   ShowTools();
   SdccBuild built = Build("built", program);
   EXPECT_TRUE(built.ok) << built.log;
+}
+
+// What the machine may do to SDCC must not stand for the program in the
+// cache: kill a helper of its (SDCC then fails as for a program it
+// refuses), kill SDCC itself, or refuse the linker a write it does not
+// notice.
+TEST_F(SdccBuildCacheTest, KeepsNoBuildTheMachineCutShort) {
+  const std::string mark = dir_ / "failed-once";
+  const struct {
+    const char *what;
+    std::string script;
+    bool built; // the build is made all the same, by a second try
+  } cases[] = {
+      {"a helper killed once",
+       "[ \"$1\" = --version ] || [ -e " + mark + " ] || { : > " + mark +
+           "; echo 'sdcpp: Killed' >&2; exit 1; }\nsdcc_itself \"$@\"",
+       true},
+      {"SDCC killed", "[ \"$1\" = --version ] || kill -SEGV $$\nsdcc_itself \"$@\"", false},
+      {"the image cut short",
+       "sdcc_itself \"$@\" || exit\nfor a; do case $a in *.ihx) head -c 40 \"$a\" > \"$a.cut\"; mv \"$a.cut\" \"$a\";; "
+       "esac; done",
+       false},
+  };
+  int n = 0;
+  for (const auto &c : cases) {
+    const std::string program = "int r_x;\nvoid main(void) { r_x = " + std::to_string(++n) + "; }\n";
+    PutSdccInFront(c.script);
+    SdccBuild first = Build(fmt::format("first{}", n), program);
+    EXPECT_EQ(first.ok, c.built) << c.what << ": " << first.log;
+    ShowTools();
+    SdccBuild again = Build(fmt::format("again{}", n), program);
+    EXPECT_TRUE(again.ok) << c.what << ": " << again.log;
+    EXPECT_EQ(again.kept, c.built) << c.what << ": only a whole build is kept";
+  }
 }
 
 TEST(BuildCacheKeyTest, InputsDoNotRunTogether) {

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
 #include <map>
+#include <utility>
 
 #include "runner/intel_hex.h"
 #include "runner/process.h"
@@ -36,6 +42,88 @@ TEST(ProcessTest, KillsTheWholeGroupAtTheTimeLimit) {
 TEST(ProcessTest, AMissingProgramIsNotStarted) {
   ProcessOutcome outcome = RunProcess({"tsw-no-such-program"}, std::chrono::seconds(10));
   EXPECT_FALSE(outcome.started);
+}
+
+// A program that will not run again for asking: its end is the outcome at
+// once, and the message says what it was.
+TEST(ProcessTest, SaysHowTheProgramEnded) {
+  TempDir dir;
+  const std::string unexecutable = dir.Write("not-a-program", "plain text\n");
+  const struct {
+    std::vector<std::string> argv;
+    const char *end;
+  } cases[] = {
+      {{"sh", "-c", "exit 0"}, "exited with status 0"},
+      // 127 is the shell's own code for a command it did not find; the
+      // shell itself started.
+      {{"sh", "-c", "exit 127"}, "exited with status 127"},
+      {{"sh", "-c", "echo last words; kill -SEGV $$"}, "was killed by signal 11 (Segmentation fault)"},
+      {{"sh", "-c", "kill -ABRT $$"}, "was killed by signal 6 (Aborted)"},
+      {{"tsw-no-such-program"}, "could not start (exec: No such file or directory)"},
+      {{unexecutable}, "could not start (exec: Permission denied)"},
+      {{"sh", "-c", "exit 0"}, "could not start (change directory: No such file or directory)"},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const bool badDirectory = i + 1 == std::size(cases);
+    int pauses = 0;
+    ProcessOutcome outcome =
+        RunProcess(cases[i].argv, std::chrono::seconds(10), badDirectory ? dir / "gone" : "", [&](int) { ++pauses; });
+    EXPECT_EQ(DescribeEnd(outcome), cases[i].end);
+    EXPECT_EQ(pauses, 0) << cases[i].end << ": the machine refused nothing";
+  }
+}
+
+// The machine out of memory kills the largest process it finds, with
+// SIGKILL; the same program run again a moment later does its work.
+TEST(ProcessTest, RunsAgainAProgramTheMachineKilled) {
+  TempDir dir;
+  const std::string script = "if [ ! -e killed-once ]; then : > killed-once; kill -KILL $$; fi; echo done";
+  std::vector<int> pauses;
+  ProcessOutcome outcome =
+      RunProcess({"sh", "-c", script}, std::chrono::seconds(10), dir.path(), [&](int n) { pauses.push_back(n); });
+  EXPECT_EQ(outcome.exitCode, 0);
+  EXPECT_EQ(outcome.output, "done\n");
+  EXPECT_EQ(pauses, std::vector<int>{1});
+  EXPECT_EQ(DescribeEnd(outcome),
+            "exited with status 0; the machine refused 1 attempt before: the program was killed by signal 9 (Killed)");
+
+  pauses.clear();
+  outcome =
+      RunProcess({"sh", "-c", "kill -KILL $$"}, std::chrono::seconds(10), {}, [&](int n) { pauses.push_back(n); });
+  EXPECT_EQ(outcome.signal, SIGKILL);
+  EXPECT_EQ(pauses, (std::vector<int>{1, 2, 3})) << "a few attempts, then the refusal is the outcome";
+  EXPECT_EQ(outcome.refusals.size(), 3u);
+}
+
+// A start refused for a moment: a program file still open for writing
+// (here by the test itself, as by a thread of a test process that forked
+// while another wrote the file) cannot be executed until it is closed.
+TEST(ProcessTest, StartsAgainAProgramTheMachineRefused) {
+  TempDir dir;
+  const std::string program = dir.Write("tool", "#!/bin/sh\necho started\n");
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  int writer = ::open(program.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ProcessOutcome outcome = RunProcess({program}, std::chrono::seconds(10), {}, [&](int) {});
+  EXPECT_FALSE(outcome.started);
+  EXPECT_EQ(DescribeEnd(outcome), "could not start (exec: Text file busy); the machine refused 3 attempts before: "
+                                  "the program could not start (exec: Text file busy); then could not start (exec: "
+                                  "Text file busy); then could not start (exec: Text file busy)");
+
+  outcome = RunProcess({program}, std::chrono::seconds(10), {}, [&](int) {
+    if (writer >= 0)
+      ::close(std::exchange(writer, -1));
+  });
+  EXPECT_TRUE(outcome.started) << DescribeEnd(outcome);
+  EXPECT_EQ(outcome.output, "started\n");
+  EXPECT_EQ(outcome.refusals, std::vector<std::string>{"could not start (exec: Text file busy)"});
+}
+
+TEST(ProcessTest, TheTailOfAnOutputIsItsLastLines) {
+  EXPECT_EQ(OutputTail("a\nb\nc\n", 2), "b\nc\n");
+  EXPECT_EQ(OutputTail("a\nb\nc", 2), "b\nc");
+  EXPECT_EQ(OutputTail("a\nb\n", 5), "a\nb\n");
+  EXPECT_EQ(OutputTail("", 3), "");
 }
 
 TEST(SymbolsTest, ReadsCNamesFromSdccSymbolFile) {
@@ -88,13 +176,13 @@ TEST(SymbolsTest, ReadsNamesFromTheCompilersMapFile) {
 }
 
 TEST(SymbolsTest, ReadsTheFunctionRowsWithTheirSizes) {
-  std::vector<MapFunction> functions = ReadMapFunctions(
-      "// Function mapping and source reference.\n"
-      "//  Addr     Size   Function                        File                         Line Num\n"
-      "    0100       12   main                            /tmp/p.c                         3\n"
-      "    0112        *   start_label                     /tmp/p.c                         9\n"
-      "// Global/static data symbol mapping and source reference.\n"
-      "    fefe        2   r_a                             /tmp/p.c                         1  int\n");
+  std::vector<MapFunction> functions =
+      ReadMapFunctions("// Function mapping and source reference.\n"
+                       "//  Addr     Size   Function                        File                         Line Num\n"
+                       "    0100       12   main                            /tmp/p.c                         3\n"
+                       "    0112        *   start_label                     /tmp/p.c                         9\n"
+                       "// Global/static data symbol mapping and source reference.\n"
+                       "    fefe        2   r_a                             /tmp/p.c                         1  int\n");
   ASSERT_EQ(functions.size(), 2u);
   EXPECT_EQ(functions[0].name, "main");
   EXPECT_EQ(functions[0].address, 0x100u);
@@ -128,8 +216,7 @@ TEST(IntelHexTest, ReadsOtherWritersRecordsAndRefusesBrokenOnes) {
     std::optional<ImageBytes> image;
   };
   const Case cases[] = {
-      {":020000020000FC\r\n:03001000C3000129\r\n:00000001FF\r\n",
-       ImageBytes{{0x10, 0xC3}, {0x11, 0x00}, {0x12, 0x01}}},
+      {":020000020000FC\r\n:03001000C3000129\r\n:00000001FF\r\n", ImageBytes{{0x10, 0xC3}, {0x11, 0x00}, {0x12, 0x01}}},
       // Extended segment and extended linear bases.
       {":020000021000EC\n:01000000AA55\n:00000001FF\n", ImageBytes{{0x10000, 0xAA}}},
       {":020000040001F9\n:01000000AA55\n", ImageBytes{{0x10000, 0xAA}}},
@@ -152,6 +239,17 @@ protected:
     request.cycleLimit = cycleLimit;
     request.dumps = std::move(dumps);
     return RunOnSimulator(request);
+  }
+  // A request to a stand-in simulator, a shell script that prints what the
+  // case needs, with an image for it to ignore.
+  SimulatorRequest FakeRequest(const std::string &script, std::vector<MemoryRange> dumps) {
+    SimulatorRequest request;
+    request.simulator = dir_.Write("simulator", "#!/bin/sh\n" + script + "\n");
+    std::filesystem::permissions(request.simulator, std::filesystem::perms::owner_all);
+    request.hexImage = dir_.Write("prog.ihx", ":00000001FF\n");
+    request.dumps = std::move(dumps);
+    request.pause = [](int) {};
+    return request;
   }
   TempDir dir_;
 };
@@ -215,6 +313,86 @@ TEST_F(SimulatorTest, AMissingImageIsNotRun) {
   SimulatorRequest request;
   request.hexImage = dir_ / "absent.ihx";
   EXPECT_EQ(RunOnSimulator(request).stop, SimStop::NotRun);
+}
+
+// A simulator that does not finish its work (killed, failing, its output
+// cut short) says so, with how it ended and the tail of its output, after a
+// few runs: the machine, not the program, may have cut it short.
+TEST_F(SimulatorTest, SaysHowASimulatorThatDidNotFinishEnded) {
+  const std::string halted = R"(printf 'Stop at 0x000006: (101) Halted\nSimulated 24 ticks\n'; )";
+  const std::string dump = R"(printf '0x9000    61 62 63 64 abcd\n'; )";
+  const std::string onceOnly = "[ -e " + (dir_ / "ran") + " ] || { : > " + (dir_ / "ran") + "; ";
+  const struct {
+    std::string script;
+    SimStop stop;
+    std::vector<std::string> told; // what the log must hold
+  } cases[] = {
+      {halted + R"(printf '0x9000    61'; kill -SEGV $$)",
+       SimStop::Unfinished,
+       {"was killed by signal 11 (Segmentation fault), without the dump of 0x9000..0x9003; before it, 2 runs did "
+        "not finish: ",
+        "its output ends:\nStop at 0x000006: (101) Halted\nSimulated 24 ticks\n0x9000    61"}},
+      {halted, SimStop::Unfinished, {"exited with status 0, without the dump of 0x9000..0x9003"}},
+      {dump, SimStop::Unfinished, {"exited with status 0, without saying how the program stopped"}},
+      {halted + dump + "exit 2", SimStop::Unfinished, {"exited with status 2"}},
+      // The simulator lost the field "20" of 31 32 20 33 ("12 3"): what is
+      // left reads as four bytes, which its text column does not show.
+      {halted + R"(printf '0x9000    31 32 33 12 3\n')",
+       SimStop::Unfinished,
+       {"exited with status 0, without the dump of 0x9000..0x9003"}},
+      {onceOnly + "kill -SEGV $$; }; " + halted + dump,
+       SimStop::Halted,
+       {"exited with status 0; before it, 1 run did not finish: ", "was killed by signal 11 (Segmentation fault)"}},
+  };
+  for (const auto &c : cases) {
+    std::filesystem::remove(dir_ / "ran");
+    SimulatorRequest request = FakeRequest(c.script, {{0x9000, 4}});
+    std::vector<int> pauses;
+    request.pause = [&](int attempts) { pauses.push_back(attempts); };
+    SimulatorRun run = RunOnSimulator(request);
+    EXPECT_EQ(run.stop, c.stop) << c.script << "\n" << run.log;
+    EXPECT_EQ(pauses.size(), c.stop == SimStop::Halted ? 1u : 2u) << c.script;
+    EXPECT_TRUE(run.log.starts_with(request.simulator + " ")) << run.log;
+    for (const std::string &text : c.told)
+      EXPECT_NE(run.log.find(text), std::string::npos) << c.script << "\n" << run.log << "\nlacks: " << text;
+    if (c.stop == SimStop::Halted) {
+      EXPECT_EQ(run.Read(0x9000, 4), (std::vector<uint8_t>{0x61, 0x62, 0x63, 0x64}));
+    }
+  }
+}
+
+TEST_F(SimulatorTest, ASimulatorThatCannotStartSaysWhy) {
+  SimulatorRequest request = FakeRequest("", {});
+  std::filesystem::permissions(request.simulator, std::filesystem::perms::owner_read);
+  SimulatorRun run = RunOnSimulator(request);
+  EXPECT_EQ(run.stop, SimStop::NotRun);
+  EXPECT_EQ(run.log, request.simulator + " could not start (exec: Permission denied)\n");
+}
+
+// Where the program jumped to, or a label of the image falls, the dump
+// starts a line anew with the label, or shows the label on a line of its
+// own and the instruction there; the instruction shown where the program
+// stopped has an address too. The text column of a short line can look like
+// a byte ("ab" for 61 62).
+TEST_F(SimulatorTest, ReadsADumpThatLabelsBreakUp) {
+  SimulatorRun run = RunOnSimulator(FakeRequest(R"(printf '%b\n' 'Stop at 0x000006: (101) Halted' \
+  '0x002e    7c          LD     A,H\033[0K' \
+  'Simulated 24 ticks' \
+  '0x002e                 61 62                                           ab' \
+  '0x0030    <.loop$5>:' \
+  '0x0030    c3 e2 02    JP     0x02e2\033[0K' \
+  '0x0033                 de ad                                           ..' \
+  '0x0035 .label$0:       be ef                                           ..')",
+                                                {{0x002e, 9}}));
+  ASSERT_EQ(run.stop, SimStop::Halted) << run.log;
+  EXPECT_EQ(run.Read(0x002e, 9), (std::vector<uint8_t>{0x61, 0x62, 0xc3, 0xe2, 0x02, 0xde, 0xad, 0xbe, 0xef}));
+}
+
+TEST_F(SimulatorTest, ReadsTheDumpOfAPlaceTheProgramJumpedTo) {
+  SimulatorRun run = Run("\tld a,#0x42\n\tld (0x9000),a\n\tjp there\n\t.org 0x9004\nthere:\n\thalt\n",
+                         kDefaultCycleLimit, {{0x9000, 8}});
+  ASSERT_EQ(run.stop, SimStop::Halted) << run.log;
+  EXPECT_EQ(run.Read(0x9000, 8), (std::vector<uint8_t>{0x42, 0, 0, 0, 0x76, 0, 0, 0})) << run.log;
 }
 
 TEST_F(SimulatorTest, ReadsVariablesThroughTheMap) {

@@ -56,9 +56,9 @@ inline std::string AssembleImage(const tsw::testing::TempDir &dir, const std::st
   std::string object = dir / (name + ".rel");
   std::string image = dir / (name + ".ihx");
   ProcessOutcome assembled = RunProcess({"sdasz80", "-g", "-o", object, source}, std::chrono::seconds(30));
-  EXPECT_EQ(assembled.exitCode, 0) << assembled.output;
+  EXPECT_EQ(assembled.exitCode, 0) << "sdasz80 " << DescribeEnd(assembled) << "\n" << assembled.output;
   ProcessOutcome linked = RunProcess({"sdldz80", "-i", image, object}, std::chrono::seconds(30));
-  EXPECT_EQ(linked.exitCode, 0) << linked.output;
+  EXPECT_EQ(linked.exitCode, 0) << "sdldz80 " << DescribeEnd(linked) << "\n" << linked.output;
   return image;
 }
 

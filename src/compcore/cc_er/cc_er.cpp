@@ -15,7 +15,6 @@ namespace {
 constexpr char kModule[] = "compcore\\cc_er";
 constexpr size_t kSplitBound = 1023;
 constexpr char kBel = 7;
-constexpr uint16_t kDefaultMaxWarnings = 10;
 
 struct ErrorListState {
   sError *head = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/msgnumbers.h"
 #include "foundation/msgcatalog.h"
+#include "foundation/msgnumbers.h"
 #include "foundation/restext.h"
 #include "platform/format.h"
 
@@ -91,6 +91,7 @@ bool &BracketReportFlag();
 // While set (a watch expression is compiled), recorders throw xWatch.
 bool &WatchCompileFlag();
 // The shell's "Max Serious Warnings" and "Max Trivial Warnings".
+inline constexpr uint16_t kDefaultMaxWarnings = 10;
 void SetWarningLimits(uint16_t maxSerious, uint16_t maxTrivial);
 
 // Where ShowMessageF's texts go (the shell provides it).

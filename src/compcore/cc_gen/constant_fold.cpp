@@ -124,6 +124,9 @@ void ApplyIdentities(BinaryOperands &pair, ArithOp op) {
       pair.state = OperationState::kLeftIsResult;
     return;
   case ArithOp::kRemainder:
+    // The operator's row refuses a float in its own words.
+    if (OperandIs(left, kOperandFloat) || OperandIs(right, kOperandFloat))
+      return;
     if (!OperandIs(left, kOperandIntegral) || !OperandIs(right, kOperandIntegral))
       SetInvalid(pair);
     else if (ConstantEquals(right, 0))

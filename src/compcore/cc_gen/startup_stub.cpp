@@ -26,7 +26,6 @@ constexpr uint8_t kStackPageBits = 0xE0;
 constexpr int kStackPageShift = 12;
 // The program labels the start-up symbols fall back to.
 constexpr uint8_t kStartupLabelKind = 11;
-constexpr size_t kStampSize = 4;
 constexpr char kStubTooLong[] = "start-up code longer than measured";
 
 constexpr const char *kRequiredSymbols[] = {"exit",        ".exit2",   "AUX_STACK_PTR", "AUX_STACK_LIMIT",

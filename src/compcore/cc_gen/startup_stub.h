@@ -15,6 +15,7 @@
 namespace tsw {
 
 inline constexpr size_t kBoardRecordSize = 84;
+inline constexpr size_t kStampSize = 4;
 inline constexpr size_t kStartupBufferSize = 512;
 // Seconds from the Unix epoch to 1 January 1980.
 inline constexpr int64_t kStampEpochOffset = 315532800;

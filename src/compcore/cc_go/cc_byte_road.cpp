@@ -210,6 +210,13 @@ public:
   void WriteStartup(ADDR24 address, const std::vector<uint8_t> &bytes) override {
     WriteRomListingRecord(uint16_t(bytes.size()), address, bytes.data());
   }
+  // The image's checksum goes into the board record's last two bytes, just
+  // before the stamp.
+  void RecordStampAddress(ADDR24 address) override {
+    constexpr uint32_t kChecksumBytes = 2;
+    Output().timeStampPosition = Addr24ToPhysical(address);
+    Output().checksumPosition = Output().timeStampPosition - kChecksumBytes;
+  }
   std::function<int64_t()> clock;
 };
 

@@ -154,6 +154,7 @@ uint16_t CompileFile(uint16_t mode) {
   if (ListedLibraries(*libDirText).empty())
     return RefuseLibDir(shell, kMsgLibDirEmpty, libDir);
   s.biosFileType = shell.BiosFileTypeSetting();
+  SetWarningLimits(shell.MaxSeriousWarnings(), shell.MaxTrivialWarnings());
   if (BiosFirstFlag()) {
     uint16_t status;
     {
@@ -277,6 +278,7 @@ int CompileOptionsChanged() {
 int16_t DriverBiosFileType() { return State().biosFileType; }
 int16_t GetBiosFileType() { return State().shell ? State().shell->BiosFileTypeSetting() : 0; }
 bool IsUserBiosEnabled() { return State().shell && State().shell->UserBiosEnabled(); }
+std::string GetDefaultHeader() { return State().shell ? State().shell->DefaultHeader() : kDefaultHeaderName; }
 
 void ResetTargetCompileFlags() {
   DriverState &s = State();

@@ -7,8 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/msgnumbers.h"
+#include "compcore/cc_er/cc_er.h"
+#include "compcore/cc_in/cc_lines.h"
 #include "compcore/common/cc_session.h"
+#include "foundation/msgnumbers.h"
 
 // The compile driver: one compile request of the shell, the staged start-up
 // of the compiler (configuration, library index, BIOS symbols, tables) and
@@ -46,6 +48,12 @@ public:
   // table, a failed send, its progress): every shell has them shown, so no
   // assembly of the compiler can leave them nowhere.
   virtual MessageOutput &Messages() = 0;
+  // "Max Serious Warnings" and "Max Trivial Warnings": a compile lists
+  // warnings until their sum is passed.
+  virtual uint16_t MaxSeriousWarnings() { return kDefaultMaxWarnings; }
+  virtual uint16_t MaxTrivialWarnings() { return kDefaultMaxWarnings; }
+  // "DefaultH": the library a program compile #uses first.
+  virtual std::string DefaultHeader() { return kDefaultHeaderName; }
 };
 
 // The library index as the driver uses it.
@@ -79,6 +87,8 @@ bool LibrariesChanged();
 // false without a shell.
 int16_t GetBiosFileType();
 bool IsUserBiosEnabled();
+// The shell's "DefaultH" setting; "default.h" without a shell.
+std::string GetDefaultHeader();
 
 uint16_t RunTimeCheckMask();
 uint16_t CurrentRunTimeCheckMask();

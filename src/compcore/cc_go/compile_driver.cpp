@@ -4,6 +4,7 @@
 #include "compcore/cc_er/cc_er.h"
 #include "compcore/cc_finish_output/cache_objects.h"
 #include "compcore/cc_finish_output/rti_file.h"
+#include "compcore/cc_gen/asm/asm_eval.h"
 #include "compcore/cc_gen/code_output.h"
 #include "compcore/cc_gen/code_state.h"
 #include "compcore/cc_gen/emit_cache.h"
@@ -34,6 +35,8 @@
 #include "compcore/cc_stab/cc_bios.h"
 #include "compcore/cc_stab/cc_stab.h"
 #include "compcore/common/cc_editor_view.h"
+#include "compcore/common/cc_session.h"
+#include "compcore/link/biosimage.h"
 #include "compcore/link/linkhost.h"
 #include "compcore/link/tc/binimage.h"
 #include "compcore/link/tc/flashvalues.h"
@@ -43,6 +46,7 @@
 #include "foundation/crc16.h"
 #include "foundation/memorymap.h"
 #include "foundation/restext.h"
+#include "foundation/version.h"
 #include "foundation/xerr.h"
 #include "platform/file_handle.h"
 #include "platform/paths.h"
@@ -135,9 +139,16 @@ uint32_t TimeStampNow() {
   return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+// The kernel's stack origin, under its own name or its "IOP_" one; 0 when
+// it names none.
+uint16_t BiosStackOrigin() {
+  uint16_t origin = 0;
+  return assembler::LookupAsmSymbolWithIopPrefix("STACKORG", origin) ? origin : 0;
+}
+
 uint16_t StackOriginWord() {
-  const ADDR24 stackOrigin = LookupBiosSymbol("IOP_STACKORG", ADDR24{});
-  return stackOrigin.logical ? stackOrigin.logical : kDefaultStackOrigin;
+  const uint16_t origin = BiosStackOrigin();
+  return origin ? origin : kDefaultStackOrigin;
 }
 
 // The link's byte counters at the last BIOS compile: a program compile
@@ -193,7 +204,7 @@ uint16_t &BiosRootCodeEnd() {
 // the stack top: where the kernel's stack origin says, else the room "ustk"
 // keeps below the top (all of it, from 0, when "ustk" asks for more).
 uint16_t StackBottom() {
-  const uint16_t origin = LookupBiosSymbol("IOP_STACKORG", ADDR24{}).logical;
+  const uint16_t origin = BiosStackOrigin();
   if (origin)
     return origin;
   const uint16_t room = CompilerConfig().ustk;
@@ -260,6 +271,23 @@ void PositionRootCaches(bool biosCompile) {
     SelectCodeCache(Information().rootCodeStart);
 }
 
+// The board a compile without a board assumes, as its start-up code keeps
+// it: the board type, the crystal's speed, the RAM and flash sizes, little
+// endian. Its last two bytes hold the image's checksum.
+std::array<uint8_t, kBoardRecordSize> BoardRecordOf(const OfflineBoardDescription &board) {
+  constexpr size_t kBoardTypeAt = 0, kCrystalAt = 8, kRamAt = 12, kFlashAt = 16;
+  std::array<uint8_t, kBoardRecordSize> record{};
+  auto put = [&record](size_t at, uint32_t value, size_t bytes) {
+    for (size_t i = 0; i < bytes; ++i)
+      record[at + i] = uint8_t(value >> (8 * i));
+  };
+  put(kBoardTypeAt, board.boardType, sizeof board.boardType);
+  put(kCrystalAt, uint32_t(board.crystalSpeed), sizeof board.crystalSpeed);
+  put(kRamAt, uint32_t(board.ramSize), sizeof board.ramSize);
+  put(kFlashAt, uint32_t(board.flashSize), sizeof board.flashSize);
+  return record;
+}
+
 // The program's start-up code in the room the memory map kept for it: it
 // calls main. False, with the reason listed, when it cannot be built.
 bool PlaceStartupCode() {
@@ -279,6 +307,8 @@ bool PlaceStartupCode() {
   layout.heapSize = CompilerConfig().heap;
   layout.timeStamp = Output().includeTimeStamp;
   layout.globalInit = GlobalInitGenerated();
+  if (DirectiveShellInUse().CompileWithoutBoard())
+    layout.boardRecord = BoardRecordOf(DirectiveShellInUse().OfflineBoard());
   return WriteStartupStub(layout, m.StartupCodeSize) != 0;
 }
 
@@ -319,6 +349,9 @@ bool CompileProgramText(const std::string &programPath, bool biosCompile) {
   SetProgramSource(programPath, std::move(stream));
   PrologueSettings prologue;
   prologue.biosCompile = biosCompile;
+  prologue.romOutput = (Output().outputBits & kOutputBoard) != 0;
+  prologue.packedVersion = PackVersionNumber();
+  prologue.defaultHeader = GetDefaultHeader();
   ResetLineSources(prologue);
   BeginCompileMacros(biosCompile);
   PredefinedMacroSettings macros;
@@ -328,6 +361,7 @@ bool CompileProgramText(const std::string &programPath, bool biosCompile) {
   macros.ideRunMode = DirectiveShellInUse().RunMode();
   macros.withoutBoard = DirectiveShellInUse().CompileWithoutBoard();
   DefineTargetMacros(macros);
+  LocalClasses().warnLocalsWithoutClass = DirectiveShellInUse().StorageClassWarning();
   ResetCompilerState();
   ApplyPointerCheckOption();
   StartFunctionCompiler(biosCompile);
@@ -367,6 +401,42 @@ bool GlobalLabelsAllDefined() {
   return true;
 }
 
+// A name the BIOS declared or referenced for a place in the program gets
+// that place: its label, and the symbol's address when it declared one.
+void DefineBiosPlace(const char *name, uint16_t logical) {
+  SymbolRecord *symbol = LookupSymbol(name, false, SymbolTableId::kGlobal);
+  if (!symbol && !FindGlobalLabel(name))
+    return;
+  const uint32_t address = Addr24ToLong(MakeDataAddr24(logical));
+  DefineLabel(name, address, kFixGlobal);
+  if (symbol) {
+    symbol->address = symbol->addressCopy = address;
+    symbol->definition = 1;
+  }
+}
+
+// The program's start-up code ends in its board description and its time
+// stamp, in the room the memory map keeps for it at `startup`: the BIOS
+// finds them through "prog_param" and "ts_timestamp".
+void DefineProgramParameterPlaces(uint16_t startup) {
+  const uint16_t stamp = uint16_t(startup + MemoryMap().StartupCodeSize - kStampSize);
+  DefineBiosPlace("ts_timestamp", stamp);
+  DefineBiosPlace("prog_param", uint16_t(stamp - kBoardRecordSize));
+}
+
+// A program's extended-memory code starts in a flash sector of its own:
+// writing it never rewrites a sector of the BIOS's.
+void MoveXmemCodeToNextSector() {
+  EmitCache &xmem = *Caches().xmemCode;
+  if (!xmem.AttachedOrigin())
+    return;
+  const uint32_t sector = GetFlashSectorSize() ? GetFlashSectorSize() : kPageRound + 1;
+  const uint32_t physical = Addr24ToPhysical(xmem.Current());
+  const uint32_t rounded = (physical + sector - 1) / sector * sector;
+  if (rounded != physical)
+    xmem.SetEmitAddress(Addr24Add(xmem.Current(), int32_t(rounded - physical)));
+}
+
 // The BIOS ends in the way to the program: a jump to the page after its
 // root code while no program is loaded, else the program's start-up code
 // is placed there. A BIOS that placed no root code has no such end.
@@ -384,6 +454,18 @@ void EndBiosText() {
   } else {
     DefineLabel(kStartupCodeLabel, Addr24ToLong(MakeAddr24(0, startup)), kFixGlobal);
   }
+  // The last byte a program's image copies of the BIOS, and where the
+  // program's code starts.
+  Output().biosCodeEnd = Addr24ToPhysical(rootCode.Current()) - 1;
+  Output().scodBase = startup;
+  DefineProgramParameterPlaces(startup);
+  MoveXmemCodeToNextSector();
+}
+
+// The BIOS symbols the last BIOS compile made of its labels.
+std::vector<std::string> &ExportedBiosLabels() {
+  static std::vector<std::string> names;
+  return names;
 }
 
 // A program compiled after its BIOS reads the BIOS's settings (where root
@@ -394,9 +476,20 @@ void ExportBiosLabels() {
   constexpr ADDR24 kAbsent = {0xFFFF, 0xFF, 0xFF};
   for (const std::string &name : GlobalLabelNames()) {
     const BRFixupRec *label = FindGlobalLabel(name);
-    if (label && label->defined && LookupBiosSymbol(name, kAbsent).unused == kAbsent.unused)
+    if (label && label->defined && LookupBiosSymbol(name, kAbsent).unused == kAbsent.unused) {
       AddBiosSymbol(name, Addr24FromLong(label->value));
+      ExportedBiosLabels().push_back(name);
+    }
   }
+}
+
+// A BIOS compile starts without the labels an earlier one exported: its
+// own labels, defined further on, would otherwise read as the earlier
+// BIOS's addresses (another processor's kernel, perhaps).
+void ForgetExportedBiosLabels() {
+  for (const std::string &name : ExportedBiosLabels())
+    RemoveBiosSymbol(name);
+  ExportedBiosLabels().clear();
 }
 
 // Extended-memory code ends on an even address, where the next code placed
@@ -412,6 +505,13 @@ void FlushCachesAndPositions() {
     cache->Flush();
   // The last item's positions wait for a next statement that never comes.
   CommitStatementPositions();
+}
+
+// Where the program's extended-memory data goes: with its extended-memory
+// code, at that code's current address.
+uint32_t XmemDataPointer() {
+  const EmitCache &xmem = *Caches().xmemCode;
+  return xmem.AttachedOrigin() ? Addr24ToPhysical(xmem.Current()) : 0;
 }
 
 // What the compile's end records of where things went.
@@ -431,6 +531,7 @@ void RecordLayoutAfterText() {
   }
   info.stackTop = kStackTop;
   info.stackOrigin = StackOriginWord();
+  info.xmemDataEnd = XmemDataPointer();
   if (const OriginDirective *xmem = caches.xmemCode->AttachedOrigin()) {
     info.xmemCodeOrigin = xmem->start;
     info.xmemCodeCurrent = caches.xmemCode->Current();
@@ -536,14 +637,15 @@ bool SendFlashImage(const std::string &programPath, uint32_t imageBaseKb, bool b
       CloseBinImageFile();
       ok = ok && WriteHexOfImage(programPath);
       if (ok && !offline) {
-        DownloadProgramTcp();
+        AsActivity(kActivityWritingToBoard, [] { DownloadProgramTcp(); });
         ok = DownloadCompleted();
       }
     }
   } catch (const xTCErr &e) {
     // The link's failure is the send's: nothing more is sent, and the user
-    // is told in a box, as the please-wait line closes with the compile.
-    ShowMessageF(true, "%s", e.Text());
+    // is told in a box, as the please-wait line closes with the compile,
+    // with the sentence of what the link was doing.
+    ShowMessageF(true, "%s", e.ReportText());
     ok = false;
   }
   if (intoImage && BinImageFileOpen())
@@ -661,7 +763,8 @@ public:
   void DiscardDeclarationCode() override {
     CachePointers &caches = Caches();
     EmitCache &discard = DiscardCache();
-    discard.SetEmitAddress(caches.currentCode->Current());
+    const bool placed = Addr24ToLong(request_.initializedStatics) != 0;
+    discard.SetEmitAddress(placed ? request_.initializedStatics : caches.currentCode->Current());
     caches.currentCode = caches.currentConstant = &discard;
     if (Addr24ToLong(request_.staticLocals) != 0)
       caches.rootVariable->SetEmitAddress(request_.staticLocals);
@@ -691,6 +794,7 @@ public:
       : caches_(Caches()), rootVariables_(Caches().rootVariable->Current()), codeMode_(Output().codeMode) {}
   ~WatchCompileScope() {
     SetPendingWatchFunction(nullptr);
+    LocalClasses().fragmentCompile = false;
     WatchFunctionFlag() = false;
     WatchCompileFlag() = false;
     Diagnostics().throwAll = false;
@@ -799,6 +903,11 @@ WatchCompileResult CompileWatchStatement(const WatchCompileRequest &request) {
   ResetDirectivesModule();
   Diagnostics().throwAll = true;
   WatchCompileFlag() = true;
+  // The function's declarations read again are no program's: an
+  // initializer of a static local is no warning here, and a local without
+  // a class word gets the class it got in the program compile.
+  LocalClasses().fragmentCompile = true;
+  LocalClasses().fragmentClass = request.localClass;
   SetProgramSource(programPath, ProgramTextStream(programPath));
   ResetLineSourcesAt(scope.line, scope.column);
   AttachWatchOrigin(request);
@@ -933,11 +1042,19 @@ uint16_t CompileProgramToOutputs(const std::string &programPath, uint16_t mode) 
   if (bios && (config.ramcfg != 0 || mode == kCompileModeBoard))
     DecodeMemorySizeCodes(config.rams, config.rame, config.ramg, config.rome);
   ApplyShellCodeSettings();
+  OutputSettings &output = Output();
+  // A program's image starts with the BIOS it was compiled on, when the IDE
+  // asks for it and a BIOS compile said where the BIOS ends; the program's
+  // start-up code records where the image's checksum and time stamp go.
+  output.includeBios = !bios && DirectiveShellInUse().IdeBiosFlag() && BiosRootCodeEnd() != 0;
+  output.checksumPosition = output.timeStampPosition = 0;
   SelectProcessorOfBios();
   ClearErrorList();
   if (PrepareCompilerSession(false) != 0)
     return uint16_t(ErrorListStatus() | kCompileFailedBit);
   LayOutMemory(bios);
+  output.ivecBase = MemoryMap().ivec_base;
+  output.scodBase = MemoryMap().scod_base;
   if (mode == kCompileModeFiles)
     ShowMessage<kMsgCompilingToFiles>(false);
   else
@@ -949,15 +1066,20 @@ uint16_t CompileProgramToOutputs(const std::string &programPath, uint16_t mode) 
   info.runtimeCheckMask = BuildRuntimeCheckMask();
   info.timeStamp = TimeStampNow();
   const CompileClock clock(startMs);
-  if (bios)
+  if (bios) {
     CountersAtBios() = LinkCountersNow();
-  else if (OutputTarget *board = CurrentOutputTarget())
+    ForgetExportedBiosLabels();
+  } else if (OutputTarget *board = CurrentOutputTarget())
     board->SynchronizeDebugKernel();
   info.freeBase = MemoryMap().FreeAreaStart;
   info.freeTop = MemoryMap().DataTop;
   // The sectors the listing marks as written are the sectors sent.
   Output().flashSectorSize = FlashSectorSizeOfBoard();
   BeginByteRoadPass(programPath, bios, mode);
+  // A BIOS that goes to the board makes the board's low memory its own:
+  // nothing of an earlier, longer one stays to start a program's image.
+  if (bios && (Output().outputBits & kOutputBoard))
+    BiosImageBuffer = BiosImage();
   if (!bios)
     CompiledProgramPath() = programPath;
   plat::FilePtr brk = OpenBrkFile(programPath);
@@ -969,6 +1091,7 @@ uint16_t CompileProgramToOutputs(const std::string &programPath, uint16_t mode) 
   try {
     if (!listingWanted || RomListingOpen()) {
       PositionRootCaches(bios);
+      info.xmemDataStart = XmemDataPointer();
       ranToEnd = CompileProgramText(programPath, bios);
       // What is found missing after the text is the program's, at its end,
       // not at the last library line read.
@@ -1054,6 +1177,7 @@ void ResetCompileDriver() {
   Information() = CompileInformation();
   CountersAtBios() = LinkCounters();
   BiosRootCodeEnd() = 0;
+  ExportedBiosLabels().clear();
   CompiledProgramPath().clear();
   StopPosition() = WatchScopePosition();
 }

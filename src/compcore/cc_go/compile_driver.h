@@ -1,6 +1,7 @@
 #pragma once
 
 #include "compcore/cc_rom/rom_listing.h"
+#include "compcore/common/cc_storage.h"
 #include "foundation/addr24.h"
 
 #include <cstdint>
@@ -102,6 +103,12 @@ struct WatchCompileRequest {
   // Where the function's static locals were placed from (its compiled
   // record's third address): they keep their addresses in the watch.
   ADDR24 staticLocals{};
+  // Where those with an initializer were placed from (its compiled
+  // record's), which they keep too.
+  ADDR24 initializedStatics{};
+  // The class the function's locals without a class word got (its
+  // compiled record's class byte).
+  int16_t localClass = kClassAutoLocal;
 };
 struct WatchCompileResult {
   // 0 when nothing was compiled; else 1, or 2 when the statement reads the

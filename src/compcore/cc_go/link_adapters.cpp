@@ -119,16 +119,18 @@ bool LinkOutputTarget::ReadTargetMemory(uint32_t count, ADDR24 address, uint8_t 
   return true;
 }
 
+// A link failure while the compile writes its code is reported as one of
+// that writing, whatever the compile around it.
 void LinkOutputTarget::WriteTargetMemory(uint32_t count, ADDR24 address, const uint8_t *bytes) {
-  tsw::WriteTargetMemory(count, address, bytes);
+  AsActivity(kActivityWritingToBoard, [&] { tsw::WriteTargetMemory(count, address, bytes); });
 }
 
 void LinkOutputTarget::WriteTargetBlock(uint32_t count, ADDR24 address, const uint8_t *bytes) {
-  tsw::WriteTargetBlock(count, address, bytes);
+  AsActivity(kActivityWritingToBoard, [&] { tsw::WriteTargetBlock(count, address, bytes); });
 }
 
 void LinkOutputTarget::WriteProgramBytesTcp(uint16_t count, ADDR24 address, const uint8_t *bytes) {
-  tsw::WriteProgramBytesTcp(count, address, bytes);
+  AsActivity(kActivityWritingToBoard, [&] { tsw::WriteProgramBytesTcp(count, address, bytes); });
 }
 
 bool LinkOutputTarget::FullDuplex() { return GetFullDuplexSetting() != 0; }

@@ -31,8 +31,9 @@ public:
   virtual bool IsProgramLoaded() { return false; }
   virtual void SetProgramLoaded(bool loaded) { (void)loaded; }
   virtual bool CompileWithoutBoard() { return false; }
-  // The flag that makes NO_BIOS "0".
-  virtual bool IdeBiosFlag() { return false; }
+  // The include-BIOS flag, on unless the IDE clears it: NO_BIOS is "0" and
+  // a program's image starts with the BIOS's.
+  virtual bool IdeBiosFlag() { return true; }
   // The IDE's run mode; 1 makes DEBUG_RST "0".
   virtual int RunMode() { return 0; }
   // The project's predefined names, as the DEFINES setting lists them:
@@ -42,6 +43,9 @@ public:
   virtual int MemoryMode() { return 0; }
   // The IDE's setting that restricts watch code.
   virtual bool RestrictWatchCode() { return false; }
+  // The IDE's "Storage Class Warning": a local without a class word in the
+  // BIOS or a library module is warned about.
+  virtual bool StorageClassWarning() { return false; }
   virtual OfflineBoardDescription OfflineBoard() { return {}; }
   // The BIOS symbols of the BIOS just compiled, read without a board; 0 on
   // success.

@@ -1,5 +1,6 @@
 #include "compcore/cc_in/cc_lines.h"
 #include "compcore/common/cc_codegen.h"
+#include "compcore/common/cc_session.h"
 #include "foundation/msgnumbers.h"
 
 #include "compcore/cc_er/cc_er.h"
@@ -273,9 +274,14 @@ LineSources &State() {
 }
 
 void Deliver(uint16_t line, const std::string &file, bool isProgram) {
-  State().currentLine = line;
-  State().currentFile = file;
-  State().currentIsProgram = isProgram;
+  LineSources &s = State();
+  s.currentLine = line;
+  s.currentFile = file;
+  s.currentIsProgram = isProgram;
+  // What is declared on this line is the BIOS's or a linked library
+  // module's: a local without a class word there may earn a warning.
+  LocalClasses().compilingLibraryOrBios =
+      s.settings.biosCompile || s.state == kLinkState || s.state == kInterleaveState;
 }
 
 bool StartNextLinkModule() {

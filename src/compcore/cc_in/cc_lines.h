@@ -139,11 +139,14 @@ private:
   ModThread mod_;
 };
 
+// The library a program compile #uses first unless the IDE names another.
+inline constexpr char kDefaultHeaderName[] = "default.h";
+
 struct PrologueSettings {
   bool biosCompile = false;
   bool romOutput = false; // BIOS: "#define ROM 0" when set
   uint32_t packedVersion = 0;
-  std::string defaultHeader = "default.h";
+  std::string defaultHeader = kDefaultHeaderName;
 };
 
 // Hooks the preprocessor hangs on file boundaries.

@@ -41,6 +41,8 @@ TypeCode ParseBaseTypeOrTypedef();
 // The declarators of one declaration; the running frame offset of its
 // autos, or a kDeclared... result at top level.
 int16_t DeclareDeclarators(TypeCode baseType, int16_t storageClass, int level, bool implicitInt);
+// The line the declaration being parsed begins on.
+uint16_t DeclarationStartLine();
 // Consumes ";" or reports it missing (nothing when the rest of the line
 // was dropped after an error).
 void ExpectSemicolon();
@@ -77,10 +79,13 @@ void CompileWaitfordone(ValueRecord &value, bool firstDone);
 uint16_t CompileConstantExpression();
 // The same with all 32 bits.
 int32_t CompileConstantExpressionLong();
-// One expression, no comma list (a comma after a dimension or an "@"
-// address starts the next declarator), without 427: false when it is no
-// integer constant, for callers that name the failure themselves.
+// One expression, no comma list (a comma after a dimension starts the
+// next declarator), without 427: false when it is no integer constant, for
+// callers that name the failure themselves.
 bool ReadConstantExpression(int32_t &value);
+// The same for an "@" address, which takes no assignment either: an "="
+// after it is left for the placed object's initializer.
+bool ReadConstantAddress(int32_t &value);
 // One expression read as a constant reader reads it, its record given back
 // for readers that take more than integers (an initializer takes an
 // address known at link time, "a + 1" of an array a included): true when

@@ -247,7 +247,11 @@ bool IsExcludedFromChecksum(uint32_t physical) {
          (physical >= o.timeStampPosition && physical < o.timeStampPosition + kTimeStampBytes);
 }
 
+// A program whose start-up code recorded no place for the checksum gets
+// none.
 bool WriteImageChecksum(ImageBuffer &image, uint32_t imageBaseKb) {
+  if (Output().checksumPosition == 0)
+    return true;
   uint16_t crc = 0;
   const uint32_t below = imageBaseKb * kKilobyte;
   std::vector<uint8_t> bios(below);

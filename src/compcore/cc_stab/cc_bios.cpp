@@ -418,6 +418,7 @@ const CompiledFunctionRecord &AddCompiledFunction(uint16_t recordedWord, uint8_t
   r.recordedWord = recordedWord;
   r.recordedByte = recordedByte;
   r.classByte = c.classByte;
+  r.initializedStatics = c.initializedStatics;
   State().functions.push_back(std::move(r));
   return State().functions.back();
 }

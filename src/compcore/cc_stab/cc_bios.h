@@ -91,12 +91,15 @@ struct CompiledFunctionRecord {
   uint16_t recordedWord = 0;
   uint8_t recordedByte = 0;
   uint8_t classByte = 0;
+  ADDR24 initializedStatics{};
 };
-// The option flags and class default in force, stamped on new records.
+// The option flags and class default in force, stamped on new records, and
+// where the function's initialized static locals were placed from.
 struct FunctionRecordContext {
   uint16_t flagWord = 0;
   uint8_t flagByte = 0;
   uint8_t classByte = 0;
+  ADDR24 initializedStatics{};
 };
 FunctionRecordContext &CurrentFunctionContext();
 const CompiledFunctionRecord &AddCompiledFunction(uint16_t recordedWord, uint8_t recordedByte, ADDR24 second,

@@ -77,6 +77,15 @@ public:
     return std::span<const uint8_t>(*biosInfo);
   }
   MessageOutput &Messages() override { return messages_; }
+  uint16_t MaxSeriousWarnings() override {
+    return s_.maxSeriousWarnings ? s_.maxSeriousWarnings() : CompilerShell::MaxSeriousWarnings();
+  }
+  uint16_t MaxTrivialWarnings() override {
+    return s_.maxTrivialWarnings ? s_.maxTrivialWarnings() : CompilerShell::MaxTrivialWarnings();
+  }
+  std::string DefaultHeader() override {
+    return s_.defaultHeader ? s_.defaultHeader() : CompilerShell::DefaultHeader();
+  }
 
   // The BIOS's run-time information while the BIOS compiles.
   std::optional<std::vector<uint8_t>> biosInfo;
@@ -101,8 +110,21 @@ public:
     return s_.projectMacros ? s_.projectMacros() : std::vector<std::string>();
   }
   bool RestrictWatchCode() override { return s_.restrictWatchCode && s_.restrictWatchCode(); }
+  bool StorageClassWarning() override { return s_.storageClassWarning && s_.storageClassWarning(); }
+  // A program loaded to run without the debugger (compile option A off)
+  // carries no debug code, and DEBUG_RST is "0" for it.
+  int DebugCodeMode() override { return RunsWithoutDebugger() ? 1 : 0; }
+  int RunMode() override { return RunsWithoutDebugger() ? 1 : 0; }
+  int MemoryMode() override { return s_.memoryMode ? s_.memoryMode() : DirectiveShell::MemoryMode(); }
+  OfflineBoardDescription OfflineBoard() override {
+    if (!s_.offlineBoard)
+      return {};
+    const BoardDescriptionValues board = s_.offlineBoard();
+    return {board.boardType, board.crystalSpeed, board.ramSize, board.flashSize};
+  }
 
 private:
+  bool RunsWithoutDebugger() const { return s_.build && s_.build->downloadState == 1; }
   CompilerShellSource &s_;
 };
 
@@ -166,11 +188,12 @@ public:
   }
   std::optional<Scope> MainFunction() override {
     std::optional<Scope> main;
+    // The walk goes on while the visit answers false.
     Products().ForEachSymbol([&](const SymbolView &symbol) {
       if (std::string_view(symbol.name) != "main")
-        return true;
+        return false;
       main = Scope{symbol.address, {}};
-      return false;
+      return true;
     });
     return main;
   }
@@ -210,12 +233,15 @@ public:
     // code.
     request.variableAddress = MakeAddr24(0, areaEnd);
     request.staticLocals = function->third;
+    request.initializedStatics = function->initializedStatics;
+    request.localClass = function->classByte;
     const WatchCompileResult result = tsw::CompileWatchStatement(request);
     if (result.count != 0)
       address_ = result.codeEnd.logical;
     return result.count;
   }
   bool UsesTcp() override { return Link().UsesTcp(); }
+  void WindowOpened() override { NotifyWatchWindowOpen(); }
   uint8_t Evaluate(uint16_t fragment, gui::WatchResultBytes &record) override {
     return EvaluateWatchOnTarget(fragment, record);
   }

@@ -35,11 +35,20 @@ struct Diagnostic {
 struct CompilerShellSource {
   std::function<std::string()> programDirectory, libDirPath, defaultUserBios, biosSourcePath;
   std::function<int16_t()> biosFileType;
+  // "Max Serious Warnings" and "Max Trivial Warnings"; unset: 10 each.
+  std::function<uint16_t()> maxSeriousWarnings, maxTrivialWarnings;
   std::function<bool()> userBiosEnabled;
-  // The user's predefined names (name, value, ...) and the setting that
-  // restricts watch code; unset: none, unrestricted.
+  // The user's predefined names (name, value, ...), the setting that
+  // restricts watch code and "Storage Class Warning"; unset: none,
+  // unrestricted, no warning.
   std::function<std::vector<std::string>()> projectMacros;
-  std::function<bool()> restrictWatchCode;
+  std::function<bool()> restrictWatchCode, storageClassWarning;
+  // "DefaultH", the memory mode (0 flash, 1 RAM, 2 both) and the board
+  // description of a compile without a board; unset: "default.h", flash,
+  // no board.
+  std::function<std::string()> defaultHeader;
+  std::function<int()> memoryMode;
+  std::function<BoardDescriptionValues()> offlineBoard;
   // The path of the program to compile; the editor frame tied to it is the
   // shell's program frame.
   std::string compilePath;

@@ -29,6 +29,14 @@ struct ReservedMemoryOptionValues {
   bool operator==(const ReservedMemoryOptionValues &) const = default;
 };
 
+// The board a compile without a board assumes: its type, its crystal's
+// speed in Hz, its RAM and its flash in kilobytes.
+struct BoardDescriptionValues {
+  uint16_t boardType = 0;
+  int32_t crystalSpeed = 0, ramSize = 0, flashSize = 0;
+  bool operator==(const BoardDescriptionValues &) const = default;
+};
+
 // What the last compile recorded for the information dialog. Addresses
 // are logical root addresses, but the extended code's are physical.
 struct CompileStatistics {

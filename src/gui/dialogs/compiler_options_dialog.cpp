@@ -251,4 +251,62 @@ bool RunCompilerOptionsDialog(const LanguageModule &module, QWidget *parent, Set
   return true;
 }
 
+namespace {
+
+// What the board description's fields take: a board type, a crystal that
+// divides to at least one 19200 baud step, and sizes of one to 127 size
+// codes of 32 KB.
+struct BoardField {
+  uint32_t id;
+  const char *name;
+  int low, high;
+  int32_t BoardDescriptionValues::*member;
+};
+constexpr int kMaxBoardType = 0xFFFF;
+constexpr int kLowestCrystal = 614400, kHighestCrystal = 100000000;
+constexpr int kSizeUnitKb = 32, kMaxSizeCodes = 127;
+
+} // namespace
+
+bool RunBoardDescriptionDialog(const LanguageModule &module, QWidget *parent, BoardDescriptionValues &board) {
+  std::unique_ptr<QWidget> made = LoadDialogTemplate(module, kBoardDescriptionTemplate, parent, nullptr);
+  auto *dialog = dynamic_cast<QDialog *>(made.get());
+  if (!dialog)
+    return false;
+  QDialog &d = *dialog;
+  const BoardField sizes[] = {
+      {kCrystalSpeedId, "Crystal speed", kLowestCrystal, kHighestCrystal, &BoardDescriptionValues::crystalSpeed},
+      {kRamSizeId, "RAM size", kSizeUnitKb, kSizeUnitKb * kMaxSizeCodes, &BoardDescriptionValues::ramSize},
+      {kFlashSizeId, "Flash size", kSizeUnitKb, kSizeUnitKb * kMaxSizeCodes, &BoardDescriptionValues::flashSize},
+  };
+  auto edit = [&](uint32_t id) { return Control<QLineEdit>(d, id); };
+  for (uint32_t id : {kBoardTypeId, kCrystalSpeedId, kRamSizeId, kFlashSizeId})
+    if (!edit(id))
+      return false;
+  edit(kBoardTypeId)->setText(QString::number(board.boardType));
+  for (const BoardField &field : sizes)
+    edit(field.id)->setText(QString::number(board.*field.member));
+  BoardDescriptionValues chosen;
+  const bool accepted = ExecTemplateDialog(d, [&] {
+    const std::optional<int> type = NumberField(edit(kBoardTypeId));
+    if (!type || *type < 1 || *type > kMaxBoardType) {
+      RefuseRange(edit(kBoardTypeId), "Board type", 1, kMaxBoardType);
+      return;
+    }
+    chosen.boardType = uint16_t(*type);
+    for (const BoardField &field : sizes) {
+      const std::optional<int> value = NumberField(edit(field.id));
+      if (!value || *value < field.low || *value > field.high) {
+        RefuseRange(edit(field.id), field.name, field.low, field.high);
+        return;
+      }
+      chosen.*field.member = *value;
+    }
+    d.accept();
+  });
+  if (accepted)
+    board = chosen;
+  return accepted;
+}
+
 } // namespace tsw

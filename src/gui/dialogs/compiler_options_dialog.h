@@ -42,6 +42,14 @@ std::string CompilerLibraryDirectory(const Settings &settings, const std::string
 bool RunCompilerOptionsDialog(const LanguageModule &module, QWidget *parent, Settings &settings,
                               CompilerOptionValues &values, const CompilerOptionsServices &services);
 
+inline constexpr const char *kBoardDescriptionTemplate = "DIALOG_OFFBOARD";
+inline constexpr uint32_t kBoardTypeId = 101, kCrystalSpeedId = 102, kRamSizeId = 103, kFlashSizeId = 104;
+
+// Asks which board a compile without a board is for, starting from
+// `board`; true when OK stored the user's board in it. A number out of its
+// range keeps the dialog open.
+bool RunBoardDescriptionDialog(const LanguageModule &module, QWidget *parent, BoardDescriptionValues &board);
+
 // Runs the defines dialog on `text`; the whole new text when OK ended it.
 std::optional<std::string> RunDefinesDialog(const LanguageModule &module, QWidget *parent, const std::string &text);
 

@@ -17,7 +17,6 @@
 #include "foundation/msgcatalog.h"
 #include "foundation/msgnumbers.h"
 #include "foundation/restext.h"
-#include "foundation/xerr.h"
 #include "gui/shell/help_documents.h"
 #include "gui/shell/resource_builder.h"
 #include "platform/notify.h"
@@ -31,7 +30,6 @@ constexpr uint32_t kLogicalId = 108, kPhysicalId = 109, kFlashId = 111, kBrowseI
 constexpr uint32_t kAddressLabelId = 113, kLengthLabelId = 114, kFileLabelId = 115;
 constexpr size_t kPhysicalDigits = 6;
 constexpr const char *kAddressCaption = "Address Error";
-constexpr const char *kDumpModule = "gui\\tswmainw";
 
 std::optional<uint32_t> Hex(const std::string &text, size_t maxDigits) {
   if (text.empty() || text.size() > maxDigits)
@@ -182,14 +180,8 @@ bool RunDumpDialog(const LanguageModule &module, QWidget *mainWindow, DumpDialog
       const bool exists = std::filesystem::exists(fileName);
       if (!exists || plat::Notifier().MessageBox(GetResourceString(kMsgMessageTitle), fileName + " Exists. Overwrite?",
                                                  plat::Buttons::OkCancel, plat::Icon::Question) == plat::IDOK) {
-        try {
-          actions.copyFlash(fileName);
-          done = true;
-        } catch (const xErr &error) {
-          error.Report();
-        } catch (...) {
-          xInternal(kDumpModule, __LINE__).Report();
-        }
+        actions.copyFlash(fileName);
+        done = true;
       }
       dialog->accept();
       return;
@@ -204,27 +196,21 @@ bool RunDumpDialog(const LanguageModule &module, QWidget *mainWindow, DumpDialog
     state.addresses.last = text;
     state.addresses.Add(text);
     // The board is read from inside the dialog's event loop: what fails
-    // there is reported here and ends the dialog.
-    try {
-      if (toFile->isChecked()) {
-        char *end = nullptr;
-        const std::string lengthText = length->text().toStdString();
-        long bytes = std::strtol(lengthText.c_str(), &end, 10);
-        if (end == lengthText.c_str())
-          bytes = kDumpDefaultLength;
-        if (bytes > 0 && actions.writeFile && !actions.writeFile(state.at, uint32_t(bytes), fileName)) {
-          refuse(0, GetResourceString(kMsgMessageTitle), FormatMessage<kMsgCannotCreate>(fileName));
-          return;
-        }
-      } else if (actions.showPane) {
-        actions.showPane(state.at);
+    // there ends the dialog and goes on to the command that opened it.
+    if (toFile->isChecked()) {
+      char *end = nullptr;
+      const std::string lengthText = length->text().toStdString();
+      long bytes = std::strtol(lengthText.c_str(), &end, 10);
+      if (end == lengthText.c_str())
+        bytes = kDumpDefaultLength;
+      if (bytes > 0 && actions.writeFile && !actions.writeFile(state.at, uint32_t(bytes), fileName)) {
+        refuse(0, GetResourceString(kMsgMessageTitle), FormatMessage<kMsgCannotCreate>(fileName));
+        return;
       }
-      done = true;
-    } catch (const xErr &error) {
-      error.Report();
-    } catch (...) {
-      xInternal(kDumpModule, __LINE__).Report();
+    } else if (actions.showPane) {
+      actions.showPane(state.at);
     }
+    done = true;
     dialog->accept();
   }, {kDumpHelpContext});
   return done;

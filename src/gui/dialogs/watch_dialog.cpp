@@ -66,7 +66,9 @@ WatchDialogResult RunWatchDialog(const LanguageModule &module, QWidget *parent, 
   QObject::connect(text, &QComboBox::editTextChanged, dialog, follow);
   // The list only shows: a selection goes at once.
   QObject::connect(list, &QListWidget::itemSelectionChanged, dialog, [list] { list->clearSelection(); });
-  QObject::connect(add, &QPushButton::clicked, dialog, [&, follow] {
+  // Add and Delete compile watches and write them to the board: a failure
+  // there ends the dialog and goes on to the command that opened it.
+  QObject::connect(add, &QPushButton::clicked, dialog, DialogGuarded(*dialog, [&, follow] {
     const std::string typed = Bytes(text->currentText());
     if (typed.empty())
       return;
@@ -80,8 +82,8 @@ WatchDialogResult RunWatchDialog(const LanguageModule &module, QWidget *parent, 
     }
     text->setEditText(Latin1(typed));
     follow();
-  });
-  QObject::connect(remove, &QPushButton::clicked, dialog, [&, follow] {
+  }));
+  QObject::connect(remove, &QPushButton::clicked, dialog, DialogGuarded(*dialog, [&, follow] {
     if (watches.Count() == 0)
       return;
     watches.Remove(0);
@@ -89,7 +91,7 @@ WatchDialogResult RunWatchDialog(const LanguageModule &module, QWidget *parent, 
     if (listChanged)
       listChanged();
     follow();
-  });
+  }));
   if (!ExecTemplateDialog(*dialog, {}, {kWatchDialogHelpContext}))
     return {};
   WatchDialogResult result;

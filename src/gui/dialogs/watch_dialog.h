@@ -26,6 +26,8 @@ struct WatchDialogResult {
 void PutInFront(cWatchList &list, const std::string &text);
 
 // `listChanged` runs after a watch was deleted (the TCP/IP board is told).
+// What the board or the compile raised under Add or Delete ends the dialog
+// and is raised again here, for the command to report.
 WatchDialogResult RunWatchDialog(const LanguageModule &module, QWidget *parent, cWatchList &watches,
                                  cWatchList &history, const std::string &proposed,
                                  const std::function<void()> &listChanged);

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -87,6 +88,7 @@ void cRegisterPane::mousePressEvent(QMouseEvent *event) {
 cWatchPane::cWatchPane(gui::PaneHost &host, InfoSource program, WatchServices &services, ADDR24 pc)
     : cLinePane(host, kWatchPaneRows, kWatchPaneWidth), program_(std::move(program)),
       own_(std::make_unique<cDebugInfo>()), services_(services) {
+  services_.WindowOpened();
   CompileIfStale(pc);
 }
 
@@ -141,6 +143,7 @@ void cWatchPane::ShowValues(ADDR24 pc) {
   CompileIfStale(pc);
   WritePcLocationLines(pc, *this);
   cWatchList &watches = Watches();
+  watches.ShownAt(pc);
   for (size_t i = 0; i < std::min(watches.Count(), kMaxWatchLines); ++i)
     AppendLine(watches.FormatLine(i, pc).substr(0, kWatchPaneWidth));
 }
@@ -288,7 +291,45 @@ DumpAddressing ScrollDump(DumpAddressing at, DumpScroll code, int32_t position) 
   return at;
 }
 
-cDumpPane::cDumpPane(gui::PaneHost &host) : cLinePane(host, kDumpLines + 1) {}
+cDumpPane::cDumpPane(gui::PaneHost &host) : cLinePane(host, kDumpLines + 1) {
+  KeepOwnVerticalBar();
+  QScrollBar *bar = verticalScrollBar();
+  bar->setSingleStep(1);
+  bar->setPageStep(int(kDumpLines));
+  connect(bar, &QScrollBar::actionTriggered, this, [this](int action) { BarAction(action); });
+  ShowPlaceOnBar();
+}
+
+void cDumpPane::BarAction(int action) {
+  QScrollBar *bar = verticalScrollBar();
+  std::optional<DumpScroll> code;
+  switch (action) {
+  case QAbstractSlider::SliderSingleStepAdd: code = DumpScroll::LineDown; break;
+  case QAbstractSlider::SliderSingleStepSub: code = DumpScroll::LineUp; break;
+  case QAbstractSlider::SliderPageStepAdd: code = DumpScroll::PageDown; break;
+  case QAbstractSlider::SliderPageStepSub: code = DumpScroll::PageUp; break;
+  case QAbstractSlider::SliderToMinimum: code = DumpScroll::Top; break;
+  case QAbstractSlider::SliderToMaximum: code = DumpScroll::Bottom; break;
+  case QAbstractSlider::SliderMove: code = DumpScroll::Position; break;
+  default: break;
+  }
+  if (!code)
+    return;
+  const int32_t position = bar->sliderPosition();
+  Exchange([&] { Scroll(*code, position); });
+  // The bar ends the action at the place the dump went to, which may lie
+  // elsewhere than the bar's own step (a wrap at either end).
+  ShowPlaceOnBar();
+}
+
+void cDumpPane::ShowPlaceOnBar() {
+  const bool physical = at_.physicalForm;
+  const int32_t limit = physical ? kPhysicalDumpTopLimit : kLogicalDumpTopLimit;
+  const int32_t line = int32_t((physical ? at_.physicalAddress : at_.address.logical) / kDumpBytesPerLine);
+  QScrollBar *bar = verticalScrollBar();
+  bar->setRange(0, limit);
+  bar->setValue(std::min(line, limit));
+}
 
 void cDumpPane::Scroll(DumpScroll code, int32_t position) {
   at_ = ScrollDump(at_, code, position);
@@ -348,6 +389,7 @@ void cDumpPane::Refill() {
   cLinePane::Clear();
   FillDumpWindow(at_, this, 0, nullptr);
   CaretHome();
+  ShowPlaceOnBar();
 }
 
 namespace {

@@ -117,6 +117,10 @@ protected:
 
 private:
   void Exchange(const std::function<void()> &read);
+  // The scroll bar stands for the whole space of the dump's form: a line a
+  // step, a page of 8 lines, its thumb on the top line.
+  void BarAction(int action);
+  void ShowPlaceOnBar();
 
   DumpAddressing at_;
 };

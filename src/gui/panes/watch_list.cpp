@@ -35,16 +35,39 @@ void cWatchList::Insert(int position, std::string_view text) {
   auto watch = std::make_unique<cWatch>();
   watch->expression = std::string(text);
   watch->compileFlag = kind_;
-  cWatch &placed = **watches_.insert(
+  const auto placed = watches_.insert(
       position < 0 || size_t(position) >= watches_.size() ? watches_.end() : watches_.begin() + position,
       std::move(watch));
-  if (compiled_ && cachedPc_) {
+  if (!compiled_ || !cachedPc_ || !services_)
+    return;
+  const size_t index = size_t(placed - watches_.begin());
+  CompileAgain(index, ReleaseFrom(index));
+}
+
+std::vector<std::optional<ADDR24>> cWatchList::ReleaseFrom(size_t first) {
+  std::vector<std::optional<ADDR24>> scopes;
+  for (const auto &watch : watches_)
+    scopes.push_back(watch->compiled ? std::optional(watch->functionStart) : std::nullopt);
+  // The last fragment first, so that the area ends where the first of them
+  // began.
+  for (size_t i = watches_.size(); i-- > first;)
+    Release(*watches_[i]);
+  return scopes;
+}
+
+void cWatchList::CompileAgain(size_t first, const std::vector<std::optional<ADDR24>> &scopes) {
+  for (size_t i = 0; i < watches_.size(); ++i) {
+    cWatch &watch = *watches_[i];
+    // One that failed before stays as it is: it was reported.
+    if (watch.compiled || (i < first && !scopes[i]))
+      continue;
     try {
-      Compile(placed, *cachedPc_);
+      Compile(watch, scopes[i].value_or(*cachedPc_));
     } catch (const xWatch &failure) {
       failure.Report();
     }
   }
+  compiled_ = true;
 }
 
 void cWatchList::Release(cWatch &watch) {
@@ -64,8 +87,17 @@ void cWatchList::Release(cWatch &watch) {
 void cWatchList::Remove(size_t index) {
   if (index >= watches_.size())
     return;
-  Release(*watches_[index]);
+  if (!compiled_ || !cachedPc_ || !services_) {
+    Release(*watches_[index]);
+    watches_.erase(watches_.begin() + index);
+    return;
+  }
+  // The watches behind it move down into the area given back before the
+  // board sends values again.
+  std::vector<std::optional<ADDR24>> scopes = ReleaseFrom(index);
   watches_.erase(watches_.begin() + index);
+  scopes.erase(scopes.begin() + index);
+  CompileAgain(index, scopes);
 }
 
 void cWatchList::Clear() {
@@ -151,10 +183,8 @@ std::string cWatchList::FormatWatch(cWatch &watch, ADDR24 pc) {
       watch.scope == 1 && (!cachedScope_ || !SameAddress(cachedScope_->functionStart, watch.functionStart));
   if (watch.compiled && !inOtherFunction) {
     // Over TCP/IP the list's values came in one block already; a watch of
-    // its own would need a request the link does not make.
-    if (watch.tcp)
-      status = uint8_t(gui::WatchStatus::kNotAvailable);
-    else if (services_->UsesTcp())
+    // its own is a request of its own.
+    if (services_->UsesTcp() && !watch.tcp)
       status = uint8_t(gui::WatchStatus::kValue);
     else
       status = services_->Evaluate(watch.fragment, watch.result);
@@ -177,6 +207,13 @@ std::string cWatchList::FormatWatch(cWatch &watch, ADDR24 pc) {
     value = gui::WatchStatusText(status);
   }
   return gui::FormatWatchLine(watch.expression, watch.typeText.empty() ? "????" : watch.typeText, value);
+}
+
+void cWatchList::ShownAt(ADDR24 pc) {
+  if (cachedPc_ && SameAddress(*cachedPc_, pc))
+    return;
+  cachedPc_ = pc;
+  cachedScope_.reset();
 }
 
 std::string cWatchList::FormatLine(size_t index, ADDR24 pc) {

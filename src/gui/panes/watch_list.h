@@ -37,6 +37,8 @@ public:
   virtual uint16_t CompileWatchStatement(const std::string &statement, const Scope &scope) = 0;
 
   virtual bool UsesTcp() = 0;
+  // Over TCP/IP the board learns that the watch window opened.
+  virtual void WindowOpened() = 0;
   // 0 with the record read, 3 when the kernel stayed busy.
   virtual uint8_t Evaluate(uint16_t fragment, gui::WatchResultBytes &record) = 0;
   virtual std::string ReadText(uint16_t address) = 0;
@@ -88,9 +90,10 @@ public:
   void SetServices(WatchServices *services) { services_ = services; }
 
   // Before entry `position`; a negative position appends. A compiled list
-  // compiles the new watch at once.
+  // compiles the new watch at once, and those behind it again after it.
   void Insert(int position, std::string_view text);
-  // Deleting a compiled watch frees its fragment, and every one after it.
+  // Deleting a compiled watch frees its fragment; in a compiled list those
+  // behind it are compiled again in its place.
   void Remove(size_t index);
   void Clear();
 
@@ -104,6 +107,9 @@ public:
 
   // Entry `index` evaluated at `pc`, as the watch pane shows it.
   std::string FormatLine(size_t index, ADDR24 pc);
+  // Where the program stopped: a watch added now is compiled in the
+  // function that holds `pc`, even while the list has none to show.
+  void ShownAt(ADDR24 pc);
 
   // The statement that hands the expression's value to the board.
   static std::string WatchStatement(ADDR24 resultVariable, std::string_view expression);
@@ -115,6 +121,16 @@ public:
   void Release(cWatch &watch);
 
 private:
+  // The watches from `first` on give their fragments back; the scopes of
+  // all the list's watches as they were compiled.
+  std::vector<std::optional<ADDR24>> ReleaseFrom(size_t first);
+  // Compiles those from `first` on again in list order, each in the
+  // function it had (the last program counter's when it had none), and
+  // those before it that lost their fragments: a TCP/IP board sends the
+  // values of its fragments in the order they stand in the watch code area,
+  // which is the order the list pairs them with.
+  void CompileAgain(size_t first, const std::vector<std::optional<ADDR24>> &scopes);
+
   uint8_t kind_;
   bool compiled_ = false;
   WatchServices *services_ = nullptr;

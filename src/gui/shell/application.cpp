@@ -16,9 +16,11 @@
 
 #include "compcore/link/tc/serial.h"
 #include "foundation/brstring.h"
+#include "foundation/mstimer.h"
 #include "foundation/restext.h"
 #include "foundation/version.h"
 #include "foundation/xerr.h"
+#include "gui/dialogs/compiler_options_dialog.h"
 #include "gui/dialogs/pass_phrase_dialog.h"
 #include "gui/dialogs/please_wait_dialog.h"
 #include "gui/dialogs/tip_dialog.h"
@@ -108,6 +110,8 @@ void ApplyLinkSettings(const CommunicationSettings &comm) {
   values.controllerName = comm.controllerName;
   values.tcpPort = comm.tcpPort;
   driver::ApplyLinkSettings(values);
+  // Every wait of the link is timed in the mode the settings choose.
+  ToolHelpTimer = comm.toolHelpTimer;
 }
 
 ShellPaths ShellPaths::Find() {
@@ -141,9 +145,15 @@ tswApp::tswApp(CommandLine line, ShellPaths paths, ExitCleanup &cleanup, EditorF
     return client_ && client_->Builds() ? client_->Builds()->BiosPath() : std::string();
   };
   compilerSource_.biosFileType = [this] { return int16_t(settings_->main.biosFileType); };
+  compilerSource_.maxSeriousWarnings = [this] { return settings_->compiler.maxSeriousWarnings; };
+  compilerSource_.maxTrivialWarnings = [this] { return settings_->compiler.maxTrivialWarnings; };
   compilerSource_.userBiosEnabled = [this] { return settings_->main.userBiosEnabled; };
   compilerSource_.projectMacros = [this] { return defines_ ? defines_->pairs : std::vector<std::string>(); };
   compilerSource_.restrictWatchCode = [this] { return settings_->main.restrictWatchExp; };
+  compilerSource_.storageClassWarning = [this] { return settings_->compiler.storageClassWarning; };
+  compilerSource_.defaultHeader = [this] { return settings_->personality.defaultH; };
+  compilerSource_.memoryMode = [this] { return int(settings_->personality.memoryMode); };
+  compilerSource_.offlineBoard = [this] { return settings_->compiler.offlineBoard; };
   compilerSource_.linkHost = &linkHost_;
   InstallCompilerShell(&compilerSource_);
 }
@@ -164,8 +174,16 @@ void tswApp::RegisterCommands() {
   commands_.Add(
       cmd::kToolBar, [this] { ToggleToolBar(); }, {}, flag(&MainSettings::toolBarOn));
   commands_.Add(cmd::kShow32BitRegs, flip(&MainSettings::show32BitRegs), {}, flag(&MainSettings::show32BitRegs));
-  commands_.Add(cmd::kVerboseDisassembly, flip(&MainSettings::verboseDisassembly), {},
-                flag(&MainSettings::verboseDisassembly));
+  // An open listing is read again at the program counter, as when it opens.
+  commands_.Add(
+      cmd::kVerboseDisassembly,
+      [this, flipVerbose = flip(&MainSettings::verboseDisassembly)] {
+        flipVerbose();
+        auto *assembly = client_ ? dynamic_cast<cFrame *>(client_->PaneFrame(DebugPane::Assembly)) : nullptr;
+        if (assembly && assembly->Pane())
+          debugUi_->FillOpenedPane(DebugPane::Assembly, *assembly->Pane());
+      },
+      {}, flag(&MainSettings::verboseDisassembly));
   commands_.Add(cmd::kAssumeCorvid, flip(&MainSettings::assumeCorvidCpu), {}, flag(&MainSettings::assumeCorvidCpu));
   // The options live with the build workers' flags in the main window.
   commands_.Add(
@@ -189,8 +207,14 @@ void tswApp::RegisterCommands() {
     if (module_ && frame_)
       RunInformationDialog(*module_, kAboutTemplate, frame_, {{kAboutVersionId, "Version " + line_.versionText}});
   });
+  // The board description is asked for first; the compile runs only when
+  // the user confirms one.
   commands_.Add(
-      cmd::kOfflineCompile, [this] { client_->Builds()->OfflineCompileCommand(); },
+      cmd::kOfflineCompile,
+      [this] {
+        if (module_ && RunBoardDescriptionDialog(*module_, frame_, settings_->compiler.offlineBoard))
+          client_->Builds()->OfflineCompileCommand();
+      },
       [this] { return client_ && client_->Builds() && !Shell().editorFrames.Empty(); });
 }
 

@@ -130,7 +130,8 @@ private:
   bool sessionEnding_ = false;
 };
 
-// The link takes the settings store's port, rate and network values.
+// The link takes the settings store's port, rate and network values, and
+// its waits their timer mode.
 void ApplyLinkSettings(const CommunicationSettings &comm);
 
 struct RunOptions {

@@ -113,6 +113,12 @@ void RememberClosedEditor(RecentFiles &recent, const EditorPane &view, const Win
 cFrame::cFrame(TextPane *pane, WindowPlacement *record, std::function<void()> closed)
     : record_(record), closed_(std::move(closed)) {
   setAttribute(Qt::WA_DeleteOnClose);
+  // The keys are the language module's accelerators alone: the system
+  // menu's own Close keys (Ctrl+F4, Ctrl+W) would make them ambiguous, and
+  // an ambiguous key runs nothing.
+  if (QMenu *menu = systemMenu())
+    for (QAction *action : menu->actions())
+      action->setShortcuts({});
   SetPane(pane);
   if (record_)
     record_->open = true;

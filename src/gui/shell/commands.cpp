@@ -87,7 +87,7 @@ constexpr CommandSpec kCommands[] = {
     {198, O::MainWindow, R::Direct},
     {cmd::kFunctionHelp, O::MainWindow, R::Guarded},
     // The frames'.
-    {cmd::kAddWatch, O::Frame, R::Direct},
+    {cmd::kAddWatch, O::Frame, R::Guarded},
     {cmd::kSave, O::Frame, R::Direct},
     {cmd::kSaveAs, O::Frame, R::Direct},
     {cmd::kClose, O::Frame, R::Direct},

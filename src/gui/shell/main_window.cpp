@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 #include <fstream>
 
+#include "compcore/link/linkservices.h"
 #include "compcore/link/targetmem.h"
 #include "compcore/link/tc/flashvalues.h"
 #include "compcore/link/tc/serial.h"
@@ -94,6 +95,7 @@ void BoardEngine::RefreshPanes() { RefreshDebugWindows(); }
 
 void CompileDriverControl::MarkCompileChanged() { driver::MarkCompileChanged(); }
 void CompileDriverControl::ResetTargetCompileFlags() { driver::ResetTargetCompileFlags(); }
+bool CompileDriverControl::OfflineCompileActive() const { return LinkOfflineMode(); }
 
 cMainWindow::cMainWindow(DebugEngine &engine, CompilerControl &compiler, Settings &settings, EditorFactory &editors,
                          QWidget *parent)

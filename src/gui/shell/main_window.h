@@ -216,7 +216,8 @@ public:
   void MarkCompileChanged() override;
   void ResetTargetCompileFlags() override;
   void CloseOutputFile() override {}
-  bool OfflineCompileActive() const override { return false; }
+  // The link's flag of a compile without a board.
+  bool OfflineCompileActive() const override;
 };
 
 } // namespace tsw

@@ -16,6 +16,8 @@
 #include <QUiLoader>
 
 #include <algorithm>
+#include <exception>
+#include <map>
 #include <string_view>
 
 namespace tsw {
@@ -171,13 +173,40 @@ void ConnectOkCancel(QDialog &dialog, const std::function<void()> &ok) {
     QObject::connect(button, &QPushButton::clicked, &dialog, &QDialog::reject);
 }
 
+namespace {
+
+// What a button of a running dialog threw, until its loop is left.
+std::map<const QDialog *, std::exception_ptr> &DialogFailures() {
+  static std::map<const QDialog *, std::exception_ptr> failures;
+  return failures;
+}
+
+} // namespace
+
+std::function<void()> DialogGuarded(QDialog &dialog, std::function<void()> work) {
+  return [&dialog, work = std::move(work)] {
+    try {
+      work();
+    } catch (...) {
+      DialogFailures().try_emplace(&dialog, std::current_exception());
+      dialog.reject();
+    }
+  };
+}
+
 bool ExecTemplateDialog(QDialog &dialog, const std::function<void()> &ok, DialogHelp help) {
   if (auto *button = Control<QPushButton>(dialog, help.button)) {
     button->setEnabled(DialogHelpAvailable());
     QObject::connect(button, &QPushButton::clicked, &dialog, [context = help.context] { ShowDialogHelp(context); });
   }
-  ConnectOkCancel(dialog, ok);
-  return dialog.exec() == QDialog::Accepted;
+  ConnectOkCancel(dialog, ok ? DialogGuarded(dialog, ok) : ok);
+  const bool accepted = dialog.exec() == QDialog::Accepted;
+  if (auto failed = DialogFailures().find(&dialog); failed != DialogFailures().end()) {
+    const std::exception_ptr failure = failed->second;
+    DialogFailures().erase(failed);
+    std::rethrow_exception(failure);
+  }
+  return accepted;
 }
 
 } // namespace tsw

@@ -66,7 +66,12 @@ struct DialogHelp {
 };
 // The ending the dialogs share: Help opens the dialog's help while there is
 // a help file to open, OK and Cancel are connected, then the dialog runs
-// modally. True when the user accepted it.
+// modally. True when the user accepted it. What OK, or a button's work
+// given by DialogGuarded, threw ends the dialog and is thrown again here,
+// once its loop is left, for the command that opened it to report.
 bool ExecTemplateDialog(QDialog &dialog, const std::function<void()> &ok = {}, DialogHelp help = {});
+// `work` for a button of a dialog that ExecTemplateDialog runs: nothing it
+// throws may cross Qt's event loop.
+std::function<void()> DialogGuarded(QDialog &dialog, std::function<void()> work);
 
 } // namespace tsw

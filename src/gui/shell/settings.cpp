@@ -90,6 +90,7 @@ const Key kKeys[] = {
     {kPersonality, "DefaultKeywordURL", FIELD(personality.defaultKeywordURL), 0, nullptr, kLongTextBuffer},
     {kPersonality, "DefaultFunctionURL", FIELD(personality.defaultFunctionURL), 0, nullptr, kLongTextBuffer},
     {kPersonality, "DefaultOperatorURL", FIELD(personality.defaultOperatorURL), 0, nullptr, kLongTextBuffer},
+    {kPersonality, "Mode", FIELD(personality.memoryMode), 0, nullptr, 0, RO},
 
     // Port n is the n-th serial device of the machine: the first is there
     // whenever any is.
@@ -117,6 +118,11 @@ const Key kKeys[] = {
     {kCompiler, "Storage Class Warning", FIELD(compiler.storageClassWarning), 0},
     {kCompiler, "Zero Pad Bin File", FIELD(compiler.zeroPadBinFile), 1},
     {kCompiler, "Include Time Stamp", FIELD(compiler.includeTimeStamp), 1},
+    // A Z180 board: 18.432 MHz, 128 KB of RAM, 256 KB of flash.
+    {kCompiler, "Offline Board Type", FIELD(compiler.offlineBoard.boardType), 1},
+    {kCompiler, "Offline Crystal Speed", FIELD(compiler.offlineBoard.crystalSpeed), 18432000},
+    {kCompiler, "Offline RAM Size", FIELD(compiler.offlineBoard.ramSize), 128},
+    {kCompiler, "Offline Flash Size", FIELD(compiler.offlineBoard.flashSize), 256},
 
     {kStdio, "ANSI Escapes", FIELD(stdio.ansiEscapes), 1, nullptr, 0, RO},
     {kStdio, "DOS Colors", FIELD(stdio.dosColors), 0, nullptr, 0, RO},

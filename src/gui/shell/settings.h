@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/compile/option_values.h"
 #include "gui/shell/combo_list.h"
 #include "gui/shell/recent_files.h"
 
@@ -154,6 +155,8 @@ struct CompilerPreferences {
   uint16_t maxRows; // rows of the message window, at least 2
   uint16_t maxErrors, maxSeriousWarnings, maxTrivialWarnings;
   bool noBouncers, storageClassWarning, zeroPadBinFile, includeTimeStamp;
+  // The board description a compile without a board was last given.
+  BoardDescriptionValues offlineBoard;
 };
 
 struct StdioSettings {
@@ -182,6 +185,8 @@ struct PersonalitySettings {
   std::string defaultH, helpFile, helpIRFile; // 514 bytes
   std::string distribution;                   // 64 bytes
   std::string defaultURL, defaultKeywordURL, defaultFunctionURL, defaultOperatorURL;
+  // Where programs run: 0 flash, 1 RAM, 2 both. Read, never written.
+  uint16_t memoryMode;
 };
 
 struct DownloadSettings {

@@ -342,9 +342,11 @@ void cTextWidget::UpdateScrollRange() { SyncScrollBars(); }
 void cTextWidget::SyncScrollBars() {
   syncing_ = true;
   int32_t first = DisplayLine(model_->FirstVisible());
-  verticalScrollBar()->setRange(1, std::max(model_->LineCount(), kMinScrollLines));
-  verticalScrollBar()->setPageStep(std::max(DisplayLine(model_->LastVisible()) - first, 1));
-  verticalScrollBar()->setValue(first);
+  if (!ownVerticalBar_) {
+    verticalScrollBar()->setRange(1, std::max(model_->LineCount(), kMinScrollLines));
+    verticalScrollBar()->setPageStep(std::max(DisplayLine(model_->LastVisible()) - first, 1));
+    verticalScrollBar()->setValue(first);
+  }
   horizontalScrollBar()->setPageStep(
       std::max(DisplayColumn(model_->LastVisible()) - DisplayColumn(model_->FirstVisible()), 1));
   horizontalScrollBar()->setValue(DisplayColumn(model_->FirstVisible()));
@@ -354,7 +356,7 @@ void cTextWidget::SyncScrollBars() {
 void cTextWidget::scrollContentsBy(int, int) {
   if (syncing_)
     return;
-  if (verticalScrollBar()->value() != DisplayLine(model_->FirstVisible()))
+  if (!ownVerticalBar_ && verticalScrollBar()->value() != DisplayLine(model_->FirstVisible()))
     model_->VScroll(ScrollCode::ThumbTrack, verticalScrollBar()->value());
   if (horizontalScrollBar()->value() != DisplayColumn(model_->FirstVisible()))
     model_->HScroll(ScrollCode::ThumbTrack, horizontalScrollBar()->value());

@@ -143,6 +143,9 @@ protected:
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
   // The text position under a point of the viewport.
   TextPos PositionAt(QPoint point) const;
+  // The vertical scroll bar moves through something other than the rows
+  // (the memory dump): the pane keeps it, the rows leave it alone.
+  void KeepOwnVerticalBar() { ownVerticalBar_ = true; }
 
 private:
   void PaintLine(QPainter &painter, int32_t displayLine, int32_t firstColumn, int32_t lastColumn);
@@ -170,6 +173,7 @@ private:
   bool keepSelection_ = false;
   bool captured_ = false;
   bool syncing_ = false;
+  bool ownVerticalBar_ = false;
   QRect shownCaret_;
   QTimer caretBlink_;
   QTimer autoScroll_;

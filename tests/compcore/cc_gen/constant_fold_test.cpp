@@ -193,7 +193,9 @@ const IdentityRow kIdentityRows[] = {
     {"x / 0", Variable(kInt), "/", Int(0), OperationState::kDivideByZero, ValueStorage::kGlobal, kInt, {kMsgConstantDivideByZero}},
     {"x % 0", Variable(kInt), "%", Int(0), OperationState::kDivideByZero, ValueStorage::kGlobal, kInt, {kMsgConstantDivideByZero}},
     {"x % 1", Variable(kInt), "%", Int(1), OperationState::kLeftIsResult, ValueStorage::kConstant, kInt, {}},
-    {"f % g", Variable(kFloat), "%", Variable(kFloat), OperationState::kInvalid, ValueStorage::kGlobal, kFloat, {kMsgInvalidOperands}},
+    // The operator's lowering refuses a float in its own words.
+    {"f % g", Variable(kFloat), "%", Variable(kFloat), OperationState::kCodeNeeded, ValueStorage::kGlobal, kFloat, {}},
+    {"f % 1", Variable(kFloat), "%", Float(1.0f), OperationState::kCodeNeeded, ValueStorage::kGlobal, kFloat, {}},
     {"x << 0 needs code", Variable(kInt), "<<", Int(0), OperationState::kCodeNeeded, ValueStorage::kGlobal, kInt, {}},
     {"fp + 1", Variable(kInt, kPointerToFunction), "+", Int(1), OperationState::kCodeNeeded, ValueStorage::kGlobal, kInt, {kMsgFunctionPointerArithmetic}},
     {"1 + fp", Int(1), "+", Variable(kInt, kPointerToFunction), OperationState::kCodeNeeded, ValueStorage::kGlobal, kInt, {kMsgFunctionPointerArithmetic}},

@@ -382,7 +382,7 @@ TEST_F(LoweringTest, OperatorsAndTypesWithoutALowering) {
       {z, "a", "@", "b", {}, {}, {632}},
       {z, "a", "=", "b", {}, {}, {}, ValueStorage::kGlobal},
       {z, "p", "*", "a", {}, {}, {2107, kOwnText}},
-      {z, "f", "%", "g", {}, {}, {401}},
+      {z, "f", "%", "g", {}, {}, {kOwnText}},
       {z, "f", "<<", "a", {}, {}, {kOwnText}},
       {z, "p", "+", "q", {}, {}, {401}},
       {z, "w", "+", "a", {}, {}, {2024}},

@@ -450,7 +450,7 @@ TEST_F(Repairs, AUsedLibraryIsReadOncePerUse) {
 // BIOS compile the processor names as well.
 TEST_F(Repairs, EveryCompileDefinesTheTargetMacros) {
   FakeDirectiveShell choosing;
-  choosing.ideBiosFlag = true;
+  choosing.ideBiosFlag = false;
   choosing.withoutBoard = true;
   choosing.runMode = 1;
   struct Case {
@@ -460,9 +460,9 @@ TEST_F(Repairs, EveryCompileDefinesTheTargetMacros) {
     std::vector<std::pair<const char *, const char *>> macros; // name, body; null body: undefined
   };
   const Case cases[] = {
-      {"neutral IDE", nullptr, false, {{"NO_BIOS", "1"}, {"DEBUG_RST", "1"}, {"_OFFLINE_COMPILE_", "0"}}},
-      {"IDE choices", &choosing, false, {{"NO_BIOS", "0"}, {"DEBUG_RST", "0"}, {"_OFFLINE_COMPILE_", "1"}}},
-      {"after a BIOS compile", nullptr, true, {{"NO_BIOS", "1"}, {"Z180", "0"}, {"TARGETCPU", "Z180"}}},
+      {"neutral IDE", nullptr, false, {{"NO_BIOS", "0"}, {"DEBUG_RST", "1"}, {"_OFFLINE_COMPILE_", "0"}}},
+      {"IDE choices", &choosing, false, {{"NO_BIOS", "1"}, {"DEBUG_RST", "0"}, {"_OFFLINE_COMPILE_", "1"}}},
+      {"after a BIOS compile", nullptr, true, {{"NO_BIOS", "0"}, {"Z180", "0"}, {"TARGETCPU", "Z180"}}},
   };
   dir.Write("BIOS.C", "int biosVariable;\n");
   for (const Case &c : cases) {

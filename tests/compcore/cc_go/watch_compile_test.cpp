@@ -43,9 +43,11 @@ class WatchCompile : public ProgramCompileTest {
 protected:
   void SetUp() override {
     ProgramCompileTest::SetUp();
-    ASSERT_EQ(Compile(Program()), 0) << ::testing::PrintToString(Records());
+    Compile(Program());
+    ASSERT_EQ(Messages(), ProgramWarnings()) << ::testing::PrintToString(Records());
   }
   virtual std::string Program() const { return kProgram; }
+  virtual std::vector<unsigned> ProgramWarnings() const { return {}; }
   static uint16_t AddressOf(const char *name) {
     const SymbolRecord *symbol = LookupSymbol(name, false, SymbolTableId::kGlobal);
     return symbol ? Addr24FromLong(symbol->address).logical : 0;
@@ -64,6 +66,8 @@ protected:
     request.codeRoom = kWatchRoom;
     request.variableAddress = MakeAddr24(0, kWatchVariables);
     request.staticLocals = function->third;
+    request.initializedStatics = function->initializedStatics;
+    request.localClass = function->classByte;
     return CompileWatchStatement(request);
   }
   static std::vector<uint8_t> Fragment(uint16_t from, const WatchCompileResult &result) {
@@ -74,9 +78,9 @@ protected:
   // The Z180's statement: the value the lines of `load` leave in HL handed
   // to ReturnWatchValue behind the result pointer.
   static std::vector<std::string> HandedOver(std::vector<std::string> load) {
-    const std::vector<std::string> call = {"push  hl", "ld    hl,C000", "push  hl",
-                                           "call  " + Hex4(AddressOf("ReturnWatchValue")), "pop   af", "pop   af",
-                                           "ret"};
+    const std::vector<std::string> call = {
+        "push  hl", "ld    hl,C000", "push  hl", "call  " + Hex4(AddressOf("ReturnWatchValue")),
+        "pop   af", "pop   af",      "ret"};
     load.insert(load.end(), call.begin(), call.end());
     return load;
   }
@@ -166,6 +170,24 @@ TEST_F(WatchCompile, FragmentsFollowEachOtherAndTheProgramStaysAsCompiled) {
   EXPECT_EQ(Addr24ToLong(FindAddressForSource(program, 7, 3)), Addr24ToLong(returns));
 }
 
+// The watch reads its function again from the line the function's
+// declaration begins on, wherever its header ends: "main()" looks past its
+// parentheses into the next line for old-style parameters, and a return
+// type may stand on a line of its own.
+TEST_F(WatchCompile, AWatchReadsItsFunctionFromTheFirstLineOfItsHeader) {
+  const char *const heads[] = {"main()", "int main()", "void main(void)", "void\nmain(void)", "int\nmain()"};
+  for (const char *head : heads) {
+    SCOPED_TRACE(head);
+    ASSERT_EQ(Compile(std::string("#memmap root\nint count;\nvoid ReturnWatchValue(void *result, ...) { }\n") + head +
+                      "\n{\n  int i, total;\n  total = 0;\n  for (i = 0; i < 10; i++) {\n    total = total + i;\n"
+                      "    count = count + 1;\n  }\n}\n"),
+              0)
+        << ::testing::PrintToString(Records());
+    for (const auto &[expression, count] : {std::pair{"i", 2}, std::pair{"count", 1}, std::pair{"total*2+i", 2}})
+      EXPECT_EQ(CompileIn("main", expression).count, count) << expression;
+  }
+}
+
 // A function with a register variable and a static local that a literal
 // initializes: the watch reads them again from its declarations.
 class WatchCompileStatics : public WatchCompile {
@@ -209,6 +231,51 @@ TEST_F(WatchCompileStatics, ARegisterVariableIsReadWhereTheFunctionKeepsIt) {
       << "the entry saves no register variable at " << Hex4(uint16_t(bytes[1] | bytes[2] << 8));
   ExpectReadOnTheStack("kept_plus", "n", "0008");
   ExpectReadOnTheStack("kept_plus", "local", "0004");
+}
+
+// Static locals the function's declarations give a place: one initialized
+// (which the program compile warns about, a watch does not), one static by
+// the class default in force at the function, which is no longer in force
+// at the end of the program.
+class WatchCompileStaticPlaces : public WatchCompile {
+protected:
+  std::string Program() const override {
+    return "#memmap root\n"
+           "int g;\n"
+           "void ReturnWatchValue(void *result, ...) { }\n"
+           "int counted(int n) {\n"
+           "  static int calls = 5;\n"
+           "  calls = calls + n;\n"
+           "  return calls;\n"
+           "}\n"
+           "#class static\n"
+           "int kept(int n) {\n"
+           "  int v;\n"
+           "  v = n;\n"
+           "  return v;\n"
+           "}\n"
+           "#class auto\n"
+           "int main(void) { g = counted(kept(3)); return 0; }\n";
+  }
+  std::vector<unsigned> ProgramWarnings() const override { return {kMsgInitializedNotConst}; }
+};
+
+// The watch reads the static where the function's own code stores it, and
+// its value is no frame's.
+TEST_F(WatchCompileStaticPlaces, AStaticLocalIsReadWhereTheFunctionStoresIt) {
+  for (const auto &[scope, name] : {std::pair{"counted", "calls"}, std::pair{"kept", "v"}}) {
+    SCOPED_TRACE(name);
+    const WatchCompileResult result = CompileIn(scope, name);
+    EXPECT_EQ(result.count, 1);
+    const std::vector<uint8_t> bytes = Fragment(kWatchArea, result);
+    ASSERT_GE(bytes.size(), 3u);
+    ASSERT_EQ(bytes[0], 0x2A) << "ld hl,(nn)";
+    const uint8_t store[] = {0x22, bytes[1], bytes[2]}; // ld (nn),hl
+    std::vector<uint8_t> function(32);
+    ASSERT_TRUE(ReadEmittedPhysical(AddressOf(scope), uint32_t(function.size()), function.data()));
+    EXPECT_NE(std::search(function.begin(), function.end(), std::begin(store), std::end(store)), function.end())
+        << "the function stores nothing at " << Hex4(uint16_t(bytes[1] | bytes[2] << 8)) << HexBytes(function);
+  }
 }
 
 // The Corvid's program gives the watch code an origin of its own: the

@@ -16,18 +16,6 @@ namespace {
 
 class XmemCodeData : public ProgramCompileTest {
 protected:
-  // The address column of the map's row of a data symbol: a root address
-  // is four hexadecimal digits, one in the window also names its segment.
-  std::string MapAddress(const std::string &name) {
-    std::istringstream in(dir.Read("PROG.map"));
-    for (std::string line; std::getline(in, line);) {
-      std::istringstream fields(line);
-      std::string address, size, symbol;
-      if (fields >> address >> size >> symbol && symbol == name)
-        return address;
-    }
-    return "not in the map";
-  }
   static uint16_t Word(uint32_t packed) {
     uint8_t bytes[2] = {};
     if (!ReadEmittedBytes(Addr24FromLong(packed), 2, bytes))

@@ -1,6 +1,7 @@
 #include "compcore/cc_gen/output_target.h"
 #include "compcore/cc_go/cc_go.h"
 #include "compcore/cc_go/compile.h"
+#include "compcore/cc_go/compile_driver.h"
 #include "compcore/cc_stab/cc_bios.h"
 #include "compcore/cc_stab/cc_stab.h"
 #include "compcore/common/cc_session.h"
@@ -113,6 +114,50 @@ TEST_F(Z180Layout, AProgramOnAKernelStartsThroughItsStartUpCode) {
   EXPECT_TRUE(has(fmt::format("call  {:04X}", AddressOf("main"))));
 }
 
+// The BIOS finds the program's board record and time stamp, at the end of
+// the start-up code, through the names it declares for them; the image's
+// checksum stands in the record's last two bytes.
+TEST_F(Z180Layout, TheBiosNamesThePlacesOfTheProgramsBoardRecordAndStamp) {
+  constexpr int64_t kUnixTime = 1700000000;
+  FakeDirectiveShell ide;
+  ide.withoutBoard = true;
+  ide.offlineBoard = {0x1234, 29491200, 512, 1024};
+  Assemble({.directiveShell = &ide, .localTime = [] { return kUnixTime; }});
+  Output().zeroPadBin = true;
+  dir.Write("BIOS.C", Kernel(kRst30Vector) + "extern char prog_param[];\nextern unsigned long ts_timestamp;\n");
+  BiosFirstFlag() = true;
+  const uint16_t status = Compile("#nodebug\nint main(void) { return 0; }\n");
+  ASSERT_EQ(status, 0) << ::testing::PrintToString(Records());
+  const uint16_t stampAt = uint16_t(MemoryMap().scod_base + MemoryMap().StartupCodeSize - 4);
+  EXPECT_EQ(LookupBiosSymbol("ts_timestamp", ADDR24{}).logical, stampAt);
+  const uint16_t record = LookupBiosSymbol("prog_param", ADDR24{}).logical;
+  EXPECT_EQ(record, stampAt - 84);
+  const uint32_t stamp = uint32_t(kUnixTime - 315532800);
+  EXPECT_EQ(ImageAt(stampAt, 4),
+            (std::vector<uint8_t>{uint8_t(stamp), uint8_t(stamp >> 8), uint8_t(stamp >> 16), uint8_t(stamp >> 24)}));
+  EXPECT_EQ(ImageAt(record, 2), (std::vector<uint8_t>{0x34, 0x12})) << "the board type";
+  EXPECT_EQ(ImageAt(uint16_t(record + 8), 4), (std::vector<uint8_t>{0x00, 0x00, 0xC2, 0x01})) << "the crystal";
+  EXPECT_EQ(Output().checksumPosition, uint32_t(record + 82));
+}
+
+// A kernel names its stack origin plainly or with the "IOP_" prefix; the
+// program's stack starts there, or at D000 when it names none.
+TEST_F(Z180Layout, TheStackOriginIsTheKernelsUnderEitherName) {
+  const struct {
+    const char *definition;
+    uint16_t origin;
+  } cases[] = {{"STACKORG:: equ 0C800h\n", 0xC800}, {"IOP_STACKORG:: equ 0CC00h\n", 0xCC00}, {"", 0xD000}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.definition);
+    // The kernel's symbols of one case are not the next one's.
+    Assemble();
+    dir.Write("BIOS.C", Kernel(std::string(kRst30Vector) + c.definition));
+    BiosFirstFlag() = true;
+    ASSERT_EQ(Compile("#nodebug\nint main(void) { return 0; }\n"), 0) << ::testing::PrintToString(Records());
+    EXPECT_EQ(LastCompileInformation().stackOrigin, c.origin);
+  }
+}
+
 // Common data goes down from the top of root data into the free area the
 // root memory options keep there; the data declared after it goes on where
 // root data was. Common data that runs out of the free area is error 407.
@@ -180,16 +225,16 @@ TEST_F(Z180Layout, RootBouncersGetTheirRestartWiredByTheStartUpCode) {
     ASSERT_EQ(bouncer.size(), 4u);
     const uint16_t body = uint16_t(bouncer[2] | bouncer[3] << 8);
     EXPECT_GE(body, ExtWindowStart);
-    EXPECT_TRUE(DecodesAs(TargetCpu::Z180, bouncer, {fmt::format("rst   30h,{:02X}:{:04X}", bouncer[1], body)}, {},
-                          entry));
+    EXPECT_TRUE(
+        DecodesAs(TargetCpu::Z180, bouncer, {fmt::format("rst   30h,{:02X}:{:04X}", bouncer[1], body)}, {}, entry));
     const uint16_t universal = LabelAddress("_b_all");
     ASSERT_NE(universal, 0);
     ASSERT_NE(at, lines.begin());
     ASSERT_GE(lines.end() - at, 5);
     EXPECT_EQ(std::vector<std::string>(at - 1, at + 5),
-              (std::vector<std::string>{fmt::format("ld    hl,{:04X}", LookupBiosSymbol("vrst30", {}).logical), "ld    (hl),C3",
-                                        "inc   hl", fmt::format("ld    (hl),{:02X}", universal & 0xFF), "inc   hl",
-                                        fmt::format("ld    (hl),{:02X}", universal >> 8)}));
+              (std::vector<std::string>{fmt::format("ld    hl,{:04X}", LookupBiosSymbol("vrst30", {}).logical),
+                                        "ld    (hl),C3", "inc   hl", fmt::format("ld    (hl),{:02X}", universal & 0xFF),
+                                        "inc   hl", fmt::format("ld    (hl),{:02X}", universal >> 8)}));
   }
 }
 

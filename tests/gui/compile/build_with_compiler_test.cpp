@@ -380,6 +380,49 @@ TEST_F(ShellBuild, TheInformationCommandShowsTheLastCompilesFigures) {
   EXPECT_EQ(shown[126], "root data " + std::to_string(figures.rootDataEnd - figures.rootDataStart + 1));
 }
 
+// A board that fails during a compile: the box opens with the sentence of
+// what the compile was doing, in the user's language: compiling while it
+// stops the last program, writing once its code goes to the board.
+TEST_F(ShellBuild, ALinkFailureDuringACompileSaysWhatTheCompileWasDoing) {
+  std::string error;
+  std::unique_ptr<LanguageModule> english = LanguageModule::Load("ENGLISH.DLL", BuildBin(), &error);
+  ASSERT_NE(english, nullptr) << error;
+  constexpr uint32_t kCodeOrigin = 0x6000;
+  const std::string bios = dir.Write("target/BIOS.C", "#rcodorg rootcode 0 0x6000 0x1000 apply\n"
+                                                      "#rvarorg rootdata 0 0xbfff 0x1000 apply\nint biosword;\n");
+  window.Build().biosFileTime = target.FileTime(bios);
+  window.OpenFile(dir.Write("prog.c", "const char table[600] = \"x\";\n"));
+  struct Case {
+    const char *name;
+    bool refusedFromTheStart; // else from the first frame of the program's code on
+    const char *sentence;
+  } cases[] = {
+      {"the board refuses the compile's first frame", true, "While compiling: "},
+      {"the board refuses the program's code", false, "While writing the compiled code to the board: "},
+  };
+  constexpr unsigned kEveryFrame = 1000;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    AfterAnEarlierLoad();
+    SetMessageTexts(english.get());
+    notifier.boxes.clear();
+    kernel.nakHeaders = c.refusedFromTheStart ? kEveryFrame : 0;
+    kernel.onWrite = [&](uint32_t physical, unsigned count) {
+      cpu.KernelSeesWrite(physical, uint16_t(count));
+      if (physical >= kCodeOrigin)
+        kernel.nakHeaders = kEveryFrame;
+    };
+    window.Build().optionA = false;
+    Command(cmd::kCompile);
+    kernel.nakHeaders = 0;
+    SetMessageTexts(&numbered);
+    EXPECT_NE(window.Build().downloadState, 2u) << "nothing loaded";
+    ASSERT_EQ(notifier.boxes.size(), 1u);
+    EXPECT_TRUE(notifier.boxes[0].text.starts_with(std::string(c.sentence) + "The board refused a frame."))
+        << notifier.boxes[0].text;
+  }
+}
+
 TEST(ShellLinkSettings, TheLinkWorksWithTheUsersPortRateAndAddress) {
   Settings settings{"7.06P", "/nowhere/"};
   settings.comm.port = 4;

@@ -5,15 +5,23 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "compcore/link/linkhost.h"
+#include "compcore/link/tcs/discovery.h"
 #include "gui/dialog_fixture.h"
+#include "gui/dialogs/discovery_dialog.h"
+#include "gui/shell/link_host.h"
 #include "gui/shell/settings.h"
+#include "link/udp_port.h"
 #include "platform/notify.h"
+#include "simboard/simboard_process.h"
 
 namespace tsw::testing {
 namespace {
@@ -216,6 +224,53 @@ TEST_F(TargetOptionsDialog, ABoardChosenInTheDiscoveryFillsTheNetworkFields) {
     EXPECT_EQ(settings.comm.controllerName, chosen ? "lab board" : "bench");
     EXPECT_EQ(settings.comm.tcpPort, chosen ? 4250 : 4244);
   }
+}
+
+// Discover as the user meets it with the simulated board running on the
+// same machine: the board answers the IDE's broadcast (on the loopback
+// network's broadcast address, which every machine has) as a board on the
+// network does, and the row chosen fills the network fields.
+TEST_F(TargetOptionsDialog, DiscoverFindsTheSimulatedBoardOnThisMachine) {
+  UdpPort request, reply;
+  request.Release();
+  reply.Release();
+  SimulatedBoardProcess board("sim",
+                              {"--discovery-ports", std::to_string(request.port) + "," + std::to_string(reply.port)});
+  ASSERT_NE(board.Port(), 0) << "the simulated board did not start";
+  CurrentDiscoveryConfig = {"127.255.255.255", request.port, reply.port};
+  ShellLinkHost linkHost(settings, "/progs/");
+  SetLinkHost(&linkHost);
+  services.discover = nullptr;
+  // The board's row is chosen once it is listed; a search that finds
+  // nothing is given up.
+  constexpr int kTicksToGiveUp = 500;
+  int ticks = 0;
+  QTimer choose;
+  QObject::connect(&choose, &QTimer::timeout, [&] {
+    cDiscovery *open = cDiscovery::Open();
+    if (!open)
+      return;
+    if (open->List()->topLevelItemCount() > 0) {
+      open->List()->setCurrentItem(open->List()->topLevelItem(0));
+      open->SelectButton()->click();
+    } else if (++ticks == kTicksToGiveUp) {
+      open->Dialog()->reject();
+    }
+  });
+  choose.start(10);
+  Run([](QDialog &d) {
+    Get<QRadioButton>(d, 108)->setChecked(true);
+    Get<QPushButton>(d, 126)->click();
+    Ok(d);
+  });
+  choose.stop();
+  SetLinkHost(nullptr);
+  CurrentDiscoveryConfig = DiscoveryConfig{};
+  EXPECT_LT(ticks, kTicksToGiveUp) << "the board did not answer";
+  EXPECT_EQ(settings.comm.netAddressText, "127.0.0.1");
+  EXPECT_EQ(settings.comm.tcpPort, board.Port());
+  EXPECT_EQ(settings.comm.controllerName, "simulated board");
+  EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "foundation/langmodule.h"
+#include "foundation/xerr.h"
 #include "gui/dialog_fixture.h"
 #include "gui/panes/watch_list.h"
 #include "gui/qt_fixture.h"
@@ -24,6 +25,8 @@ namespace tsw {
 namespace {
 
 using Texts = std::vector<std::string>;
+// The board's answer did not come.
+constexpr unsigned kLinkFailure = 5132;
 
 class WatchDialogTest : public testing::EnglishDialogSuite {
 protected:
@@ -60,6 +63,27 @@ TEST_F(WatchDialogTest, AddPutsTheTextInFrontOnceAndDeleteTakesTheFirstWatch) {
   EXPECT_EQ(watches.Count(), 0u);
   EXPECT_EQ(changes, 3) << "the board hears of each delete";
   EXPECT_EQ(history.Expressions(), (Texts{"i + 1", "count"}));
+}
+
+// A board that fails while a button works (Delete tells a TCP/IP board)
+// ends the dialog; the failure reaches the command that opened it, not Qt's
+// event loop.
+TEST_F(WatchDialogTest, ABoardFailingUnderAButtonEndsTheDialogAndReachesTheCommand) {
+  static std::vector<std::string> warnings;
+  warnings.clear();
+  const QtMessageHandler previous =
+      qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+        warnings.push_back(text.toStdString());
+      });
+  watches.Insert(-1, "old");
+  WhenTheDialogIsUp([](QDialog &d) { Click(d, 104); });
+  EXPECT_THROW(RunWatchDialog(*module_, nullptr, watches, history, "x",
+                              [] { throw xTCErr(kLinkFailure, "compcore\\tcs", 1); }),
+               xTCErr);
+  qInstallMessageHandler(previous);
+  EXPECT_EQ(watches.Count(), 0u);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(warnings, Texts{});
 }
 
 TEST_F(WatchDialogTest, HowTheDialogEnds) {

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include <fmt/format.h>
@@ -97,6 +98,14 @@ protected:
     window.Core().ArrangeDebugWindows(RunState::Stopped);
     Command(cmd::kReset);
     ASSERT_EQ(ProgramFrame().pc, 0x4100);
+  }
+
+  // The dump pane, as the dump dialog opens it at a logical address.
+  cDumpPane *ShowDumpAt(uint16_t address) {
+    DumpAddressing at;
+    at.address = MakeAddr24(0, address);
+    ShowDumpAtAddress(at, 0, nullptr);
+    return Pane<cDumpPane>(DebugPane::Dump);
   }
 
   DebugFakeBoard cpu{&kernel.memory};
@@ -245,10 +254,7 @@ TEST_F(DebugPanes, DisassemblingAtTheCaretListsItsStatementsCode) {
 
 TEST_F(DebugPanes, TheDumpPaneShowsTheBoardsBytesFromTheAddressAsked) {
   StopAtTheStart();
-  DumpAddressing at;
-  at.address = MakeAddr24(0, 0x4103);
-  ShowDumpAtAddress(at, 0, nullptr);
-  auto *dump = Pane<cDumpPane>(DebugPane::Dump);
+  cDumpPane *dump = ShowDumpAt(0x4103);
   ASSERT_NE(dump, nullptr) << "asking for a dump opens the pane";
   std::vector<std::string> lines = dump->Lines();
   ASSERT_EQ(lines.size(), kDumpLines);
@@ -265,6 +271,51 @@ TEST_F(DebugPanes, TheDumpPaneShowsTheBoardsBytesFromTheAddressAsked) {
   EXPECT_TRUE(StartsWith(dump->Lines()[0], "4120 ")) << dump->Lines()[0];
   QTest::keyClick(dump, Qt::Key_PageUp);
   EXPECT_TRUE(StartsWith(dump->Lines()[0], "40a0 ")) << dump->Lines()[0];
+  EXPECT_TRUE(window.PollTimerRunning());
+  EXPECT_TRUE(notifier.boxes.empty());
+}
+
+// The dump pane's scroll bar stands for the whole logical space, a line a
+// step: each move reads the board there, and the ends wrap as the keys do.
+TEST_F(DebugPanes, TheDumpPanesScrollBarMovesThroughMemory) {
+  StopAtTheStart();
+  cDumpPane *dump = ShowDumpAt(0x4103);
+  ASSERT_NE(dump, nullptr);
+  QScrollBar *bar = dump->verticalScrollBar();
+  EXPECT_EQ(bar->minimum(), 0);
+  EXPECT_EQ(bar->maximum(), kLogicalDumpTopLimit) << "the last page of 64 KB";
+  EXPECT_EQ(bar->value(), 0x410);
+
+  struct Move {
+    const char *name;
+    QAbstractSlider::SliderAction action;
+    int thumb; // where the thumb is dragged to, for SliderMove
+    const char *firstLine;
+  };
+  const Move moves[] = {
+      {"a line down", QAbstractSlider::SliderSingleStepAdd, 0, "4110 "},
+      {"a page up", QAbstractSlider::SliderPageStepSub, 0, "4090 "},
+      {"the thumb dragged", QAbstractSlider::SliderMove, 0x410, "4100 "},
+      {"to the top", QAbstractSlider::SliderToMinimum, 0, "0000 "},
+      {"a line up from the top wraps to the last page", QAbstractSlider::SliderSingleStepSub, 0, "ff80 "},
+      {"a page down from the last page goes to the top", QAbstractSlider::SliderPageStepAdd, 0, "0000 "},
+      {"to the bottom", QAbstractSlider::SliderToMaximum, 0, "ff80 "},
+  };
+  for (const Move &move : moves) {
+    SCOPED_TRACE(move.name);
+    if (move.action == QAbstractSlider::SliderMove)
+      bar->setSliderPosition(move.thumb); // as a drag moves it
+    else
+      bar->triggerAction(move.action);
+    const std::vector<std::string> lines = dump->Lines();
+    ASSERT_EQ(lines.size(), kDumpLines);
+    EXPECT_TRUE(StartsWith(lines[0], move.firstLine)) << lines[0];
+    EXPECT_EQ(bar->value(), std::stoi(move.firstLine, nullptr, 16) / int(kDumpBytesPerLine))
+        << "the thumb on the top line";
+  }
+  // What the bar shows is the board's memory.
+  bar->setSliderPosition(0x410);
+  EXPECT_NE(dump->Lines()[0].find(" 3E 01 "), std::string::npos) << dump->Lines()[0];
   EXPECT_TRUE(window.PollTimerRunning());
   EXPECT_TRUE(notifier.boxes.empty());
 }

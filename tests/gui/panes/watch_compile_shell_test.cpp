@@ -107,15 +107,23 @@ protected:
   cWatchList watches{cWatchList::kWatchKind};
 };
 
+// In main, and where no function of the program holds the program counter
+// (main, which is not the compile's first symbol, stands in).
 TEST_F(CompiledWatches, AWatchOfAGlobalShowsItsValueFromTheBoard) {
   board.PokeWord(AddressOf("g"), 1234);
-  watches.Insert(-1, "g");
-  watches.CompileAll(InMain());
-  EXPECT_TRUE(notifier.boxes.empty()) << notifier.boxes.front().text;
-  ASSERT_TRUE(watches.At(0).compiled);
-  EXPECT_EQ(watches.At(0).scope, 0);
-  EXPECT_EQ(watches.FormatLine(0, InMain()), gui::FormatWatchLine("g", "int", "1234 (0x04D2)"));
-  EXPECT_EQ(board.ran, std::vector<uint16_t>{watches.At(0).fragment});
+  for (const ADDR24 pc : {InMain(), MakeAddr24(0, 0x0010)}) {
+    SCOPED_TRACE(Addr24Logical(pc));
+    board.ran.clear();
+    watches.Insert(-1, "g");
+    watches.CompileAll(pc);
+    EXPECT_TRUE(notifier.boxes.empty()) << notifier.boxes.front().text;
+    ASSERT_TRUE(watches.At(0).compiled);
+    EXPECT_EQ(watches.At(0).scope, 0);
+    EXPECT_EQ(Addr24Logical(watches.At(0).functionStart), AddressOf("main"));
+    EXPECT_EQ(watches.FormatLine(0, pc), gui::FormatWatchLine("g", "int", "1234 (0x04D2)"));
+    EXPECT_EQ(board.ran, std::vector<uint16_t>{watches.At(0).fragment});
+    watches.Clear();
+  }
 }
 
 TEST_F(CompiledWatches, AWatchThatDoesNotCompileShowsItsMessageAndNoValue) {

@@ -76,6 +76,7 @@ public:
     return locals.count(expression) ? 2 : 1;
   }
   bool UsesTcp() override { return tcp; }
+  void WindowOpened() override { ++windowsOpened; }
   uint8_t Evaluate(uint16_t fragment, gui::WatchResultBytes &record) override {
     evaluated.push_back(fragment);
     if (busy)
@@ -89,6 +90,7 @@ public:
   uint32_t CompileCount() override { return compiles; }
 
   bool hasMain = true, busy = false, tcp = false;
+  int windowsOpened = 0;
   uint16_t area = kWatchArea;
   uint32_t compiles = 1;
   std::set<std::string> failing, locals;
@@ -225,10 +227,12 @@ TEST_F(WatchList, FreeingAFragmentCompilesTheWatchesBehindItAgain) {
   }
   watches.CompileAll(kInMain);
   ASSERT_EQ(services.area, kWatchArea + 3 * kFragmentSize);
-  // The dialog deletes the first watch: the area goes back to its start.
+  // The dialog deletes the first watch: the two behind it move down to the
+  // area's start.
   watches.Remove(0);
-  EXPECT_EQ(services.area, kWatchArea);
-  EXPECT_FALSE(watches.IsCompiled());
+  EXPECT_EQ(services.area, kWatchArea + 2 * kFragmentSize);
+  EXPECT_TRUE(watches.IsCompiled());
+  EXPECT_EQ(services.fragments.at(kWatchArea), "b");
   watches.Insert(-1, "d");
   services.records["d"] = Record(2, 2, 0, 'd');
   watches.CompileAll(kInMain);
@@ -244,6 +248,34 @@ TEST_F(WatchList, FreeingAFragmentCompilesTheWatchesBehindItAgain) {
   // Clearing gives the whole area back.
   watches.Clear();
   EXPECT_EQ(services.area, kWatchArea);
+}
+
+// A TCP/IP board sends its fragments' values in the order they stand in
+// the area, and the list pairs them in its own order: a watch added in front
+// of a compiled list takes the first place, those behind it follow, each
+// compiled again in the function it had (n in the other function, i in
+// main, where the program stands now).
+TEST_F(WatchList, FragmentsStandInTheListsOrderWithTheirScopesKept) {
+  services.locals = {"n", "i"};
+  watches.Insert(-1, "n");
+  watches.CompileAll(kInOther);
+  // The program stopped in main since; the pane showed the values there.
+  watches.FormatLine(0, kInMain);
+  watches.Insert(0, "i");
+  watches.Insert(0, "g");
+  const std::vector<std::string> order = {"g", "i", "n"};
+  for (size_t i = 0; i < order.size(); ++i) {
+    ASSERT_TRUE(watches.At(i).compiled) << order[i];
+    EXPECT_EQ(services.fragments.at(uint16_t(kWatchArea + i * kFragmentSize)), order[i]);
+  }
+  EXPECT_EQ(Addr24Logical(watches.At(2).functionStart), Addr24Logical(kOtherStart)) << "n stays the other function's";
+  EXPECT_EQ(Addr24Logical(watches.At(1).functionStart), Addr24Logical(kMainStart));
+  // Deleting the first moves the rest down, in their own functions still.
+  watches.Remove(0);
+  EXPECT_EQ(services.fragments.at(kWatchArea), "i");
+  EXPECT_EQ(services.fragments.at(uint16_t(kWatchArea + kFragmentSize)), "n");
+  EXPECT_EQ(services.scopes.back(), Addr24Logical(kOtherStart));
+  EXPECT_TRUE(notifier.boxes.empty());
 }
 
 TEST_F(WatchList, ATcpBoardsBlockPairsWithTheWatchesInOrder) {
@@ -351,20 +383,40 @@ TEST_F(WatchPane, ANewCompileCompilesTheWatchesAgainAndClearEmptiesTheLists) {
   EXPECT_TRUE(pane.Lines().empty());
 }
 
-TEST_F(WatchPane, AnExpressionEvaluatedOnceLeavesALineAndNoWatch) {
+// The pane opened before the program stopped, with no watch to show: a
+// watch added at the stop is compiled in the function stopped in.
+TEST_F(WatchPane, AWatchAddedAtAStopIsCompiledWhereTheProgramStopped) {
   cDebugInfo info;
-  info.Watches().Insert(-1, "kept");
-  services.records["kept"] = Record(2, 2, 0, 1);
-  services.records["x * 2"] = Record(2, 2, 0, 84);
-  cWatchPane pane(host, [&] { return &info; }, services, kInMain);
-  const uint16_t areaAfterWatches = services.area;
-  const size_t rows = pane.Lines().size();
-  pane.EvaluateOnce("x * 2", kInMain);
-  ASSERT_EQ(pane.Lines().size(), rows + 1);
-  EXPECT_EQ(pane.Lines().back(), Padded("x * 2", 30) + " " + Padded("int", 16) + " " + Padded("84 (0x0054)", 29));
-  EXPECT_EQ(services.area, areaAfterWatches) << "its fragment is given back";
-  EXPECT_EQ(info.Watches().Expressions(), std::vector<std::string>{"kept"});
-  EXPECT_TRUE(info.Watches().At(0).compiled) << "the watches before it keep their fragments";
+  cWatchPane pane(host, [&] { return &info; }, services, kNowhere);
+  pane.ShowValues(kInOther);
+  pane.Watches().Insert(0, "n");
+  ASSERT_TRUE(pane.Watches().At(0).compiled);
+  EXPECT_EQ(services.scopes, std::vector<uint16_t>{Addr24Logical(kOtherStart)});
+}
+
+// On either link: over TCP/IP the one line is the board's answer to a
+// request of its own, the list's watches wait for their block.
+TEST_F(WatchPane, AnExpressionEvaluatedOnceLeavesALineAndNoWatch) {
+  for (const bool tcp : {false, true}) {
+    SCOPED_TRACE(tcp ? "TCP/IP" : "serial");
+    services = FakeWatchServices();
+    services.tcp = tcp;
+    cDebugInfo info;
+    info.Watches().Insert(-1, "kept");
+    services.records["kept"] = Record(2, 2, 0, 1);
+    services.records["x * 2"] = Record(2, 2, 0, 84);
+    cWatchPane pane(host, [&] { return &info; }, services, kInMain);
+    EXPECT_EQ(services.windowsOpened, 1);
+    const uint16_t areaAfterWatches = services.area;
+    const size_t rows = pane.Lines().size();
+    pane.EvaluateOnce("x * 2", kInMain);
+    ASSERT_EQ(pane.Lines().size(), rows + 1);
+    EXPECT_EQ(pane.Lines().back(), Padded("x * 2", 30) + " " + Padded("int", 16) + " " + Padded("84 (0x0054)", 29));
+    EXPECT_EQ(services.evaluated, std::vector<uint16_t>{areaAfterWatches}) << "the one-off fragment alone";
+    EXPECT_EQ(services.area, areaAfterWatches) << "its fragment is given back";
+    EXPECT_EQ(info.Watches().Expressions(), std::vector<std::string>{"kept"});
+    EXPECT_TRUE(info.Watches().At(0).compiled) << "the watches before it keep their fragments";
+  }
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 
 #include "compcore/cc_mod/cc_mod.h"
 #include "compcore/link/linksettings.h"
+#include "foundation/mstimer.h"
 #include "gui/compile/driver_link.h"
 #include "gui/ide_fixture.h"
 #include "gui/settings_fixture.h"
@@ -36,7 +37,9 @@
 #include "gui/shell_fakes.h"
 #include "platform/notify.h"
 #include "platform/paths.h"
+#include "platform/profile.h"
 #include "platform/serialport.h"
+#include "platform/ticks.h"
 #include "support/tempdir.h"
 
 namespace tsw {
@@ -79,6 +82,38 @@ TEST_F(Ide, AStartUpLoadOnAPortThatRefusesIsReported) {
   EXPECT_NE(BoxTexts()[0].find("dialout"), std::string::npos);
 }
 
+// The start-up load resets the board for the cold load: it pauses 10 ms
+// before and after closing the port, then opens it again and finds no
+// board. The settings' timer mode times those pauses: the coarse default
+// rounds each to no wait, "ToolHelpTimer" keeps them exact. The link's
+// clock is a fake one that moves only when the link sleeps.
+TEST_F(Ide, TheSettingsTimerModeTimesTheStartUpResetsPauses) {
+  struct Case {
+    const char *stored; // null: the key is absent
+    uint32_t pausedBeforeTheOpen;
+  } cases[] = {{nullptr, 0}, {"0", 0}, {"1", 20}};
+  struct ModeBack {
+    ~ModeBack() { ResetTimerModule(); }
+  } back;
+  const std::string file = SettingsFilePath("7.06P");
+  std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+  // A port that is there, though taken: the start-up load goes to it.
+  board.reason = plat::PortFailure::kBusy;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.stored ? c.stored : "absent");
+    ASSERT_TRUE(plat::WritePrivateProfileString("Tessel C Communications", "ToolHelpTimer", c.stored, file));
+    plat::FakeTickSource clock(1000);
+    plat::SetTickSource(&clock);
+    board.openedAt.clear();
+    uint32_t exactPeriod = 0;
+    Run({}, [&](tswApp &) { exactPeriod = MsTimer(10).Period(); });
+    plat::SetTickSource(nullptr);
+    ASSERT_FALSE(board.openedAt.empty());
+    EXPECT_EQ(board.openedAt.front() - 1000, c.pausedBeforeTheOpen);
+    EXPECT_EQ(exactPeriod, c.pausedBeforeTheOpen / 2) << "the mode holds for the whole session";
+  }
+}
+
 // A new user's first compile: empty settings and caches, no path typed.
 // The library and kernel that ship beside the program build the program by
 // the menu command, and the status bar says what the compile did.
@@ -94,7 +129,7 @@ TEST_F(Ide, AFreshHomeCompilesWithTheShippedLibraryByTheMenuCommand) {
   bool described = false;
   Run({program}, [&](tswApp &app) {
     notifier.boxes.clear();
-    app.MainFrame()->Action(cmd::kOfflineCompile)->trigger();
+    testing::CompileWithoutABoard(app);
     const StatusBarModel &bar = Shell().statusBar->Model();
     report = bar.OverlayText().empty() ? bar.Text(StatusField::Message) : bar.OverlayText();
     // Function Help finds the shipped library's functions.

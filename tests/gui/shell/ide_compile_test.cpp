@@ -47,7 +47,7 @@ std::vector<std::string> ImagesOf(tswApp &app, const std::string &program, std::
     QAction *assume = app.MainFrame()->Action(cmd::kAssumeCorvid);
     if (assume->isChecked() != on)
       assume->trigger();
-    app.MainFrame()->Action(cmd::kOfflineCompile)->trigger();
+    testing::CompileWithoutABoard(app);
     EXPECT_EQ(app.AppSettings().main.assumeCorvidCpu, on) << "the user's choice holds after the compile";
     EXPECT_EQ(assume->isChecked(), on);
     images.push_back(ReadBytes(program.substr(0, program.size() - 2) + ".bin"));
@@ -76,6 +76,8 @@ TEST_F(Ide, AfterACompileTheActiveEditorHasTheFocusAndItsCommands) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     for (uint16_t compile : {cmd::kOfflineCompile, cmd::kCompile}) {
       SCOPED_TRACE(compile);
+      if (compile == cmd::kOfflineCompile)
+        testing::ConfirmNextDialog([](QDialog &) {});
       app.MainFrame()->Action(compile)->trigger();
       Reactivate(app);
       QWidget *focus = QApplication::focusWidget();
@@ -91,7 +93,7 @@ TEST_F(Ide, CopyInTheFocusedMessageWindowTakesItsSelectedRows) {
   const std::string program = sources.Write("bad.c", "main()\n{\n  undeclared = 1;\n}\n");
   std::string copied;
   Run({program}, [&](tswApp &app) {
-    app.MainFrame()->Action(cmd::kOfflineCompile)->trigger();
+    testing::CompileWithoutABoard(app);
     QMdiSubWindow *messages = app.MainClient()->MessageFrame();
     ASSERT_NE(messages, nullptr);
     Reactivate(app);

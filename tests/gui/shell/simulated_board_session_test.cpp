@@ -1,16 +1,8 @@
-#include <QApplication>
-#include <QComboBox>
-#include <QDialog>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,160 +11,22 @@
 #include <regex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "compcore/cc_rom/brk_table.h"
 #include "debugger/debugengine.h"
-#include "foundation/restext.h"
-#include "gui/editor/source_editor.h"
-#include "gui/panes/debugger_panes.h"
-#include "gui/settings_fixture.h"
-#include "gui/shell/application.h"
-#include "gui/shell/child_frames.h"
-#include "gui/shell/commands.h"
-#include "gui/shell/main_frame.h"
-#include "gui/shell/resource_builder.h"
-#include "gui/shell_fakes.h"
+#include "gui/simulated_board_fixture.h"
 #include "platform/format.h"
-#include "platform/notify.h"
-#include "simboard/simboard_process.h"
 #include "simboard/session_program.h"
-#include "support/buildbin.h"
-#include "support/tempdir.h"
 
 namespace tsw {
 namespace {
 
-constexpr char kPassPhrase[] = "sim";
-constexpr uint32_t kAddWatchButton = 103;
-// 127.0.0.1 as the settings keep it, in network byte order.
-constexpr unsigned kLoopbackSetting = 0x0100007F;
-
-// The IDE as a user without a board starts it: the simulated board on
-// 127.0.0.1, Options > Communications set to it, the target library and
-// kernel of the source tree.
-class SimulatedBoardSession : public ::testing::Test {
+// The session program's stop, pane by pane.
+class SimulatedBoardSession : public testing::SimulatedBoardIde {
 protected:
-  void SetUp() override {
-    configBesideIde = std::filesystem::exists(ideConfig);
-    // The board's kernel, compiled as the board's maker would.
-    std::filesystem::copy_file(target + "SIMBIOS.C", kernel / "SIMBIOS.C");
-    const std::string compile =
-        testing::BuildBin() + "/tswcc -lib " + target + "LIB.DIR -kernel " + (kernel / "SIMBIOS.C") + " >/dev/null";
-    ASSERT_EQ(std::system(compile.c_str()), 0);
-  }
-
-  // The compile keeps its options beside the IDE's program, here the build
-  // tree's; other tests there look for a configuration of their own.
-  void TearDown() override {
-    if (!configBesideIde)
-      std::filesystem::remove(ideConfig);
-  }
-
-  // Starts the board (`options`: more of the tool's options) and points
-  // Options > Communications at it; the IDE's kernel source is `bios`, the
-  // source tree's unless given.
-  void StartBoard(std::vector<std::string> options = {}, std::string bios = {}) {
-    if (bios.empty())
-      bios = target + "SIMBIOS.C";
-    options.push_back("--kernel");
-    options.push_back(kernel / "SIMBIOS.bin");
-    board.reset();
-    board.emplace(kPassPhrase, options);
-    ASSERT_NE(board->Port(), 0) << "the simulated board did not start";
-    std::filesystem::create_directories(home.Base());
-    std::ofstream ini(home.Base() + "/7.06P.ini");
-    ini << "[Tessel C]\nAssume Corvid CPU=0\nUserBIOSEnabled=1\nUserLibEnabled=1\n"
-        << "[Tessel C Communications]\nUseTCP=1\nNet Address=" << kLoopbackSetting
-        << "\nString Net Address=127.0.0.1\nTCP Port=" << board->Port() << "\n"
-        << "[Corvid Specific File Locations]\nDefaultUSERBIOS=" << bios << "\nUserLibDir=" << target
-        << "LIB.DIR\n";
-  }
-
-  // Runs the IDE until `session` returns; every pass-phrase question is
-  // answered as the board's user would.
-  void Run(const std::function<void(tswApp &)> &session) {
-    static char name[] = "tsw";
-    char *argv[] = {name, nullptr};
-    RunOptions options;
-    options.notifier = &notifier;
-    options.started = [&](tswApp &app) {
-      QTimer answer;
-      QObject::connect(&answer, &QTimer::timeout, [this] {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-          return;
-        const QString answer = QString::fromStdString(dialogText.empty() ? passPhrase : dialogText);
-        // The address and watch dialogs take their text in a combo box.
-        if (auto *combo = dialog->findChild<QComboBox *>(); combo && combo->isEditable())
-          combo->setEditText(answer);
-        else if (auto *text = dialog->findChild<QLineEdit *>())
-          text->setText(answer);
-        // The watch dialog: the expression goes on the list.
-        if (auto *add = dynamic_cast<QPushButton *>(FindControl(*dialog, kAddWatchButton)); add && !dialogText.empty())
-          add->click();
-        if (auto *ok = dynamic_cast<QPushButton *>(FindControl(*dialog, 1)))
-          ok->click();
-        else
-          dialog->accept();
-      });
-      answer.start(5);
-      session(app);
-      answer.stop();
-      app.MainFrame()->close();
-    };
-    RunTsw(1, argv, options);
-  }
-
-  static void Command(tswApp &app, uint16_t id) { app.MainFrame()->Router().Dispatch(id); }
-  // The editor's breakpoint command, at its caret.
-  static void ToggleBreakpoint(cTextEdit &editor, int32_t line) {
-    editor.SetCaret(line, 4);
-    const CommandHandlers::Entry *toggle = editor.EditWidget()->OwnCommands().Find(cmd::kBreakpoint20);
-    ASSERT_NE(toggle, nullptr);
-    toggle->worker();
-  }
-
-  // The board's events arrive in their own time: the poll timer's ticks,
-  // bounded.
-  static bool PollUntil(tswApp &app, const std::function<bool()> &done) {
-    for (int i = 0; i < 600 && !done(); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      app.MainClient()->Core().PollTick();
-      QApplication::processEvents();
-    }
-    return done();
-  }
-
-  static cStdioPane *Stdio(tswApp &app) {
-    auto *frame = dynamic_cast<cFrame *>(app.MainClient()->PaneFrame(DebugPane::Stdio));
-    return frame ? dynamic_cast<cStdioPane *>(frame->Pane()) : nullptr;
-  }
-  static std::string PaneText(tswApp &app, DebugPane which) {
-    std::string text;
-    if (auto *frame = dynamic_cast<cFrame *>(app.MainClient()->PaneFrame(which)))
-      if (auto *pane = dynamic_cast<cShellRingPane *>(frame->Pane()))
-        for (uint16_t i = 0; i < pane->Ring().UsedRows(); ++i)
-          text += std::string(pane->Ring().GetLine(i)) + "\n";
-    return text;
-  }
-  static std::string StdioText(tswApp &app) { return PaneText(app, DebugPane::Stdio); }
-  static int32_t MarkedLine() {
-    const ExecutionMarker &m = ExecutionMarkerInUse();
-    return m.marked ? int32_t(m.position >> 16) : -1;
-  }
-  // A numbered message as the IDE's language module has it.
-  static std::string Text(unsigned message) { return GetResourceString(message); }
-  std::vector<std::string> BoxTexts() const {
-    std::vector<std::string> texts;
-    for (const auto &box : notifier.boxes)
-      texts.push_back(box.text);
-    return texts;
-  }
-
   // At the stop on the loop's first round: the stack pane is the simulated
   // CPU's memory at its SP with main's `i` where the map puts it, the dump
   // pane shows the global the program computed, and the assembly pane
@@ -224,7 +78,7 @@ protected:
   // each row's address and code bytes.
   static constexpr size_t kCheckedRows = 6;
   static std::vector<std::pair<uint16_t, std::vector<uint8_t>>> AssemblyRows(const std::string &assembly,
-                                                                            size_t count) {
+                                                                             size_t count) {
     std::vector<std::pair<uint16_t, std::vector<uint8_t>>> rows;
     std::istringstream lines(assembly);
     for (std::string line; rows.size() < count && std::getline(lines, line);) {
@@ -256,19 +110,6 @@ protected:
       return std::nullopt;
     return uint16_t(bytes[address] | bytes[uint16_t(address + 1)] << 8);
   }
-
-  // What the next watch or address dialog is given; the pass phrase when
-  // empty.
-  std::string dialogText;
-  std::string passPhrase = kPassPhrase;
-  const std::string target = std::string(TSW_SOURCE_DIR) + "/target/";
-  const std::string ideConfig = testing::BuildBin() + "/tsw.cfg";
-  bool configBesideIde = false;
-  testing::TempDir kernel;
-  std::optional<testing::SimulatedBoardProcess> board;
-  testing::ConfigHome home;
-  testing::TempDir sources;
-  plat::RecordingNotifier notifier;
 };
 
 // On disk the program prints "sum="; the editor makes it "total=" and is
@@ -281,7 +122,8 @@ TEST_F(SimulatedBoardSession, CompileBreakStepPrintReadStopResetAndRunAgain) {
     ASSERT_NE(frame, nullptr);
     auto *editor = dynamic_cast<cTextEdit *>(frame->View());
     ASSERT_NE(editor, nullptr);
-    editor->Core().DeleteRange(gui::MakePos(testing::kSessionPrintfLine, 10), gui::MakePos(testing::kSessionPrintfLine, 13));
+    editor->Core().DeleteRange(gui::MakePos(testing::kSessionPrintfLine, 10),
+                               gui::MakePos(testing::kSessionPrintfLine, 13));
     editor->Core().InsertText(gui::MakePos(testing::kSessionPrintfLine, 10), "total");
 
     Command(app, cmd::kCompile);
@@ -392,6 +234,83 @@ TEST_F(SimulatedBoardSession, AProgramThatEndsIsResetAndItsEndReported) {
   }
 }
 
+// A program as large as the board takes: a table of 30,000 constants that
+// a loop adds up and prints from. Its image, over 30 KB, goes to the board
+// in one download and runs there to its end.
+TEST_F(SimulatedBoardSession, AProgramOfMoreThanThirtyKilobytesDownloadsAndRuns) {
+  constexpr unsigned kEntries = 30000, kPrintEvery = 7499, kPerLine = 24;
+  auto entry = [](unsigned i) { return (i * 7 + i / 256) % 256; };
+  std::string text = fmt::format("const char table[{}] = {{\n", kEntries);
+  for (unsigned i = 0; i < kEntries; ++i)
+    text += fmt::format("{}{}", entry(i), i + 1 == kEntries ? "\n" : i % kPerLine == kPerLine - 1 ? ",\n" : ",");
+  text += fmt::format("}};\n"
+                      "main()\n"
+                      "{{\n"
+                      "  unsigned i, sum;\n"
+                      "  sum = 0;\n"
+                      "  for (i = 0; i < {0}; i++)\n"
+                      "    sum = sum + table[i];\n"
+                      "  for (i = 0; i < {0}; i = i + {1})\n"
+                      "    printf(\"table[%u]=%d\\n\", i, table[i]);\n"
+                      "  printf(\"sum=%u\\n\", sum);\n"
+                      "}}\n",
+                      kEntries, kPrintEvery);
+  std::string expected;
+  unsigned sum = 0;
+  for (unsigned i = 0; i < kEntries; ++i)
+    sum = (sum + entry(i)) & 0xFFFF;
+  for (unsigned i = 0; i < kEntries; i += kPrintEvery)
+    expected += fmt::format("table[{}]={}\n", i, entry(i));
+  expected += fmt::format("sum={}\n", sum);
+
+  StartBoard();
+  const std::string program = sources.Write("table.c", text);
+  Run([&](tswApp &app) {
+    ASSERT_NE(app.MainClient()->OpenFile(program), nullptr);
+    MainWindowCore &core = app.MainClient()->Core();
+    Command(app, cmd::kCompile);
+    ASSERT_TRUE(core.Debugging()) << ::testing::PrintToString(BoxTexts());
+    EXPECT_GT(std::filesystem::file_size(std::filesystem::path(program).replace_extension(".bin")), 30u * 1024);
+    const size_t before = notifier.boxes.size();
+    Command(app, cmd::kRun);
+    ASSERT_TRUE(PollUntil(app, [&] { return notifier.boxes.size() > before; })) << StdioText(app);
+    EXPECT_EQ(notifier.boxes.back().text, plat::FormatText(Text(142), 0)) << "the program ran to its end";
+    // The pane's rows are padded to its width.
+    const std::string shown = std::regex_replace(StdioText(app), std::regex(" +\n"), "\n");
+    EXPECT_NE(shown.find(expected), std::string::npos) << shown;
+  });
+}
+
+// Options > Verbose Disassembly reads an open listing again at the program
+// counter, wherever it stood; a closed one stays closed.
+TEST_F(SimulatedBoardSession, TogglingVerboseDisassemblyListsAgainAtTheProgramCounter) {
+  StartBoard();
+  const std::string program = sources.Write("square.c", testing::kSessionProgram);
+  Run([&](tswApp &app) {
+    ASSERT_NE(app.MainClient()->OpenFile(program), nullptr);
+    Command(app, cmd::kCompile);
+    ASSERT_TRUE(app.MainClient()->Core().Debugging()) << ::testing::PrintToString(BoxTexts());
+    auto firstRow = [&] {
+      const auto rows = AssemblyRows(PaneText(app, DebugPane::Assembly), 1);
+      return rows.empty() ? -1 : int32_t(rows[0].first);
+    };
+    Command(app, cmd::kToggleAssembly);
+    const int32_t pc = firstRow();
+    ASSERT_GT(pc, 0) << PaneText(app, DebugPane::Assembly);
+    dialogText = fmt::format("{:04x}", pc + 0x100);
+    Command(app, cmd::kDasmDialog);
+    dialogText.clear();
+    ASSERT_EQ(firstRow(), pc + 0x100) << "listed where the user asked";
+
+    Command(app, cmd::kVerboseDisassembly);
+    EXPECT_EQ(firstRow(), pc) << PaneText(app, DebugPane::Assembly).substr(0, 400);
+    Command(app, cmd::kToggleAssembly);
+    Command(app, cmd::kVerboseDisassembly);
+    EXPECT_EQ(app.MainClient()->PaneFrame(DebugPane::Assembly), nullptr);
+  });
+  EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
+}
+
 // The kernel open in an editor and changed there is compiled as the editor
 // has it, unsaved: the macro the edit defines reaches the program compiled
 // on that kernel, which ends with it as its exit code.
@@ -439,7 +358,7 @@ TEST_F(SimulatedBoardSession, FaultsEndInTheirMessageAndTheNextTryConnects) {
       const std::vector<std::string> texts = BoxTexts();
       return std::vector<std::string>(texts.begin() + long(before), texts.end());
     };
-    EXPECT_EQ(compile(), std::vector<std::string>{Text(5099)}) << "the download cut half-way";
+    EXPECT_EQ(compile(), std::vector<std::string>{Text(11045) + Text(5099)}) << "the download cut half-way";
     EXPECT_FALSE(core.Debugging());
     EXPECT_EQ(compile(), std::vector<std::string>{});
     ASSERT_TRUE(core.Debugging());
@@ -459,7 +378,7 @@ TEST_F(SimulatedBoardSession, FaultsEndInTheirMessageAndTheNextTryConnects) {
     ASSERT_EQ(refused.size(), 1u) << ::testing::PrintToString(refused);
     EXPECT_TRUE(refused[0].ends_with(Text(5138))) << refused[0];
     EXPECT_FALSE(core.Debugging());
-    passPhrase = kPassPhrase;
+    passPhrase = testing::kPassPhrase;
     EXPECT_EQ(compile(), std::vector<std::string>{});
     EXPECT_TRUE(core.Debugging());
   });

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "runner/text_file.h"
+
 namespace tsw::target {
 namespace {
 
@@ -28,12 +30,11 @@ std::optional<std::string> ReadWhole(const fs::path &path) {
 
 bool WriteWhole(const fs::path &path, const std::string &text) {
   const fs::path partial = path.string() + ".partial";
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    if (!(out << text))
-      return false;
-  }
   std::error_code error;
+  if (!WriteTextFile(partial, text)) {
+    fs::remove(partial, error);
+    return false;
+  }
   fs::rename(partial, path, error);
   return !error;
 }
@@ -79,6 +80,7 @@ std::optional<CachedBuild> BuildCache::Read(const std::string &key) const {
   std::istringstream in(*record);
   std::string line;
   CachedBuild build;
+  build.kept = true;
   if (!std::getline(in, line) || (line != kOkLine && line != kFailedLine))
     return std::nullopt;
   build.ok = line == kOkLine;

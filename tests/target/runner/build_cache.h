@@ -12,6 +12,7 @@ namespace tsw::target {
 // files it wrote, by a name of the caller's choosing.
 struct CachedBuild {
   bool ok = false;
+  bool kept = false; // read from the cache, made by an earlier run
   std::string log;
   std::map<std::string, std::filesystem::path> files;
 };

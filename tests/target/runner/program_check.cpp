@@ -9,9 +9,22 @@
 #include "runner/sdcc_oracle.h"
 
 namespace tsw::target {
+namespace {
+
+// Where the oracle's build came from, for the messages of its failures: a
+// build kept from an earlier run may be what is wrong.
+std::string OracleBuildOrigin(const SdccBuild &build) {
+  return build.kept ? "SDCC's build, kept in the cache by an earlier run" : "SDCC's build, made by this run";
+}
+
+// " running <image>" for messages, when the image is named.
+std::string Running(const std::string &image) { return image.empty() ? std::string() : " running " + image; }
+
+} // namespace
 
 ResultBytes RunAndReadResults(const std::string &hexImage, const SymbolTable &symbols,
-                              const std::vector<ResultVariable> &results, std::vector<std::string> &problems) {
+                              const std::vector<ResultVariable> &results, std::vector<std::string> &problems,
+                              const std::string &image) {
   // One dump from the lowest result to the end of the highest.
   uint32_t low = UINT32_MAX, high = 0;
   for (const ResultVariable &result : results) {
@@ -29,7 +42,8 @@ ResultBytes RunAndReadResults(const std::string &hexImage, const SymbolTable &sy
     request.dumps.push_back({low, high - low});
   SimulatorRun run = RunOnSimulator(request);
   if (run.stop != SimStop::Halted) {
-    problems.push_back(fmt::format("{} after {} cycles\n{}", SimStopName(run.stop), run.ticks, run.log));
+    problems.push_back(
+        fmt::format("{} after {} cycles{}\n{}", SimStopName(run.stop), run.ticks, Running(image), run.log));
     return {};
   }
   ResultBytes values;
@@ -37,7 +51,8 @@ ResultBytes RunAndReadResults(const std::string &hexImage, const SymbolTable &sy
     if (auto bytes = ReadVariable(run, symbols, result.name, ResultSize(result)))
       values[result.name] = *bytes;
     else if (SymbolAddress(symbols, result.name))
-      problems.push_back(fmt::format("{} was not read back from the simulator", result.name));
+      problems.push_back(
+          fmt::format("{} was not read back from the simulator{}: {}", result.name, Running(image), run.log));
   }
   return values;
 }
@@ -72,8 +87,8 @@ void CheckStatedValues(const std::vector<ResultVariable> &results, const ResultB
   }
 }
 
-void CheckAgainstOracle(const std::vector<ResultVariable> &results, const ResultBytes &ours,
-                        const ResultBytes &oracle, std::vector<std::string> &problems) {
+void CheckAgainstOracle(const std::vector<ResultVariable> &results, const ResultBytes &ours, const ResultBytes &oracle,
+                        std::vector<std::string> &problems) {
   for (const ResultVariable &result : results) {
     auto mine = ours.find(result.name);
     auto theirs = oracle.find(result.name);
@@ -141,7 +156,7 @@ std::vector<std::string> CompareWithOracle(const std::string &source, const std:
   fs::create_directories(oursDir, error);
   SdccBuild oracleBuild = BuildWithSdcc({source, startupObject, sdccDir.string()});
   if (!oracleBuild.ok) {
-    problems.push_back("SDCC build failed:\n" + oracleBuild.log);
+    problems.push_back(fmt::format("SDCC build failed ({}):\n{}", OracleBuildOrigin(oracleBuild), oracleBuild.log));
     return problems;
   }
   request.source = source;
@@ -151,7 +166,8 @@ std::vector<std::string> CompareWithOracle(const std::string &source, const std:
     problems.push_back("our compile failed:\n" + ourBuild.log);
     return problems;
   }
-  ResultBytes oracle = RunAndReadResults(oracleBuild.hexImage, oracleBuild.symbols, results, problems);
+  ResultBytes oracle =
+      RunAndReadResults(oracleBuild.hexImage, oracleBuild.symbols, results, problems, OracleBuildOrigin(oracleBuild));
   if (!problems.empty()) {
     problems.insert(problems.begin(), "the SDCC build's run:");
     return problems;
@@ -172,10 +188,10 @@ std::vector<std::string> CheckProgramWithSdcc(const std::string &source, const s
   }
   SdccBuild build = BuildWithSdcc({source, startupObject, workDir});
   if (!build.ok) {
-    problems.push_back("SDCC build failed:\n" + build.log);
+    problems.push_back(fmt::format("SDCC build failed ({}):\n{}", OracleBuildOrigin(build), build.log));
     return problems;
   }
-  ResultBytes values = RunAndReadResults(build.hexImage, build.symbols, results, problems);
+  ResultBytes values = RunAndReadResults(build.hexImage, build.symbols, results, problems, OracleBuildOrigin(build));
   CheckStatedValues(results, values, problems);
   return problems;
 }

@@ -17,9 +17,11 @@ using ResultBytes = std::map<std::string, std::vector<uint8_t>>;
 
 // Runs a built image and reads its result variables. Whatever keeps a result
 // from being read (no halt, a name missing from the map) is added to
-// `problems`.
+// `problems`, saying which `image` it was when one is named (where it came
+// from).
 ResultBytes RunAndReadResults(const std::string &hexImage, const SymbolTable &symbols,
-                              const std::vector<ResultVariable> &results, std::vector<std::string> &problems);
+                              const std::vector<ResultVariable> &results, std::vector<std::string> &problems,
+                              const std::string &image = {});
 
 // Adds a problem for every element whose value differs from the one stated
 // by hand for SDCC's build (its own value where it is known to be wrong).
@@ -34,8 +36,8 @@ std::vector<std::string> CheckProgramWithSdcc(const std::string &source, const s
 // Adds a problem for every element whose value from our compiler's build
 // differs from the oracle's; where SDCC is known to be wrong, from the
 // value stated by hand instead.
-void CheckAgainstOracle(const std::vector<ResultVariable> &results, const ResultBytes &ours,
-                        const ResultBytes &oracle, std::vector<std::string> &problems);
+void CheckAgainstOracle(const std::vector<ResultVariable> &results, const ResultBytes &ours, const ResultBytes &oracle,
+                        std::vector<std::string> &problems);
 
 // Builds a program with our compiler (the request without its source) and
 // checks its run against the values stated by hand; the problems found.

@@ -9,6 +9,7 @@
 
 #include "runner/process.h"
 #include "runner/simulator.h"
+#include "runner/text_file.h"
 
 namespace tsw::target {
 namespace {
@@ -53,15 +54,18 @@ std::string RoutineCallCase(const std::string &label, const RoutineCall &call) {
 AsmProgram AssembleProgram(const std::string &source, const std::string &workDir) {
   AsmProgram program;
   std::string base = workDir + "/routines";
-  std::ofstream(base + ".s") << source;
+  if (!WriteTextFile(base + ".s", source)) {
+    program.log = "could not write " + base + ".s";
+    return program;
+  }
   ProcessOutcome assembled = RunProcess({"sdasz80", "-g", "-l", "-o", base + ".rel", base + ".s"}, kToolTimeLimit);
   if (assembled.exitCode != 0) {
-    program.log = "sdasz80: " + assembled.output;
+    program.log = "sdasz80 " + DescribeEnd(assembled) + ":\n" + assembled.output;
     return program;
   }
   ProcessOutcome linked = RunProcess({"sdldz80", "-j", "-i", base + ".ihx", base + ".rel"}, kToolTimeLimit);
   if (linked.exitCode != 0) {
-    program.log = "sdldz80: " + linked.output;
+    program.log = "sdldz80 " + DescribeEnd(linked) + ":\n" + linked.output;
     return program;
   }
   std::ifstream symbols(base + ".noi");
@@ -101,7 +105,7 @@ AsmRun RunAsmCases(const std::string &libraryAsm, const std::vector<std::string>
   for (size_t i = 0; i < cases.size(); ++i) {
     auto block = simulated.Read(kOutputBase + kOutputBlockSize * uint32_t(i), kOutputBlockSize);
     if (!block) {
-      run.log = "output of case " + std::to_string(i) + " not dumped";
+      run.log = "output of case " + std::to_string(i) + " not dumped: " + simulated.log;
       return run;
     }
     run.blocks.push_back(*block);

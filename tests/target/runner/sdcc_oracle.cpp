@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "runner/build_cache.h"
+#include "runner/intel_hex.h"
 #include "runner/process.h"
 
 namespace tsw::target {
@@ -22,14 +24,15 @@ constexpr const char *kImageFile = "ihx", *kSymbolFile = "noi";
 
 enum class ToolOutcome { Succeeded, Failed, Unfinished };
 
+// A tool that did not exit by itself (not started, stopped at the time
+// limit, killed by a signal) did not finish: what it would have made is
+// unknown.
 ToolOutcome RunTool(const std::vector<std::string> &argv, std::string &log) {
   ProcessOutcome outcome = RunProcess(argv, kToolTimeLimit);
   log += outcome.output;
-  if (!outcome.started)
-    log += fmt::format("could not run {}\n", argv[0]);
-  else if (outcome.timedOut)
-    log += fmt::format("{} did not finish in time\n", argv[0]);
-  if (!outcome.started || outcome.timedOut)
+  if (outcome.exitCode != 0)
+    log += fmt::format("{} {}\n", argv[0], DescribeEnd(outcome));
+  if (!outcome.started || outcome.timedOut || outcome.signal != 0)
     return ToolOutcome::Unfinished;
   return outcome.exitCode == 0 ? ToolOutcome::Succeeded : ToolOutcome::Failed;
 }
@@ -41,9 +44,9 @@ const std::vector<std::string> &CompileOptions() {
 
 // SDCC takes the locations only with the value as a separate argument.
 const std::vector<std::string> &LinkOptions() {
-  static const std::vector<std::string> options = {
-      "-mz180", "--no-std-crt0", "--code-loc", fmt::format("{:#x}", kSdccCodeStart),
-      "--data-loc", fmt::format("{:#x}", kSdccDataStart)};
+  static const std::vector<std::string> options = {"-mz180",     "--no-std-crt0",
+                                                   "--code-loc", fmt::format("{:#x}", kSdccCodeStart),
+                                                   "--data-loc", fmt::format("{:#x}", kSdccDataStart)};
   return options;
 }
 
@@ -54,14 +57,32 @@ std::vector<std::string> Command(const std::vector<std::string> &options, std::v
   return argv;
 }
 
-const std::string &SdccVersion() {
-  static const std::string version = RunProcess({"sdcc", "--version"}, kToolTimeLimit).output;
+// SDCC's version, once it has told it.
+std::optional<std::string> SdccVersion() {
+  static std::optional<std::string> version;
+  if (!version) {
+    ProcessOutcome outcome = RunProcess({"sdcc", "--version"}, kToolTimeLimit);
+    if (outcome.exitCode == 0)
+      version = outcome.output;
+  }
   return version;
 }
 
 std::string ReadText(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// An image ends in its end record; its records read.
+bool WholeImage(const std::string &text) { return text.ends_with(":00000001FF\n") && ReadIntelHex(text).has_value(); }
+
+// The linker's symbol file ends with the line that names the image.
+bool WholeSymbols(const std::string &text) {
+  if (!text.ends_with('\n'))
+    return false;
+  const std::string_view lines(text.data(), text.size() - 1);
+  const size_t lastBreak = lines.rfind('\n');
+  return lines.substr(lastBreak == std::string_view::npos ? 0 : lastBreak + 1).starts_with("LOAD ");
 }
 
 // SDCC's builds depend on SDCC and the program alone, so they are kept in
@@ -76,7 +97,7 @@ fs::path CacheDir() {
 
 // Compiled apart from the link so that the start-up comes first in the link
 // and its areas fix the memory order. Whether the outcome may be kept: a
-// build cut short by the time limit is tried again the next time.
+// build whose tools did not finish is tried again the next time.
 std::pair<CachedBuild, bool> Build(const SdccBuildRequest &request) {
   const std::string stem = fs::path(request.source).stem().string();
   const fs::path dir = request.outputDir;
@@ -84,32 +105,51 @@ std::pair<CachedBuild, bool> Build(const SdccBuildRequest &request) {
   CachedBuild build;
   ToolOutcome outcome = RunTool(Command(CompileOptions(), {request.source, "-o", object}), build.log);
   if (outcome == ToolOutcome::Succeeded)
-    outcome = RunTool(
-        Command(LinkOptions(), {request.startupObject, object, "-o", (dir / (stem + ".ihx")).string()}), build.log);
+    outcome = RunTool(Command(LinkOptions(), {request.startupObject, object, "-o", (dir / (stem + ".ihx")).string()}),
+                      build.log);
   if (outcome == ToolOutcome::Succeeded) {
-    const fs::path symbols = dir / (stem + ".noi");
+    const fs::path image = dir / (stem + ".ihx"), symbols = dir / (stem + ".noi");
     if (!fs::is_regular_file(symbols)) {
       build.log += "the linker wrote no symbol file\n";
       return {build, true};
     }
+    // The linker does not notice a write the machine refused: files cut
+    // short are a build that did not finish, never kept.
+    if (!WholeImage(ReadText(image.string())) || !WholeSymbols(ReadText(symbols.string()))) {
+      build.log += "the linker's image or symbol file is cut short\n";
+      return {build, false};
+    }
     build.ok = true;
-    build.files = {{kImageFile, dir / (stem + ".ihx")}, {kSymbolFile, symbols}};
+    build.files = {{kImageFile, image}, {kSymbolFile, symbols}};
   }
   return {build, outcome != ToolOutcome::Unfinished};
+}
+
+// A failure is kept only when a second build fails too: a helper of SDCC's
+// that the machine killed makes SDCC fail like a program it refuses.
+std::pair<CachedBuild, bool> BuildTwiceOnFailure(const SdccBuildRequest &request) {
+  auto built = Build(request);
+  if (built.first.ok || !built.second)
+    return built;
+  return Build(request);
 }
 
 } // namespace
 
 SdccBuild BuildWithSdcc(const SdccBuildRequest &request) {
-  BuildCache cache(CacheDir());
+  // Without SDCC's version the build is not kept: no other could be told
+  // from it.
+  std::optional<std::string> version = SdccVersion();
+  BuildCache cache(version ? CacheDir() : fs::path());
   // The file's name too: SDCC names the module after it.
   const std::string key =
-      BuildCache::Key({kCacheFormat, SdccVersion(), fmt::format("{}", fmt::join(CompileOptions(), " ")),
+      BuildCache::Key({kCacheFormat, version.value_or(""), fmt::format("{}", fmt::join(CompileOptions(), " ")),
                        fmt::format("{}", fmt::join(LinkOptions(), " ")), ReadText(request.startupObject),
                        fs::path(request.source).stem().string(), ReadText(request.source)});
-  CachedBuild built = cache.Get(key, [&] { return Build(request); });
+  CachedBuild built = cache.Get(key, [&] { return BuildTwiceOnFailure(request); });
 
   SdccBuild build;
+  build.kept = built.kept;
   build.log = built.log;
   if (!built.ok)
     return build;

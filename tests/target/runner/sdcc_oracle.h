@@ -19,7 +19,8 @@ struct SdccBuildRequest {
 
 struct SdccBuild {
   bool ok = false;
-  std::string log; // the compiler's and linker's messages
+  bool kept = false; // taken from the cache of builds, made by an earlier run
+  std::string log;   // the compiler's and linker's messages
   std::string hexImage;
   SymbolTable symbols;
 };

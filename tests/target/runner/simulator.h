@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/process.h"
 #include "runner/symbols.h"
 
 namespace tsw::target {
@@ -22,10 +23,13 @@ struct MemoryRange {
 };
 
 struct SimulatorRequest {
-  std::string hexImage; // Intel HEX file, loaded at its own addresses
+  std::string simulator = "sz80"; // the program, looked up on PATH
+  std::string hexImage;           // Intel HEX file, loaded at its own addresses
   uint64_t cycleLimit = kDefaultCycleLimit;
   std::chrono::milliseconds timeLimit = kDefaultTimeLimit;
   std::vector<MemoryRange> dumps; // read after the program stopped
+  // Before a run again after one that did not finish.
+  RetryPause pause = PauseBeforeRetry;
 };
 
 enum class SimStop {
@@ -34,14 +38,18 @@ enum class SimStop {
   TimeLimit,  // the simulator itself did not finish in time and was killed
   Fault,      // the simulator stopped for another reason (see `log`)
   NotRun,     // the simulator could not be started or its output not read
+  Unfinished, // the simulator ended before it said how the program stopped and
+              // dumped what was asked: killed, failed, or its output cut short
 };
 
 const char *SimStopName(SimStop stop);
 
 struct SimulatorRun {
   SimStop stop = SimStop::NotRun;
-  uint64_t ticks = 0;                 // clock cycles simulated from reset to the stop
-  std::string log;                    // the simulator's own output, for failure messages
+  uint64_t ticks = 0; // clock cycles simulated from reset to the stop
+  std::string end;    // how the simulator ended, and earlier attempts did
+  // For failure messages: `end`, then the simulator's own output.
+  std::string log;
   std::map<uint32_t, uint8_t> memory; // the bytes of the requested dumps
 
   // The `size` bytes at `address`, when every one of them was dumped.
@@ -49,7 +57,10 @@ struct SimulatorRun {
 };
 
 // Runs the image on the Z180 simulator from reset until it halts, bounded by
-// the cycle limit and by the time limit on the host.
+// the cycle limit and by the time limit on the host. A simulator that does
+// not finish is run again, a few times, before its run is Unfinished: the
+// same image always gives the same output, and a test fails for a wrong
+// result only, never for a busy machine that cut a run short.
 SimulatorRun RunOnSimulator(const SimulatorRequest &request);
 
 // The bytes of a program's global variable, located through its map.

@@ -8,6 +8,7 @@
 
 #include "runner/intel_hex.h"
 #include "runner/process.h"
+#include "runner/text_file.h"
 
 namespace tsw::target {
 namespace {
@@ -19,11 +20,9 @@ constexpr std::chrono::milliseconds kCompileTimeLimit{60'000};
 bool RunCompile(const std::vector<std::string> &argv, TswccBuild &build) {
   ProcessOutcome outcome = RunProcess(argv, kCompileTimeLimit);
   build.log += outcome.output;
-  if (!outcome.started)
-    build.log += fmt::format("could not run {}\n", argv[0]);
-  else if (outcome.timedOut)
-    build.log += fmt::format("{} did not finish in time\n", argv[0]);
-  return outcome.started && !outcome.timedOut && outcome.exitCode == 0;
+  if (outcome.exitCode != 0)
+    build.log += fmt::format("{} {}\n", argv[0], DescribeEnd(outcome));
+  return outcome.exitCode == 0;
 }
 
 std::optional<std::string> ReadFile(const fs::path &path) {
@@ -88,7 +87,10 @@ TswccBuild BuildWithTswcc(const TswccBuildRequest &request, const std::string &c
     if (address >= kernelEnd || byte != 0)
       image[address] = byte;
   const fs::path joined = fs::path(program).replace_extension("run.hex");
-  std::ofstream(joined) << WriteIntelHex(image);
+  if (!WriteTextFile(joined, WriteIntelHex(image))) {
+    build.log += fmt::format("could not write {}\n", joined.string());
+    return build;
+  }
   build.hexImage = joined.string();
   build.symbols = ReadMapFileSymbols(*map);
   build.ok = true;

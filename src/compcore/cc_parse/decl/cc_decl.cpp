@@ -33,6 +33,9 @@ constexpr uint16_t kRegisterBytes = 2;
 
 struct DeclarationModule {
   int32_t localsTotal = 0;
+  // Where the declaration's first word stands: a function's header may
+  // end lines later, after its parameters or the look past them.
+  uint16_t startLine = 0;
   uint8_t addressFlags = 0;
   bool lineDropped = false;
 };
@@ -258,10 +261,16 @@ uint32_t PlaceObject(TypeCode baseType) {
     State().addressFlags |= kAddressPlaced;
   if (State().addressFlags) {
     int32_t value = 0;
-    if (!ReadConstantExpression(value))
+    if (!ReadConstantAddress(value))
       CompileError<kMsgAddressNotConstant>();
     if (s.word == kLevelPointer)
       CompileError<kMsgPlacedPointer>();
+    // Initialized data goes where the compile puts it, never to the
+    // object's own address: the initializer is refused, not lost quietly.
+    if (SkipAndMatch("=")) {
+      CompileError<kMsgPlacedInitializer>();
+      SkipInitializer();
+    }
     return uint16_t(value); // a root address, segment 0
   }
   bool hasInitializer = SkipAndMatch("=");
@@ -365,6 +374,11 @@ void DeclareOne(TypeCode baseType, int16_t storageClass, int level, int16_t &off
     address = PlaceObject(baseType);
     symbol = AddSymbol(s.name, s.word, baseType, 0, storageClass, Dimensions());
     hasStorage = true;
+  } else if (level >= kLevelTop && IsFunctionDeclarator()) {
+    // The function compiler entered the prototype and checked it against
+    // the earlier declarations: entering it again would report a
+    // difference twice.
+    symbol = LookupSymbol(s.name, false, SymbolTableId::kGlobal);
   } else {
     // Externs and typedefs get their address elsewhere; functions too.
     symbol = AddSymbol(s.name, s.word, baseType, 0, storageClass, Dimensions());
@@ -390,6 +404,8 @@ void DeclareOne(TypeCode baseType, int16_t storageClass, int level, int16_t &off
 
 // ---- entries -----------------------------------------------------------------
 
+uint16_t DeclarationStartLine() { return State().startLine; }
+
 // declaration = { qualifier } [ base-type ] [ "const" ] declarators ";"
 //             | xdata-declaration
 // Locals: declarations repeat while another one starts. At the top level a
@@ -404,6 +420,7 @@ uint16_t ParseDeclaration(int level) {
   uint16_t result = 0;
   for (;;) {
     SkipBlanksAcrossLines();
+    m.startLine = CurrentSourceLine();
     if (XdataDeclaration())
       return 1;
     if (level == kLevelLocal) {

@@ -112,6 +112,27 @@ void SkipRestOfList() {
   }
 }
 
+} // namespace
+
+void SkipInitializer() {
+  for (int depth = 0;;) {
+    const char c = SkipToOperand();
+    if (c == 0 || c == ';' || (c == ',' && depth == 0))
+      return;
+    if (c == '"' || c == '\'') {
+      ReadQuotedText(c);
+      continue;
+    }
+    if (c == '{' || c == '(' || c == '[')
+      ++depth;
+    else if ((c == '}' || c == ')' || c == ']') && depth > 0)
+      --depth;
+    ConsumeChar();
+  }
+}
+
+namespace {
+
 void CloseBraces() {
   if (SkipToOperand() == ',')
     ConsumeChar();

@@ -18,4 +18,9 @@ namespace tsw {
 // address, packed.
 uint32_t EmitInitializer(uint32_t declarator, TypeCode type, std::vector<uint16_t> &dimensions, bool hasInitializer);
 
+// Past an initializer that is refused whole, up to the "," or ";" that ends
+// its declarator; braces, brackets and literals inside it are passed over
+// as such.
+void SkipInitializer();
+
 } // namespace tsw

@@ -125,9 +125,11 @@ template <class Walker> void ParseAndWalk(ValueRecord &value, bool valueUsed, Wa
 enum class ConstantForm : uint8_t {
   // A directive's number: the whole line, a comma list included.
   kList,
-  // A declaration's dimension or "@" address: a comma after it starts the
-  // next declarator.
+  // A declaration's dimension: a comma after it starts the next declarator.
   kSingle,
+  // An "@" address, which takes no assignment either: an "=" after it
+  // starts the placed object's initializer.
+  kConditional,
 };
 
 // Whatever a step below emits in spite of the walk's mode is taken back: a
@@ -136,10 +138,13 @@ bool ReadConstantRecord(ValueRecord &value, ConstantForm form) {
   ConstantWalkScope scope;
   const uint32_t point = PushCodeSavePoint();
   value = {};
-  if (form == ConstantForm::kList)
-    ParseAndCompileExpressionList(value, true);
-  else
-    ParseAndCompileExpression(value, true);
+  switch (form) {
+  case ConstantForm::kList: ParseAndCompileExpressionList(value, true); break;
+  case ConstantForm::kSingle: ParseAndCompileExpression(value, true); break;
+  case ConstantForm::kConditional:
+    ParseAndWalk(value, true, [](ValueRecord &v, bool, AST *root) { CompileConditional(v, StepIntoAssignment(root)); });
+    break;
+  }
   RestoreCodeSavePoint(point);
   DropCodeSavePoint(point);
   return !Walk().needsCode;
@@ -314,6 +319,8 @@ static bool ConstantRecordValue(ConstantForm form, int32_t &value) {
 }
 
 bool ReadConstantExpression(int32_t &value) { return ConstantRecordValue(ConstantForm::kSingle, value); }
+
+bool ReadConstantAddress(int32_t &value) { return ConstantRecordValue(ConstantForm::kConditional, value); }
 
 bool ReadConstantOperand(ValueRecord &value) { return ReadConstantRecord(value, ConstantForm::kSingle); }
 

@@ -155,16 +155,34 @@ void SelectFunctionCodeCache() {
   SelectCodeCache(CacheAddress(xmem ? OriginCache::kXmemCode : OriginCache::kRootCode));
 }
 
+// Where the function's initialized static locals will lie: with the
+// constants, which follow root code while the function's code is in
+// extended memory.
+ADDR24 InitializedStaticsStart() {
+  if (!CodeAddressInXmemWindow())
+    return CacheAddress(OriginCache::kRootConstant);
+  SelectCodeCache(CacheAddress(OriginCache::kRootCode));
+  const ADDR24 start = CacheAddress(OriginCache::kRootConstant);
+  SelectCodeCache(CacheAddress(OriginCache::kXmemCode));
+  return start;
+}
+
 // The debugger finds the function that holds an address in the list of
 // those compiled with debug code from the program or its libraries: the
 // prologue's functions have no source to show.
 // `statics`: where the function's static locals were placed from, so that
 // a watch in its scope places them there again.
-void RecordCompiledFunction(ADDR24 entry, ADDR24 statics) {
+// `initializedStatics`: where those that have an initializer were placed
+// from. `localClass`: the class its locals without a class word got, which
+// they get again in such a watch.
+void RecordCompiledFunction(ADDR24 entry, ADDR24 statics, ADDR24 initializedStatics, int16_t localClass) {
   const FunctionStatementState &f = StatementState();
   const SourceKind source = NextLinePosition().source;
   if (!(Attributes().current & kAttrDebug) || (source != SourceKind::kProgram && source != SourceKind::kLibraryLink))
     return;
+  FunctionRecordContext &context = CurrentFunctionContext();
+  context.classByte = uint8_t(localClass);
+  context.initializedStatics = initializedStatics;
   ADDR24 last = CurrentCodeAddress();
   if (last.logical > f.prologAddress.logical)
     --last.logical;
@@ -202,7 +220,10 @@ void CompileBody() {
   MapEntries().FunctionBegins(f.name, f.headerLine);
 
   const ADDR24 statics = CacheAddress(OriginCache::kRootVariable);
+  const ADDR24 initializedStatics = InitializedStaticsStart();
   ParseDeclaration(kLevelLocal);
+  const int16_t localClass =
+      (Attributes().current & kAttrCofuncMask) ? int16_t(kClassAutoLocal) : int16_t(CurrentClassDefault());
   f.localsSize = uint16_t(std::abs(LocalsTotal()));
   AssignLocalOffsets();
   if (!secondBody)
@@ -248,7 +269,7 @@ void CompileBody() {
   EndCofunctionDefinition();
   f.inBody = false;
   if (!secondBody)
-    RecordCompiledFunction(entry, statics);
+    RecordCompiledFunction(entry, statics, initializedStatics, localClass);
 }
 
 // A watch statement compiled as the body of the function that holds the
@@ -319,7 +340,7 @@ bool CompileFunctionDefinition(int declaratorResult, TypeCode baseType, int16_t 
   ResetStatementState();
   FunctionStatementState &f = StatementState();
   f.name = Declarator().name;
-  f.headerLine = uint16_t(CurrentSourceLine());
+  f.headerLine = DeclarationStartLine();
   f.returnType = baseType;
   f.returnDeclarator = Declarator().word >> kLevelBits;
   f.returnsValue = baseType != BasicType::kVoid || f.returnDeclarator != 0;

@@ -338,17 +338,19 @@ uint8_t PollTargetTcp(uint8_t mask) {
     uint8_t trailer[kMessageTrailerSize];
     rest(Tcp.payload.data(), h.length);
     rest(trailer, kMessageTrailerSize);
-    if (!FramingHolds(h, trailer)) {
+    auto outOfFrame = [] {
       DropTcpConnection();
       throw xTCErr(kMsgTcpEventAnswer, kModuleTcs, __LINE__);
-    }
+    };
+    if (!FramingHolds(h, trailer))
+      outOfFrame();
     Tcp.last = h;
     if (h.type == kTcpBoardError)
       throw xTCErr(kMsgTcpBoardError, kModuleTcs, __LINE__);
     if ((h.type & kTypeMask) == kTcpReadWatchValues)
       TakeWatchResults();
-    else if ((h.type & kTypeMask) == kTcpEvent)
-      TakeEvent();
+    else if ((h.type & kTypeMask) == kTcpEvent && !TakeEvent())
+      outOfFrame();
   }
   if (!Tcp.eventPending)
     return 0;

@@ -181,7 +181,8 @@ void ReceiveMessage(uint32_t failure, uint32_t waitMs, std::optional<Answering> 
           fail(mismatch);
         return;
       }
-      TakeEvent();
+      if (!TakeEvent())
+        fail(mismatch);
     }
   } catch (const xTCErr &) {
     throw;
@@ -193,18 +194,17 @@ void ReceiveMessage(uint32_t failure, uint32_t waitMs, std::optional<Answering> 
   }
 }
 
-void TakeEvent() {
-  const uint8_t *p = Tcp.payload.data();
-  uint32_t length = Tcp.last.length;
+bool TakeEvent() {
+  if (Tcp.last.length != kEventSize)
+    return false;
+  const uint8_t *raw = Tcp.payload.data();
   TargetEvent e;
-  std::array<uint8_t, kEventSize> raw{};
-  std::memcpy(raw.data(), p, std::min(length, kEventSize));
   e.flags = raw[kEventFlagsAt];
-  std::memcpy(e.frame.bytes.data(), raw.data() + kEventFrameAt, RegisterFrame::kSize);
-  std::memcpy(e.code.data(), raw.data() + kEventCodeAt, kEventCodeBlockSize);
-  std::memcpy(e.stack.data(), raw.data() + kEventStackAt, kEventStackBytes);
+  std::memcpy(e.frame.bytes.data(), raw + kEventFrameAt, RegisterFrame::kSize);
+  std::memcpy(e.code.data(), raw + kEventCodeAt, kEventCodeBlockSize);
+  std::memcpy(e.stack.data(), raw + kEventStackAt, kEventStackBytes);
   if (e.flags & kStatusStdioWaiting) {
-    const uint8_t *text = raw.data() + kEventTextAt;
+    const uint8_t *text = raw + kEventTextAt;
     unsigned n = 0;
     while (n < kEventTextSize && text[n] != 0)
       ++n;
@@ -215,6 +215,7 @@ void TakeEvent() {
   Tcp.eventPending = true;
   if (!SendMessage(kTcpEvent | kReplyBit, nullptr, 0))
     throw xTCErr(kMsgTcpEventAnswer, kModuleTcs, __LINE__);
+  return true;
 }
 
 void SendKeepAliveIfDue() {

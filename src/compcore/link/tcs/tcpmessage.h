@@ -107,8 +107,9 @@ void ReceiveMessage(uint32_t failure, std::optional<Answering> answering = std::
 // zeros; the board's first message sets the version.
 bool FramingHolds(const MessageHeader &h, const uint8_t *trailer);
 // Takes the event now in Tcp.payload: hands its text to the stdio pane,
-// keeps the rest for the poll, and answers it.
-void TakeEvent();
+// keeps the rest for the poll, and answers it. False, and nothing taken,
+// when the payload is not one event long: the stream is out of step.
+[[nodiscard]] bool TakeEvent();
 // The event taken last, until a poll hands it on.
 const TargetEvent &PendingTargetEvent();
 

@@ -133,6 +133,30 @@ TEST_F(DeclFunctions, ParameterErrorsByNumber) {
   EXPECT_EQ(Messages().back(), 492u);
 }
 
+// A function declared again is checked once against what stands, and a
+// fault reported once, at the later declaration's line.
+TEST_F(DeclFunctions, ARedeclarationIsReportedOnceAtItsLine) {
+  struct Case {
+    const char *source;
+    std::vector<std::string> records; // "line:number"
+  } cases[] = {
+      {"int f();\nchar f();", {"2:499"}},
+      {"int f();\nint *f();", {"2:499"}},
+      {"int f() { }\nlong f();", {"2:499"}},
+      {"int f();\nint f();\nint f() { }\nint f();", {}},
+      {"int f() { }\nint f() { }", {"2:491"}},
+      {"int sizeof();", {"1:2096"}},
+  };
+  for (const Case &c : cases) {
+    Restart();
+    Compile(std::string(c.source) + "\n");
+    std::vector<std::string> records;
+    for (const sError *e = ErrorListHead(); e; e = e->next)
+      records.push_back(std::to_string(e->line) + ":" + std::to_string(Messages()[records.size()]));
+    EXPECT_EQ(records, c.records) << c.source;
+  }
+}
+
 TEST_F(DeclFunctions, DefinitionsAreCompiledWithTheirTypeAndClass) {
   Compile("main() {\n}\nlong *get(void) {\n}\nstatic void s() {\n}\n");
   EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Records());

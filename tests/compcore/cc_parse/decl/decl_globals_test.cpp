@@ -139,6 +139,34 @@ TEST_F(DeclGlobals, AtPlacementTakesAConstantRootAddress) {
   EXPECT_TRUE(DataRow("b").has_value());
 }
 
+// An initializer after an "@" address is the object's, not an assignment
+// to the address: refused whole with 2011, as its data would not go to the
+// placed address, and the declarators after it declared as ever.
+TEST_F(DeclGlobals, AnInitializerOfAPlacedObjectIsRefusedWhole) {
+  struct Case {
+    const char *source;
+    std::vector<unsigned> messages;
+    const char *placed;
+    uint32_t address;
+    bool nextDeclarator; // a "y" after it
+  } cases[] = {
+      {"int x @ 0x4000 = 5;", {2011}, "x", 0x4000, false},
+      {"int a[3] @ 0x4000 = {1, (2), 3}, y;", {2011}, "a", 0x4000, true},
+      {"char s[5] @ 0x4100 = \"a,;}\", y;", {2011}, "s", 0x4100, true},
+      {"int x @ 0x4000 + 2 * 3, y;", {}, "x", 0x4006, true},
+  };
+  for (const Case &c : cases) {
+    Restart();
+    Compile(std::string(c.source) + "\nint after;\n");
+    EXPECT_EQ(Messages(), c.messages) << c.source;
+    const SymbolRecord *placed = Global(c.placed);
+    ASSERT_NE(placed, nullptr) << c.source;
+    EXPECT_EQ(placed->address, c.address) << c.source;
+    EXPECT_NE(Global("after"), nullptr) << c.source;
+    EXPECT_EQ(DataRow("y").has_value(), c.nextDeclarator) << c.source;
+  }
+}
+
 TEST_F(DeclGlobals, MemberQualifiersAndTypedAreStoredInTheSymbol) {
   Compile("shared int s;\nprotected long *pp;\nTyped int t;\nextern shared int x;\nint x;\n"
           "static protected int st;\nshared int at @ 0x200;\n");

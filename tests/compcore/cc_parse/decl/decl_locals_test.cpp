@@ -1,5 +1,6 @@
 #include "compcore/decl_program_fixture.h"
 
+#include "compcore/cc_in/cc_directive_targets.h"
 #include "compcore/common/cc_session.h"
 
 #include <gtest/gtest.h>
@@ -70,28 +71,40 @@ TEST_F(DeclLocals, ClassWithoutAClassWord) {
   EXPECT_EQ(DataSymbols(), (std::vector<std::string>{"h:v@PROG.C"}));
 }
 
-TEST_F(DeclLocals, LibraryLocalsWithoutClassWordWarnWhenTheIdeAsks) {
+// In the BIOS, a local without a class word is warned about while the IDE
+// asks for it, but not in a cofunction, whose locals are autos, nor in a
+// fragment compile.
+TEST_F(DeclLocals, BiosLocalsWithoutClassWordWarnWhenTheIdeAsks) {
+  class WarningSetting : public DirectiveShell {
+  public:
+    bool StorageClassWarning() override { return on; }
+    bool on = false;
+  } ide;
+  // The BIOS brings its own frame routines (it uses no library) and keeps
+  // its functions in root code.
+  const std::string frames = "#memmap root\n#asm\nsspixffn_::\nrspixffn_::\nsspixff_::\nrspixff_::\n ret\n#endasm\n";
   struct Case {
-    bool library, warn, fragment;
+    bool warn, fragment;
     const char *program;
     std::vector<unsigned> messages;
   } cases[] = {
-      {true, true, false, "void f() {\n int a;\n static int b;\n}\n", {561}},
-      {true, false, false, "void f() {\n int a;\n}\n", {}},
-      {false, true, false, "void f() {\n int a;\n}\n", {}},
-      {true, true, true, "void f() {\n int a;\n}\n", {}},
-      {true, true, false,
+      {true, false, "void f() {\n int a;\n static int b;\n}\n", {561}},
+      {false, false, "void f() {\n int a;\n}\n", {}},
+      {true, true, "void f() {\n int a;\n}\n", {}},
+      {true,
+       false,
        "typedef struct { char bytes[13]; } FuncBlk;\n#asm\ncofprolog_::\n ret\ncofepilog_::\n ret\n#endasm\n"
        "cofunc int f() {\n int a;\n}\n",
        {}},
   };
+  directiveShell = &ide;
   for (const Case &c : cases) {
     Restart();
-    LocalClasses().compilingLibraryOrBios = c.library;
-    LocalClasses().warnLocalsWithoutClass = c.warn;
+    ide.on = c.warn;
+    BiosCompileFlag() = true;
     LocalClasses().fragmentCompile = c.fragment;
-    Compile(c.program);
-    EXPECT_EQ(Messages(), c.messages) << c.program;
+    Compile(frames + c.program);
+    EXPECT_EQ(Messages(), c.messages) << c.program << ::testing::PrintToString(Records());
   }
 }
 

@@ -1,0 +1,226 @@
+#include <QDialog>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "gui/ide_fixture.h"
+#include "support/first_program.h"
+#include "gui/panes/message_window.h"
+#include "gui/shell/child_frames.h"
+#include "gui/shell/commands.h"
+#include "gui/shell/main_window.h"
+#include "gui/shell/shell_state.h"
+#include "gui/shell/status_bar.h"
+
+// The IDE's settings, as its settings file holds them, reach the compile
+// that the IDE's own command runs: what the compile made of them shows in
+// the message window and the image files.
+namespace tsw {
+namespace {
+
+using testing::CompileWithoutABoard;
+using testing::ConfirmNextDialog;
+using testing::Ide;
+
+// The help's first program, saying as warnings what the compile defined.
+const std::string kSayingFirstProgram = std::string("#if NO_BIOS == 0\n#warnt \"NO_BIOS is 0\"\n#endif\n"
+                                                    "#if DEBUG_RST == 0\n#warnt \"DEBUG_RST is 0\"\n#endif\n"
+                                                    "#ifdef _FLASH_\n#warnt \"in flash\"\n#endif\n"
+                                                    "#ifdef _RAM_\n#warnt \"in RAM\"\n#endif\n") +
+                                        testing::kHelpsFirstProgram;
+// A program that prints through the shipped library.
+constexpr const char *kPrintingProgram = "main()\n"
+                                         "{\n"
+                                         "  int i;\n"
+                                         "  for (i = 0; i < 3; i++)\n"
+                                         "    printf(\"i=%d\\n\", i);\n"
+                                         "}\n";
+
+class IdeSettings : public Ide {
+protected:
+  // The settings file the next start of the IDE reads.
+  void WriteSettings(const std::string &text) {
+    std::filesystem::create_directories(home.Base());
+    std::ofstream(home.Base() + "/7.06P.ini") << text;
+  }
+  static std::vector<std::string> MessageRows(tswApp &app) {
+    std::vector<std::string> rows;
+    auto *frame = dynamic_cast<cFrame *>(app.MainClient()->MessageFrame());
+    if (auto *pane = frame ? dynamic_cast<cTextMessage *>(frame->Pane()) : nullptr)
+      for (uint16_t i = 0; i < pane->Ring().UsedRows(); ++i)
+        rows.emplace_back(pane->Ring().GetLine(i));
+    return rows;
+  }
+  // What the status bar says of the last compile.
+  static std::string CompileReport() {
+    const StatusBarModel &bar = Shell().statusBar->Model();
+    return bar.OverlayText().empty() ? bar.Text(StatusField::Message) : bar.OverlayText();
+  }
+  // The warnings the message window lists, by their texts.
+  static std::vector<std::string> Warnings(tswApp &app) {
+    std::vector<std::string> said;
+    constexpr std::string_view kWarning = "WARNING: ";
+    for (const std::string &row : MessageRows(app))
+      if (const size_t at = row.find(kWarning); at != std::string::npos)
+        said.push_back(row.substr(at + kWarning.size()));
+    return said;
+  }
+  // The code bytes the status bar's report counts.
+  static unsigned CodeBytes() {
+    const std::string report = CompileReport();
+    const size_t at = report.find("Code ");
+    return at == std::string::npos ? 0 : unsigned(std::stoul(report.substr(at + 5)));
+  }
+  static size_t RowsWith(const std::vector<std::string> &rows, const std::string &a, const std::string &b) {
+    return size_t(std::ranges::count_if(
+        rows, [&](const std::string &row) { return row.find(a) != row.npos && row.find(b) != row.npos; }));
+  }
+};
+
+// "Storage Class Warning" warns about the locals without a class word of
+// the library modules the program links, never about the program's own.
+TEST_F(IdeSettings, StorageClassWarningNamesTheLibrarysLocalsWithoutAClassWord) {
+  const std::string program = sources.Write("print.c", kPrintingProgram);
+  constexpr const char *kWarning = "local declaration without storage class";
+  for (const char *setting : {"0", "1"}) {
+    SCOPED_TRACE(setting);
+    WriteSettings(std::string("[Tessel C Compiler]\nStorage Class Warning=") + setting + "\n");
+    std::vector<std::string> rows;
+    Run({program}, [&](tswApp &app) {
+      CompileWithoutABoard(app);
+      rows = MessageRows(app);
+    });
+    EXPECT_EQ(RowsWith(rows, kWarning, "print.c"), 0u) << ::testing::PrintToString(rows);
+    if (*setting == '1')
+      EXPECT_GT(RowsWith(rows, kWarning, "STDIO.LIB"), 0u) << ::testing::PrintToString(rows);
+    else
+      EXPECT_EQ(RowsWith(rows, kWarning, ""), 0u) << ::testing::PrintToString(rows);
+  }
+}
+
+// The warnings a compile lists stop one past the sum of "Max Serious
+// Warnings" and "Max Trivial Warnings": the settings file's, or the
+// Compiler Options' warning total, which the dialog splits between them.
+TEST_F(IdeSettings, TheWarningLimitsOfTheSettingsAndTheCompilerOptionsReachTheCompile) {
+  std::string text;
+  for (int n = 0; n < 30; ++n)
+    text += "int g" + std::to_string(n) + " = " + std::to_string(n) + ";\n";
+  const std::string program = sources.Write("globals.c", text + "main(){}\n");
+  auto warnings = [](unsigned n) { return "Compiled: 0 errors, " + std::to_string(n) + " warnings."; };
+  std::vector<std::string> reports;
+  Run({program}, [&](tswApp &app) {
+    CompileWithoutABoard(app);
+    reports.push_back(CompileReport());
+    for (const char *total : {"40", "4"}) {
+      ConfirmNextDialog([total](QDialog &d) { dynamic_cast<QLineEdit *>(FindControl(d, 111))->setText(total); });
+      ASSERT_TRUE(app.MainFrame()->Router().Dispatch(cmd::kCompilerOptions));
+      CompileWithoutABoard(app);
+      reports.push_back(CompileReport());
+    }
+  });
+  WriteSettings("[Tessel C Compiler]\nMax Serious Warnings=3\nMax Trivial Warnings=4\n");
+  Run({program}, [&](tswApp &app) {
+    CompileWithoutABoard(app);
+    reports.push_back(CompileReport());
+  });
+  ASSERT_EQ(reports.size(), 4u);
+  EXPECT_TRUE(reports[0].starts_with(warnings(21))) << "the defaults, 10 and 10: " << reports[0];
+  EXPECT_TRUE(reports[1].starts_with(warnings(30))) << "a total of 40 lets all through: " << reports[1];
+  EXPECT_TRUE(reports[2].starts_with(warnings(5))) << "a total of 4: " << reports[2];
+  EXPECT_TRUE(reports[3].starts_with(warnings(8))) << "3 and 4 from the settings file: " << reports[3];
+}
+
+// Compiled without a board as the IDE starts: NO_BIOS is "0" and programs
+// run in flash, and the image starts with the shipped kernel's reset jump. With compile option A
+// off the program runs without the debugger: DEBUG_RST is "0" and its
+// statements carry no debug code. The memory mode of the settings file
+// defines _RAM_ instead.
+TEST_F(IdeSettings, TheIdesModesReachTheCompile) {
+  const std::string program = sources.Write("first.c", kSayingFirstProgram);
+  std::vector<std::string> withDebugger, withoutDebugger, inRam;
+  unsigned debugCode = 0, plainCode = 0;
+  std::string image;
+  Run({program}, [&](tswApp &app) {
+    CompileWithoutABoard(app);
+    withDebugger = Warnings(app);
+    debugCode = CodeBytes();
+    image = sources.Read("first.bin");
+    app.MainFrame()->Action(cmd::kOptionA)->trigger();
+    CompileWithoutABoard(app);
+    withoutDebugger = Warnings(app);
+    plainCode = CodeBytes();
+  });
+  using Said = std::vector<std::string>;
+  EXPECT_EQ(withDebugger, (Said{"NO_BIOS is 0", "in flash"}));
+  EXPECT_EQ(withoutDebugger, (Said{"NO_BIOS is 0", "DEBUG_RST is 0", "in flash"}));
+  EXPECT_LT(plainCode, debugCode) << "no debug code in the statements";
+  ASSERT_FALSE(image.empty());
+  EXPECT_EQ(uint8_t(image[0]), 0xC3) << "the kernel's reset jump";
+
+  WriteSettings("[Tessel C Personality]\nMode=1\n");
+  Run({program}, [&](tswApp &app) {
+    CompileWithoutABoard(app);
+    inRam = Warnings(app);
+  });
+  EXPECT_EQ(inRam, (Said{"NO_BIOS is 0", "in RAM"}));
+}
+
+// The program compile's first #use is the library "DefaultH" names.
+TEST_F(IdeSettings, TheDefaultHeaderIsTheOneTheSettingsName) {
+  const std::string program = sources.Write("first.c", kSayingFirstProgram);
+  WriteSettings("[Tessel C Personality]\nDefaultH=NOSUCH.H\n");
+  std::vector<std::string> rows;
+  Run({program}, [&](tswApp &app) {
+    CompileWithoutABoard(app);
+    rows = MessageRows(app);
+  });
+  EXPECT_EQ(RowsWith(rows, "NOSUCH.H", "not found in the library directory"), 1u) << ::testing::PrintToString(rows);
+}
+
+// Compile without a Board asks which board first: the offline BIOS
+// compile's board macros are the chosen board's, and the next compile, also
+// after a restart, offers that board again. Cancel compiles nothing.
+TEST_F(IdeSettings, CompileWithoutABoardCompilesForTheBoardItsDialogDescribes) {
+  const std::string program =
+      sources.Write("board.c", "#if _BOARD_TYPE_ == 4660 && _CRYSTAL_SPEED_ == 29491200 && _FREQ_DIV_19200_ == 48\n"
+                               "#if _RAM_SIZE_ == 128 && _FLASH_SIZE_ == 256\n"
+                               "#warnt \"the board chosen\"\n"
+                               "#endif\n#endif\n"
+                               "main(){}\n");
+  const std::vector<std::pair<uint32_t, QString>> chosen = {
+      {101, "4660"}, {102, "29491200"}, {103, "512"}, {104, "1024"}};
+  std::vector<std::string> said;
+  Run({program}, [&](tswApp &app) {
+    CompileWithoutABoard(app, [&](QDialog &d) {
+      for (const auto &[id, text] : chosen)
+        dynamic_cast<QLineEdit *>(FindControl(d, id))->setText(text);
+    });
+    said = Warnings(app);
+  });
+  EXPECT_EQ(said, std::vector<std::string>{"the board chosen"});
+
+  std::vector<QString> offered;
+  bool compiled = true;
+  Run({program}, [&](tswApp &app) {
+    std::filesystem::remove(sources / "board.bin");
+    testing::NextDialog cancel([&](QDialog &d) {
+      for (const auto &[id, text] : chosen)
+        offered.push_back(dynamic_cast<QLineEdit *>(FindControl(d, id))->text());
+    });
+    app.MainFrame()->Action(cmd::kOfflineCompile)->trigger();
+    compiled = std::filesystem::exists(sources / "board.bin");
+  });
+  EXPECT_EQ(offered, (std::vector<QString>{"4660", "29491200", "512", "1024"}));
+  EXPECT_FALSE(compiled) << "cancelled";
+}
+
+} // namespace
+} // namespace tsw
