@@ -17,6 +17,7 @@
 
 #include "compcore/link/tcs/tcpmessage.h"
 #include "gui/shell/status_bar.h"
+#include "gui/ide_fixture.h"
 #include "gui/simulated_board_fixture.h"
 
 // The debugger as a user meets it, on the simulated board: programs as users
@@ -319,7 +320,7 @@ TEST_F(UserProgramSession, ACompileWithoutABoardKeepsTheBoardsConnection) {
   Run([&](tswApp &app) {
     ASSERT_NE(CompileProgram(app, program), nullptr) << ::testing::PrintToString(BoxTexts());
     ASSERT_TRUE(IsTcpConnected());
-    Command(app, cmd::kOfflineCompile);
+    testing::CompileWithoutABoard(app);
     EXPECT_TRUE(IsTcpConnected());
     EXPECT_FALSE(app.MainClient()->Core().Debugging());
     Command(app, cmd::kCompile);
