@@ -30,7 +30,7 @@ void Reactivate(tswApp &app) {
 
 // The messages of a compile without a board, their window in front.
 cTextMessage *CompileWithErrors(tswApp &app) {
-  app.MainFrame()->Action(cmd::kOfflineCompile)->trigger();
+  testing::CompileWithoutABoard(app);
   cTextMessage *messages = app.MainClient()->MessagePane();
   EXPECT_NE(messages, nullptr);
   if (messages) {
