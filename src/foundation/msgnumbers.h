@@ -519,5 +519,15 @@ inline constexpr unsigned kMsgNoLineRate = 1010;       // "Lines per minute: -"
 inline constexpr unsigned kMsgAllLibraryFunctions = 742; // "All library functions"
 inline constexpr unsigned kMsgInsertCaption = 901;       // "Insert "
 inline constexpr unsigned kMsgCannotStartViewer = 4004;  // "Cannot start the document viewer."
+// The IDE's own help window's buttons.
+inline constexpr unsigned kMsgHelpBack = 5260;     // "Back"
+inline constexpr unsigned kMsgHelpForward = 5261;  // "Forward"
+inline constexpr unsigned kMsgHelpContents = 5262; // "Contents"
+// A file read only in part: its editor's title and the status bar.
+inline constexpr unsigned kMsgCutShortTitle = 5263; // "%s (read-only: more than 10000 lines, not all read)"
+inline constexpr unsigned kMsgStatReadOnly = 5264;  // "Read only"
+// A cold load whose file is missing: the file, the setting, its section
+// and the settings file.
+inline constexpr unsigned kMsgLoaderSetting = 5265; // "Cannot open the loader file '%s'. ... %s, section [%s] of %s."
 
 } // namespace tsw

@@ -48,10 +48,10 @@ inline constexpr ControlSignature kAbout[] = {{kOk, K::kButton}};
 inline constexpr ControlSignature kTip[] = {{11003, K::kStatic}, {11004, K::kMultiLineEdit}, {11013, K::kCheckBox},
                                             {11012, K::kButton}, {101, K::kButton},          {11030, K::kStatic},
                                             {11001, K::kStatic}, {kOk, K::kButton}};
-inline constexpr ControlSignature kFuncIns[] = {{46, K::kButton},     {103, K::kRadioButton}, {104, K::kRadioButton},
-                                                {113, K::kEdit},      {105, K::kEdit},        {109, K::kEdit},
-                                                {108, K::kEdit},      {106, K::kEdit},        {110, K::kEdit},
-                                                {107, K::kScrollBar}, {kOk, K::kButton},      {kCancel, K::kButton}};
+inline constexpr ControlSignature kFuncIns[] = {
+    {46, K::kButton},  {103, K::kRadioButton}, {104, K::kRadioButton}, {113, K::kEdit}, {105, K::kEdit},
+    {109, K::kEdit},   {108, K::kEdit},        {106, K::kEdit},        {110, K::kEdit}, {107, K::kScrollBar},
+    {kOk, K::kButton}, {kCancel, K::kButton},  {kHelp, K::kButton}};
 inline constexpr ControlSignature kBrowse[] = {
     {101, K::kListBox}, {102, K::kComboBox}, {kOk, K::kButton}, {kCancel, K::kButton}, {kHelp, K::kButton}};
 inline constexpr ControlSignature kDispOpt[] = {

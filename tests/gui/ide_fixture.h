@@ -26,9 +26,10 @@
 
 namespace tsw::testing {
 
-// What the start-up load step reports when no board is attached.
-inline std::string NoBoardReport() {
-  return "While cold-loading the board: Cannot open the serial port " + plat::SerialDevicePath("", 2) + ": there is no such device.";
+// What the start-up load step notes in the status bar when the serial
+// port's device is not there.
+inline std::string NoPortNote() {
+  return "Cannot open the serial port " + plat::SerialDevicePath("", 1) + ": there is no such device.";
 }
 
 // The IDE offscreen over an empty settings directory, its boxes recorded,
@@ -45,6 +46,7 @@ protected:
     RunOptions options;
     options.notifier = &notifier;
     options.boardPort = board.Opener();
+    options.serialDevicePresent = board.Presence();
     options.started = [&](tswApp &app) {
       check(app);
       app.MainFrame()->close();

@@ -48,7 +48,8 @@ protected:
 
   ConfigHome home;
   TempDir dir;
-  InstalledTexts texts{{{5000, "Tessel C"}, {5023, "Cannot open '%s'."}, {5076, "No answer from the board."}}};
+  InstalledTexts texts{
+      {{5000, "Tessel C"}, {5023, "Cannot open '%s'."}, {5076, "No answer from the board."}, {5265, "%s|%s|%s|%s"}}};
   plat::RecordingNotifier notifier;
   RecordingPleaseWait pleaseWait;
   Settings settings{"7.06P", "/nowhere/"};

@@ -51,13 +51,22 @@ public:
     return [this](const std::string &path, plat::PortOpenFailure *why) -> std::unique_ptr<plat::SerialPort> {
       opened.push_back(path);
       openedAt.push_back(plat::GetTickCount());
-      if (why)
-        why->reason = plat::PortFailure::kAbsent;
+      if (why) {
+        why->reason = reason;
+        why->group = group;
+      }
       return nullptr;
     };
   }
+  // A device is there unless the port fails for being absent.
+  std::function<bool(const std::string &device)> Presence() {
+    return [this](const std::string &) { return reason != plat::PortFailure::kAbsent; };
+  }
   std::vector<std::string> opened;
   std::vector<uint32_t> openedAt;
+  // Why the port does not open: by default its device is not there.
+  plat::PortFailure reason = plat::PortFailure::kAbsent;
+  std::string group;
 };
 
 } // namespace tsw::testing

@@ -233,5 +233,26 @@ TEST(FuncDescription, RandomBlocksNeverBreakTheParser) {
   }
 }
 
+TEST(WrapLines, CutsAtTheLastBlankThatFitsAndKeepsTheLinesOwnBreaks) {
+  struct Case {
+    const char *name;
+    std::vector<std::string> lines;
+    size_t columns;
+    std::vector<std::string> wrapped;
+  };
+  const Case cases[] = {
+      {"fits", {"short", ""}, 10, {"short", ""}},
+      {"at blanks", {"writes the string and a new line"}, 12, {"writes the", "string and a", "new line"}},
+      {"a word longer than the pane", {"abcdefghij xy"}, 4, {"abcd", "efgh", "ij", "xy"}},
+      {"a blank at the cut", {"abcd efgh"}, 4, {"abcd", "efgh"}},
+      {"a tab to its stop", {"a\tb"}, 3, {"a", "b"}},
+      {"a tab spelled out", {"a\tb"}, 10, {"a   b"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(WrapLines(c.lines, c.columns, 4), c.wrapped);
+  }
+}
+
 } // namespace
 } // namespace tsw

@@ -205,6 +205,24 @@ TEST_F(PaneFixture, KeepingTheCaretInViewAsksForTheScroll) {
   EXPECT_FALSE(view.SetCursor(MakePos(5, 0)).line) << "inside the view nothing scrolls";
 }
 
+// Before its window is laid out a pane is a cell or two wide: the caret
+// must stay in view, not be scrolled past, so that the first columns show
+// once the pane has its size.
+TEST_F(PaneFixture, APaneSmallerThanItsMarginsKeepsTheCaretItselfInView) {
+  SetText(std::string(50, 'x') + "\n" + std::string(50, 'y') + "\n");
+  for (int32_t width : {0, 8, 24}) {
+    SCOPED_TRACE(width);
+    view.VScroll(ScrollCode::Top);
+    view.HScroll(ScrollCode::Top);
+    view.Resize(width, width);
+    view.SetCursor(MakePos(1, 0));
+    EXPECT_EQ(view.FirstVisible(), MakeDisplayPos(2, 1));
+    view.SetCursor(MakePos(1, 30));
+    EXPECT_LE(DisplayColumn(view.FirstVisible()), 31);
+    EXPECT_GE(DisplayColumn(view.LastVisible()), 31);
+  }
+}
+
 TEST_F(PaneFixture, OnlyAFocusedPaneShowsItsCaret) {
   SetText("abc");
   events.caretShown.clear();

@@ -71,9 +71,10 @@ template <size_t N> void FillChoices(QComboBox &box, const Choice (&choices)[N],
 
 uint32_t Chosen(const QComboBox &box) { return box.currentData().toUInt(); }
 
-// Port n is the n-th of the machine's serial devices, each shown by its
-// path; the stored port stays a choice when no device has its number. The
-// box takes a typed path as well (a pseudo-terminal, say).
+// Port n is the n-th of the machine's serial devices, each listed by its
+// path. A stored port that no device has now (an adapter unplugged) shows
+// its path in the box without being offered. The box takes a typed path as
+// well (a pseudo-terminal, say).
 void FillPorts(QComboBox &box, const std::vector<std::string> &devices, const CommunicationSettings &comm) {
   box.clear();
   box.setEditable(true);
@@ -81,23 +82,26 @@ void FillPorts(QComboBox &box, const std::vector<std::string> &devices, const Co
   box.setMinimumContentsLength(kDevicePathColumns);
   box.setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   box.setInsertPolicy(QComboBox::NoInsert);
-  const size_t listed = std::max<size_t>(devices.size(), comm.port);
-  for (size_t n = 1; n <= listed; ++n)
-    box.addItem(QString::fromStdString(plat::SerialDevicePath("", uint16_t(n), devices)), QVariant::fromValue(n));
+  for (size_t n = 1; n <= devices.size(); ++n)
+    box.addItem(QString::fromStdString(devices[n - 1]), QVariant::fromValue(n));
   if (!comm.portDevice.empty())
     box.setEditText(QString::fromStdString(comm.portDevice));
+  else if (comm.port >= 1 && comm.port <= devices.size())
+    box.setCurrentIndex(int(comm.port) - 1);
   else
-    box.setCurrentIndex(std::max(int(comm.port) - 1, 0));
+    box.setEditText(QString::fromStdString(plat::SerialDevicePath("", comm.port, devices)));
 }
 
-// The chosen port: a listed device keeps its number, any other text is a
-// path of its own.
-void TakePort(const QComboBox &box, CommunicationSettings &comm) {
+// The chosen port: a listed device keeps its number, the stored port left
+// as it was stays, any other text is a path of its own.
+void TakePort(const QComboBox &box, const std::vector<std::string> &devices, CommunicationSettings &comm) {
   const QString text = box.currentText().trimmed();
   const int listed = box.findText(text);
   if (listed >= 0) {
     comm.port = uint16_t(box.itemData(listed).toUInt());
     comm.portDevice.clear();
+  } else if (comm.portDevice.empty() && text.toStdString() == plat::SerialDevicePath("", comm.port, devices)) {
+    return;
   } else if (!text.isEmpty()) {
     comm.portDevice = text.toStdString();
   }
@@ -153,7 +157,8 @@ bool RunTargetOptionsDialog(const LanguageModule &module, QWidget *parent, Commu
     (comm.safety == 0 ? half : halfSafe)->setChecked(true);
   else
     full->setChecked(true);
-  FillPorts(*port, services.serialDevices ? services.serialDevices() : plat::SerialDevices(), comm);
+  const std::vector<std::string> devices = services.serialDevices ? services.serialDevices() : plat::SerialDevices();
+  FillPorts(*port, devices, comm);
   FillChoices(*baud, kBauds, comm.baudRate);
   FillChoices(*stopBits, kStopBits, comm.stopBits);
 
@@ -224,7 +229,7 @@ bool RunTargetOptionsDialog(const LanguageModule &module, QWidget *parent, Commu
   if (!accepted)
     return false;
 
-  TakePort(*port, comm);
+  TakePort(*port, devices, comm);
   comm.baudRate = Chosen(*baud);
   comm.stopBits = uint16_t(Chosen(*stopBits));
   comm.fullDuplex = full->isChecked() ? 1 : 0;

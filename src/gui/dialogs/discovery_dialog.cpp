@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QHeaderView>
+
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include <string>
 
@@ -59,8 +61,9 @@ cDiscovery::cDiscovery(const LanguageModule &module, QWidget *parent, DiscoveryS
     for (const Column &column : kColumns)
       titles << column.title;
     list_->setHeaderLabels(titles);
+    // Never narrower than its title.
     for (int i = 0; i < int(std::size(kColumns)); ++i)
-      list_->setColumnWidth(i, kColumns[i].width);
+      list_->setColumnWidth(i, std::max(kColumns[i].width, list_->header()->sectionSizeHint(i)));
     list_->setRootIsDecorated(false);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);

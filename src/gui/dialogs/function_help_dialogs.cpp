@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -51,6 +52,10 @@ constexpr uint16_t kHelpRowWidth = kMaxDescriptionLine + 1;
 constexpr int kVariadicSteps = 50;
 // In insert mode the description stops this far above the parameter panes.
 constexpr int kDescriptionGap = 17;
+// Shown only in insert mode.
+constexpr uint32_t kParameterControls[] = {kArgumentId, kNumberId, kTypeId, kNameId, kParameterTextId, kScrollerId};
+// Along the dialog's top right.
+constexpr uint32_t kRightButtons[] = {kBrowseId, kHelpButtonId, kOkButtonId, kCancelButtonId};
 
 // Help on the library functions, when the settings name the help file.
 void ConnectHelp(QDialog &dialog, const Settings *settings) {
@@ -99,32 +104,36 @@ private:
   QDialog &dialog_;
 };
 
-// A read-only pane of rows in place of a template's placeholder.
-class HelpDisplay {
+// A read-only pane of rows in place of a template's placeholder. Its lines
+// wrap at the pane's width, again whenever that changes.
+class HelpDisplay : public QObject {
 public:
   HelpDisplay(QDialog &dialog, uint32_t id, uint16_t rows, const gui::CharRules &rules)
       : ring_(rules, rows, kHelpRowWidth, 1) {
     QWidget *placeholder = FindControl(dialog, id);
     widget_ = new gui::cRingPane(ring_, gui::DefaultPaneHost(), placeholder ? placeholder->parentWidget() : &dialog);
+    widget_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    widget_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     if (placeholder) {
       widget_->setGeometry(placeholder->geometry());
+      // The label that names the placeholder names the pane.
+      for (QLabel *label : dialog.findChildren<QLabel *>())
+        if (label->buddy() == placeholder)
+          label->setBuddy(widget_);
       delete placeholder;
     }
     widget_->setObjectName(QString("c%1").arg(id));
+    // The viewport's own size: the pane's comes before its viewport follows.
+    widget_->viewport()->installEventFilter(this);
   }
   // The window reads its rows to the end: it goes before them, whichever
   // of the dialog's children is deleted first.
-  ~HelpDisplay() { delete widget_.data(); }
+  ~HelpDisplay() override { delete widget_.data(); }
   HelpDisplay(const HelpDisplay &) = delete;
   HelpDisplay &operator=(const HelpDisplay &) = delete;
   void SetText(const std::vector<std::string> &lines) {
-    ring_.Clear();
-    ring_.SetUsedRows(int32_t(std::min(lines.size(), size_t(ring_.Rows()))));
-    for (size_t i = 0; i < lines.size() && i < ring_.Rows(); ++i)
-      ring_.SetLine(int32_t(i), lines[i]);
-    ring_.SetCursor(0);
-    widget_->UpdateScrollRange();
-    widget_->viewport()->update();
+    lines_ = lines;
+    Wrap();
   }
   void SetText(const std::string &text) {
     std::vector<std::string> lines;
@@ -134,12 +143,38 @@ public:
     lines.push_back(text.substr(start));
     SetText(lines);
   }
+  // The lines again at the pane's width, as a new font gives it.
+  void Wrap() {
+    const std::vector<std::string> shown = WrapLines(lines_, Columns(), gui::TabSize());
+    ring_.Clear();
+    ring_.SetUsedRows(int32_t(std::min(shown.size(), size_t(ring_.Rows()))));
+    for (size_t i = 0; i < shown.size() && i < ring_.Rows(); ++i)
+      ring_.SetLine(int32_t(i), shown[i]);
+    ring_.SetCursor(0);
+    widget_->UpdateScrollRange();
+    widget_->viewport()->update();
+  }
   gui::cRingPane &Widget() const { return *widget_; }
   gui::cTextCircular &Ring() { return ring_; }
 
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (widget_ && watched == widget_->viewport() && event->type() == QEvent::Resize && !lines_.empty())
+      Wrap();
+    return QObject::eventFilter(watched, event);
+  }
+
 private:
+  // The whole characters the pane shows across.
+  size_t Columns() const {
+    const int cell = widget_->CellSize().width();
+    const int room = widget_->viewport()->width() - widget_->LeftMargin();
+    return cell > 0 && room > cell ? size_t(room / cell) : 1;
+  }
+
   gui::cTextCircular ring_;
   QPointer<gui::cRingPane> widget_;
+  std::vector<std::string> lines_;
 };
 
 bool DescribedFunction(const std::string &word) {
@@ -174,6 +209,9 @@ public:
   FunctionAssistant &operator=(const FunctionAssistant &) = delete;
 
   void SetUp() {
+    laidOut_ = dialog_.size();
+    dialog_.setMinimumSize(laidOut_);
+    dialog_.installEventFilter(this);
     dialog_.setWindowTitle(QString::fromLatin1(GetResourceString(kMsgInsertCaption)) + Latin1(request_.name));
     ConnectControls();
     ApplyDisplayOptions();
@@ -206,8 +244,10 @@ public:
     if (!settings_)
       return;
     const PaneSettings &kind = settings_->Pane(PaneKind::kLibraryLookup);
-    for (HelpDisplay *pane : {&whole_, &parameterText_})
+    for (HelpDisplay *pane : {&whole_, &parameterText_}) {
       ShowDisplayOptions(pane->Widget(), kind);
+      pane->Wrap();
+    }
     const QFont font = PaneFontOf(kind.font);
     for (uint32_t id : {kArgumentId, kTypeId})
       if (QWidget *field = FindControl(dialog_, id))
@@ -291,20 +331,58 @@ private:
   }
 
   void SetMode(bool insert) {
+    insertMode_ = insert;
     inserting_ = insert && !request_.viewOnly;
-    for (uint32_t id : {kArgumentId, kNumberId, kTypeId, kNameId, kParameterTextId, kScrollerId})
-      if (QWidget *control = FindControl(dialog_, id))
+    std::set<const QWidget *> parameterControls;
+    for (uint32_t id : kParameterControls)
+      if (QWidget *control = FindControl(dialog_, id)) {
         control->setVisible(insert);
-    QWidget &whole = whole_.Widget();
-    QRect area = whole.geometry();
-    const QWidget *name = FindControl(dialog_, kNameId);
-    const int bottom = insert && name ? name->geometry().top() - kDescriptionGap : dialog_.height() - area.top() / 2;
-    area.setRight(dialog_.width() - area.left() - 1);
-    area.setBottom(std::max(area.top(), bottom));
-    whole.setGeometry(area);
+        parameterControls.insert(control);
+      }
+    // Each caption goes with the control it names.
+    for (QLabel *label : dialog_.findChildren<QLabel *>())
+      if (parameterControls.count(label->buddy()))
+        label->setVisible(insert);
+    LayOutDescription();
     if (insert)
       if (QWidget *argument = FindControl(dialog_, kArgumentId))
         argument->setFocus();
+  }
+
+  // The whole description across the dialog: down to its bottom, or in
+  // insert mode to a gap above the parameter's row.
+  void LayOutDescription() {
+    QWidget &whole = whole_.Widget();
+    QRect area = whole.geometry();
+    const int margin = area.left();
+    const QWidget *name = FindControl(dialog_, kNameId);
+    const int bottom = insertMode_ && name ? name->geometry().top() - kDescriptionGap : dialog_.height() - margin;
+    area.setRight(dialog_.width() - margin - 1);
+    area.setBottom(std::max(area.top(), bottom - 1));
+    whole.setGeometry(area);
+  }
+
+  // A resized dialog: the buttons keep to its right edge, the fields and
+  // the parameter's description follow its width, and that description
+  // its bottom.
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (watched == &dialog_ && event->type() == QEvent::Resize)
+      FollowSize();
+    return QObject::eventFilter(watched, event);
+  }
+  void FollowSize() {
+    const QSize now = dialog_.size();
+    const int dw = now.width() - laidOut_.width(), dh = now.height() - laidOut_.height();
+    laidOut_ = now;
+    if (dw == 0 && dh == 0)
+      return;
+    for (uint32_t id : kRightButtons)
+      if (QWidget *button = FindControl(dialog_, id))
+        button->move(button->x() + dw, button->y());
+    for (uint32_t id : {kArgumentId, kNameId, kParameterTextId})
+      if (QWidget *field = FindControl(dialog_, id))
+        field->resize(field->width() + dw, field->height() + (id == kParameterTextId ? dh : 0));
+    LayOutDescription();
   }
 
   void Ok() {
@@ -340,7 +418,10 @@ private:
   std::unique_ptr<FuncDescription> description_;
   CallDraft draft_;
   std::unique_ptr<ParameterStepper> stepper_;
+  bool insertMode_ = false;
   bool inserting_ = false;
+  // The dialog's size when its controls were last laid out.
+  QSize laidOut_;
 };
 
 } // namespace

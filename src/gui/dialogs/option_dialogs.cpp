@@ -242,12 +242,16 @@ std::string Hex(const char *format, uint32_t value) {
   return text;
 }
 
-// A range's three controls: start, end, size.
+// A range's three controls: start, end, size. An area the compile left
+// empty (its end before its start) has neither start nor end: dashes as
+// wide as an address stand there, and the size is 0.
 void AddRange(std::vector<std::pair<uint32_t, std::string>> &texts, uint32_t firstId, const char *format,
               uint32_t start, uint32_t end) {
-  texts.emplace_back(firstId, Hex(format, start));
-  texts.emplace_back(firstId + 1, Hex(format, end));
-  texts.emplace_back(firstId + 2, Hex(format, end - start + 1));
+  const bool empty = end < start;
+  const std::string none(Hex(format, 0).size(), '-');
+  texts.emplace_back(firstId, empty ? none : Hex(format, start));
+  texts.emplace_back(firstId + 1, empty ? none : Hex(format, end));
+  texts.emplace_back(firstId + 2, Hex(format, empty ? 0 : end - start + 1));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "compcore/cc_in/cc_in.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 
@@ -453,6 +454,36 @@ FuncDescription::FuncDescription(std::string_view text) { FuncDescParser(text, *
 
 FuncParameter FuncDescription::GetParameter(size_t index) const {
   return index < parameters_.size() ? parameters_[index] : FuncParameter{};
+}
+
+std::vector<std::string> WrapLines(const std::vector<std::string> &lines, size_t columns, size_t tab) {
+  std::vector<std::string> wrapped;
+  columns = std::max<size_t>(columns, 1);
+  tab = std::max<size_t>(tab, 1);
+  for (const std::string &line : lines) {
+    std::string spelled;
+    for (char c : line) {
+      if (c == '\t')
+        spelled.append(tab - spelled.size() % tab, ' ');
+      else
+        spelled += c;
+    }
+    std::string_view rest = spelled;
+    while (rest.size() > columns) {
+      const size_t blank = rest.find_last_of(' ', columns);
+      const size_t cut = blank == std::string_view::npos || blank == 0 ? columns : blank;
+      std::string_view piece = rest.substr(0, cut);
+      while (piece.size() > 1 && piece.back() == ' ')
+        piece.remove_suffix(1);
+      wrapped.emplace_back(piece);
+      rest.remove_prefix(cut);
+      // The blank a line was cut at starts no line.
+      if (!rest.empty() && rest.front() == ' ')
+        rest.remove_prefix(1);
+    }
+    wrapped.emplace_back(rest);
+  }
+  return wrapped;
 }
 
 } // namespace tsw

@@ -56,4 +56,10 @@ private:
   uint16_t error_ = 0;
 };
 
+// The lines cut to at most `columns` display columns each, after the last
+// blank that fits where there is one; a tab is spelled out in blanks to the
+// next multiple of `tab`, and the lines' own breaks stay. What a pane of
+// that width shows without a sideways scroll.
+std::vector<std::string> WrapLines(const std::vector<std::string> &lines, size_t columns, size_t tab);
+
 } // namespace tsw

@@ -266,6 +266,12 @@ ScrollRequest cTextDisplay::SetCursor(TextPos pos) {
       request.column = caretColumn - 1;
     else if (caretColumn > lastColumn - kViewMarginColumns)
       request.column = caretColumn - (lastColumn - firstColumn) + kViewMarginColumns;
+    // A pane smaller than its margins (one not laid out yet, say) would
+    // scroll the caret itself out of view: it goes no further than that.
+    if (request.line)
+      request.line = std::min(*request.line, caretLine);
+    if (request.column)
+      request.column = std::min(*request.column, caretColumn);
     if (request.line)
       VScroll(ScrollCode::ThumbPosition, *request.line);
     if (request.column)

@@ -35,7 +35,8 @@ std::list<cTextEdit *> &EditorList() {
 }
 
 // A document's notices go to the views that show it: its modified state to
-// the host of the one that has the focus, its boxes over the screen.
+// the host of each (the host shows the one of the view it has in front),
+// its boxes over the screen.
 class DocumentRelay : public gui::DocumentEvents {
 public:
   explicit DocumentRelay(EditorHost &host) : host_(host) {}
@@ -43,7 +44,7 @@ public:
 
   void ModifiedChanged(bool modified) override {
     for (cTextEdit *edit : cTextEdit::Editors())
-      if (&edit->File() == file_ && edit->EditWidget() && edit->EditWidget()->hasFocus())
+      if (&edit->File() == file_ && edit->EditWidget())
         edit->Host().ModifiedChanged(edit->EditWidget(), modified);
   }
   void ShowMessage(uint32_t message, uint32_t caption) override { host_.ShowMessage(nullptr, message, caption); }

@@ -173,6 +173,7 @@ public:
   bool Modified() const override { return File().IsModified(); }
   bool InsertMode() const override { return core_->InsertMode(); }
   bool ReadOnly() const override { return core_->IsReadOnly(); }
+  bool CutShort() const override { return File().IsIncomplete(); }
   void SetDebugMode(bool debugging) override {
     SetKind(debugging ? gui::EditorKind::DebugEditor : gui::EditorKind::Editor);
   }

@@ -60,7 +60,7 @@ void cTextMessage::ApplyDisplayOptions() {
 void cTextMessage::Reload(std::vector<Diagnostic> records, const MessageLimits &limits) {
   list_.Load(std::move(records), limits);
   Refill();
-  SelectCurrent();
+  SelectCurrent(SourceShow::Raise);
 }
 
 void cTextMessage::Refill() {
@@ -73,14 +73,14 @@ void cTextMessage::Refill() {
   ClearColorRanges(true);
 }
 
-void cTextMessage::SelectCurrent() {
+void cTextMessage::SelectCurrent(SourceShow how) {
   std::optional<size_t> current = list_.Current();
-  if (!current)
-    return;
-  Ring().SetCursor(gui::MakePos(int32_t(*current), 0));
-  HighlightCurrent();
+  if (current) {
+    Ring().SetCursor(gui::MakePos(int32_t(*current), 0));
+    HighlightCurrent();
+  }
   if (showSource_)
-    showSource_(*list_.CurrentRecord());
+    showSource_(list_.CurrentRecord(), how);
 }
 
 void cTextMessage::HighlightCurrent() {
@@ -93,12 +93,12 @@ void cTextMessage::HighlightCurrent() {
 
 void cTextMessage::NextMessage() {
   list_.Next();
-  SelectCurrent();
+  SelectCurrent(SourceShow::Activate);
 }
 
 void cTextMessage::PreviousMessage() {
   list_.Previous();
-  SelectCurrent();
+  SelectCurrent(SourceShow::Activate);
 }
 
 void cTextMessage::AdjustPositions(const std::string &fileName, const std::string &programPath, gui::TextPos from,
@@ -113,14 +113,32 @@ void cTextMessage::AdjustPositions(const std::string &fileName, const std::strin
 
 bool cTextMessage::KeyTyped(QKeyEvent *) { return false; }
 
+namespace {
+bool IsPlainF1(const QKeyEvent &key) { return key.key() == Qt::Key_F1 && key.modifiers() == Qt::NoModifier; }
+} // namespace
+
+// F1 is the main window's Help > Contents key too; here it is the
+// message's own help, so the pane claims it before the shortcut acts.
+bool cTextMessage::event(QEvent *event) {
+  if (event->type() == QEvent::ShortcutOverride && IsPlainF1(*static_cast<QKeyEvent *>(event))) {
+    event->accept();
+    return true;
+  }
+  return cShellRingPane::event(event);
+}
+
 void cTextMessage::keyPressEvent(QKeyEvent *event) {
   // Only F1 acts here: the rows are the compiler's, and moving among them
   // is the next and previous message commands' work.
-  if (event->key() != Qt::Key_F1) {
+  if (!IsPlainF1(*event)) {
     event->ignore();
     return;
   }
   event->accept();
+  ShowCurrentHelp();
+}
+
+void cTextMessage::ShowCurrentHelp() {
   const Diagnostic *current = list_.CurrentRecord();
   if (!current)
     return;
@@ -133,7 +151,13 @@ void cTextMessage::mousePressEvent(QMouseEvent *event) {
   if (event->button() != Qt::LeftButton || list_.Empty())
     return;
   list_.Select(size_t(std::max(0, gui::PosLine(Ring().GetCursor()))));
-  SelectCurrent();
+  SelectCurrent(SourceShow::Raise);
+}
+
+void cTextMessage::mouseDoubleClickEvent(QMouseEvent *event) {
+  cShellRingPane::mouseDoubleClickEvent(event);
+  if (event->button() == Qt::LeftButton && !list_.Empty())
+    SelectCurrent(SourceShow::Activate);
 }
 
 uint16_t MessageRows(const Settings &settings) {

@@ -64,9 +64,15 @@ public:
   static constexpr uint32_t kCurrentFg = 0x00000000;
   static constexpr uint32_t kCurrentBg = 0x0096E1FF;
 
+  // How the current message's editor comes forward: raised over the
+  // others with the message window kept current (a click, a reload), or
+  // made current with the focus (the next and previous message commands,
+  // a double click).
+  enum class SourceShow : uint8_t { Raise, Activate };
   // `showSource` puts the current message's file in front with its caret
-  // on the message (line and column from 1).
-  using SourceShower = std::function<void(const Diagnostic &message)>;
+  // on the message (line and column from 1); null when no message is
+  // current, to take its mark away.
+  using SourceShower = std::function<void(const Diagnostic *message, SourceShow how)>;
   cTextMessage(uint16_t rows, gui::PaneHost &host, SourceShower showSource);
 
   // The rows afresh from the diagnostics, the first one current.
@@ -74,6 +80,8 @@ public:
   void NextMessage();
   void PreviousMessage();
   const MessageList &List() const { return list_; }
+  // The current message's help in a box, or the note that it has none.
+  void ShowCurrentHelp();
   // What the editor of the compiled program reports of its edits.
   void AdjustPositions(const std::string &fileName, const std::string &programPath, gui::TextPos from,
                        gui::TextPos oldEnd, gui::TextPos newEnd);
@@ -85,13 +93,15 @@ public:
   void ApplyDisplayOptions() override;
 
 protected:
+  bool event(QEvent *event) override;
   bool KeyTyped(QKeyEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
   void mousePressEvent(QMouseEvent *event) override;
+  void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
   void Refill();
-  void SelectCurrent();
+  void SelectCurrent(SourceShow how);
   // The current message's row alone in the current message colours.
   void HighlightCurrent();
 

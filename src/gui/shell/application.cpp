@@ -36,6 +36,7 @@
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status_bar.h"
 #include "platform/paths.h"
+#include "platform/serialport.h"
 
 namespace tsw {
 namespace {
@@ -382,12 +383,28 @@ void tswApp::StartupLoadStep() {
 
 void tswApp::ShowMessageWindow() { client_->ShowMessageWindow(); }
 
+std::optional<std::string> tswApp::AbsentSerialDevice() const {
+  const CommunicationSettings &comm = settings_->comm;
+  const std::string device = plat::SerialDevicePath(comm.portDevice, comm.port);
+  std::error_code error;
+  const bool present = serialDevicePresent ? serialDevicePresent(device) : std::filesystem::exists(device, error);
+  return present ? std::nullopt : std::optional<std::string>(device);
+}
+
 void tswApp::EnableStatusBar() {
   if (cStatBar *bar = Shell().statusBar) {
     bar->EnableTexts();
     client_->Core().SetRunState(RunState::NotDebugging);
     bar->SetInsertMode(true);
+    // The editor start-up opened says what it is.
+    if (auto *editor = dynamic_cast<cEditFrame *>(client_->currentSubWindow()))
+      editor->FocusGained();
   }
+}
+
+void tswApp::ShowStatusNote(const std::string &text) {
+  if (cStatBar *bar = Shell().statusBar)
+    bar->ShowMessage(text);
 }
 
 int RunTsw(int argc, char **argv, const RunOptions &options) {
@@ -420,6 +437,7 @@ int RunTsw(int argc, char **argv, const RunOptions &options) {
   int result = 0;
   {
     tswApp app(line, paths, cleanup, editors);
+    app.serialDevicePresent = options.serialDevicePresent;
     sourceEditors.SetSettings(&app.AppSettings());
     breakpoints.window = [&app] { return app.MainClient(); };
     messagePositions.window = [&app] { return app.MainClient(); };

@@ -68,6 +68,8 @@ public:
   Settings &AppSettings() { return *settings_; }
 
   void SetSessionEnding() { sessionEnding_ = true; }
+  // Whether a serial device is there; the file system's word by default.
+  std::function<bool(const std::string &device)> serialDevicePresent;
   // The module the menus and accelerators come from.
   void SetLanguageModule(const LanguageModule *module) { module_ = module; }
 
@@ -83,10 +85,12 @@ private:
   plat::PleaseWaitService &PleaseWait() override;
   void PrepareCompiler() override;
   bool LinkSerial() const override { return !settings_->comm.useTcp; }
+  std::optional<std::string> AbsentSerialDevice() const override;
   void StartupLoadStep() override;
   void ReinitCompilerTables() override;
   void ShowMessageWindow() override;
   void EnableStatusBar() override;
+  void ShowStatusNote(const std::string &text) override;
   bool SessionEnding() const override { return sessionEnding_; }
   void RunExitCleanup() override { cleanup_.Run(); }
 
@@ -140,6 +144,8 @@ struct RunOptions {
   EditorFactory *editors = nullptr;
   // Where the serial link finds its board; the system's ports by default.
   driver::BoardPortOpener boardPort;
+  // Whether a serial device is there; the file system's word by default.
+  std::function<bool(const std::string &device)> serialDevicePresent;
 };
 
 // The program's main function: runs the IDE until its main frame is

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "compcore/link/linkmsgs.h"
+#include "foundation/msgcatalog.h"
 #include "foundation/version.h"
 #include "foundation/xerr.h"
 #include "platform/paths.h"
@@ -95,12 +97,19 @@ void ExitCleanup::Run() {
 
 void FinishStartup(StartupServices &services) {
   plat::PleaseWaitService &wait = services.PleaseWait();
+  std::string note;
   try {
     wait.Open(false);
     wait.SetText("");
     services.PrepareCompiler();
-    if (services.LinkSerial())
-      services.StartupLoadStep();
+    if (services.LinkSerial()) {
+      // No board answers on a device that is not there: said once in the
+      // status bar instead of a box at every start; a compile reports it.
+      if (std::optional<std::string> absent = services.AbsentSerialDevice())
+        note = FormatMessage<kMsgPortAbsent>(*absent);
+      else
+        services.StartupLoadStep();
+    }
     wait.Close();
   } catch (const xTCErr &error) {
     services.ReinitCompilerTables();
@@ -116,6 +125,8 @@ void FinishStartup(StartupServices &services) {
     throw;
   }
   services.EnableStatusBar();
+  if (!note.empty())
+    services.ShowStatusNote(note);
   if (services.SessionEnding())
     throw xUserCancel(kAppModule, __LINE__);
 }

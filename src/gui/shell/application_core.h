@@ -57,6 +57,8 @@ public:
   // Reads the compiler configuration and prepares the tables.
   virtual void PrepareCompiler() = 0;
   virtual bool LinkSerial() const = 0;
+  // The serial port's device when it is not there (nothing by that name).
+  virtual std::optional<std::string> AbsentSerialDevice() const = 0;
   // Compiles the BIOS and loads it when the board needs it.
   virtual void StartupLoadStep() = 0;
   virtual void ReinitCompilerTables() = 0;
@@ -64,15 +66,19 @@ public:
   // Enables the status bar's texts, the idle run state and insert mode,
   // when the bar exists.
   virtual void EnableStatusBar() = 0;
+  // A note in the status bar, once its texts are enabled.
+  virtual void ShowStatusNote(const std::string &text) = 0;
   virtual bool SessionEnding() const = 0;
   virtual void RunExitCleanup() = 0;
 };
 
 // Prepares the compiler (and, on the serial link, the board) inside the
-// please-wait dialog, then ends start-up. A link failure is reported; a
-// compile failure leaves its diagnostics in the message window; anything
-// else runs the clean-up and is passed on. A session ended meanwhile ends
-// start-up with a user cancel.
+// please-wait dialog, then ends start-up. A serial port whose device is not
+// there is not tried: the status bar notes it, where a box at every start
+// would nag a machine without one, and the next compile reports it. A link
+// failure is reported; a compile failure leaves its diagnostics in the
+// message window; anything else runs the clean-up and is passed on. A
+// session ended meanwhile ends start-up with a user cancel.
 void FinishStartup(StartupServices &services);
 
 } // namespace tsw

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMdiArea>
 #include <QMenu>
 #include <QPainter>
 
@@ -121,6 +122,18 @@ cFrame::cFrame(TextPane *pane, WindowPlacement *record, std::function<void()> cl
   SetPane(pane);
   if (record_)
     record_->open = true;
+  // Every child closes by File > Close and Ctrl+F4, as in any workspace.
+  // The keys are the accelerators' alone: the system menu's own (Ctrl+F4,
+  // Ctrl+W) would make them ambiguous, and then neither would act.
+  commands_.Add(cmd::kClose, [this] { close(); });
+  if (QMenu *menu = systemMenu())
+    for (QAction *item : menu->actions())
+      item->setShortcuts({});
+}
+
+bool cFrame::IsCurrent() const {
+  const QMdiArea *area = mdiArea();
+  return area && area->currentSubWindow() == this;
 }
 
 cFrame::~cFrame() {
@@ -201,27 +214,25 @@ cEditFrame::~cEditFrame() {
   view_.reset();
 }
 
-void cEditFrame::ResetCaption() { setWindowTitle(QString::fromUtf8(view_->FileName())); }
-
-bool cEditFrame::FocusInside() const {
-  QWidget *focus = QApplication::focusWidget();
-  return focus && (focus == this || isAncestorOf(focus));
+void cEditFrame::ResetCaption() {
+  const std::string name = view_->FileName();
+  setWindowTitle(
+      QString::fromUtf8(view_->CutShort() ? plat::FormatText(GetResourceString(kMsgCutShortTitle), name) : name));
 }
 
 void cEditFrame::RegisterCommands() {
-  auto focused = [this] { return FocusInside(); };
+  auto focused = [this] { return IsCurrent(); };
   commands_.Add(
       cmd::kSave,
       [this] {
         view_->Save();
         ResetCaption();
       },
-      [this] { return view_->Modified() && FocusInside(); });
+      [this] { return view_->Modified() && IsCurrent(); });
   commands_.Add(cmd::kSaveAs, [this] {
     view_->SaveAs();
     ResetCaption();
   });
-  commands_.Add(cmd::kClose, [this] { close(); });
   commands_.Add(
       cmd::kFind,
       [this] {
@@ -262,6 +273,7 @@ void cEditFrame::FocusGained() {
   if (cStatBar *bar = Shell().statusBar) {
     bar->SetInsertMode(view_->InsertMode());
     bar->SetModified(view_->Modified());
+    bar->SetReadOnly(view_->ReadOnly());
   }
 }
 

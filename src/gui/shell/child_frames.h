@@ -15,7 +15,6 @@
 // the saved placement of its kind, and tells the main window when it goes.
 namespace tsw {
 
-
 // The placement of a live frame into a record, and back.
 void SavePlacement(WindowPlacement &record, const QMdiSubWindow &frame, const QRect &normal);
 void RestorePlacement(const WindowPlacement &record, QMdiSubWindow &frame);
@@ -44,6 +43,9 @@ public:
   void SavePlacementInto(WindowPlacement &record) const { SavePlacement(record, *this, normal_); }
 
   virtual bool CanClose();
+  // The workspace's current child: the one the commands act on, whether or
+  // not the keyboard focus is in it just now.
+  bool IsCurrent() const;
   const CommandHandlers &OwnCommands() const override { return commands_; }
   CommandHandlers &Commands() { return commands_; }
 
@@ -84,7 +86,6 @@ public:
 
 private:
   void RegisterCommands();
-  bool FocusInside() const;
   void ResetCaption();
 
   std::unique_ptr<EditorPane> view_;

@@ -1,6 +1,8 @@
 #include "gui/shell/help_documents.h"
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QMainWindow>
 #include <QUrl>
 
 #include <optional>
@@ -9,6 +11,7 @@
 #include "foundation/restext.h"
 #include "foundation/xerr.h"
 #include "gui/shell/commands.h"
+#include "gui/shell/help_window.h"
 #include "gui/shell/settings.h"
 #include "platform/notify.h"
 #include "platform/paths.h"
@@ -126,23 +129,13 @@ QUrl PageUrl(const std::string &page) {
   return QUrl(QString::fromStdString(page), QUrl::StrictMode);
 }
 
-// The help is a folder of pages: a topic or a keyword is a page of the
-// folder the help file lies in, shown by the desktop's browser.
-class DesktopViewer : public HelpViewer {
-public:
-  void Close() override {}
-  bool ShowContents(const std::string &file) override { return OpenPage(file); }
-  bool ShowContext(const std::string &file, uint32_t context) override {
-    return OpenPage(plat::JoinPath(plat::SplitPath(file).dir, HelpTopicPage(context)));
-  }
-  bool ShowKeyword(const std::string &file, const std::string &keyword) override {
-    return OpenPage(plat::JoinPath(plat::SplitPath(file).dir, HelpKeywordPage(keyword)));
-  }
-  bool OpenPage(const std::string &page) override {
-    const QUrl url = PageUrl(page);
-    return url.isValid() && QDesktopServices::openUrl(url);
-  }
-};
+// The window the help goes with: the program's main window.
+QWidget *HelpOwner() {
+  for (QWidget *top : QApplication::topLevelWidgets())
+    if (qobject_cast<QMainWindow *>(top) && top->isVisible())
+      return top;
+  return nullptr;
+}
 
 void CannotShow(const std::string &file, uint32_t line) {
   xFileOpen(kMsgCannotOpen, file.c_str(), kHelpModule, line).Report();
@@ -162,6 +155,46 @@ void SetHelpViewer(HelpViewer *viewer) { ViewerInUse() = viewer; }
 HelpViewer &ShellHelpViewer() {
   static DesktopViewer desktop;
   return ViewerInUse() ? *ViewerInUse() : desktop;
+}
+
+DesktopViewer::DesktopViewer(PageLauncher launch) : launch_(std::move(launch)) {
+  if (!launch_)
+    launch_ = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+}
+
+DesktopViewer::~DesktopViewer() = default;
+
+cHelpWindow *DesktopViewer::Window() const { return static_cast<cHelpWindow *>(window_.data()); }
+
+void DesktopViewer::Close() {
+  if (window_)
+    window_->close();
+}
+
+bool DesktopViewer::ShowContents(const std::string &file) { return OpenPage(file); }
+
+bool DesktopViewer::ShowContext(const std::string &file, uint32_t context) {
+  return OpenPage(plat::JoinPath(plat::SplitPath(file).dir, HelpTopicPage(context)));
+}
+
+bool DesktopViewer::ShowKeyword(const std::string &file, const std::string &keyword) {
+  return OpenPage(plat::JoinPath(plat::SplitPath(file).dir, HelpKeywordPage(keyword)));
+}
+
+// A page the desktop cannot open is shown in the IDE's own window when it
+// is one of ours; only a page that is not there fails.
+bool DesktopViewer::OpenPage(const std::string &page) {
+  const QUrl url = PageUrl(page);
+  if (!url.isValid())
+    return false;
+  if (launch_(url))
+    return true;
+  if (!url.isLocalFile())
+    return false;
+  if (!window_)
+    window_ = new cHelpWindow(HelpOwner());
+  Window()->Show(url);
+  return true;
 }
 
 namespace {
@@ -243,14 +276,20 @@ void AddHelpCommands(CommandHandlers &commands, const Settings &settings) {
   commands.Add(cmd::kHelpContents2, topic(kHelpContents));
   commands.Add(cmd::kHelpTopic, topic(kHelpTopicIndex));
   commands.Add(cmd::kAssemblerHelp, [files] { ShowAsmHelp(ShellHelpViewer(), files); });
-  auto document = [&settings](const char *value, const char *page) {
-    return [&settings, value, page] { ShowOnlineDocument(ShellHelpViewer(), settings, value, page); };
+  // A value the settings file does not hold yet (before the first save)
+  // is the one the settings have: the shipped pages. The documents are
+  // the support there is, so the support page starts at their contents.
+  using Page = std::string PersonalitySettings::*;
+  auto document = [&settings](const char *value, Page page) {
+    return [&settings, value, page] {
+      ShowOnlineDocument(ShellHelpViewer(), settings, value, settings.personality.*page);
+    };
   };
-  commands.Add(cmd::kOnlineDocs, document(kTechSupportValue, kTechSupportPage));
-  commands.Add(cmd::kOnlineFirst, document("DefaultURL", ""));
-  commands.Add(cmd::kOnlineFirst + 1, document("DefaultKeywordURL", ""));
-  commands.Add(cmd::kOnlineFirst + 2, document("DefaultOperatorURL", ""));
-  commands.Add(cmd::kOnlineLast, document("DefaultFunctionURL", ""));
+  commands.Add(cmd::kOnlineDocs, document(kTechSupportValue, &PersonalitySettings::defaultURL));
+  commands.Add(cmd::kOnlineFirst, document("DefaultURL", &PersonalitySettings::defaultURL));
+  commands.Add(cmd::kOnlineFirst + 1, document("DefaultKeywordURL", &PersonalitySettings::defaultKeywordURL));
+  commands.Add(cmd::kOnlineFirst + 2, document("DefaultOperatorURL", &PersonalitySettings::defaultOperatorURL));
+  commands.Add(cmd::kOnlineLast, document("DefaultFunctionURL", &PersonalitySettings::defaultFunctionURL));
 }
 
 } // namespace tsw

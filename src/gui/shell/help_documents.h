@@ -1,7 +1,13 @@
 #pragma once
 
+#include <QPointer>
+
 #include <cstdint>
+#include <functional>
 #include <string>
+
+class QUrl;
+class QWidget;
 
 // The help commands: the program's help file, the assembler's instruction
 // reference, and the online documents whose addresses the settings keep.
@@ -9,6 +15,7 @@ namespace tsw {
 
 class Settings;
 class CommandHandlers;
+class cHelpWindow;
 
 inline constexpr uint32_t kHelpQuit = 0, kHelpContents = 1, kHelpTopicIndex = 2;
 // The help context of the library-function dialogs.
@@ -29,7 +36,6 @@ inline constexpr uint32_t kWatchPaneHelpContext = 0x2000300, kStdioPaneHelpConte
 inline constexpr const char *kAsmHelpKeyword = "Alphabetical List of Instructions";
 inline constexpr const char *kOnlineDocumentsTitle = "Online Documents";
 inline constexpr const char *kTechSupportValue = "TechSupportURL";
-inline constexpr const char *kTechSupportPage = "https://support.tessel-c.example/";
 
 // The page of the help, relative to its folder, that a context number
 // opens; the contents for a number the help does not know.
@@ -61,8 +67,31 @@ public:
   // A page, a local file or a web address, in the web browser.
   virtual bool OpenPage(const std::string &page) = 0;
 };
-// The viewer in use: by default the desktop's, where files and pages go
-// to the programs the desktop has for them; nullptr puts that back.
+// The viewer of this system: each page goes to the program the desktop has
+// for it, and a page of the shipped help that no program takes is shown in
+// the IDE's own help window, so that help works on every machine.
+class DesktopViewer : public HelpViewer {
+public:
+  // Opens a page in the desktop's program for it; false when none took it.
+  using PageLauncher = std::function<bool(const QUrl &page)>;
+  // The desktop's launcher unless one is given.
+  explicit DesktopViewer(PageLauncher launch = {});
+  ~DesktopViewer() override;
+
+  void Close() override;
+  bool ShowContents(const std::string &file) override;
+  bool ShowContext(const std::string &file, uint32_t context) override;
+  bool ShowKeyword(const std::string &file, const std::string &keyword) override;
+  bool OpenPage(const std::string &page) override;
+  // The IDE's help window once a page needed it.
+  cHelpWindow *Window() const;
+
+private:
+  PageLauncher launch_;
+  QPointer<QWidget> window_;
+};
+
+// The viewer in use: by default the desktop's; nullptr puts that back.
 void SetHelpViewer(HelpViewer *viewer);
 HelpViewer &ShellHelpViewer();
 

@@ -7,6 +7,7 @@
 #include "gui/shell/settings.h"
 #include "platform/format.h"
 #include "platform/notify.h"
+#include "platform/paths.h"
 #include "platform/pleasewait.h"
 
 namespace tsw {
@@ -25,6 +26,13 @@ std::string ShellLinkHost::ColdLoaderSetting() { return settings_.locations.cold
 std::string ShellLinkHost::PilotBiosSetting() { return settings_.locations.pilotBios; }
 
 void ShellLinkHost::ShowMessage(uint32_t message, const std::string &argument) {
+  if (message == kMsgLoaderMissing) {
+    // The file, and the setting that names it, to be put right.
+    const char *key = argument == ProgramDirectory() + ColdLoaderSetting() ? kColdloaderKey : kPilotBiosKey;
+    ShowText(plat::FormatText(GetResourceString(kMsgLoaderSetting), plat::NativePath(argument), key,
+                              kFileLocationsSection, settings_.FilePath()));
+    return;
+  }
   ShowText(NumberedText(message, argument));
 }
 

@@ -43,8 +43,9 @@ int main(int argc, char **argv) {
   if (const char *out = std::getenv("TSW_SCREENSHOT")) {
     options.started = [out](tsw::tswApp &app) { TakeScreenshot(app, out); };
     // Nobody is there to answer a box, and no board is wanted: boxes go to
-    // standard error, and the start-up load finds no port.
+    // standard error, and no serial device is there.
     options.notifier = &tsw::plat::Notifier();
+    options.serialDevicePresent = [](const std::string &) { return false; };
     options.boardPort = [](const std::string &,
                            tsw::plat::PortOpenFailure *why) -> std::unique_ptr<tsw::plat::SerialPort> {
       if (why)

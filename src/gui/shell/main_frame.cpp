@@ -7,7 +7,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -23,62 +22,17 @@
 #include "gui/shell/resource_builder.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status_bar.h"
+#include "gui/shell/tool_icons.h"
 
 namespace tsw {
 namespace {
 
 constexpr uint16_t kCheckCommands[] = {
     cmd::kOptionA, cmd::kOptionB, cmd::kToolBar, cmd::kShow32BitRegs, cmd::kVerboseDisassembly, cmd::kAssumeCorvid};
-constexpr int kToolBarPointSize = 10;
 constexpr int kSeparatorWidth = 6;
 constexpr int kIconSize = 16;
 // Enablers also run this often while nothing else asks for them.
 constexpr int kIdleUpdateMs = 250;
-
-// The tool bar's images are the program's own: a short mark per command.
-const char *ToolMark(uint16_t id) {
-  switch (id) {
-  case cmd::kNew: return "N";
-  case cmd::kOpen: return "O";
-  case cmd::kSave: return "S";
-  case cmd::kPrint: return "P";
-  case cmd::kPrintPreview: return "Pv";
-  case cmd::kCut: return "X";
-  case cmd::kCopy: return "C";
-  case cmd::kPaste: return "V";
-  case cmd::kFind: return "F";
-  case cmd::kReplace: return "R";
-  case cmd::kFindNext: return "F>";
-  case cmd::kLeaveDebugging: return "Q";
-  case cmd::kCompile: return "Cc";
-  case cmd::kToggleAssembly: return "As";
-  case cmd::kToggleRegisters: return "Rg";
-  case cmd::kToggleStack: return "St";
-  case cmd::kHelpContents: return "?";
-  default: return "";
-  }
-}
-
-QIcon ToolIcon(uint16_t id) {
-  QPixmap pixmap(kIconSize, kIconSize);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setPen(Qt::darkBlue);
-  QFont font = painter.font();
-  font.setPixelSize(kIconSize / 2 + 1);
-  font.setBold(true);
-  painter.setFont(font);
-  painter.drawRect(0, 0, kIconSize - 1, kIconSize - 1);
-  painter.drawText(QRect(0, 0, kIconSize, kIconSize), Qt::AlignCenter, ToolMark(id));
-  return QIcon(pixmap);
-}
-
-template <class T> T *Enclosing(QWidget *widget) {
-  for (; widget; widget = widget->parentWidget())
-    if (auto *found = dynamic_cast<T *>(widget))
-      return found;
-  return nullptr;
-}
 
 } // namespace
 
@@ -141,19 +95,24 @@ cMainFrame::~cMainFrame() {
     Shell().statusBar = nullptr;
 }
 
+// The commands follow the workspace's current child, however it became
+// current, and wherever the focus went meanwhile (a dialog, the tool bar,
+// another window): within that child the focused pane is asked first, else
+// the pane the child holds.
 CommandRouter::Chain cMainFrame::Chain() const {
   CommandRouter::Chain chain{nullptr, nullptr, &client_->Commands(), appCommands_};
+  QMdiSubWindow *frame = client_->currentSubWindow();
+  if (!frame)
+    return chain;
   QWidget *focus = QApplication::focusWidget();
-  if (focus && client_->isAncestorOf(focus)) {
-    auto *frame = Enclosing<QMdiSubWindow>(focus);
-    for (QWidget *w = focus; w && w != frame; w = w->parentWidget())
-      if (auto *pane = dynamic_cast<CommandOwnerWidget *>(w)) {
-        chain[0] = &pane->OwnCommands();
-        break;
-      }
-    if (auto *owner = dynamic_cast<CommandOwnerWidget *>(frame))
-      chain[1] = &owner->OwnCommands();
-  }
+  QWidget *inner = focus && frame->isAncestorOf(focus) ? focus : frame->widget();
+  for (QWidget *w = inner; w && w != frame; w = w->parentWidget())
+    if (auto *pane = dynamic_cast<CommandOwnerWidget *>(w)) {
+      chain[0] = &pane->OwnCommands();
+      break;
+    }
+  if (auto *owner = dynamic_cast<CommandOwnerWidget *>(frame))
+    chain[1] = &owner->OwnCommands();
   return chain;
 }
 
@@ -187,6 +146,7 @@ void cMainFrame::BuildMenus(const LanguageModule &module) {
           BuildPopupMenu(*windowMenu, QString::fromUtf8(GetResourceString(kMsgWindowMenuTitle)), this).release();
       QAction *before = popups.size() > kWindowMenuPosition ? popups[kWindowMenuPosition] : nullptr;
       menuBar()->insertMenu(before, windowMenu_);
+      connect(windowMenu_, &QMenu::aboutToShow, this, &cMainFrame::ListChildrenInWindowMenu);
     }
   }
   auto own = [this](uint16_t id) { return Action(id); };
@@ -203,6 +163,32 @@ void cMainFrame::BuildMenus(const LanguageModule &module) {
   }
   if (!error.empty())
     std::fprintf(stderr, "tsw: %s\n", error.c_str());
+}
+
+void cMainFrame::ListChildrenInWindowMenu() {
+  for (QAction *item : childItems_) {
+    windowMenu_->removeAction(item);
+    item->deleteLater();
+  }
+  childItems_.clear();
+  const QList<QMdiSubWindow *> children = client_->subWindowList();
+  if (children.isEmpty())
+    return;
+  childItems_.push_back(windowMenu_->addSeparator());
+  int number = 1;
+  for (QMdiSubWindow *child : children) {
+    // Only the first nine take their number as the item's mnemonic.
+    const QString mark = number <= 9 ? QString("&%1 ").arg(number) : QString("%1 ").arg(number);
+    ++number;
+    QAction *item = windowMenu_->addAction(mark + child->windowTitle());
+    item->setCheckable(true);
+    item->setChecked(child == client_->currentSubWindow());
+    connect(item, &QAction::triggered, child, [this, child] {
+      client_->BringToFront(child);
+      UpdateCommandStates();
+    });
+    childItems_.push_back(item);
+  }
 }
 
 // A menu item shows the first key of its command after a tab, where the
@@ -223,9 +209,6 @@ void cMainFrame::BuildToolBar() {
   toolBar_->setObjectName("ToolBar");
   toolBar_->setMovable(false);
   toolBar_->setIconSize({kIconSize, kIconSize});
-  QFont font = toolBar_->font();
-  font.setPointSize(kToolBarPointSize);
-  toolBar_->setFont(font);
   for (uint16_t id : kToolBarLayout) {
     if (id == 0) {
       auto *gap = new QWidget(toolBar_);
@@ -234,7 +217,8 @@ void cMainFrame::BuildToolBar() {
       continue;
     }
     QAction *action = Action(id);
-    action->setIcon(ToolIcon(id));
+    action->setIcon(ToolBarIcon(id, *style()));
+    action->setToolTip(QString::fromUtf8(GetResourceString(id)));
     toolBar_->addAction(action);
     if (QWidget *button = toolBar_->widgetForAction(action)) {
       button->installEventFilter(this);

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 
 #include <map>
+#include <vector>
 
 #include "gui/shell/commands.h"
 
@@ -66,6 +67,9 @@ private:
   void BuildActions();
   void BuildToolBar();
   void ShowKeysInMenus(const AcceleratorTable &keys);
+  // The window menu ends with the workspace's children, the current one
+  // checked; choosing one brings it to the front.
+  void ListChildrenInWindowMenu();
 
   cMainWindow *client_;
   const CommandHandlers *appCommands_;
@@ -76,6 +80,7 @@ private:
   std::map<QObject *, uint16_t> toolButtons_;
   QMenu *fileMenu_ = nullptr;
   QMenu *windowMenu_ = nullptr;
+  std::vector<QAction *> childItems_;
 };
 
 } // namespace tsw

@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QStyle>
 
 #include <filesystem>
 
@@ -61,6 +63,11 @@ QList<QMdiSubWindow *> ShownChildren(const QMdiArea &area, bool minimised) {
     if (child->isVisible() && child->isMinimized() == minimised)
       children.push_back(child);
   return children;
+}
+
+// One cascade step: a child's title bar.
+int TitleStep(const QMdiSubWindow &child) {
+  return child.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &child);
 }
 
 void Apply(const std::vector<Rect> &rects, const QList<QMdiSubWindow *> &children) {
@@ -430,7 +437,7 @@ void cMainWindow::RegisterCommands() {
   add(cmd::kToggleRegisters, [this] { TogglePane(DebugPane::Register); });
   add(cmd::kToggleStack, [this] { TogglePane(DebugPane::Stack); });
   add(cmd::kSaveWindowStates, [this] { SaveWindowStates(); });
-  add(cmd::kCascade, [this] { cascadeSubWindows(); });
+  add(cmd::kCascade, [this] { Cascade(); });
   add(cmd::kTileRows, [this] { TileInRows(); });
   add(cmd::kTileColumns, [this] { TileInColumns(); });
   add(cmd::kArrangeIcons, [this] { ArrangeIcons(); });
@@ -492,6 +499,8 @@ cTextMessage *cMainWindow::MessagePane() const {
 void cMainWindow::BringToFront(QMdiSubWindow *frame) {
   if (!frame)
     return;
+  if (frame->isMinimized())
+    frame->showNormal();
   frame->raise();
   setActiveSubWindow(frame);
   if (QWidget *widget = frame->widget())
@@ -517,6 +526,7 @@ EnableInputs cMainWindow::Inputs() const {
   in.runState = core_.State();
   in.editorOpen = !Shell().editorFrames.Empty();
   in.linkSerial = !settings_.comm.useTcp;
+  in.serialPortOpen = IsSerialPortOpen();
   in.compileChanged = driver::CompileChanged();
   in.targetUnreachable = build_.targetUnreachable;
   in.downloadState = build_.downloadState;
@@ -551,12 +561,17 @@ cEditFrame *cMainWindow::OpenFile(const std::optional<std::string> &name) {
           recentChanged();
       },
       [this] { FrameClosed(); });
+  const int slot = int(ShownChildren(*this, false).size());
   addSubWindow(frame);
-  frame->show();
   const RecentFileRecord *record = listed ? recent.GetRecord(*listed) : nullptr;
+  if (record && record->width != 0) {
+    frame->setGeometry(record->x, record->y, record->width, record->height);
+  } else {
+    const Rect place = CascadeSlot(AreaSize(*this), slot, TitleStep(*frame));
+    frame->setGeometry(place.x, place.y, place.width, place.height);
+  }
+  frame->show();
   if (record) {
-    if (record->width != 0)
-      frame->setGeometry(record->x, record->y, record->width, record->height);
     shown->ScrollToTop(record->topRow);
     shown->SetCaret(record->caretLine, record->caretColumn);
     recent.Remove(*listed);
@@ -651,6 +666,9 @@ cPaneFrame *cMainWindow::MakePaneFrame(PaneFrameKind kind, WindowPlacement &reco
       ModuleFunctionHelpDialogs dialogs(*module_, &settings_);
       PaneFunctionHelp(dialogs, text, text->Model(), false);
     });
+  // Help in the message window is the current message's help.
+  if (auto *messages = dynamic_cast<cTextMessage *>(pane->Widget()))
+    frame->Commands().Add(cmd::kHelpContents2, [messages] { messages->ShowCurrentHelp(); });
   addSubWindow(frame);
   frame->SetUp(viewport()->size());
   frame->show();
@@ -680,8 +698,17 @@ void cMainWindow::InsertModeChanged(QWidget *, bool insert) {
     bar->SetInsertMode(insert);
 }
 
-void cMainWindow::ModifiedChanged(QWidget *, bool modified) {
-  QMetaObject::invokeMethod(this, [this, modified] { ApplyModified(modified); }, Qt::QueuedConnection);
+// Only the current child's document is shown, whatever has the focus.
+void cMainWindow::ModifiedChanged(QWidget *pane, bool modified) {
+  QPointer<QWidget> from(pane);
+  QMetaObject::invokeMethod(
+      this,
+      [this, from, modified] {
+        const QMdiSubWindow *current = currentSubWindow();
+        if (from && current && current->isAncestorOf(from))
+          ApplyModified(modified);
+      },
+      Qt::QueuedConnection);
 }
 
 void cMainWindow::ApplyModified(bool modified) {
@@ -707,6 +734,11 @@ void cMainWindow::ClosePane(DebugPane pane) {
   PaneRecord(pane).open = true;
 }
 
+void cMainWindow::ShowReadOnly(const cEditFrame &frame) {
+  if (cStatBar *bar = Shell().statusBar; bar && currentSubWindow() == &frame)
+    bar->SetReadOnly(frame.View()->ReadOnly());
+}
+
 cEditFrame *cMainWindow::ProgramFrame() const { return dynamic_cast<cEditFrame *>(Shell().currentProgramFrame); }
 
 void cMainWindow::RestoreProgramFrame() {
@@ -718,6 +750,7 @@ void cMainWindow::RestoreProgramFrame() {
     program->OwnRecord(0).placement.showCmd =
         program->isMaximized() ? WindowPlacement::kShowMaximized : WindowPlacement::kShowNormal;
   program->View()->SetDebugMode(false);
+  ShowReadOnly(*program);
   program->SetPlacementRecord(&program->OwnRecord(0));
   RestorePlacement(program->OwnRecord(0), *program);
   program->raise();
@@ -730,6 +763,8 @@ void cMainWindow::EnterDebugMode() {
   if (!program)
     return;
   program->View()->SetDebugMode(true);
+  ShowReadOnly(*program);
+  emit DebuggingEntered();
   program->raise();
   setActiveSubWindow(program);
   if (QWidget *widget = program->View()->Widget())
@@ -743,6 +778,20 @@ bool cMainWindow::Busy() const { return Shell().pleaseWait && Shell().pleaseWait
 void cMainWindow::Close() {
   if (Shell().pleaseWait)
     Shell().pleaseWait->Close();
+}
+
+void cMainWindow::Cascade() {
+  // Bottom first, so that the current child ends on top.
+  QList<QMdiSubWindow *> children;
+  for (QMdiSubWindow *child : subWindowList(QMdiArea::StackingOrder))
+    if (child->isVisible() && !child->isMinimized())
+      children.push_back(child);
+  for (qsizetype i = 0; i < children.size(); ++i) {
+    const Rect place = CascadeSlot(AreaSize(*this), int(i), TitleStep(*children[i]));
+    children[i]->showNormal();
+    children[i]->setGeometry(place.x, place.y, place.width, place.height);
+    children[i]->raise();
+  }
 }
 
 void cMainWindow::TileInRows() {

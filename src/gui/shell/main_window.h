@@ -74,6 +74,8 @@ public:
   // kind can be made.
   QMdiSubWindow *ShowPane(DebugPane pane);
   QMdiSubWindow *ShowMessageWindow();
+  // The child on top of the others, current, and its pane focused.
+  void BringToFront(QMdiSubWindow *frame);
 
   bool PollTimerRunning() const { return pollTimer_.isActive(); }
 
@@ -95,6 +97,7 @@ public:
   void ModifiedChanged(QWidget *pane, bool modified) override;
   void ShowPriority(int value) override;
 
+  void Cascade();
   void TileInRows();
   void TileInColumns();
   void ArrangeIcons();
@@ -125,6 +128,8 @@ public:
 
 signals:
   void DisplayOptionsChanged();
+  // The program's editor went read-only for debugging.
+  void DebuggingEntered();
 
 protected:
   // The system's colours changed: the panes that use them follow.
@@ -135,11 +140,12 @@ private:
   void RegisterBuildCommands();
   std::optional<std::string> AskForFileToOpen();
   void TogglePane(DebugPane pane);
-  void BringToFront(QMdiSubWindow *frame);
   void ApplyModified(bool modified);
   void FrameClosed();
   void OnActivated(QMdiSubWindow *window);
   cEditFrame *ProgramFrame() const;
+  // The status bar says whether the current editor is read-only.
+  void ShowReadOnly(const cEditFrame &frame);
   cPaneFrame *MakePaneFrame(PaneFrameKind kind, WindowPlacement &record);
 
   // DebugWindows.

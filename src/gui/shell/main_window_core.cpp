@@ -228,7 +228,11 @@ std::optional<bool> MainWindowEnabled(uint16_t id, const EnableInputs &in) {
   if (!spec || spec->owner != CommandOwner::MainWindow)
     return std::nullopt;
   switch (id) {
-  case cmd::kLeaveDebugging: return in.programFrame;
+  // The program's editor stays the compile's after debugging ended; there
+  // is nothing to leave then.
+  case cmd::kLeaveDebugging: return debugging && in.programFrame;
+  // Over TCP/IP no serial port is in use.
+  case cmd::kClosePort: return in.linkSerial && in.serialPortOpen;
   case cmd::kNextMessage:
   case cmd::kPreviousMessage: return in.messageWindowOpen;
   case cmd::kCompile: return in.editorOpen && !in.targetUnreachable;

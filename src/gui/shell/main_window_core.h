@@ -152,6 +152,7 @@ struct EnableInputs {
   RunState runState = RunState::NotDebugging;
   bool editorOpen = false;
   bool linkSerial = true;
+  bool serialPortOpen = false;
   bool targetUnreachable = false;
   uint32_t downloadState = 0;
   bool optionA = true;

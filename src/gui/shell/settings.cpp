@@ -26,7 +26,7 @@ constexpr const char *kStdio = "Tessel C Stdio Window";
 constexpr const char *kEnvironment = "Tessel C Environment";
 constexpr const char *kPersonality = "Tessel C Personality";
 constexpr const char *kDownload = "Tessel C Download Configuration";
-constexpr const char *kLocations = "Corvid Specific File Locations";
+constexpr const char *kLocations = kFileLocationsSection;
 constexpr const char *kResourceModuleKey = "Resource Module";
 
 constexpr uint32_t kPathBuffer = 260;
@@ -95,7 +95,9 @@ const Key kKeys[] = {
     {kPersonality, "DefaultOperatorURL", FIELD(personality.defaultOperatorURL), 0, nullptr, kLongTextBuffer},
     {kPersonality, "Mode", FIELD(personality.memoryMode), 0, nullptr, 0, RO},
 
-    {kComm, "Port", FIELD(comm.port), 2},
+    // Port n is the n-th serial device of the machine: the first is there
+    // whenever any is.
+    {kComm, "Port", FIELD(comm.port), 1},
     {kComm, "Port Device", FIELD(comm.portDevice), 0, ""},
     {kComm, "Baud Rate", FIELD(comm.baudRate), 115200},
     {kComm, "Stop Bits", FIELD(comm.stopBits), 0},
@@ -138,12 +140,14 @@ const Key kKeys[] = {
     {kStdio, "Output Path", FIELD(stdio.outputPath), 0, "TS.OUT", kPathBuffer},
     {kStdio, "Append Output", FIELD(stdio.appendOutput), 0},
 
-    {kLocations, "Coldloader", FIELD(locations.coldloader), 0, "bios\\coldload.bin"},
-    {kLocations, "PilotBIOS", FIELD(locations.pilotBios), 0, "bios\\pilot.bin"},
+    // The board maker's loader files, beside the program's folder as the
+    // library and the help are.
+    {kLocations, kColdloaderKey, FIELD(locations.coldloader), 0, "../bios/coldload.bin"},
+    {kLocations, kPilotBiosKey, FIELD(locations.pilotBios), 0, "../bios/pilot.bin"},
     // The library and kernel that ship beside the program's folder.
     {kLocations, "DefaultLibDir", FIELD(locations.defaultLibDir), 0, "../target/LIB.DIR"},
     {kLocations, "DefaultBIOS", FIELD(locations.defaultBios), 0, "SIMBIOS.C"},
-    {kLocations, "CorvidRTIFile", FIELD(locations.corvidRtiFile), 0, "bios\\corvbios.rti"},
+    {kLocations, "CorvidRTIFile", FIELD(locations.corvidRtiFile), 0, "../bios/corvbios.rti"},
     {kLocations, "Precompile", FIELD(locations.precompile), 0, "precomp.c"},
     {kLocations, "DefaultUSERBIOS", FIELD(locations.defaultUserBios), 0, ""},
     {kLocations, "UserLibDir", FIELD(locations.userLibDir), 0, "lib.dir"},

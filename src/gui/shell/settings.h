@@ -194,6 +194,12 @@ struct DownloadSettings {
   std::string rootCodeTop, xmemCodeTop, rootDataBottom, xmemDataBottom; // 9 bytes
 };
 
+// Where the settings file keeps the cold load's files, for the message that
+// points the user there when one is missing.
+inline constexpr const char *kFileLocationsSection = "Corvid Specific File Locations";
+inline constexpr const char *kColdloaderKey = "Coldloader";
+inline constexpr const char *kPilotBiosKey = "PilotBIOS";
+
 struct FileLocationSettings {
   std::string defaultUserBios, userLibDir, coldloader, pilotBios, defaultLibDir, defaultBios, corvidRtiFile,
       precompile; // 260 bytes

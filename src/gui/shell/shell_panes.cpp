@@ -48,8 +48,18 @@ TextPane *ShellPanes::Make(PaneFrameKind kind) {
 cShellRingPane *ShellPanes::MakeRingPane(PaneFrameKind kind) {
   gui::PaneHost &host = window_;
   switch (kind) {
-  case PaneFrameKind::Message:
-    return new cTextMessage(MessageRows(settings_), host, [this](const Diagnostic &message) { ShowSource(message); });
+  case PaneFrameKind::Message: {
+    auto *messages =
+        new cTextMessage(MessageRows(settings_), host, [this](const Diagnostic *message, cTextMessage::SourceShow how) {
+          if (message)
+            ShowSource(*message, how);
+          else
+            Unmark();
+        });
+    // A message window that goes takes its mark with it.
+    messageGone_ = QObject::connect(messages, &QObject::destroyed, &window_, [this] { Unmark(); });
+    return messages;
+  }
   case PaneFrameKind::Assembly: return new cListingPane(host, settings_.Pane(PaneKind::kDebugEditor));
   case PaneFrameKind::Dump: {
     auto *dump = new cDumpPane(host);
@@ -130,7 +140,18 @@ void ShellMessagePositions::AdjustPositions(const std::string &fileName, gui::Te
     messages->AdjustPositions(fileName, main->Builds()->ProgramPath(), from, to, newEnd);
 }
 
-void ShellPanes::ShowSource(const Diagnostic &message) {
+ShellPanes::ShellPanes(cMainWindow &window, const Settings &settings) : window_(window), settings_(settings) {
+  // The debugger's marks own the program's editor while it debugs.
+  debuggingEntered_ = QObject::connect(&window_, &cMainWindow::DebuggingEntered, &window_, [this] { Unmark(); });
+}
+
+ShellPanes::~ShellPanes() {
+  QObject::disconnect(messageGone_);
+  QObject::disconnect(debuggingEntered_);
+}
+
+void ShellPanes::ShowSource(const Diagnostic &message, cTextMessage::SourceShow how) {
+  QMdiSubWindow *before = window_.currentSubWindow();
   cEditFrame *frame = nullptr;
   if (!message.file.empty() && plat::CanRead(message.file)) {
     frame = dynamic_cast<cEditFrame *>(FindEditFrameByName(Shell().editorFrames, message.file));
@@ -147,6 +168,17 @@ void ShellPanes::ShowSource(const Diagnostic &message) {
   }
   if (!frame || !frame->HasView())
     return;
+  if (how == cTextMessage::SourceShow::Activate) {
+    window_.BringToFront(frame);
+  } else {
+    // Over the editors that cover it; the message window stays current
+    // even when the file had to be opened first.
+    if (before && before != frame && before == window_.MessageFrame())
+      window_.setActiveSubWindow(before);
+    if (frame->isMinimized())
+      frame->showNormal();
+    frame->raise();
+  }
   const uint16_t line = uint16_t(message.line > 0 ? message.line - 1 : 0);
   frame->View()->SetCaret(line, uint16_t(message.column > 0 ? message.column - 1 : 0));
   // The message's whole line in the message colours, where no debugger

@@ -4,7 +4,10 @@
 #include <optional>
 #include <string>
 
+#include <QMetaObject>
+
 #include "gui/editor/source_editor.h"
+#include "gui/panes/message_window.h"
 #include "gui/shell/text_pane.h"
 
 // The shell's own panes for the main window's frames: the message window
@@ -12,19 +15,22 @@
 namespace tsw {
 
 class cMainWindow;
-class cShellRingPane;
 class Settings;
 struct Diagnostic;
 enum class PaneFrameKind : uint8_t;
 
 class ShellPanes {
 public:
-  ShellPanes(cMainWindow &window, const Settings &settings) : window_(window), settings_(settings) {}
+  ShellPanes(cMainWindow &window, const Settings &settings);
+  ~ShellPanes();
+  ShellPanes(const ShellPanes &) = delete;
+  ShellPanes &operator=(const ShellPanes &) = delete;
   // A new pane of the kind, in its kind's font and colours from now on;
   // its frame takes it over.
   TextPane *Make(PaneFrameKind kind);
-  // The message's file in front, its caret on the message.
-  void ShowSource(const Diagnostic &message);
+  // The message's file in front, its caret on the message and its line
+  // marked.
+  void ShowSource(const Diagnostic &message, cTextMessage::SourceShow how);
   // The register change dialog for the register the pane named, while the
   // program is stopped.
   void ChangeRegister(const std::string &name);
@@ -47,6 +53,7 @@ private:
   cMainWindow &window_;
   const Settings &settings_;
   std::optional<MarkedLine> marked_;
+  QMetaObject::Connection messageGone_, debuggingEntered_;
 };
 
 // The message window's positions follow the edits of the compiled program.

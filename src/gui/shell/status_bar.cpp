@@ -65,6 +65,10 @@ void cStatBar::SetModified(bool modified) {
   model_->SetModified(modified);
   update();
 }
+void cStatBar::SetReadOnly(bool readOnly) {
+  model_->SetReadOnly(readOnly);
+  update();
+}
 void cStatBar::SetInsertMode(bool insert) {
   model_->SetInsertMode(insert);
   update();

@@ -32,6 +32,7 @@ public:
   void EnableTexts();
   void SetLineColumn(uint32_t position);
   void SetModified(bool modified);
+  void SetReadOnly(bool readOnly);
   void SetInsertMode(bool insert);
   void SetModeText(int index);
   void SetPriority(int16_t value, bool corvid);

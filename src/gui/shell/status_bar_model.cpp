@@ -41,6 +41,7 @@ StatusTexts StatusTexts::Load() {
   texts.lineFormat = LoadText(kMsgStatLine);
   texts.columnFormat = LoadText(kMsgStatColumn);
   texts.modified = LoadText(kMsgStatModified);
+  texts.readOnly = LoadText(kMsgStatReadOnly);
   texts.insert = LoadText(kMsgStatInsert);
   texts.overwrite = LoadText(kMsgStatOverwrite);
   texts.mode = {LoadText(kMsgStatMode0), LoadText(kMsgStatMode1), LoadText(kMsgStatMode2), LoadText(kMsgStatMode3)};
@@ -63,7 +64,7 @@ StatusBarModel::StatusBarModel(const TextMeasurer &measurer, StatusTexts texts, 
       widest({kWidestMessage}),
       widest({line}),
       widest({column}),
-      widest({texts_.modified}),
+      widest({texts_.modified, texts_.readOnly}),
       widest({texts_.insert, texts_.overwrite}),
       widest({texts_.mode[0], texts_.mode[1], texts_.mode[2], texts_.mode[3]}),
       widest({texts_.priorityOn, texts_.priorityOff, kWidestPriority}),
@@ -102,7 +103,15 @@ void StatusBarModel::SetLineColumn(uint32_t position) {
   SetText(StatusField::Column, plat::FormatText(texts_.columnFormat, int(position & 0xFFFF)));
 }
 
-void StatusBarModel::SetModified(bool modified) { SetText(StatusField::Modified, modified ? texts_.modified : ""); }
+void StatusBarModel::SetModified(bool modified) {
+  modified_ = modified;
+  SetText(StatusField::Modified, readOnly_ ? texts_.readOnly : modified_ ? texts_.modified : "");
+}
+
+void StatusBarModel::SetReadOnly(bool readOnly) {
+  readOnly_ = readOnly;
+  SetModified(modified_);
+}
 
 void StatusBarModel::SetInsertMode(bool insert) {
   SetText(StatusField::Insert, insert ? texts_.insert : texts_.overwrite);

@@ -25,7 +25,7 @@ inline constexpr size_t kStatusFieldCount = 8;
 
 // The numbered texts the bar shows, each read into 40 characters.
 struct StatusTexts {
-  std::string lineFormat, columnFormat, modified, insert, overwrite, priorityOff, priorityOn;
+  std::string lineFormat, columnFormat, modified, readOnly, insert, overwrite, priorityOff, priorityOn;
   std::array<std::string, 4> mode;
   // From the language module.
   static StatusTexts Load();
@@ -44,6 +44,8 @@ public:
   // Line in the high 16 bits, column in the low; a negative line empties both.
   void SetLineColumn(uint32_t position);
   void SetModified(bool modified);
+  // A read-only document says so where the modified mark would stand.
+  void SetReadOnly(bool readOnly);
   void SetInsertMode(bool insert);
   void SetModeText(int index);
   // An interrupt priority; negative empties the field. On the Corvid
@@ -78,6 +80,7 @@ private:
   std::string overlayText_;
   int height_ = 0;
   bool enabled_ = false;
+  bool modified_ = false, readOnly_ = false;
 };
 
 } // namespace tsw

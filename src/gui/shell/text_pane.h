@@ -36,6 +36,9 @@ public:
   virtual bool Modified() const = 0;
   virtual bool InsertMode() const = 0;
   virtual bool ReadOnly() const = 0;
+  // The file has more lines than a document holds and was read only in
+  // part: it stays read-only, so that no save cuts it short.
+  virtual bool CutShort() const { return false; }
   // Read-only while its program is debugged.
   virtual void SetDebugMode(bool debugging) = 0;
   // False when it failed; the view has reported why.

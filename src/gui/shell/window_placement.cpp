@@ -64,6 +64,15 @@ std::vector<Rect> TileInColumns(Size area, int count) {
   return rects;
 }
 
+Rect CascadeSlot(Size area, int index, int step) {
+  constexpr int kShareNumerator = 3, kShareDenominator = 4;
+  const Size size{area.width * kShareNumerator / kShareDenominator, area.height * kShareNumerator / kShareDenominator};
+  const int room = std::min(area.width - size.width, area.height - size.height);
+  const int slots = step > 0 ? room / step + 1 : 1;
+  const int at = (index % slots) * std::max(step, 0);
+  return {at, at, size.width, size.height};
+}
+
 std::vector<Point> ArrangeIcons(Size area, Size icon, int count) {
   std::vector<Point> points;
   const int perRow = icon.width > 0 ? std::max(1, area.width / icon.width) : 1;

@@ -51,6 +51,12 @@ Rect LowerThirdOf(Size client);
 // leaves over.
 std::vector<Rect> TileInRows(Size area, int count);
 std::vector<Rect> TileInColumns(Size area, int count);
+// The cascade: each child three quarters of the area in each direction,
+// each `step` (a title bar) further down and right than the one before,
+// and back in the corner when the next would reach out of the area. A new
+// editor without a place of its own takes the next slot.
+Rect CascadeSlot(Size area, int index, int step);
+
 // Minimised child windows side by side along the bottom of the area,
 // wrapping upwards when a row is full.
 std::vector<Point> ArrangeIcons(Size area, Size icon, int count);

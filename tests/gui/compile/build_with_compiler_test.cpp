@@ -200,6 +200,7 @@ TEST_F(ShellBuild, TheCompileCommandCompilesTheActiveEditorsFileAndListsItsError
   window.Build().optionA = false;
   Command(cmd::kCompile);
   EXPECT_TRUE(Rows().empty());
+  EXPECT_EQ(markedLine(), std::nullopt) << "the mark went with its message";
   EXPECT_FALSE(window.Core().Debugging());
   EXPECT_EQ(window.Build().downloadState, 2u);
   ASSERT_EQ(notifier.boxes.size(), 1u);
@@ -253,6 +254,23 @@ TEST_F(ShellBuild, NewHighlightColoursReachTheMessageRowAtOnceAndTheOldEditorMar
   EXPECT_EQ(pairAt(*edit->EditWidget(), 1), nullptr) << "the first message's mark, in the old colours, is gone";
   ASSERT_NE(pairAt(*edit->EditWidget(), 3), nullptr);
   EXPECT_TRUE(pairAt(*edit->EditWidget(), 3)->IsEqual(chosen));
+}
+
+// A message's mark would hide the breakpoint and execution marks on its
+// line: it goes when the program is debugged.
+TEST_F(ShellBuild, TheMessageMarkGoesWhenDebuggingBegins) {
+  CompileInItsEditor("int a;\nint a;\n");
+  auto *edit = dynamic_cast<cTextEdit *>(dynamic_cast<cEditFrame *>(Shell().currentProgramFrame)->View());
+  ASSERT_NE(edit, nullptr);
+  auto marked = [&] {
+    const gui::cRangeData *data = nullptr;
+    return edit->EditWidget()->ColorRanges() &&
+           edit->EditWidget()->ColorRanges()->Lookup(gui::MakePos(1, 0), nullptr, &data) && data;
+  };
+  ASSERT_TRUE(marked());
+  window.Core().ArrangeDebugWindows(RunState::Stopped);
+  EXPECT_FALSE(marked());
+  window.Core().ArrangeDebugWindows(RunState::NotDebugging);
 }
 
 TEST_F(ShellBuild, AProgramCompileStopsTheRunningProgramAndLoadsOnlyOnceItStopped) {

@@ -109,18 +109,27 @@ TEST_F(TargetOptionsDialog, TheControlsShowTheSerialLinkAndOkStoresTheUsersLine)
   EXPECT_GE(linkChoices, 1) << "the link's choice is told on opening";
 }
 
-TEST_F(TargetOptionsDialog, APortPastTheDevicesStaysAndATypedPathIsThePort) {
+// The list offers the devices that are there; a stored port past them (an
+// adapter unplugged) shows its path in the box and stays the choice.
+TEST_F(TargetOptionsDialog, OnlyTheDevicesThereAreListedAPortPastThemStaysAndATypedPathIsThePort) {
   settings.comm.port = 5;
   std::vector<std::string> listed;
+  std::string shown;
   EXPECT_TRUE(Run([&](QDialog &d) {
     auto *ports = Get<QComboBox>(d, 101);
     for (int i = 0; i < ports->count(); ++i)
       listed.push_back(ports->itemText(i).toStdString());
-    ports->setEditText("/dev/pts/7");
+    shown = ports->currentText().toStdString();
     Ok(d);
   }));
-  EXPECT_EQ(listed,
-            (std::vector<std::string>{"/dev/ttyS0", "/dev/ttyUSB0", "/dev/ttyACM0", "/dev/ttyS3", "/dev/ttyS4"}));
+  EXPECT_EQ(listed, (std::vector<std::string>{"/dev/ttyS0", "/dev/ttyUSB0", "/dev/ttyACM0"}));
+  EXPECT_EQ(shown, "/dev/ttyS4");
+  EXPECT_EQ(settings.comm.port, 5);
+  EXPECT_EQ(settings.comm.portDevice, "") << "still the fifth device, not a path of its own";
+  EXPECT_TRUE(Run([&](QDialog &d) {
+    Get<QComboBox>(d, 101)->setEditText("/dev/pts/7");
+    Ok(d);
+  }));
   EXPECT_EQ(settings.comm.portDevice, "/dev/pts/7");
   EXPECT_EQ(settings.comm.port, 5) << "the number is kept for when the path goes";
   EXPECT_TRUE(Run([&](QDialog &d) {

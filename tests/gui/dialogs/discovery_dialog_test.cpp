@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -90,6 +91,22 @@ TEST_F(DiscoveryDialogTest, TheChosenBoardIsTheSelectedRow) {
   EXPECT_EQ(cDiscovery::Open(), nullptr);
   host.AddTargetRow(Board("late", "10.0.0.10"));
   EXPECT_EQ(discovery.List()->topLevelItemCount(), 2) << "a reply after the dialog goes nowhere";
+}
+
+// Every column shows its whole title, and all of them fit the list.
+TEST_F(DiscoveryDialogTest, TheColumnsShowTheirTitlesSideBySide) {
+  cDiscovery discovery(*module_, nullptr, Search());
+  ASSERT_NE(discovery.Dialog(), nullptr);
+  discovery.Dialog()->show();
+  QApplication::processEvents();
+  QTreeWidget &list = *discovery.List();
+  int total = 0;
+  for (int i = 0; i < list.columnCount(); ++i) {
+    SCOPED_TRACE(list.headerItem()->text(i).toStdString());
+    EXPECT_GE(list.columnWidth(i), list.header()->sectionSizeHint(i));
+    total += list.columnWidth(i);
+  }
+  EXPECT_LE(total, list.viewport()->width());
 }
 
 TEST_F(DiscoveryDialogTest, NoBoardWithinTheSearchEndsTheDialogWithAnError) {

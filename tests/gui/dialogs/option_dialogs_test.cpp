@@ -152,6 +152,16 @@ TEST(CompileInformation, EachControlShowsItsRangeOrFigure) {
     EXPECT_EQ(figures[id], text) << id;
   statistics.endMs = statistics.startMs;
   EXPECT_EQ(shown(statistics)[130], "no rate") << "a compile of no measurable time has no rate";
+  // An empty area, its end just before its start, has neither.
+  statistics.freeStart = 0xC001;
+  statistics.freeEnd = 0xC000;
+  statistics.xmemCodeStart = 0x1E000;
+  statistics.xmemCodeEnd = 0x1DFFF;
+  figures = shown(statistics);
+  const std::pair<uint32_t, const char *> empty[] = {{110, "----"},  {111, "----"},  {112, "0000"},
+                                                     {104, "-----"}, {105, "-----"}, {106, "00000"}};
+  for (auto [id, text] : empty)
+    EXPECT_EQ(figures[id], text) << id;
 }
 
 TEST_F(DebuggerOptionsDialog, TheCompileInformationDialogShowsTheFiguresUntilOk) {

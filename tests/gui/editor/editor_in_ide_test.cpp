@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "gui/editor/source_editor.h"
 #include "gui/ide_fixture.h"
 #include "gui/shell/child_frames.h"
 #include "gui/shell/commands.h"
+#include "gui/shell/main_window.h"
 #include "gui/shell/status_bar.h"
 
 namespace tsw {
@@ -81,8 +84,40 @@ TEST_F(EditorInIde, TypingUndoRedoCutPasteAndSaveWorkOnTheCommandLineFile) {
   EXPECT_EQ(steps,
             (std::vector<std::string>{"static int a;", "int a;", "static int a;", "", "static int a;static int a;"}));
   EXPECT_EQ(sources.Read("edit.c"), "static int a;static int a;\n");
-  // Only the start-up's report of the board that is not there.
-  EXPECT_EQ(notifier.boxes.size(), 1u);
+  EXPECT_EQ(notifier.boxes.size(), 0u) << "nothing failed";
+}
+
+// A file longer than a document holds is read up to the limit and kept
+// from being saved cut short: its title and the status bar say that it is
+// read-only and why, whenever its editor is the current one.
+TEST_F(EditorInIde, AFileCutAtTheLineLimitSaysItIsReadOnlyAndWhy) {
+  std::string text;
+  for (int i = 0; i < 10005; ++i)
+    text += "int v" + std::to_string(i) + ";\n";
+  const std::string cut = sources.Write("long.c", text), other = sources.Write("short.c", "int a;\n");
+  Run({cut}, [&](tswApp &app) {
+    cMainWindow &area = *app.MainClient();
+    auto *frame = dynamic_cast<cEditFrame *>(area.subWindowList().front());
+    ASSERT_NE(frame, nullptr);
+    const StatusBarModel &bar = app.MainFrame()->StatusBar()->Model();
+    const std::string title = frame->windowTitle().toStdString();
+    EXPECT_NE(title.find(cut), std::string::npos) << title;
+    EXPECT_NE(title.find("read-only: more than 10000 lines"), std::string::npos) << title;
+    EXPECT_EQ(bar.Text(StatusField::Modified), "Read only");
+    QTest::keyClicks(frame->View()->Widget(), "x");
+    EXPECT_EQ(dynamic_cast<cTextEdit *>(frame->View())->File().LineText(0), "int v0;") << "no key changes it";
+
+    area.OpenFile(other);
+    EXPECT_EQ(bar.Text(StatusField::Modified), "") << "another editor current";
+    area.BringToFront(frame);
+    EXPECT_EQ(bar.Text(StatusField::Modified), "Read only");
+  });
+  std::vector<std::string> texts;
+  for (const auto &box : notifier.boxes)
+    texts.push_back(box.text);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "The file has too many lines (at most 10000)."), texts.end())
+      << ::testing::PrintToString(texts);
+  EXPECT_EQ(sources.Read("long.c"), text) << "the file as it was";
 }
 
 } // namespace

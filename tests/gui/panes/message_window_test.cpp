@@ -156,7 +156,10 @@ protected:
   testing::InstalledTexts texts{{{kMsgMessageRow, "%d: %s"}, {kMsgNoMessageHelp, "no help"}, {kMsgMessageTitle, "T"}}};
   testing::RecordingPaneHost host;
   std::vector<Diagnostic> shown;
-  cTextMessage pane{40, host, [this](const Diagnostic &message) { shown.push_back(message); }};
+  cTextMessage pane{40, host, [this](const Diagnostic *message, cTextMessage::SourceShow) {
+                      if (message)
+                        shown.push_back(*message);
+                    }};
 };
 
 TEST_F(MessageWindowTest, TheCurrentMessageIsHighlightedAndShownInItsEditor) {

@@ -110,6 +110,7 @@ public:
       failPrepare();
   }
   bool LinkSerial() const override { return serial; }
+  std::optional<std::string> AbsentSerialDevice() const override { return absent; }
   void StartupLoadStep() override {
     Log("load step");
     if (failLoad)
@@ -118,11 +119,13 @@ public:
   void ReinitCompilerTables() override { Log("tables back"); }
   void ShowMessageWindow() override { Log("message window"); }
   void EnableStatusBar() override { Log("status bar"); }
+  void ShowStatusNote(const std::string &text) override { log.push_back("note " + text); }
   bool SessionEnding() const override { return sessionEnding; }
   void RunExitCleanup() override { Log("clean-up"); }
 
   void Log(const char *s) { log.push_back(s); }
   bool serial = true, sessionEnding = false;
+  std::optional<std::string> absent;
   std::function<void()> failPrepare, failLoad;
   std::vector<std::string> log;
 };
@@ -131,7 +134,7 @@ class FinishStartupTest : public ::testing::Test {
 protected:
   void SetUp() override { plat::SetNotifier(&notifier); }
   void TearDown() override { plat::SetNotifier(nullptr); }
-  testing::InstalledTexts texts{{{5044, "Cannot open the port."}}};
+  testing::InstalledTexts texts{{{5044, "Cannot open the port."}, {5181, "No %s."}}};
   plat::RecordingNotifier notifier;
   FakeStartup app;
 };
@@ -143,6 +146,7 @@ TEST_F(FinishStartupTest, WaysOut) {
     std::function<void()> failPrepare, failLoad;
     std::vector<std::string> log;
     size_t boxes;
+    std::optional<std::string> absent = std::nullopt;
   };
   const Case cases[] = {
       {"serial", true, nullptr, nullptr, {"open", "prepare", "load step", "close", "status bar"}, 0},
@@ -153,6 +157,13 @@ TEST_F(FinishStartupTest, WaysOut) {
        [] { throw xTCOpen("compcore\\tcs", 1); },
        {"open", "prepare", "load step", "tables back", "close", "status bar"},
        1},
+      {"a port whose device is not there: no load step, a note",
+       true,
+       nullptr,
+       nullptr,
+       {"open", "prepare", "close", "status bar", "note No /dev/ttyUSB3."},
+       0,
+       "/dev/ttyUSB3"},
       {"compile failure: the message window, no box",
        true,
        [] { throw xErr(400, "compcore\\cc_er", 1); },
@@ -166,6 +177,7 @@ TEST_F(FinishStartupTest, WaysOut) {
     fresh.serial = c.serial;
     fresh.failPrepare = c.failPrepare;
     fresh.failLoad = c.failLoad;
+    fresh.absent = c.absent;
     notifier.boxes.clear();
     EXPECT_NO_THROW(FinishStartup(fresh));
     EXPECT_EQ(fresh.log, c.log);

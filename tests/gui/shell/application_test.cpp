@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <sys/stat.h>
 
@@ -47,23 +48,40 @@ namespace tsw {
 namespace {
 
 using testing::Ide;
-using testing::NoBoardReport;
+using testing::NoPortNote;
 
-TEST_F(Ide, TheStartUpLoadLooksForTheBoardReportsItsAbsenceAndStartUpGoesOn) {
+// A machine without the serial port's device is not told so at every
+// start: the status bar notes it, and the next compile reports it.
+TEST_F(Ide, TheStartUpLoadLooksForTheBoardNotesAMissingPortAndStartUpGoesOn) {
   bool started = false;
-  std::string mode;
+  std::string mode, note;
   bool held = false;
   Run({}, [&](tswApp &) {
     started = true;
     held = ExecutableLocked();
     mode = Shell().statusBar->Model().Text(StatusField::Mode);
+    const StatusBarModel &bar = Shell().statusBar->Model();
+    note = bar.Overlay() ? bar.OverlayText() : bar.Text(StatusField::Message);
   });
   EXPECT_TRUE(started);
   EXPECT_EQ(mode, "Edit");
   EXPECT_TRUE(held) << "the running IDE holds its executable";
   EXPECT_FALSE(ExecutableLocked()) << "let go of at the end";
-  ASSERT_FALSE(board.opened.empty()) << "the load step went to the serial port";
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{NoBoardReport()}) << "reported once, naming the device and why";
+  EXPECT_EQ(board.opened, std::vector<std::string>{}) << "nothing tried on a device that is not there";
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{}) << "no box";
+  EXPECT_EQ(note, NoPortNote());
+}
+
+// A port that is there but does not open is the user's to put right: said
+// in a box, naming the device and why.
+TEST_F(Ide, AStartUpLoadOnAPortThatRefusesIsReported) {
+  board.reason = plat::PortFailure::kPermission;
+  board.group = "dialout";
+  Run({}, [](tswApp &) {});
+  ASSERT_EQ(BoxTexts().size(), 1u);
+  EXPECT_NE(BoxTexts()[0].find(plat::SerialDevicePath("", 1) + ": permission denied"), std::string::npos)
+      << BoxTexts()[0];
+  EXPECT_NE(BoxTexts()[0].find("dialout"), std::string::npos);
 }
 
 // The start-up load resets the board for the cold load: it pauses 10 ms
@@ -81,6 +99,8 @@ TEST_F(Ide, TheSettingsTimerModeTimesTheStartUpResetsPauses) {
   } back;
   const std::string file = SettingsFilePath("7.06P");
   std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+  // A port that is there, though taken: the start-up load goes to it.
+  board.reason = plat::PortFailure::kBusy;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.stored ? c.stored : "absent");
     ASSERT_TRUE(plat::WritePrivateProfileString("Tessel C Communications", "ToolHelpTimer", c.stored, file));
@@ -235,7 +255,7 @@ TEST_F(Ide, TheCommandLineFileOpensInAnEditor) {
   });
   EXPECT_EQ(frames, 1);
   EXPECT_EQ(caption, file);
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{NoBoardReport()});
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
 }
 
 TEST_F(Ide, AFileThatCannotBeOpenedIsReportedAndStartUpGoesOn) {
@@ -361,6 +381,30 @@ TEST(ScreenshotScript, WritesAPictureOfTheMainWindow) {
   char signature[8] = {};
   png.read(signature, sizeof signature);
   EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+}
+
+// The tool bar shows images, one of its own for each command, and the
+// command's hint as its tip.
+TEST_F(Ide, EveryToolBarButtonShowsAnImageOfItsOwnAndItsHintAsItsTip) {
+  Run({}, [&](tswApp &app) {
+    QToolBar *bar = app.MainFrame()->ToolBar();
+    std::vector<std::pair<uint16_t, QImage>> images;
+    for (uint16_t id : kToolBarLayout) {
+      if (id == 0)
+        continue;
+      SCOPED_TRACE(id);
+      QAction *action = app.MainFrame()->Action(id);
+      ASSERT_FALSE(action->icon().isNull());
+      EXPECT_EQ(action->toolTip().toStdString(), GetResourceString(id));
+      auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(action));
+      ASSERT_NE(button, nullptr);
+      EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+      images.emplace_back(id, action->icon().pixmap(bar->iconSize()).toImage());
+    }
+    for (size_t i = 0; i < images.size(); ++i)
+      for (size_t j = i + 1; j < images.size(); ++j)
+        EXPECT_NE(images[i].second, images[j].second) << images[i].first << " looks as " << images[j].first;
+  });
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "compcore/cc_er/cc_er.h"
 #include "compcore/cc_go/compile.h"
+#include "compcore/link/tc/coldload.h"
 #include "gui/shell_board_fixture.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +112,19 @@ TEST_F(ShellBoard, TheCompilerReadsItsTargetMacrosFromTheBoard) {
       EXPECT_STREQ(Host().IsMacroDefined(name), value) << name;
     CloseSerialPort();
   }
+}
+
+// A cold load without its file says which file, and which setting of which
+// section of which settings file names it.
+TEST_F(ShellBoard, AMissingLoaderFileIsNamedWithTheSettingThatNamesIt) {
+  settings.locations.coldloader = "../bios/cold.bin";
+  settings.locations.pilotBios = "../bios/pilot.bin";
+  ColdLoadTarget();
+  EXPECT_FALSE(SendLoaderBlock());
+  const std::string where = "|Corvid Specific File Locations|" + settings.FilePath();
+  ASSERT_EQ(notifier.boxes.size(), 2u);
+  EXPECT_EQ(notifier.boxes[0].text, "/bios/cold.bin|Coldloader" + where);
+  EXPECT_EQ(notifier.boxes[1].text, "/bios/pilot.bin|PilotBIOS" + where);
 }
 
 TEST_F(ShellBoard, TheUsersDefinesReachEveryCompile) {

@@ -77,7 +77,7 @@ TEST_F(HelpCommandsTest, EachHelpCommandShowsItsFileOrPage) {
       {cmd::kHelpContents, "contents " + help},
       {cmd::kHelpTopic, "context 2 " + help},
       {cmd::kAssemblerHelp, std::string("keyword ") + kAsmHelpKeyword + " " + asmHelp},
-      {cmd::kOnlineDocs, std::string("page ") + kTechSupportPage},
+      {cmd::kOnlineDocs, "page " + settings.personality.defaultURL},
       {195, "page /docs/default.htm"},
       {196, "page /docs/9keyword.htm"},
       {197, "page /docs/10operat.htm"},
@@ -127,13 +127,24 @@ TEST_F(HelpCommandsTest, AnEmptyAddressOrAPageTheBrowserRefusesIsBox4004) {
     ASSERT_EQ(notifier.boxes.size(), 1u);
     EXPECT_EQ(notifier.boxes[0].title, kOnlineDocumentsTitle);
   }
-  // Absent, the support page has its own default; the others have none.
-  viewer = {};
-  notifier.boxes.clear();
-  Run(cmd::kOnlineDocs);
-  EXPECT_EQ(viewer.calls, std::vector<std::string>{std::string("page ") + kTechSupportPage});
-  Run(198);
-  EXPECT_EQ(notifier.boxes.size(), 1u);
+}
+
+// Before the settings were first saved the file holds no addresses: the
+// documents are the shipped pages, and the support page is their contents.
+TEST_F(HelpCommandsTest, AnAddressTheFileDoesNotHoldIsTheShippedPage) {
+  const std::pair<uint16_t, std::string> cases[] = {
+      {cmd::kOnlineDocs, settings.personality.defaultURL}, {195, settings.personality.defaultURL},
+      {196, settings.personality.defaultKeywordURL},       {197, settings.personality.defaultOperatorURL},
+      {198, settings.personality.defaultFunctionURL},
+  };
+  for (const auto &[id, page] : cases) {
+    SCOPED_TRACE(id);
+    viewer.calls.clear();
+    Run(id);
+    EXPECT_EQ(viewer.calls, std::vector<std::string>{"page " + page});
+    EXPECT_NE(page.find("/help/"), std::string::npos) << "a shipped page";
+  }
+  EXPECT_TRUE(notifier.boxes.empty());
 }
 
 TEST_F(HelpCommandsTest, TheEditorsHelpOpensTheEditorsTopic) {
@@ -191,6 +202,31 @@ TEST(ShippedHelp, EveryTopicAndKeywordLeadsToAPlaceOnAShippedPage) {
     }
   }
   EXPECT_EQ(HelpKeywordPage("strlen"), "library.html#fn-strlen") << "any other word: the library's function";
+}
+
+// Function help on a library function (Ctrl+H, F1 on its name) lands on
+// its row: every function the shipped library describes has one.
+TEST(ShippedHelp, EveryDescribedLibraryFunctionHasItsPlaceInTheLibraryPage) {
+  const std::string target = std::string(TSW_SOURCE_DIR) + "/target/";
+  std::ifstream pageFile(std::string(TSW_SOURCE_DIR) + "/help/library.html");
+  const std::string page((std::istreambuf_iterator<char>(pageFile)), std::istreambuf_iterator<char>());
+  std::vector<std::string> described, missing;
+  for (const auto &entry : std::filesystem::directory_iterator(target)) {
+    if (entry.path().extension() != ".LIB")
+      continue;
+    std::ifstream lib(entry.path());
+    for (std::string line; std::getline(lib, line);) {
+      if (line.find("START FUNCTION DESCRIPTION") == std::string::npos || !std::getline(lib, line))
+        continue;
+      const std::string name = line.substr(0, line.find_first_of(" \t"));
+      described.push_back(name);
+      const std::string anchor = HelpKeywordPage(name).substr(std::string("library.html#").size());
+      if (page.find("id=\"" + anchor + "\"") == std::string::npos)
+        missing.push_back(name);
+    }
+  }
+  EXPECT_GE(described.size(), 4u) << "the stdio functions at least";
+  EXPECT_EQ(missing, std::vector<std::string>{});
 }
 
 } // namespace

@@ -29,8 +29,8 @@ void Activate(QWidget &window) {
 // "context <number>" or "contents".
 bool Opens(const std::string &call, const std::string &opened) { return call.rfind(opened + " ", 0) == 0; }
 
-// Help (123) in a focused pane opens the help at that pane's own topic; a
-// pane without one leaves it to the main window's contents.
+// Help (123) in a focused pane opens the help at that pane's own topic (the
+// message window shows its message's help instead: see its own tests).
 TEST_F(Ide, HelpInAFocusedPaneOpensThatPanesTopic) {
   testing::RecordingViewer viewer;
   SetHelpViewer(&viewer);
@@ -51,7 +51,6 @@ TEST_F(Ide, HelpInAFocusedPaneOpensThatPanesTopic) {
         {"registers", area.ShowPane(DebugPane::Register), "context " + std::to_string(0x2000600)},
         {"stack", area.ShowPane(DebugPane::Stack), "context " + std::to_string(0x2000700)},
         {"dump", area.ShowPane(DebugPane::Dump), "context " + std::to_string(0x1001000)},
-        {"messages", area.ShowMessageWindow(), "contents"},
     };
     ASSERT_EQ(editor, cases[0].frame->widget());
     for (const Case &c : cases) {

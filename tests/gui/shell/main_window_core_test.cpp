@@ -466,7 +466,14 @@ TEST(MainWindowEnablers, OneRowPerRule) {
   };
   const Case cases[] = {
       {"leave debugging needs the program frame", cmd::kLeaveDebugging, idle, false},
-      {"leave debugging", cmd::kLeaveDebugging, with([](auto &i) { i.programFrame = true; }), true},
+      {"leave debugging after the debugging ended", cmd::kLeaveDebugging, with([](auto &i) { i.programFrame = true; }),
+       false},
+      {"leave debugging", cmd::kLeaveDebugging, with([](auto &i) { i.programFrame = true, i.runState = S::Stopped; }),
+       true},
+      {"close the port while none is open", cmd::kClosePort, idle, false},
+      {"close the open port", cmd::kClosePort, with([](auto &i) { i.serialPortOpen = true; }), true},
+      {"close the port over TCP/IP", cmd::kClosePort,
+       with([](auto &i) { i.serialPortOpen = true, i.linkSerial = false; }), false},
       {"next message needs the message window", cmd::kNextMessage, idle, false},
       {"previous message", cmd::kPreviousMessage, with([](auto &i) { i.messageWindowOpen = true; }), true},
       {"compile needs an editor", cmd::kCompile, idle, false},

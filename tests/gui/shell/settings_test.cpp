@@ -44,7 +44,7 @@ TEST(Settings, FirstStartGivesEveryDefaultAndWritesOnlyTheDocumentPages) {
   EXPECT_EQ(s.main.bottom, 480);
   EXPECT_EQ(s.recentFiles.Limit(), 9);
   EXPECT_EQ(s.editor.tabs, 3);
-  EXPECT_EQ(s.comm.port, 2);
+  EXPECT_EQ(s.comm.port, 1) << "the machine's first serial device";
   EXPECT_EQ(s.comm.baudRate, 115200u);
   EXPECT_EQ(s.comm.currentBaud, 115200u);
   EXPECT_EQ(s.comm.tcpPort, 4244);
@@ -58,7 +58,7 @@ TEST(Settings, FirstStartGivesEveryDefaultAndWritesOnlyTheDocumentPages) {
   EXPECT_EQ(s.environment.customColors[15], kWhite);
   EXPECT_EQ(s.personality.distribution, "Tessel C Dist. 7.06P");
   EXPECT_EQ(s.personality.defaultH, "default.h");
-  EXPECT_EQ(s.locations.coldloader, "bios/coldload.bin");
+  EXPECT_EQ(s.locations.coldloader, "../bios/coldload.bin");
   EXPECT_EQ(s.locations.defaultLibDir, "../target/LIB.DIR");
   EXPECT_EQ(s.locations.defaultBios, "SIMBIOS.C");
   EXPECT_EQ(s.locations.userLibDir, "lib.dir");

@@ -134,6 +134,12 @@ TEST_F(SimulatedBoardSession, CompileBreakStepPrintReadStopResetAndRunAgain) {
     Command(app, cmd::kRun);
     ASSERT_TRUE(PollUntil(app, [&] { return app.MainClient()->Core().State() == RunState::Stopped; }));
     EXPECT_EQ(MarkedLine(), testing::kSessionLoopLine) << "stopped on the breakpoint's line";
+    // The Run menu as it shows now: breakpoints are set in the current
+    // editor and debugging can be left; over TCP/IP no serial port closes.
+    app.MainFrame()->UpdateCommandStates();
+    for (auto [id, enabled] :
+         {std::pair{cmd::kBreakpoint18, true}, {cmd::kLeaveDebugging, true}, {cmd::kClosePort, false}})
+      EXPECT_EQ(app.MainFrame()->Action(id)->isEnabled(), enabled) << id;
     // The register pane shows the simulated CPU stopped at the address the
     // compile recorded for that statement.
     Command(app, cmd::kToggleRegisters);

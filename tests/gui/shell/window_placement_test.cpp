@@ -60,5 +60,15 @@ TEST(Placement, TilingAndIcons) {
   EXPECT_EQ(ArrangeIcons({250, 400}, {100, 30}, 3), (std::vector<Point>{{0, 370}, {100, 370}, {0, 340}}));
 }
 
+TEST(Placement, CascadeSlotsStepDownAndWrapInsideTheArea) {
+  const Size area{1280, 830};
+  EXPECT_EQ(CascadeSlot(area, 0, 24), (Rect{0, 0, 960, 622}));
+  EXPECT_EQ(CascadeSlot(area, 2, 24), (Rect{48, 48, 960, 622}));
+  // 208 pixels below the slot size: slots 0 to 8 fit, the tenth starts over.
+  EXPECT_EQ(CascadeSlot(area, 8, 24).y, 192);
+  EXPECT_EQ(CascadeSlot(area, 9, 24), CascadeSlot(area, 0, 24));
+  EXPECT_EQ(CascadeSlot({0, 0}, 3, 24), (Rect{0, 0, 0, 0})) << "an area without room";
+}
+
 } // namespace
 } // namespace tsw

@@ -1,0 +1,108 @@
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "gui/dialogs/function_help_dialogs.h"
+#include "gui/ide_fixture.h"
+#include "gui/shell/child_frames.h"
+#include "gui/shell/commands.h"
+#include "gui/shell/main_window.h"
+#include "gui/shell/resource_builder.h"
+#include "gui/widgets/ring_widget.h"
+
+namespace tsw {
+namespace {
+
+using FunctionAssistantInIde = testing::Ide;
+
+// The parameter's number, type, name and argument, and its description.
+constexpr uint32_t kParameterFields[] = {106, 109, 108, 110, 105};
+constexpr uint32_t kInsertCallButton = 104, kWholeDescription = 113;
+
+// What is wrong with the dialog as it shows now: controls over each other
+// or reaching out of it, a parameter field without its caption, a row of
+// the description wider than its pane.
+std::vector<std::string> LayoutFaults(QDialog &dialog, bool insert) {
+  std::vector<std::string> faults;
+  std::vector<QWidget *> shown;
+  for (QWidget *w : dialog.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+    if (w->isVisible())
+      shown.push_back(w);
+  auto name = [](const QWidget *w) {
+    auto *label = qobject_cast<const QLabel *>(w);
+    return (label ? label->text() : w->objectName()).toStdString();
+  };
+  for (size_t i = 0; i < shown.size(); ++i) {
+    if (!dialog.rect().contains(shown[i]->geometry()))
+      faults.push_back(name(shown[i]) + " reaches out of the dialog");
+    for (size_t j = i + 1; j < shown.size(); ++j)
+      if (shown[i]->geometry().intersects(shown[j]->geometry()))
+        faults.push_back(name(shown[i]) + " over " + name(shown[j]));
+  }
+  std::set<const QWidget *> named;
+  for (QLabel *label : dialog.findChildren<QLabel *>())
+    if (label->isVisible() && label->buddy())
+      named.insert(label->buddy());
+  for (uint32_t id : kParameterFields) {
+    QWidget *field = FindControl(dialog, id);
+    if (!field || field->isVisible() != insert)
+      faults.push_back("field " + std::to_string(id) + (insert ? " hidden" : " shown"));
+    else if (insert && !named.count(field))
+      faults.push_back("field " + std::to_string(id) + " has no caption");
+  }
+  auto *whole = dynamic_cast<gui::cRingPane *>(FindControl(dialog, kWholeDescription));
+  if (!whole)
+    return faults;
+  const int columns = (whole->viewport()->width() - whole->LeftMargin()) / whole->CellSize().width();
+  for (uint16_t row = 0; row < whole->Ring().UsedRows(); ++row)
+    if (int(std::string(whole->Ring().GetLine(row)).size()) > columns)
+      faults.push_back("description row " + std::to_string(row) + " wider than its pane");
+  return faults;
+}
+
+std::string DescriptionText(QDialog &dialog) {
+  std::string text;
+  if (auto *whole = dynamic_cast<gui::cRingPane *>(FindControl(dialog, kWholeDescription)))
+    for (uint16_t row = 0; row < whole->Ring().UsedRows(); ++row)
+      text += std::string(whole->Ring().GetLine(row)) + "\n";
+  return text;
+}
+
+// Function Help on a library call: the assistant shows every control apart
+// and captioned, in both modes and at a larger size, and its description
+// wraps at its pane's width instead of running out of it.
+TEST_F(FunctionAssistantInIde, InsertACallShowsItsControlsApartCaptionedAndTheDescriptionWrapped) {
+  const std::string file = sources.Write("bits.c", "char flags;\nmain()\n{\n  RES(&flags, 3);\n}\n");
+  Run({file}, [&](tswApp &app) {
+    auto *editor = dynamic_cast<cEditFrame *>(app.MainClient()->subWindowList().front());
+    ASSERT_NE(editor, nullptr);
+    editor->View()->SetCaret(3, 3);
+    ASSERT_TRUE(app.MainFrame()->Router().Dispatch(cmd::kFunctionHelp));
+    QDialog *assistant = CurrentFunctionAssistant();
+    ASSERT_NE(assistant, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(LayoutFaults(*assistant, false), std::vector<std::string>{}) << "description only";
+    EXPECT_NE(DescriptionText(*assistant).find("stay as they are."), std::string::npos) << "the long line is all there";
+    dynamic_cast<QRadioButton *>(FindControl(*assistant, kInsertCallButton))->click();
+    QApplication::processEvents();
+    EXPECT_EQ(LayoutFaults(*assistant, true), std::vector<std::string>{}) << "insert a call";
+    assistant->resize(assistant->width() + 200, assistant->height() + 150);
+    QApplication::processEvents();
+    EXPECT_EQ(LayoutFaults(*assistant, true), std::vector<std::string>{}) << "larger";
+    EXPECT_NE(DescriptionText(*assistant).find("known only at run time;"), std::string::npos)
+        << "wrapped again at the new width: " << DescriptionText(*assistant);
+    assistant->close();
+  });
+}
+
+} // namespace
+} // namespace tsw
