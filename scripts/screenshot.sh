@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Starts the IDE offscreen on FILE with empty settings, waits for the end of
-# start-up, runs the menu command numbered COMMAND if one is given (57
-# compiles without a board) and writes a picture of the main window to
-# OUT.png.
+# start-up, runs the menu command numbered COMMAND if one is given (one
+# that opens a dialog waits for it, so pick one that does not) and writes a
+# picture of the main window to OUT.png.
 #   scripts/screenshot.sh FILE OUT.png [WIDTHxHEIGHT [COMMAND]]
 # TSW_BIN names the program to run; by default the optimised build is made.
 set -euo pipefail
