@@ -17,6 +17,10 @@ cd "$(dirname "$0")/.."
 readonly sanitized_leave_out='Seeds/GeneratedProgramTest.AgreesOnTheOracle/*:Programs/DifferentialTableTest.AgreesWithStatedValuesOnTheOracle/*:Z180RuntimeTest.*:Z180KernelTest.*'
 # Tests an executable gives each shard of its whole run.
 readonly tests_per_shard=50
+# A shard still running after this long hangs (a dialog nobody answers, a
+# board nobody serves): it fails with the log of what it did, rather than
+# holding the run until the CI's own limit.
+readonly shard_limit_seconds=600
 
 timings=()
 # Runs a step, noting its wall-clock time and the processor time of it and
@@ -66,15 +70,22 @@ whole_executables() {
         GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard \
         ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         LSAN_OPTIONS="suppressions=$dir/../../cmake/lsan.supp:print_suppressions=0" \
-        "$exe" --gtest_shuffle --gtest_brief=1 "$@") >"$logs/$name.log" 2>&1 &
+        timeout --kill-after=10 "$shard_limit_seconds" "$exe" --gtest_shuffle --gtest_brief=1 "$@") \
+        >"$logs/$name.log" 2>&1 &
       pids+=($!)
       names+=("$name")
     done
   done
   local status=0
   for i in "${!pids[@]}"; do
-    if ! wait "${pids[$i]}"; then
-      echo "-- ${names[$i]} failed:"
+    local shard_status=0
+    wait "${pids[$i]}" || shard_status=$?
+    if ((shard_status != 0)); then
+      if ((shard_status == 124)); then
+        echo "-- ${names[$i]} did not end within $shard_limit_seconds s:"
+      else
+        echo "-- ${names[$i]} failed with status $shard_status:"
+      fi
       cat "$logs/${names[$i]}.log"
       status=1
     fi
