@@ -44,9 +44,12 @@ struct Operand {
   Number after;
 };
 
-// Every case's function starts from the same locals.
-constexpr const char *kLocals = "  int v, j, i, a[2];\n  char c, d;\n  long l, m;\n  float f, e;\n"
+// Every case's function starts from the same locals; w and x lie beyond
+// the reach of the Corvid's SP-relative word access.
+constexpr const char *kLocals = "  int w, x;\n  char pad[300];\n"
+                                "  int v, j, i, a[2];\n  char c, d;\n  long l, m;\n  float f, e;\n"
                                 "  int *p;\n  long *lp;\n"
+                                "  w = 5; x = 300; pad[0] = 0;\n"
                                 "  v = 5; j = 1; i = 1000; a[0] = 4; a[1] = 5; c = 0xDC; d = 9;\n"
                                 "  l = 0x12345678; m = 5; f = 2.5; e = 1.0; p = &v; lp = &m; g = 5;\n";
 
@@ -58,6 +61,7 @@ const Operand kLeftOperands[] = {
     {"(c += 3)", {Kind::kChar, 0xDF}, "c", {Kind::kChar, 0xDF}},
     {"--i", {Kind::kInt, 999}, "i", {Kind::kInt, 999}},
     {"i++", {Kind::kInt, 1000}, "i", {Kind::kInt, 1001}},
+    {"x--", {Kind::kInt, 300}, "x", {Kind::kInt, 299}},
     {"++l", {Kind::kLong, 0x12345679}, "l", {Kind::kLong, 0x12345679}},
     {"l--", {Kind::kLong, 0x12345678}, "l", {Kind::kLong, 0x12345677}},
     // A float holds this one exactly.
@@ -82,6 +86,18 @@ const Operand kRightOperands[] = {
     {"(g = v / 4)", {Kind::kInt, 1}, "g", {Kind::kInt, 1}},
     {"(g = -v)", {Kind::kInt, -5}, "g", {Kind::kInt, -5}},
     {"(g = ~v)", {Kind::kInt, -6}, "g", {Kind::kInt, -6}},
+    // Words the Corvid reaches through HL: beyond its SP-relative reach,
+    // and an operand's word loaded into DE.
+    {"(w = 2)", {Kind::kInt, 2}, "w", {Kind::kInt, 2}},
+    {"(w += 2)", {Kind::kInt, 7}, "w", {Kind::kInt, 7}},
+    {"(g = j - v)", {Kind::kInt, -4}, "g", {Kind::kInt, -4}},
+    // An element of a global array by a variable index, checked against
+    // its bound where the index check is on.
+    {"(g = ga[j])", {Kind::kInt, 7}, "g", {Kind::kInt, 7}},
+    // Constants known only once compiled, after the left operand was
+    // pushed: an operator's identity or zero leaves no routine to pop it.
+    {"(0 && (v = 3))", {Kind::kInt, 0}, "v", {Kind::kInt, 5}},
+    {"(1 || (v = 3))", {Kind::kInt, 1}, "v", {Kind::kInt, 5}},
 };
 
 constexpr const char *kOperators[] = {"^", "+", "-", "*", "/", "%", "<<", "<", "==", "|"};
@@ -101,6 +117,8 @@ bool Defined(const std::string &op, Number left, Number right) {
     return false;
   if (op == "<<")
     return right.value >= 0;
+  if ((op == "/" || op == "%") && right.value == 0)
+    return false;
   if (floats && op == "/") {
     int exponent = 0;
     return std::frexp(std::abs(right.value), &exponent) == 0.5;
@@ -188,7 +206,7 @@ struct OperatorProgram {
 // unused. A program for every left operand keeps each one within the
 // Corvid's root code.
 OperatorProgram ProgramFor(const std::string &op, bool resultUsed, const Operand &left) {
-  std::string globals = "int g;\n", functions, calls;
+  std::string globals = "int g;\nint ga[2] = {6, 7};\n", functions, calls;
   std::vector<std::string> expressions;
   int n = 0;
   for (const Operand &right : kRightOperands) {
@@ -276,6 +294,37 @@ TEST_P(WaitingOperandRunTest, CorvidKeepsTheLeftOperandAcrossTheAssignment) {
   ExpectEveryLeftOperandKept(GetParam(), [](const TempDir &, const std::string &source) {
     return testing::CorvidRunProblems(source);
   });
+}
+
+// Whole programs as users wrote them, each result stated.
+struct StatedProgram {
+  const char *what;
+  const char *text;
+};
+
+const StatedProgram kStatedPrograms[] = {
+    {"a decremented char xor an assignment, the result unused",
+     "unsigned long r_crc; /* expect 0xDB */\n"
+     "int main(void) {\n  int l_62;\n  unsigned char l_76;\n  l_62 = 5;\n  l_76 = 0xDC;\n"
+     "  (--l_76) ^ (l_62 = 0);\n  r_crc = l_62 * 256UL + l_76;\n  return 0;\n}\n"},
+    {"the same through a pointer inside a condition",
+     "unsigned long r_crc; /* expect 0xDB */\n"
+     "int main(void) {\n  int l_62;\n  unsigned char l_76;\n  int *l_79;\n  l_79 = &l_62;\n  l_62 = 5;\n"
+     "  l_76 = 0xDC;\n  (((0 <= ((--l_76) ^ (*l_79 = 0 <= (-7))))) && 4U) && 0;\n"
+     "  r_crc = l_62 * 256UL + l_76;\n  return 0;\n}\n"},
+};
+
+TEST(WaitingOperandProgramTest, RunsToItsStatedValuesOnBothProcessors) {
+  for (const StatedProgram &program : kStatedPrograms) {
+    TempDir dir;
+    const std::string source = dir.Write("prog.c", program.text);
+    TswccBuildRequest request = testing::OurBuildRequest();
+    request.outputDir = dir.path();
+    for (const std::string &problem : CheckProgramWithTswcc(source, request))
+      ADD_FAILURE() << program.what << " (Z180): " << problem;
+    for (const std::string &problem : testing::CorvidRunProblems(source))
+      ADD_FAILURE() << program.what << " (Corvid): " << problem;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Operators, WaitingOperandRunTest, ::testing::ValuesIn(OperatorCases()),
