@@ -3,6 +3,7 @@
 #include "compcore/cc_gen/constant_convert.h"
 #include "compcore/cc_gen/emission_state.h"
 #include "compcore/cc_gen/instructions.h"
+#include "compcore/cc_gen/operand_moves.h"
 #include "compcore/cc_gen/value_queries.h"
 #include "compcore/cc_in/cc_in.h"
 #include "foundation/msgnumbers.h"
@@ -251,12 +252,15 @@ void FinishBinaryOperation(BinaryOperands &pair, OperandConverter convert) {
   ValueRecord &right = *pair.right;
   if (pair.state == OperationState::kLeftIsResult && left.type != pair.resultType)
     convert(left, pair.resultType, left.HasLevel(), kConvertDefaultOptions);
-  // The operation's routine took its stacked operands. Without code, the
-  // left one stays stacked as the result, and a stacked right one (0 % x,
-  // x left on the stack by x - 0) is dropped here.
+  // The operation's routine took its stacked operands. Without code, a
+  // stacked right one (0 % x, x left on the stack by x - 0) is dropped
+  // here, and a stacked left one, the result, comes back into the
+  // registers, where an expression's end looks for its value.
   const bool noCode = pair.state == OperationState::kLeftIsResult;
+  if (noCode && left.storage == ValueStorage::kStackStruct)
+    PopOperandToValueRegister(left);
   for (const ValueRecord *operand : {&left, &right}) {
-    if (operand->storage != ValueStorage::kStackStruct || (noCode && operand == &left))
+    if (operand->storage != ValueStorage::kStackStruct)
       continue;
     const int16_t size = int16_t(OperandByteSize(*operand, OperandSizeMode::kPointer));
     if (noCode)
