@@ -128,10 +128,14 @@ protected:
   }
 
   // The board's events arrive in their own time: the poll timer's ticks,
-  // bounded.
+  // until `done`. The bound only keeps a board that never answers from
+  // holding the run: the simulator shares the machine with the rest of the
+  // suite, and a 30 KB download with its run takes over 10 s on a busy one.
+  static constexpr int kPollTicks = 6000;
+  static constexpr std::chrono::milliseconds kPollTick{10};
   static bool PollUntil(tswApp &app, const std::function<bool()> &done) {
-    for (int i = 0; i < 600 && !done(); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < kPollTicks && !done(); ++i) {
+      std::this_thread::sleep_for(kPollTick);
       app.MainClient()->Core().PollTick();
       QApplication::processEvents();
     }
