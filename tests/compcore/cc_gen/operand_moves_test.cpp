@@ -214,12 +214,19 @@ TEST_F(OperandMoveTest, ACachedOperandIsPushedOnlyWhenItsRegistersAreWritten) {
          LoadOperandToValueRegister(v);
        },
        {"push  hl", "ld    hl,(2000)"}, false},
+      // The char's push widens it into HL: it cannot wait there.
       {"char in A, int loaded", kChar, true,
        [](OperandMoveTest &t) {
          ValueRecord v = t.Global("n2", kInt);
          LoadOperandToValueRegister(v);
        },
-       {"ld    hl,(2000)"}, true},
+       {"ld    l,a", "ld    h,00", "push  hl", "ld    hl,(2000)"}, false},
+      {"char in A, long loaded", kChar, true,
+       [](OperandMoveTest &t) {
+         ValueRecord v = t.Global("n6", kLong);
+         LoadOperandToValueRegister(v);
+       },
+       {"ld    de,(2000)", "ld    bc,(2002)"}, true},
       {"int, char widened into HL", kInt, false,
        [](OperandMoveTest &t) {
          ValueRecord v = t.Global("n5", kChar);
