@@ -264,11 +264,11 @@ void RegisterFrontEndParticipants() {
                                   SnapshotSymbolInserts();
                                 },
                                 [] {}});
-  RegisterCodeStateParticipant({CodeStateSide::kStatement, [] { Front().input.push_back(Cursor().Mark()); },
+  RegisterCodeStateParticipant({CodeStateSide::kStatement, [] { Front().input.push_back(MarkInput()); },
                                 [] {
                                   auto &saved = Front().input;
                                   // The source cannot be read again: the statement cannot be either.
-                                  if (!saved.empty() && !Cursor().Restore(saved.back()))
+                                  if (!saved.empty() && !RestoreInput(saved.back()))
                                     CompileErrorHere<kMsgInvalidOperands>();
                                 },
                                 [] {

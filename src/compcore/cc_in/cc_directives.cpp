@@ -344,6 +344,37 @@ void ProcessDirective() {
   }
 }
 
+void ReadNextLineAndRewind() {
+  ProcessConditionalDirective();
+  Cursor().Rewind();
+}
+
+int SkipBlanksAcrossLines() {
+  SourceCursor &in = Cursor();
+  for (;;) {
+    while (in.Peek() && static_cast<unsigned char>(in.Peek()) <= ' ')
+      in.Advance();
+    if (in.Peek() || in.SingleLine() || in.EndOfInput())
+      return 0;
+    ProcessConditionalDirective();
+    if (in.EndOfInput())
+      return 0;
+    ProcessDirective();
+  }
+}
+
+char NextInputChar() {
+  SourceCursor &in = Cursor();
+  if (!in.Peek()) {
+    if (in.SingleLine() || in.EndOfInput())
+      return 0;
+    SkipBlanksAcrossLines();
+    if (!in.Peek())
+      return 0;
+  }
+  return ConsumeChar();
+}
+
 void InstallConditionalFileHooks() {
   SourceFileHooks hooks;
   hooks.onBegin = [](const std::string &) { State().fileStartDepths.push_back(State().depth); };
