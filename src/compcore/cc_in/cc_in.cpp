@@ -6,10 +6,10 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <limits>
 #include <optional>
 #include <set>
+#include <string>
 #include <tuple>
 
 namespace tsw {

@@ -5,8 +5,8 @@
 #include "compcore/cc_in/cc_in.h"
 #include "compcore/cc_in/cc_macro.h"
 #include "compcore/cc_in/directive_services.h"
-#include "foundation/msgnumbers.h"
 #include "compcore/common/cc_session.h"
+#include "foundation/msgnumbers.h"
 
 #include "foundation/xerr.h"
 

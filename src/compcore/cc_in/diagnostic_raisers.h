@@ -2,8 +2,8 @@
 
 #include "compcore/cc_er/cc_er.h"
 #include "compcore/cc_in/source_cursor.h"
-#include "foundation/msgnumbers.h"
 #include "foundation/msgcatalog.h"
+#include "foundation/msgnumbers.h"
 #include "foundation/restext.h"
 #include "platform/format.h"
 
