@@ -78,8 +78,8 @@ check_circles() {
 }
 # The compiler's folders whose units are free of circles; the others join
 # as their circles go.
-for dir in gui compcore/common compcore/cc_er compcore/cc_mod compcore/cc_reloc compcore/cc_finish_output compcore/cc_stab compcore/cc_rom compcore/cc_gen \
-  compcore/cc_parse; do
+for dir in gui compcore/common compcore/cc_er compcore/cc_in compcore/cc_mod compcore/cc_reloc compcore/cc_finish_output compcore/cc_stab \
+  compcore/cc_rom compcore/cc_gen compcore/cc_parse compcore/cc_go; do
   check_circles "$dir"
 done
 exit $status

@@ -59,6 +59,11 @@ inline constexpr unsigned kMsgTcpLoginSend = 5137;   // "Cannot send the login r
 inline constexpr unsigned kMsgTcpLogin = 5138;       // "The board refused the pass phrase."
 inline constexpr unsigned kMsgTcpKeepAlive = 5139;   // "Cannot send a keep-alive to the board."
 inline constexpr unsigned kMsgTcpBoardError = 5150;  // "The board reported an error."
+// A serial device that did not open, and why.
+inline constexpr unsigned kMsgPortAbsent = 5181;     // "Cannot open the serial port %s: there is no such device."
+inline constexpr unsigned kMsgPortPermission = 5182; // "... permission denied. Add your user to the device's group %s ..."
+inline constexpr unsigned kMsgPortBusy = 5183;       // "Cannot open the serial port %s: another program is using it."
+inline constexpr unsigned kMsgPortFailed = 5184;     // "Cannot open the serial port %s: %s."
 
 // Debugger.
 inline constexpr unsigned kMsgRunTimeErrorCode = 142; // "Run-time error %d."
@@ -514,6 +519,9 @@ inline constexpr unsigned kMsgRootDataSize = 1001;     // "Root data: %u bytes"
 inline constexpr unsigned kMsgLinesCompiled = 1002;    // "Lines compiled: %u"
 inline constexpr unsigned kMsgCompileSeconds = 1003;   // "Compile time: %u s"
 inline constexpr unsigned kMsgLinesPerMinute = 1004;   // "Lines per minute: %u"
+// The one line a program compile reports.
+inline constexpr unsigned kMsgCompiledReport = 1005; // "Compiled: %u errors, %u warnings. Code %u bytes, data %u bytes."
+inline constexpr unsigned kMsgFailedReport = 1006;   // "The compile failed: %u errors, %u warnings."
 inline constexpr unsigned kMsgNoLineRate = 1010;       // "Lines per minute: -"
 // Function help and the online documents.
 inline constexpr unsigned kMsgAllLibraryFunctions = 742; // "All library functions"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "compcore/cc_go/compile.h"
+#include "compcore/cc_go/compile_request.h"
 #include "compcore/cc_in/cc_directive_targets.h"
 #include "compiler_fixture.h"
 #include "fakes/fake_id_block.h"

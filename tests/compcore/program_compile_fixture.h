@@ -3,6 +3,7 @@
 #include "compcore/cc_er/cc_er.h"
 #include "compcore/cc_go/compile.h"
 #include "compcore/cc_go/compile_driver.h"
+#include "compcore/cc_go/compile_request.h"
 #include "compcore/cc_reloc/fixups.h"
 #include "compcore/compiler_fixture.h"
 #include "compcore/fixture_runtime.h"

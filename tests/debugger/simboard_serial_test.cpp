@@ -18,6 +18,7 @@
 #include "compcore/cc_go/cc_go.h"
 #include "compcore/cc_go/compile.h"
 #include "compcore/cc_go/compile_driver.h"
+#include "compcore/cc_go/compile_request.h"
 #include "compcore/cc_reloc/fixups.h"
 #include "compcore/cc_rom/shadow_image.h"
 #include "compcore/cc_stab/cc_bios.h"

@@ -3,6 +3,7 @@
 #include "compcore/cc_er/cc_er.h"
 #include "compcore/cc_go/cc_go.h"
 #include "compcore/cc_go/compile.h"
+#include "compcore/cc_go/compile_request.h"
 #include "compcore/cc_parse/expr/cc_parse_box.h"
 #include "compcore/common/cc_session.h"
 #include "compcore/product_shell.h"

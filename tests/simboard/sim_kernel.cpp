@@ -5,8 +5,13 @@
 
 #include <fmt/format.h>
 
+#include "fakes/wire_bytes.h"
+
 namespace tsw::simboard {
 namespace {
+
+using testing::Little16;
+using testing::SetLittle16;
 
 constexpr uint16_t kDirectoryPointer = 3;
 // Offsets in the kernel's directory (D) and variable table (E).
@@ -94,7 +99,7 @@ SimKernel::SimKernel(Sz80Console &cpu) : cpu_(cpu) {
 
 uint16_t SimKernel::Word(uint16_t address) {
   std::vector<uint8_t> b = cpu_.Read(address, 2);
-  return uint16_t(b[0] | b[1] << 8);
+  return Little16(b.data());
 }
 
 void SimKernel::PutWord(uint16_t address, uint16_t value) {
@@ -126,10 +131,10 @@ KernelVariables SimKernel::Variables() {
   KernelVariables v;
   const uint16_t d = Word(kDirectoryPointer);
   const std::vector<uint8_t> dir = cpu_.Read(d, kDirVariables + 2);
-  auto dirWord = [&](uint16_t at) { return uint16_t(dir[at] | dir[at + 1u] << 8); };
+  auto dirWord = [&](uint16_t at) { return Little16(&dir[at]); };
   const uint16_t e = dirWord(kDirVariables);
   const std::vector<uint8_t> table = cpu_.Read(e, kVarStepFlag + 2);
-  auto word = [&](uint16_t at) { return uint16_t(table[at] | table[at + 1u] << 8); };
+  auto word = [&](uint16_t at) { return Little16(&table[at]); };
   v.directory = d;
   v.stdioBuffer = word(kVarStdioBuffer);
   v.registerSaveArea = word(kVarSaveArea);
@@ -181,19 +186,16 @@ std::vector<uint8_t> SimKernel::SaveCpu() {
   const std::vector<uint16_t> values = cpu_.Registers(names);
   std::vector<uint8_t> frame(kFrameSize, 0);
   for (size_t i = 0; i < std::size(kFrameRegisters); ++i) {
-    frame[kFrameRegisters[i].offset] = uint8_t(values[i]);
-    frame[kFrameRegisters[i].offset + 1u] = uint8_t(values[i] >> 8);
+    SetLittle16(&frame[kFrameRegisters[i].offset], values[i]);
   }
   // A stop in a restart takes its return address off the stack: the
   // program stands where the trap or the hook was.
   if (returnOnStack_ != ReturnOnStack::None) {
     const uint16_t back = uint16_t(values[std::size(kFrameRegisters)] | values[std::size(kFrameRegisters) + 1] << 8);
     const uint16_t pc = returnOnStack_ == ReturnOnStack::Trap ? uint16_t(back - 1) : back;
-    const uint16_t sp = uint16_t((frame[kFrameSpOffset] | frame[kFrameSpOffset + 1u] << 8) + 2);
-    frame[kFramePcOffset] = uint8_t(pc);
-    frame[kFramePcOffset + 1u] = uint8_t(pc >> 8);
-    frame[kFrameSpOffset] = uint8_t(sp);
-    frame[kFrameSpOffset + 1u] = uint8_t(sp >> 8);
+    const uint16_t sp = uint16_t(Little16(&frame[kFrameSpOffset]) + 2);
+    SetLittle16(&frame[kFramePcOffset], pc);
+    SetLittle16(&frame[kFrameSpOffset], sp);
     returnOnStack_ = ReturnOnStack::None;
   }
   // The frame, the done flag and no stop at the statement hook, in one go.
@@ -215,7 +217,7 @@ std::vector<uint8_t> SimKernel::LoadCpu(const std::vector<std::string> &more, st
   else
     lines = Sz80Console::WriteLines(vars_.registerSaveArea, frame);
   for (const FrameRegister &r : kFrameRegisters)
-    lines.push_back(fmt::format("expression {}={}", r.name, uint16_t(frame[r.offset] | frame[r.offset + 1u] << 8)));
+    lines.push_back(fmt::format("expression {}={}", r.name, Little16(&frame[r.offset])));
   lines.push_back(fmt::format("set mem rom {:#x} 0", vars_.doneFlag));
   lines.insert(lines.end(), more.begin(), more.end());
   cpu_.Batch(lines);
@@ -240,11 +242,11 @@ void SimKernel::Enter(Mode mode, std::vector<uint8_t> frame) {
   stopRequested_ = false;
   stopPending_ = false;
   inputSlices_ = 0;
-  stepSp_ = uint16_t(frame[kFrameSpOffset] | frame[kFrameSpOffset + 1u] << 8);
+  stepSp_ = Little16(&frame[kFrameSpOffset]);
   mode_ = mode;
   if (mode == Mode::StepOver)
     BreakAtShallowHooks();
-  StepOffTrap(uint16_t(frame[kFramePcOffset] | frame[kFramePcOffset + 1u] << 8));
+  StepOffTrap(Little16(&frame[kFramePcOffset]));
 }
 
 void SimKernel::BreakAtShallowHooks() {
@@ -312,7 +314,7 @@ void SimKernel::StartStatementStep(bool stepOver) { Enter(stepOver ? Mode::StepO
 
 std::vector<uint8_t> SimKernel::StepInstruction(bool stepOver) {
   const std::vector<uint8_t> frame = LoadCpu();
-  const uint16_t pc = uint16_t(frame[kFramePcOffset] | frame[kFramePcOffset + 1u] << 8);
+  const uint16_t pc = Little16(&frame[kFramePcOffset]);
   const std::vector<uint8_t> code = cpu_.Read(pc, 1);
   const uint8_t opcode = traps_.contains(pc) ? traps_[pc] : code[0];
   if (opcode == kHookOpcode) {
@@ -374,8 +376,8 @@ BoardEvent SimKernel::StopEvent(const std::vector<uint8_t> &frame) {
   BoardEvent event;
   event.flags = kStatusStopped;
   event.frame = frame;
-  const uint16_t pc = uint16_t(event.frame[10] | event.frame[11] << 8);
-  const uint16_t sp = uint16_t(event.frame[8] | event.frame[9] << 8);
+  const uint16_t pc = Little16(&event.frame[kFramePcOffset]);
+  const uint16_t sp = Little16(&event.frame[kFrameSpOffset]);
   event.code = cpu_.Read(pc, kCodeBlock);
   event.stack = cpu_.Read(sp, kStackBytes);
   return event;
@@ -453,17 +455,16 @@ void SimKernel::ResumeForHost() {
   // statement whose hook the trap replaced, which does nothing for the
   // program (the host lifts every breakpoint that replaced an instruction);
   // a run resumed on a trap stops there, at its breakpoint.
-  const uint16_t pc = uint16_t(frame[kFramePcOffset] | frame[kFramePcOffset + 1u] << 8);
+  const uint16_t pc = Little16(&frame[kFramePcOffset]);
   if (stepOver || toStatement) {
     const uint8_t opcode = cpu_.Read(pc, 1)[0];
     if (opcode == kTrapRst18Opcode || opcode == kTrapRst20Opcode) {
-      frame[kFramePcOffset] = uint8_t(pc + 1);
-      frame[kFramePcOffset + 1u] = uint8_t((pc + 1) >> 8);
+      SetLittle16(&frame[kFramePcOffset], uint16_t(pc + 1));
     }
   }
   Enter(stepOver ? Mode::StepOver : toStatement ? Mode::StepInto : Mode::Free, frame);
   if (stepOver) {
-    if (const uint16_t depth = uint16_t(step[1] | step[2] << 8); depth != 0) {
+    if (const uint16_t depth = Little16(&step[1]); depth != 0) {
       stepSp_ = depth;
       BreakAtShallowHooks();
     } else
@@ -514,14 +515,14 @@ void SimKernel::NoteWrite(uint32_t physical, uint16_t address, uint16_t count) {
 
 void SimKernel::RunWatchFragment(uint16_t start) {
   const std::vector<uint8_t> frame = Frame();
-  auto word = [&](uint16_t at) { return uint16_t(frame[at] | frame[at + 1u] << 8); };
+  auto word = [&](uint16_t at) { return Little16(&frame[at]); };
   // The fragment runs with the stopped program's registers and returns to
   // the kernel, here the reset address, below the program's stack.
   const uint16_t sp = uint16_t(word(kFrameSpOffset) - 2);
   std::vector<std::pair<const char *, uint16_t>> registers;
   for (const FrameRegister &r : kFrameRegisters)
     registers.emplace_back(r.name, r.offset == kFrameSpOffset ? sp : r.offset == kFramePcOffset ? start : word(r.offset));
-  cpu_.Write(sp, {uint8_t(kWatchReturn), uint8_t(kWatchReturn >> 8)});
+  PutWord(sp, kWatchReturn);
   cpu_.SetRegisters(registers);
   for (uint32_t done = 0; done < kWatchBudget; done += kSliceInstructions) {
     SliceResult slice = cpu_.Run(kSliceInstructions);
@@ -546,7 +547,7 @@ std::vector<uint8_t> SimKernel::WatchValues() {
     std::vector<uint8_t> record = cpu_.Read(vars_.watchValue, kWatchRecordSize);
     // The text a character pointer points at, which the host shows beside
     // the pointer: the bytes at the value's low word.
-    std::vector<uint8_t> text = cpu_.Read(uint16_t(record[6] | record[7] << 8), kWatchTextSize);
+    std::vector<uint8_t> text = cpu_.Read(Little16(&record[6]), kWatchTextSize);
     reply.insert(reply.end(), record.begin(), record.end());
     reply.insert(reply.end(), text.begin(), text.end());
   }

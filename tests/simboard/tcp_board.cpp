@@ -20,9 +20,14 @@
 namespace tsw::simboard {
 namespace {
 
+using testing::Big16;
 using testing::Big32;
+using testing::Little16;
+using testing::Little32;
+using testing::PutBig16;
 using testing::PutBig32;
 using testing::PutLittle32;
+using testing::SetLittle16;
 
 enum : uint16_t {
   kChallenge = 1,
@@ -72,7 +77,7 @@ constexpr uint8_t kDiscoveryMac[6] = {0x02, 0x00, 0x00, 0x00, 0x00, 0x01};
 
 // A payload address: segment, then the logical address low byte first. The
 // simulator maps every logical address to itself.
-uint16_t LogicalOf(const uint8_t *p) { return uint16_t(p[1] | p[2] << 8); }
+uint16_t LogicalOf(const uint8_t *p) { return Little16(p + 1); }
 uint32_t PhysicalOf(const uint8_t *p) { return Addr24ToPhysical(MakeAddr24(p[0], LogicalOf(p))); }
 // Where the CPU, which has no MMU, sees memory that the host names by its
 // window address: the host sends the top of the root space as segment 1
@@ -172,10 +177,8 @@ void TcpBoard::Send(uint16_t type, const std::vector<uint8_t> &payload, std::opt
   ++sequence_;
   std::vector<uint8_t> m;
   PutBig32(m, 1);
-  m.push_back(uint8_t(type >> 8));
-  m.push_back(uint8_t(type));
-  m.push_back(uint8_t(sequence >> 8));
-  m.push_back(uint8_t(sequence));
+  PutBig16(m, type);
+  PutBig16(m, sequence);
   PutBig32(m, uint32_t(payload.size()));
   m.insert(m.end(), payload.begin(), payload.end());
   m.resize(m.size() + kTrailerSize, 0);
@@ -209,8 +212,8 @@ std::vector<uint8_t> TcpBoard::KernelVariableMessage() {
 void TcpBoard::Download(const std::vector<uint8_t> &p) {
   if (p.size() < 6)
     return;
-  const uint32_t size = uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24);
-  const uint32_t n = std::min<uint32_t>(uint32_t(p[4] | p[5] << 8), uint32_t(p.size() - 6));
+  const uint32_t size = Little32(p.data());
+  const uint32_t n = std::min<uint32_t>(uint32_t(Little16(&p[4])), uint32_t(p.size() - 6));
   image_.insert(image_.end(), p.begin() + 6, p.begin() + 6 + n);
   sinceStatus_ += n;
   const uint32_t total = uint32_t(image_.size());
@@ -278,7 +281,7 @@ void TcpBoard::Handle(const Message &m) {
   case kDisconnect: Drop(); return;
   case kRun:
     if (n >= 3 && p[0] == 0)
-      Send(reply, kernel_.Reset(uint16_t(p[1] | p[2] << 8)), m.sequence);
+      Send(reply, kernel_.Reset(Little16(&p[1])), m.sequence);
     else
       Send(reply, kernel_.StartRun(), m.sequence);
     return;
@@ -305,7 +308,7 @@ void TcpBoard::Handle(const Message &m) {
   case kReadWatchValues: Send(reply, kernel_.WatchValues(), m.sequence); return;
   case kEvaluateWatch:
     if (n >= 4)
-      Send(reply, kernel_.EvaluateWatch(uint16_t(p[0] | p[1] << 8), uint16_t(p[2] | p[3] << 8)), m.sequence);
+      Send(reply, kernel_.EvaluateWatch(Little16(&p[0]), Little16(&p[2])), m.sequence);
     return;
   case kStdinKey:
     if (n >= 1)
@@ -335,8 +338,8 @@ bool TcpBoard::ReadMessages() {
     if (in_.size() < whole)
       break;
     Message m;
-    m.type = uint16_t(in_[4] << 8 | in_[5]);
-    m.sequence = uint16_t(in_[6] << 8 | in_[7]);
+    m.type = Big16(&in_[4]);
+    m.sequence = Big16(&in_[6]);
     m.payload.assign(in_.begin() + kHeaderSize, in_.begin() + long(kHeaderSize + length));
     in_.erase(in_.begin(), in_.begin() + long(whole));
     Handle(m);
@@ -356,15 +359,13 @@ void TcpBoard::AnswerDiscovery() {
     return;
   std::vector<uint8_t> reply(kDiscoveryReplySize, 0);
   const uint16_t status = kernel_.Running() ? kDiscoveryRunning : loaded_ ? kDiscoveryProgrammed : kDiscoveryWaiting;
-  reply[2] = uint8_t(status);
-  reply[3] = uint8_t(status >> 8);
+  SetLittle16(&reply[2], status);
   std::memcpy(reply.data() + 4, options_.name.data(), std::min<size_t>(options_.name.size(), kDiscoveryNameSize - 1));
   const uint32_t address = INADDR_LOOPBACK;
   for (int i = 0; i < 4; ++i)
     reply[44 + i] = uint8_t(address >> (24 - 8 * i));
   std::copy(std::begin(kDiscoveryMac), std::end(kDiscoveryMac), reply.begin() + 48);
-  reply[54] = uint8_t(port_);
-  reply[55] = uint8_t(port_ >> 8);
+  SetLittle16(&reply[54], port_);
   from.sin_port = htons(options_.discoveryReplyPort);
   ::sendto(discovery_, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr *>(&from), sizeof from);
 }

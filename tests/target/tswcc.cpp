@@ -10,6 +10,7 @@
 #include "compcore/cc_er/cc_er.h"
 #include "compcore/cc_go/cc_go.h"
 #include "compcore/cc_go/compile.h"
+#include "compcore/cc_go/compile_request.h"
 #include "compcore/common/cc_codegen.h"
 #include "compcore/common/cc_session.h"
 #include "compcore/link/linkhost.h"

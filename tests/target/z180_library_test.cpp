@@ -17,6 +17,7 @@
 #include "compcore/cc_gen/routine_contracts.h"
 #include "compcore/cc_go/cc_go.h"
 #include "compcore/cc_go/compile.h"
+#include "compcore/cc_go/compile_request.h"
 #include "compcore/cc_mod/cc_mod.h"
 #include "compcore/product_shell.h"
 #include "runner/asm_convert.h"

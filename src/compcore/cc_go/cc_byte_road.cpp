@@ -16,8 +16,6 @@
 #include "compcore/cc_gen/segchain.h"
 #include "compcore/cc_gen/startup_stub.h"
 #include "compcore/cc_gen/target_modes.h"
-#include "compcore/cc_go/cc_cfg.h"
-#include "compcore/cc_go/cc_go.h"
 #include "compcore/cc_go/map_reports.h"
 #include "compcore/cc_in/cc_brackets.h"
 #include "compcore/cc_in/cc_directive_targets.h"
@@ -266,11 +264,11 @@ void RegisterFrontEndParticipants() {
                                   SnapshotSymbolInserts();
                                 },
                                 [] {}});
-  RegisterCodeStateParticipant({CodeStateSide::kStatement, [] { Front().input.push_back(Cursor().Mark()); },
+  RegisterCodeStateParticipant({CodeStateSide::kStatement, [] { Front().input.push_back(MarkInput()); },
                                 [] {
                                   auto &saved = Front().input;
                                   // The source cannot be read again: the statement cannot be either.
-                                  if (!saved.empty() && !Cursor().Restore(saved.back()))
+                                  if (!saved.empty() && !RestoreInput(saved.back()))
                                     CompileErrorHere<kMsgInvalidOperands>();
                                 },
                                 [] {

@@ -1,7 +1,6 @@
 #include "compcore/cc_go/cc_cfg.h"
 
 #include "compcore/cc_er/cc_er.h"
-#include "compcore/cc_go/cc_byte_road.h"
 #include "compcore/cc_in/cc_brackets.h"
 #include "compcore/cc_in/cc_memmap.h"
 #include "compcore/cc_mod/cc_mod.h"
@@ -193,7 +192,6 @@ void ResetCompilerState() {
   ResetBracketModule();
   ResetLocalSymbolTable();
   SnapshotSymbolInserts();
-  ResetLabelsForCompile();
   ResetErrorCounters();
 }
 

@@ -3,26 +3,19 @@
 #include "compcore/cc_er/cc_er.h"
 #include "compcore/cc_go/cc_cfg.h"
 #include "compcore/cc_go/cc_go_paths.h"
-#include "compcore/cc_go/compile_driver.h"
-#include "compcore/cc_go/float_environment.h"
 #include "compcore/cc_in/cc_in.h"
 #include "compcore/cc_mod/cc_mod.h"
 #include "compcore/cc_stab/cc_bios.h"
-#include "foundation/restext.h"
 #include "foundation/xerr.h"
 #include "platform/paths.h"
 
 #include <algorithm>
-#include <exception>
-#include <filesystem>
 #include <optional>
 
 namespace tsw {
 namespace {
 
 constexpr char kModule[] = "compcore\\cc_go";
-constexpr size_t kNoLibDirFormatChars = 64;
-constexpr size_t kTitleChars = 32;
 constexpr uint8_t kStageUnread = 0, kStageConfigRead = 1, kStageBiosPending = 2, kStageReady = 3;
 
 struct CompileOptions {
@@ -35,7 +28,6 @@ struct CompileOptions {
 struct DriverState {
   uint8_t stage = kStageUnread;
   std::string configPath;
-  int16_t biosFileType = 0;
   CompileOptions last;
   uint16_t currentMask = 0;
   CompilerShell *shell = nullptr;
@@ -45,27 +37,6 @@ struct DriverState {
 DriverState &State() {
   static DriverState s;
   return s;
-}
-
-// The library directory file's text; nullopt for what is no readable file
-// (a folder resolves too, but reads as nothing).
-std::optional<std::string> ReadLibDirFile(const std::string &path) {
-  const std::optional<std::string> found = plat::ResolvePath(path);
-  std::error_code error;
-  if (!found || !std::filesystem::is_regular_file(*found, error))
-    return std::nullopt;
-  return plat::ReadWholeFile(*found);
-}
-
-// A compile without a usable library directory file is refused before it
-// starts: the box names the file.
-uint16_t RefuseLibDir(CompilerShell &shell, unsigned message, const std::string &libDir) {
-  std::string format = std::string(GetResourceString(message)).substr(0, kNoLibDirFormatChars);
-  std::string title = std::string(GetResourceString(kMsgReportTitle)).substr(0, kTitleChars);
-  ClearErrorList();
-  shell.ClosePleaseWait();
-  shell.ShowStopBox(title, plat::FormatText(format, libDir));
-  return kCompileFailedBit;
 }
 
 std::string ChooseConfigPath(const std::string &programDir) {
@@ -94,85 +65,11 @@ CompileOptions CurrentOptions() {
   return o;
 }
 
-// What CompileFile changes for the BIOS compile, put back however it ends.
-class BiosCompileScope {
-public:
-  explicit BiosCompileScope(CompilerShell &shell)
-      : shell_(shell), path_(shell.CompilePath()), frame_(shell.CompileFrame()), quiet_(MessageOutputQuiet()) {
-    shell.SetCompilePath(shell.BiosSourcePath());
-    shell.SetCompileFrame(shell.BiosSourceFrame());
-    BiosCompileFlag() = true;
-    ClearBiosLibraries();
-    DisableMessageOutput();
-  }
-  ~BiosCompileScope() {
-    if (quiet_)
-      DisableMessageOutput();
-    else
-      EnableMessageOutput();
-    shell_.SetCompileFrame(frame_);
-    shell_.SetCompilePath(path_);
-    // The program compile that follows is no BIOS compile, whoever set
-    // the flag before.
-    BiosCompileFlag() = false;
-  }
-  BiosCompileScope(const BiosCompileScope &) = delete;
-  BiosCompileScope &operator=(const BiosCompileScope &) = delete;
-
-private:
-  CompilerShell &shell_;
-  std::string path_;
-  void *frame_;
-  bool quiet_;
-};
-
-uint16_t RunPass(const std::string &path, uint16_t mode) {
-  try {
-    return CompileProgram(path, mode);
-  } catch (const xErr &) {
-    throw;
-  } catch (const std::exception &) {
-    // A fault of the compiler itself, in any stage of the BIOS's compile or
-    // the program's: the IDE reports it as one.
-    throw xInternal(kModule, __LINE__);
-  }
-}
-
 } // namespace
 
 void SetCompilerShell(CompilerShell *shell) { State().shell = shell; }
 void SetLibraryIndexService(LibraryIndexService *index) { State().index = index; }
-
-uint16_t CompileFile(uint16_t mode) {
-  CompileFloatEnvironment floatEnvironment;
-  DriverState &s = State();
-  CompilerShell &shell = *s.shell;
-  std::string libDir = shell.LibDirPath();
-  const std::optional<std::string> libDirText = ReadLibDirFile(libDir);
-  if (!libDirText)
-    return RefuseLibDir(shell, kMsgNoLibDir, libDir);
-  if (ListedLibraries(*libDirText).empty())
-    return RefuseLibDir(shell, kMsgLibDirEmpty, libDir);
-  s.biosFileType = shell.BiosFileTypeSetting();
-  SetWarningLimits(shell.MaxSeriousWarnings(), shell.MaxTrivialWarnings());
-  if (BiosFirstFlag()) {
-    uint16_t status;
-    {
-      BiosCompileScope scope(shell);
-      status = RunPass(shell.BiosSourcePath(), mode);
-    }
-    EnableMessageOutput();
-    if (status & kCompileFailedBit)
-      return status;
-  }
-  if (!shell.PleaseWaitOpen())
-    shell.OpenPleaseWait();
-  if (BiosCompileFlag())
-    ClearUsedLibraries();
-  BiosFirstFlag() = false;
-  EnableMessageOutput();
-  return RunPass(shell.CompilePath(), mode);
-}
+CompilerShell *CompilerShellInUse() { return State().shell; }
 
 int PrepareCompilerSession(bool loadBiosSymbols) {
   ErrorSuppression() = 0;
@@ -275,7 +172,6 @@ int CompileOptionsChanged() {
   return 1;
 }
 
-int16_t DriverBiosFileType() { return State().biosFileType; }
 int16_t GetBiosFileType() { return State().shell ? State().shell->BiosFileTypeSetting() : 0; }
 bool IsUserBiosEnabled() { return State().shell && State().shell->UserBiosEnabled(); }
 std::string GetDefaultHeader() { return State().shell ? State().shell->DefaultHeader() : kDefaultHeaderName; }

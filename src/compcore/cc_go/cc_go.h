@@ -12,9 +12,10 @@
 #include "compcore/common/cc_session.h"
 #include "foundation/msgnumbers.h"
 
-// The compile driver: one compile request of the shell, the staged start-up
-// of the compiler (configuration, library index, BIOS symbols, tables) and
-// the record of the options of the last compile.
+// The compiler's session with the shell: the staged start-up of the
+// compiler (configuration, library index, BIOS symbols, tables), the shell's
+// settings it reads and the record of the options of the last compile. The
+// compile request (compile_request.h) runs on it.
 namespace tsw {
 
 inline constexpr uint16_t kCompileFailedBit = 2;
@@ -71,8 +72,9 @@ public:
 
 void SetCompilerShell(CompilerShell *shell);
 void SetLibraryIndexService(LibraryIndexService *index);
+// The shell SetCompilerShell installed; null without one.
+CompilerShell *CompilerShellInUse();
 
-uint16_t CompileFile(uint16_t mode);
 int PrepareCompilerSession(bool loadBiosSymbols);
 int CompileStage(bool loadBiosSymbols);
 int ReinitCompilerTables();
@@ -95,7 +97,6 @@ uint16_t CurrentRunTimeCheckMask();
 void RememberCompileOptions();
 int CompileOptionsChanged();
 
-int16_t DriverBiosFileType();
 void ResetTargetCompileFlags();
 
 // Option accessors of the shell's option dialogs: plain reads and writes

@@ -172,10 +172,6 @@ void AssembleCompiler(const CompilerBoundaries &boundaries) {
     SetPendingLabelNames(boundaries.pendingLabels);
 }
 
-uint16_t CompiledCodeStart() { return MemoryMap().RootCodeOrigin; }
-// The start-up code loads the stack pointer one above the top byte of data.
-uint16_t CompiledStackTop() { return uint16_t(MemoryMap().DataTop + 1); }
-
 int LoadBiosSymbolsFromBoard() {
   LinkBiosMemory *board = CurrentAssembly() ? CurrentAssembly()->linkBiosMemory.get() : nullptr;
   return board ? LoadBiosSymbolsFromBios(*board) : 1;

@@ -366,6 +366,7 @@ bool CompileProgramText(const std::string &programPath, bool biosCompile) {
   DefineTargetMacros(macros);
   LocalClasses().warnLocalsWithoutClass = DirectiveShellInUse().StorageClassWarning();
   ResetCompilerState();
+  ResetLabelsForCompile();
   ApplyPointerCheckOption();
   StartFunctionCompiler(biosCompile);
   bool ranToEnd = true;
@@ -887,6 +888,10 @@ private:
 
 const CompileInformation &LastCompileInformation() { return Information(); }
 
+uint16_t CompiledCodeStart() { return MemoryMap().RootCodeOrigin; }
+// The start-up code loads the stack pointer one above the top byte of data.
+uint16_t CompiledStackTop() { return uint16_t(MemoryMap().DataTop + 1); }
+
 void MarkCompileStopPosition(uint16_t line, uint8_t column) { StopPosition() = {line, column}; }
 
 WatchCompileResult CompileWatchStatement(const WatchCompileRequest &request) {
@@ -1157,7 +1162,7 @@ uint16_t CompileProgramToOutputs(const std::string &programPath, uint16_t mode) 
   if (!WriteOutputs(programPath, mode, bios, deliver))
     status |= kCompileFailedBit;
   if (!(status & kCompileFailedBit))
-    FinishMapFile();
+    FinishMapFile(Information().rootVariableStart);
   CountLinkTrafficSinceBios();
   return status;
 }

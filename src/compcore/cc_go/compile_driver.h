@@ -75,6 +75,10 @@ inline constexpr uint16_t kCheckWarnings = 0x20;
 inline constexpr uint16_t kCheckAllWarnings = 0x40;
 uint16_t BuildRuntimeCheckMask();
 const CompileInformation &LastCompileInformation();
+// Where the compiled program begins (the BIOS ends just below it) and the
+// stack pointer it starts with, by the last compile's memory map.
+uint16_t CompiledCodeStart();
+uint16_t CompiledStackTop();
 
 // The download package of a compile: a header of where the program lies,
 // then each image range with its bytes read from the program's ".bin"

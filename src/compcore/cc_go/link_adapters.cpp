@@ -4,7 +4,7 @@
 #include "compcore/cc_gen/target_modes.h"
 #include "compcore/cc_go/cc_go.h"
 #include "compcore/cc_go/cc_go_paths.h"
-#include "compcore/cc_go/compile.h"
+#include "compcore/cc_go/compile_driver.h"
 #include "compcore/cc_in/cc_in.h"
 #include "compcore/cc_in/cc_macro.h"
 #include "compcore/cc_stab/cc_stab.h"

@@ -1,7 +1,5 @@
 #include "compcore/cc_go/map_reports.h"
 
-#include "compcore/cc_go/compile_driver.h"
-
 #include "compcore/cc_gen/asm/asm_statement.h"
 #include "compcore/cc_gen/emit_cache.h"
 #include "compcore/cc_gen/origins.h"
@@ -131,9 +129,9 @@ void InstallMapReports() {
 
 void BeginMapFile(const std::string &programPath) { MakeMapFileName(programPath); }
 
-void FinishMapFile() {
+void FinishMapFile(ADDR24 rootVariablesPlacedFrom) {
   CloseCurrentMapEntry(CodeAddressNow());
-  SetMapAreas({AreaOf(Caches().rootCode), AreaOf(Caches().rootVariable, LastCompileInformation().rootVariableStart),
+  SetMapAreas({AreaOf(Caches().rootCode), AreaOf(Caches().rootVariable, rootVariablesPlacedFrom),
                AreaOf(Caches().xmemCode)});
   WriteMapFile();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/addr24.h"
+
 #include <string>
 #include <string_view>
 
@@ -16,6 +18,8 @@ void InstallMapReports();
 void BeginMapFile(const std::string &programPath);
 // The compile succeeded: the memory layout taken from the code and data
 // caches, the last entry closed at the code's end, and the map written.
-void FinishMapFile();
+// The root variables count from `rootVariablesPlacedFrom` when a program
+// compile placed them outside the origin its BIOS declared.
+void FinishMapFile(ADDR24 rootVariablesPlacedFrom);
 
 } // namespace tsw

@@ -46,9 +46,6 @@ uint8_t CofunctionInstances();
 
 // Sets or clears the debug and single-step bits of `copy`.
 void SetDebugAttributes(uint32_t &copy, bool on);
-// Places the declaration copy's function in root or extended memory from a
-// #memmap code (0 root, 2 xmem, 4 anymem).
-void ChooseFunctionMemory(uint16_t memmapCode);
 
 void ResetAttributesModule();
 

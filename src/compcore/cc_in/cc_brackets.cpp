@@ -2,7 +2,8 @@
 #include "foundation/msgnumbers.h"
 
 #include "compcore/cc_er/cc_er.h"
-#include "compcore/cc_in/cc_in.h"
+#include "compcore/cc_in/diagnostic_raisers.h"
+#include "compcore/cc_in/source_cursor.h"
 #include "foundation/restext.h"
 
 #include <string>

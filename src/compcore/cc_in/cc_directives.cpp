@@ -35,7 +35,6 @@ struct DirectiveState {
   std::vector<uint8_t> states = std::vector<uint8_t>(kMaxConditionDepth + 1, 0);
   std::vector<OpenGroup> groups = std::vector<OpenGroup>(kMaxConditionDepth + 1);
   std::vector<int> fileStartDepths;
-  DirectiveServices services;
 };
 
 DirectiveState &State() {
@@ -48,7 +47,7 @@ bool Active() { return State().depth == 0 || State().states[size_t(State().depth
 bool NameIsDefined(const std::string &name) {
   if (IsMacroDefined(name))
     return true;
-  auto &bios = State().services.biosSymbol;
+  const auto &bios = DirectiveServicesInUse().biosSymbol;
   if (!bios)
     return false;
   if (bios(name))
@@ -128,8 +127,8 @@ void KillDirective() {
     std::string name;
     while (Cursor().Peek() && Cursor().Peek() != ',' && !IsBlankChar(Cursor().Peek()))
       name.push_back(Cursor().Take());
-    if (!name.empty() && name.size() < kMaxKillName && State().services.killBiosSymbol)
-      State().services.killBiosSymbol(name);
+    if (!name.empty() && name.size() < kMaxKillName && DirectiveServicesInUse().killBiosSymbol)
+      DirectiveServicesInUse().killBiosSymbol(name);
     SkipSpaces();
     if (Cursor().Peek() != ',')
       break;
@@ -154,8 +153,8 @@ void SetDefaultBits(uint32_t bits, bool on) {
 
 void FunctnumDirective() {
   int32_t value = DirectiveNumber();
-  if (State().services.setFunctionCounter)
-    State().services.setFunctionCounter(value - 1);
+  if (DirectiveServicesInUse().setFunctionCounter)
+    DirectiveServicesInUse().setFunctionCounter(value - 1);
 }
 
 enum DirectiveFlags : uint8_t {
@@ -232,28 +231,7 @@ const DirectiveEntry *DoDirective() {
 
 } // namespace
 
-void SetDirectiveServices(DirectiveServices services) { State().services = std::move(services); }
 int ConditionDepth() { return State().depth; }
-
-// The constant after a directive, through the expression compiler when one
-// is wired in; without it a plain integer constant is read.
-int32_t ReadDirectiveExpression() {
-  Cursor().SetSingleLine(true);
-  int32_t value = 0;
-  if (State().services.constantExpression)
-    value = State().services.constantExpression();
-  else
-    value = ReadConstantValue(ConstantSeverity::kError);
-  Cursor().SetSingleLine(false);
-  return value;
-}
-
-void EnableBiosSymbolTable(bool enabled) {
-  if (State().services.enableBiosSymbols)
-    State().services.enableBiosSymbols(enabled);
-}
-
-void SkipToLineEnd() { Cursor().MoveToLineEnd(); }
 
 void PushCondition(uint8_t state) { PushConditionAt(state, CurrentSourceLine(), CurrentSourceColumn()); }
 
@@ -344,6 +322,37 @@ void ProcessDirective() {
   }
 }
 
+void ReadNextLineAndRewind() {
+  ProcessConditionalDirective();
+  Cursor().Rewind();
+}
+
+int SkipBlanksAcrossLines() {
+  SourceCursor &in = Cursor();
+  for (;;) {
+    while (in.Peek() && static_cast<unsigned char>(in.Peek()) <= ' ')
+      in.Advance();
+    if (in.Peek() || in.SingleLine() || in.EndOfInput())
+      return 0;
+    ProcessConditionalDirective();
+    if (in.EndOfInput())
+      return 0;
+    ProcessDirective();
+  }
+}
+
+char NextInputChar() {
+  SourceCursor &in = Cursor();
+  if (!in.Peek()) {
+    if (in.SingleLine() || in.EndOfInput())
+      return 0;
+    SkipBlanksAcrossLines();
+    if (!in.Peek())
+      return 0;
+  }
+  return ConsumeChar();
+}
+
 void InstallConditionalFileHooks() {
   SourceFileHooks hooks;
   hooks.onBegin = [](const std::string &) { State().fileStartDepths.push_back(State().depth); };
@@ -364,10 +373,6 @@ void InstallConditionalFileHooks() {
   SetSourceFileHooks(std::move(hooks));
 }
 
-void ResetDirectivesModule() {
-  DirectiveServices services = std::move(State().services);
-  State() = DirectiveState();
-  State().services = std::move(services);
-}
+void ResetDirectivesModule() { State() = DirectiveState(); }
 
 } // namespace tsw

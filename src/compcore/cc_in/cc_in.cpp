@@ -2,16 +2,14 @@
 #include "foundation/msgnumbers.h"
 
 #include "compcore/cc_in/cc_brackets.h"
-#include "compcore/cc_in/cc_directives.h"
 #include "compcore/cc_in/cc_lines.h"
-#include "foundation/restext.h"
-#include "foundation/xerr.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <optional>
 #include <set>
+#include <string>
 #include <tuple>
 
 namespace tsw {
@@ -19,10 +17,8 @@ namespace tsw {
 uint16_t SourceLanguageMode = kLangC;
 
 namespace {
-constexpr char kModule[] = "compcore\\cc_in";
 
 struct InputData {
-  LogicalLineBuffer line;
   // The line before the current one, kept for its storage: reading a line
   // into it and swapping costs no allocation once the buffers have grown.
   LogicalLineBuffer spare;
@@ -33,15 +29,7 @@ struct InputData {
   size_t index = 0;
   uint16_t keptLine = 0; // 1-based line of the pending physical line
   uint16_t columnBase = 0;
-  uint16_t nextSkip = 0;
-  bool skipReported = false;
-  uint16_t lastLine = 1, lastColumn = 1;
-  std::string fileName;
-  std::bitset<256> leadBytes;
   std::set<std::tuple<std::string, uint16_t, uint16_t>> reportedStrayBytes;
-  DiagnosticSwitches switches;
-  bool errorOccurred = false;
-  bool fatalRaised = false;
 };
 
 // At namespace scope, so that the per-character reader reaches it without a
@@ -66,7 +54,6 @@ struct SourceChar {
 
 // False at the end of the input.
 [[gnu::noinline]] bool TakePhysicalLine(InputData &s) {
-  s.skipReported = false;
   std::optional<std::string_view> text = GetNextSourceLine();
   if (!text) {
     Cursor().SetEndOfInput(true);
@@ -80,7 +67,7 @@ struct SourceChar {
   // without filling the logical line) is too long where its column would wrap.
   if (s.physical.size() > std::numeric_limits<uint16_t>::max())
     LineTooLong(s.keptLine, std::numeric_limits<uint16_t>::max());
-  s.columnBase = s.skipReported ? s.nextSkip : 0;
+  s.columnBase = DeliveredLineSkip();
   s.index = 0;
   s.pending = true;
   return true;
@@ -89,11 +76,10 @@ struct SourceChar {
 inline SourceChar NextSourceChar() {
   InputData &s = State();
   if (!s.pending && !TakePhysicalLine(s))
-    return {0, s.lastLine, s.lastColumn, true};
+    return {0, LastReadPoint().line, LastReadPoint().column, true};
   const bool lineEnd = s.index >= s.physical.size();
   SourceChar r{lineEnd ? '\0' : s.physical[s.index], s.keptLine, uint16_t(s.columnBase + s.index + 1), lineEnd};
-  s.lastLine = r.line;
-  s.lastColumn = r.column;
+  LastReadPoint() = {r.line, r.column};
   if (lineEnd)
     s.pending = false;
   else
@@ -134,7 +120,7 @@ SourceChar Blank(const SourceChar &r) { return {' ', r.line, r.column}; }
 // A character read back (the macro expander's look ahead, a statement
 // compiled again) is not reported twice.
 void ReportStrayByte(InputData &s, const SourceChar &r) {
-  if (s.reportedStrayBytes.emplace(s.fileName, r.line, r.column).second)
+  if (s.reportedStrayBytes.emplace(CurrentSourceFileName(), r.line, r.column).second)
     CompileErrorAtLine<kMsgStrayControlByte>(r.line, r.column, static_cast<unsigned char>(r.c));
 }
 
@@ -174,8 +160,7 @@ char AppendPlainRun(InputData &s, LogicalLineBuffer &b) {
   for (size_t i = from; i < to; ++i)
     b.columns.push_back(uint16_t(s.columnBase + i + 1));
   s.index = to;
-  s.lastLine = s.keptLine;
-  s.lastColumn = b.columns.back();
+  LastReadPoint() = {s.keptLine, b.columns.back()};
   return s.physical[to - 1];
 }
 
@@ -209,16 +194,6 @@ bool ReadLiteral(InputData &s, LogicalLineBuffer &b, SourceChar quote) {
 }
 
 } // namespace
-
-LogicalLineBuffer &CurrentLogicalLine() { return State().line; }
-
-bool CursorInExpandedText() { return Cursor().Index() < State().line.expandedEnd; }
-
-void InstallLogicalLine(LogicalLineBuffer line, size_t cursorIndex) {
-  State().line = std::move(line);
-  Cursor().StartLine(State().line.text.data());
-  Cursor().MoveTo(std::min(cursorIndex, State().line.text.size()));
-}
 
 void HoldBackLogicalLine(LogicalLineBuffer line) { State().heldBack = std::move(line); }
 
@@ -313,68 +288,22 @@ void ReadLogicalLine() {
     Append(b, r);
     previous = r.c;
   }
-  std::swap(s.line, s.spare);
-  Cursor().StartLine(s.line.text.data());
+  LogicalLineBuffer &current = CurrentLogicalLine();
+  std::swap(current, s.spare);
+  Cursor().StartLine(current.text.data());
 }
 
 void PlaceInputAfterText(uint16_t line) {
   DiscardCurrentLine();
-  State().lastLine = line;
-  State().lastColumn = 1;
+  LastReadPoint() = {line, 1};
 }
 
 void DiscardCurrentLine() {
-  InputData &s = State();
-  s.line.text.clear();
-  s.line.lines.clear();
-  s.line.columns.clear();
-  InstallLogicalLine(std::move(s.line), 0);
-}
-
-void ReadNextLineAndRewind() {
-  ProcessConditionalDirective();
-  Cursor().Rewind();
-}
-
-size_t ReadIdentifier(std::string &name) {
-  name.clear();
-  SourceCursor &in = Cursor();
-  if (!IsIdentStart(in.Peek()))
-    return 0;
-  const char *start = in.Rest();
-  while (IsIdentChar(in.Peek())) {
-    // A trail byte belongs to its character whatever its class.
-    in.Advance(IsLeadByte(in.Peek()) && in.PeekAhead(1) ? 2 : 1);
-  }
-  std::string_view whole(start, size_t(in.Rest() - start));
-  name.assign(whole.substr(0, WholeCharacterPrefix(whole, kIdentifierLength)));
-  return name.size();
-}
-
-void SetLeadBytes(const std::bitset<256> &leadBytes) { State().leadBytes = leadBytes; }
-bool IsLeadByte(char c) { return State().leadBytes[static_cast<unsigned char>(c)]; }
-
-size_t WholeCharacterPrefix(std::string_view text, size_t limit) {
-  // No character can be cut when the whole text fits.
-  if (text.size() <= limit)
-    return text.size();
-  size_t kept = 0;
-  while (kept < text.size()) {
-    size_t step = IsLeadByte(text[kept]) && kept + 1 < text.size() ? 2 : 1;
-    if (kept + step > limit)
-      break;
-    kept += step;
-  }
-  return kept;
-}
-
-size_t LastCharacterLength(std::string_view text) {
-  size_t at = 0, last = 0;
-  while (at < text.size()) {
-    last = IsLeadByte(text[at]) && at + 1 < text.size() ? 2 : 1;
-    at += last;
-  }
-  return last;
+  LogicalLineBuffer &line = CurrentLogicalLine();
+  line.text.clear();
+  line.lines.clear();
+  line.columns.clear();
+  InstallLogicalLine(std::move(line), 0);
 }
 
 int32_t ReadConstantValue(ConstantSeverity severity) {
@@ -396,88 +325,28 @@ int32_t ReadConstantValue(ConstantSeverity severity) {
   return int32_t(uint32_t(value));
 }
 
-uint16_t CurrentSourceLine() {
-  const LogicalLineBuffer &b = State().line;
-  if (b.lines.empty())
-    return !b.text.empty() ? 1 : (State().lastLine ? State().lastLine : 1);
-  size_t i = std::min(Cursor().Index(), b.lines.size() - 1);
-  return b.lines[i];
+InputState MarkInput() {
+  InputState state;
+  state.line = CurrentLogicalLine();
+  state.cursor = Cursor().Index();
+  state.endOfInput = Cursor().EndOfInput();
+  state.next = NextLinePosition();
+  return state;
 }
 
-uint16_t CurrentSourceColumn() {
-  const LogicalLineBuffer &b = State().line;
-  if (b.columns.empty())
-    return 1;
-  size_t i = std::min(Cursor().Index(), b.columns.size() - 1);
-  return b.columns[i];
-}
-
-void ReportLinePosition(uint16_t, uint16_t skip) {
-  State().nextSkip = skip;
-  State().skipReported = true;
-}
-
-void SetCurrentSourceFileName(const std::string &name) { State().fileName = name; }
-const std::string &CurrentSourceFileName() { return State().fileName; }
-
-namespace {
-BracketTracker gTracker = nullptr;
-}
-void SetBracketTracker(BracketTracker tracker) { gTracker = tracker; }
-void TrackBracketHook(char c, uint16_t line, uint16_t column) {
-  if (gTracker)
-    gTracker(c, line, column);
-}
-
-DiagnosticSwitches &Diagnostics() { return State().switches; }
-bool ErrorOccurred() { return State().errorOccurred; }
-
-std::string DiagnosticText(std::string text) {
-  if (text.size() >= kDiagnosticTextSize)
-    text.resize(kDiagnosticTextSize - 1);
-  return text;
-}
-
-void RaiseError(uint16_t line, uint16_t column, std::string text) {
-  InputData &s = State();
-  if (!s.switches.enabled)
-    return;
-  s.errorOccurred = true;
-  if (s.switches.throwAll)
-    throw xWatch(text, kModule, __LINE__);
-  if (RecordRaisedError(line, column, text))
-    throw xCCErrOvflo(kModule, __LINE__);
-}
-
-void RaiseFatal(uint16_t line, uint16_t column, std::string text) {
-  InputData &s = State();
-  s.errorOccurred = true;
-  if (s.switches.throwAll)
-    throw xWatch(text, kModule, __LINE__);
-  if (!s.fatalRaised) {
-    s.fatalRaised = true;
-    RecordRaisedError(line, column, text);
-  }
-  throw xCCErrOvflo(kModule, __LINE__);
-}
-
-void RaiseWarning(int level, std::string text) {
-  RaiseWarningAt(level, CurrentSourceLine(), CurrentSourceColumn(), std::move(text));
-}
-
-void RaiseWarningAt(int level, uint16_t line, uint16_t column, std::string text) {
-  InputData &s = State();
-  if (!s.switches.enabled || (level ? !s.switches.serious : !s.switches.trivial))
-    return;
-  if (s.switches.throwAll)
-    throw xWatch(text, kModule, __LINE__);
-  RecordCompileWarning(level, line, column, text);
+bool RestoreInput(const InputState &mark) {
+  ForgetPendingInput();
+  if (!ResumeAt(mark.next))
+    return false;
+  InstallLogicalLine(mark.line, mark.cursor);
+  Cursor().SetEndOfInput(mark.endOfInput);
+  return true;
 }
 
 void ResetSourceInputModule() {
   State() = InputData();
-  Cursor().Reset();
-  InstallLogicalLine({}, 0);
+  ResetDiagnosticRaisers();
+  ResetSourceCursorModule();
   SourceLanguageMode = kLangC;
 }
 

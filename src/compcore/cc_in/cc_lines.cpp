@@ -6,7 +6,8 @@
 #include "compcore/cc_er/cc_er.h"
 #include "compcore/cc_in/cc_attrs.h"
 #include "compcore/cc_in/cc_brackets.h"
-#include "compcore/cc_in/cc_in.h"
+#include "compcore/cc_in/diagnostic_raisers.h"
+#include "compcore/cc_in/source_cursor.h"
 #include "foundation/restext.h"
 #include "platform/paths.h"
 
@@ -254,6 +255,9 @@ struct LineSources {
   std::vector<std::string> lineTable;
   uint16_t tableNext = 0;
   uint16_t currentLine = 0;
+  // Where the line last delivered begins in its source line: a watch
+  // compile starts the program part-way into a line.
+  uint16_t deliveredSkip = 0;
   std::string currentFile;
   bool currentIsProgram = false;
   uint32_t delivered = 0;
@@ -341,7 +345,7 @@ std::optional<std::string_view> ReadProgram() {
   ++p.nextLine;
   uint16_t skip = std::min<uint16_t>(p.skip, uint16_t(s.buffer.size()));
   p.skip = 0;
-  ReportLinePosition(s.currentLine, skip);
+  s.deliveredSkip = skip;
   return std::string_view(s.buffer).substr(skip);
 }
 
@@ -530,6 +534,7 @@ void BeginLineTableSource(std::vector<std::string> lines) {
 
 std::optional<std::string_view> GetNextSourceLine() {
   ++State().delivered;
+  State().deliveredSkip = 0;
   std::optional<std::string_view> line = NextLineOfAnySource();
   ReportProgress();
   return line;
@@ -555,6 +560,7 @@ bool ResumePastFileEnd() {
 }
 
 uint16_t CurrentLine() { return State().currentLine; }
+uint16_t DeliveredLineSkip() { return State().deliveredSkip; }
 const std::string &CurrentSourceFile() { return State().currentFile; }
 bool CurrentSourceIsProgram() { return State().currentIsProgram; }
 uint32_t LinesDelivered() { return State().delivered; }

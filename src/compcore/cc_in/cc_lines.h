@@ -184,6 +184,9 @@ void SetFileEndPauses(bool on);
 bool ResumePastFileEnd();
 // 0-based number of the line last delivered, and its file.
 uint16_t CurrentLine();
+// How many bytes of its source line the line last delivered leaves out at
+// its start (a watch compile starts part-way into a line).
+uint16_t DeliveredLineSkip();
 const std::string &CurrentSourceFile();
 // The line last delivered is the program's own text, not a library
 // module's.

@@ -400,7 +400,7 @@ Cells ExpandCells(Cells work) {
       // to the input, to be compiled as the lines they are.
       std::optional<InputState> beforeCall;
       if (State().depth == 1 && !Cursor().SingleLine())
-        beforeCall = Cursor().Mark();
+        beforeCall = MarkInput();
       const size_t lineCells = work.size();
       size_t j = i;
       for (;;) {
@@ -432,7 +432,7 @@ Cells ExpandCells(Cells work) {
       bool tooMany = false;
       if (!CollectArguments(work, j, end, args, tooMany)) {
         CompileErrorAtLine<kMsgExpected>(work[start].line, work[start].column, ")");
-        if (beforeCall && work.size() > lineCells && Cursor().Restore(*beforeCall))
+        if (beforeCall && work.size() > lineCells && RestoreInput(*beforeCall))
           work.resize(lineCells);
         work.erase(work.begin() + long(start), work.end());
         i = start;

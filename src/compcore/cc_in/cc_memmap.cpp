@@ -2,7 +2,10 @@
 #include "foundation/msgnumbers.h"
 
 #include "compcore/cc_in/cc_attrs.h"
-#include "compcore/cc_in/cc_in.h"
+#include "compcore/cc_in/diagnostic_raisers.h"
+#include "compcore/cc_in/source_cursor.h"
+#include "compcore/common/cc_codegen.h"
+#include "compcore/common/cc_session.h"
 
 #include <array>
 
@@ -116,6 +119,25 @@ void ResetMemmapAndClassDefaults() {
 
 uint32_t AnymemThreshold() { return State().anymemThreshold; }
 uint16_t &DeclarationMemoryCode() { return State().declarationMemory; }
+
+void ChooseFunctionMemory(uint16_t memmapCode) {
+  uint32_t &declaration = Attributes().declaration;
+  CodeGenerator &codegen = CodeGen();
+  bool xmem;
+  if (memmapCode & kMemmapAnymem) {
+    // Anymem: extended memory once root code would grow past the threshold
+    // towards the start of root data. Summed in 32 bits so a threshold near
+    // 65535 cannot wrap back to "fits in root".
+    uint32_t rootCode = codegen.CacheAddress(OriginCache::kRootCode).logical;
+    xmem = !codegen.IsBiosCode() && rootCode + AnymemThreshold() > BiosDataOrigin();
+  } else {
+    xmem = (memmapCode & kMemmapXmem) != 0;
+  }
+  if (xmem)
+    declaration |= kAttrXmem;
+  else
+    declaration &= ~kAttrXmem;
+}
 
 void ResetMemmapModule() { State() = MemmapState{}; }
 

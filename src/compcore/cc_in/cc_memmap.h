@@ -46,6 +46,9 @@ void ResetMemmapAndClassDefaults();
 uint32_t AnymemThreshold();
 // The memory code of the declaration being parsed (anymem until a keyword).
 uint16_t &DeclarationMemoryCode();
+// Places the declaration copy's function in root or extended memory from a
+// #memmap code (0 root, 2 xmem, 4 anymem).
+void ChooseFunctionMemory(uint16_t memmapCode);
 
 void ResetMemmapModule();
 

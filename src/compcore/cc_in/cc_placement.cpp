@@ -2,9 +2,9 @@
 #include "foundation/msgnumbers.h"
 
 #include "compcore/cc_in/cc_attrs.h"
-#include "compcore/cc_in/cc_directives.h"
 #include "compcore/cc_in/cc_in.h"
 #include "compcore/cc_in/cc_macro.h"
+#include "compcore/cc_in/directive_services.h"
 #include "compcore/common/cc_session.h"
 
 #include <string>

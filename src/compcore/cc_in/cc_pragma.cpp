@@ -2,11 +2,11 @@
 
 #include "compcore/cc_er/cc_er.h"
 #include "compcore/cc_in/cc_directive_targets.h"
-#include "compcore/cc_in/cc_directives.h"
 #include "compcore/cc_in/cc_in.h"
 #include "compcore/cc_in/cc_macro.h"
-#include "foundation/msgnumbers.h"
+#include "compcore/cc_in/directive_services.h"
 #include "compcore/common/cc_session.h"
+#include "foundation/msgnumbers.h"
 
 #include "foundation/xerr.h"
 

@@ -1,40 +1,58 @@
 #include "compcore/cc_in/source_cursor.h"
 
-#include "compcore/cc_in/cc_directives.h"
-#include "compcore/cc_in/cc_in.h"
+#include <algorithm>
 
 namespace tsw {
 
-InputState SourceCursor::Mark() const {
-  InputState state;
-  state.line = CurrentLogicalLine();
-  state.cursor = Index();
-  state.endOfInput = endOfInput_;
-  state.next = NextLinePosition();
-  return state;
+namespace {
+
+struct CurrentLineData {
+  LogicalLineBuffer line;
+  std::string fileName;
+  std::bitset<256> leadBytes;
+};
+
+CurrentLineData gCurrent;
+CurrentLineData &State() { return gCurrent; }
+
+} // namespace
+
+LogicalLineBuffer &CurrentLogicalLine() { return State().line; }
+
+bool CursorInExpandedText() { return Cursor().Index() < State().line.expandedEnd; }
+
+void InstallLogicalLine(LogicalLineBuffer line, size_t cursorIndex) {
+  State().line = std::move(line);
+  Cursor().StartLine(State().line.text.data());
+  Cursor().MoveTo(std::min(cursorIndex, State().line.text.size()));
 }
 
-bool SourceCursor::Restore(const InputState &mark) {
-  ForgetPendingInput();
-  if (!ResumeAt(mark.next))
-    return false;
-  InstallLogicalLine(mark.line, mark.cursor);
-  endOfInput_ = mark.endOfInput;
-  return true;
+uint16_t CurrentSourceLine() {
+  const LogicalLineBuffer &b = State().line;
+  if (b.lines.empty())
+    return !b.text.empty() ? 1 : (LastReadPoint().line ? LastReadPoint().line : 1);
+  size_t i = std::min(Cursor().Index(), b.lines.size() - 1);
+  return b.lines[i];
 }
 
-int SkipBlanksAcrossLines() {
-  SourceCursor &in = Cursor();
-  for (;;) {
-    while (in.Peek() && static_cast<unsigned char>(in.Peek()) <= ' ')
-      in.Advance();
-    if (in.Peek() || in.SingleLine() || in.EndOfInput())
-      return 0;
-    ProcessConditionalDirective();
-    if (in.EndOfInput())
-      return 0;
-    ProcessDirective();
-  }
+uint16_t CurrentSourceColumn() {
+  const LogicalLineBuffer &b = State().line;
+  if (b.columns.empty())
+    return 1;
+  size_t i = std::min(Cursor().Index(), b.columns.size() - 1);
+  return b.columns[i];
+}
+
+void SetCurrentSourceFileName(const std::string &name) { State().fileName = name; }
+const std::string &CurrentSourceFileName() { return State().fileName; }
+
+namespace {
+BracketTracker gTracker = nullptr;
+}
+void SetBracketTracker(BracketTracker tracker) { gTracker = tracker; }
+void TrackBracketHook(char c, uint16_t line, uint16_t column) {
+  if (gTracker)
+    gTracker(c, line, column);
 }
 
 char SkipSpaces() {
@@ -42,18 +60,6 @@ char SkipSpaces() {
   while (in.Peek() == ' ' || in.Peek() == '\t')
     in.Advance();
   return in.Peek();
-}
-
-char NextInputChar() {
-  SourceCursor &in = Cursor();
-  if (!in.Peek()) {
-    if (in.SingleLine() || in.EndOfInput())
-      return 0;
-    SkipBlanksAcrossLines();
-    if (!in.Peek())
-      return 0;
-  }
-  return ConsumeChar();
 }
 
 char ConsumeChar() {
@@ -103,6 +109,54 @@ void SkipToken() {
       ++end;
   }
   in.Advance(size_t(end - in.Rest()));
+}
+
+size_t ReadIdentifier(std::string &name) {
+  name.clear();
+  SourceCursor &in = Cursor();
+  if (!IsIdentStart(in.Peek()))
+    return 0;
+  const char *start = in.Rest();
+  while (IsIdentChar(in.Peek())) {
+    // A trail byte belongs to its character whatever its class.
+    in.Advance(IsLeadByte(in.Peek()) && in.PeekAhead(1) ? 2 : 1);
+  }
+  std::string_view whole(start, size_t(in.Rest() - start));
+  name.assign(whole.substr(0, WholeCharacterPrefix(whole, kIdentifierLength)));
+  return name.size();
+}
+
+void SetLeadBytes(const std::bitset<256> &leadBytes) { State().leadBytes = leadBytes; }
+bool IsLeadByte(char c) { return State().leadBytes[static_cast<unsigned char>(c)]; }
+
+size_t WholeCharacterPrefix(std::string_view text, size_t limit) {
+  // No character can be cut when the whole text fits.
+  if (text.size() <= limit)
+    return text.size();
+  size_t kept = 0;
+  while (kept < text.size()) {
+    size_t step = IsLeadByte(text[kept]) && kept + 1 < text.size() ? 2 : 1;
+    if (kept + step > limit)
+      break;
+    kept += step;
+  }
+  return kept;
+}
+
+size_t LastCharacterLength(std::string_view text) {
+  size_t at = 0, last = 0;
+  while (at < text.size()) {
+    last = IsLeadByte(text[at]) && at + 1 < text.size() ? 2 : 1;
+    at += last;
+  }
+  return last;
+}
+
+void ResetSourceCursorModule() {
+  State() = CurrentLineData();
+  LastReadPoint() = SourcePoint();
+  Cursor().Reset();
+  InstallLogicalLine({}, 0);
 }
 
 } // namespace tsw

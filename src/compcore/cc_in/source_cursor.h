@@ -1,7 +1,7 @@
 #pragma once
 
-#include "compcore/cc_in/cc_lines.h"
-
+#include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -9,10 +9,52 @@
 #include <string_view>
 #include <vector>
 
-// The cursor every parser reads the current logical line with, and the
-// matchers that move it over words and tokens. Moves are the cursor's own:
-// nothing else holds a pointer into the line.
+// The current logical line, where each of its characters stands in the
+// source, the cursor every parser reads it with, and the matchers that move
+// the cursor over words and tokens. Moves are the cursor's own: nothing else
+// holds a pointer into the line.
 namespace tsw {
+
+// Character classes: a fixed table of our own, no locale.
+enum CharClass : uint32_t {
+  kClassLeadByte = 0x01, // no double-byte lead bytes in the English module
+  kClassLetter = 0x02,
+  kClassDigit = 0x04,
+  kClassBlank = 0x08,
+  kClassLineEnd = 0x10,
+  kClassUnderscore = 0x20,
+  kClassPeriod = 0x40,
+  kClassIdent = 0x27,
+  kClassIdentStart = 0x23,
+};
+constexpr std::array<uint32_t, 256> MakeCharClasses() {
+  std::array<uint32_t, 256> classes{};
+  for (unsigned c = 0; c < 256; ++c) {
+    uint32_t bits = 0;
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c > 127 ||
+        (c >= 1 && c <= 31 && c != 9 && c != 10 && c != 12 && c != 13 && c != 27))
+      bits = kClassLetter;
+    else if (c >= '0' && c <= '9')
+      bits = kClassDigit;
+    else if (c == ' ' || c == 9 || c == 12)
+      bits = kClassBlank;
+    else if (c == 10 || c == 13)
+      bits = kClassLineEnd;
+    else if (c == '_')
+      bits = kClassUnderscore;
+    else if (c == '.')
+      bits = kClassPeriod;
+    classes[c] = bits;
+  }
+  return classes;
+}
+inline constexpr std::array<uint32_t, 256> CharClasses = MakeCharClasses();
+inline bool IsIdentChar(char c) { return CharClasses[static_cast<unsigned char>(c)] & kClassIdent; }
+inline bool IsIdentStart(char c) { return CharClasses[static_cast<unsigned char>(c)] & kClassIdentStart; }
+inline bool IsBlankChar(char c) { return CharClasses[static_cast<unsigned char>(c)] & kClassBlank; }
+inline bool IsDigitChar(char c) { return CharClasses[static_cast<unsigned char>(c)] & kClassDigit; }
+
+constexpr char kEsc = 27;
 
 // The current logical line (text and maps), rewritten by macro expansion.
 struct LogicalLineBuffer {
@@ -22,16 +64,6 @@ struct LogicalLineBuffer {
   // Characters before this index may be macro text, whose position names
   // the macro rather than where the characters stand in the source.
   size_t expandedEnd = 0;
-};
-
-// The input state a statement snapshot or a loop's re-read of its condition
-// returns to: the logical line with the cursor, and where the line source
-// goes on after it.
-struct InputState {
-  LogicalLineBuffer line;
-  size_t cursor = 0;
-  bool endOfInput = false;
-  SourcePosition next;
 };
 
 namespace cursor_detail {
@@ -73,11 +105,6 @@ public:
   // The cursor at the start of `line`, the current line's text.
   void StartLine(char *line) { at_ = base_ = line; }
 
-  // The whole input state, and going back to it; false when the line
-  // source cannot be positioned back.
-  InputState Mark() const;
-  bool Restore(const InputState &mark);
-
   void Reset() { *this = SourceCursor(); }
 
 private:
@@ -94,15 +121,40 @@ inline constinit SourceCursor gCursor;
 // The one cursor of the compile.
 inline SourceCursor &Cursor() { return cursor_detail::gCursor; }
 
-// Blanks and line ends up to the next character of program text, reading
-// further lines (and their directives) unless the reading is held to one
-// line or the input has ended.
-int SkipBlanksAcrossLines();
+// The logical line in force. The text is terminated; the maps hold one
+// entry per character.
+LogicalLineBuffer &CurrentLogicalLine();
+// Makes `text` (with its maps) the current line, cursor at `cursorIndex`.
+void InstallLogicalLine(LogicalLineBuffer line, size_t cursorIndex);
+// True while macro text may stand at or after the cursor on this line: the
+// source position under the cursor then need not give the same text back
+// when it is read again.
+bool CursorInExpandedText();
+
+// The source line and column of the character at the cursor.
+uint16_t CurrentSourceLine();
+uint16_t CurrentSourceColumn();
+void SetCurrentSourceFileName(const std::string &name);
+const std::string &CurrentSourceFileName();
+
+// Where the line reader last stood in the source: what a position reports
+// while the current line holds no character.
+struct SourcePoint {
+  uint16_t line = 1;
+  uint16_t column = 1;
+};
+namespace cursor_detail {
+inline constinit SourcePoint gLastRead;
+} // namespace cursor_detail
+inline SourcePoint &LastReadPoint() { return cursor_detail::gLastRead; }
+
+// The bracket checker's entry for every consumed character.
+using BracketTracker = void (*)(char c, uint16_t line, uint16_t column);
+void SetBracketTracker(BracketTracker tracker);
+void TrackBracketHook(char c, uint16_t line, uint16_t column);
+
 // Blanks and tabs on the current line; the character after them.
 char SkipSpaces();
-// The character at the cursor, handed to the bracket checker, after reading
-// on to the next line when this one is used up; 0 when nothing is left.
-char NextInputChar();
 // The character at the cursor as program text: the bracket checker sees it.
 char ConsumeChar();
 
@@ -120,5 +172,29 @@ inline uint16_t MatchKeyword(const char *text) { return Cursor().Peek() == *text
 // Steps over the identifier, or the run of other characters up to a blank,
 // at the cursor.
 void SkipToken();
+
+// Identifiers are significant to this many bytes; a name buffer holds one
+// more for its terminator.
+inline constexpr size_t kIdentifierLength = 32;
+inline constexpr size_t kNameBufferSize = kIdentifierLength + 1;
+
+// Reads an identifier at the cursor, keeping its first kIdentifierLength
+// bytes and consuming the rest; its kept length.
+size_t ReadIdentifier(std::string &name);
+
+// The bytes that begin a double-byte character in the language in use
+// (English has none). Identifiers and names are never cut between the two
+// bytes of such a character.
+void SetLeadBytes(const std::bitset<256> &leadBytes);
+bool IsLeadByte(char c);
+// The length of the longest prefix of `text` of at most `limit` bytes that
+// ends on a character boundary.
+size_t WholeCharacterPrefix(std::string_view text, size_t limit);
+// The length of the last character of `text` (0 when empty).
+size_t LastCharacterLength(std::string_view text);
+
+// Empties the current line and forgets the position, the file name and the
+// lead bytes.
+void ResetSourceCursorModule();
 
 } // namespace tsw

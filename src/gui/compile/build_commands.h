@@ -71,9 +71,6 @@ struct CompileOutcome {
   unsigned errors = 0, warnings = 0;
   CompileStatistics statistics;
 };
-inline constexpr unsigned kMsgCompiledReport =
-    1005;                                          // "Compiled: %u errors, %u warnings. Code %u bytes, data %u bytes."
-inline constexpr unsigned kMsgFailedReport = 1006; // "The compile failed: %u errors, %u warnings."
 // The one line a program compile reports.
 std::string CompileReport(const CompileOutcome &outcome, bool failed);
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "compcore/link/linkmsgs.h"
 #include "foundation/msgcatalog.h"
+#include "foundation/msgnumbers.h"
 #include "foundation/version.h"
 #include "foundation/xerr.h"
 #include "platform/paths.h"

@@ -1,6 +1,7 @@
 #include "compcore/byte_road_fixture.h"
 
 #include "compcore/cc_in/cc_brackets.h"
+#include "compcore/cc_in/cc_directives.h"
 #include "compcore/cc_stab/cc_bios.h"
 #include "compcore/cc_stab/cc_stab.h"
 

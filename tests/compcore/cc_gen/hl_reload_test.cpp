@@ -1,5 +1,6 @@
 #include "compcore/cc_gen/emit_cache.h"
 #include "compcore/cc_go/compile.h"
+#include "compcore/cc_go/compile_request.h"
 #include "compcore/cc_rom/shadow_image.h"
 #include "compcore/cc_stab/cc_stab.h"
 #include "compcore/compiler_fixture.h"

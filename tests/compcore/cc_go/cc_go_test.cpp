@@ -1,4 +1,5 @@
 #include "compcore/cc_go/cc_go.h"
+#include "compcore/cc_go/compile_request.h"
 #include "compcore/cc_stab/cc_bios.h"
 #include "compcore/compiler_fixture.h"
 #include "compcore/product_shell.h"

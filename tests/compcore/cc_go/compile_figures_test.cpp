@@ -1,5 +1,6 @@
 #include "compcore/cc_go/compile.h"
 #include "compcore/cc_go/compile_driver.h"
+#include "compcore/cc_go/compile_request.h"
 #include "compcore/compiler_fixture.h"
 #include "compcore/fixture_runtime.h"
 #include "compcore/product_shell.h"

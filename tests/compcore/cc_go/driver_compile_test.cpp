@@ -4,6 +4,7 @@
 #include "compcore/cc_gen/target_modes.h"
 #include "compcore/cc_go/compile.h"
 #include "compcore/cc_go/compile_driver.h"
+#include "compcore/cc_go/compile_request.h"
 #include "compcore/cc_in/cc_directive_targets.h"
 #include "compcore/cc_reloc/fixups.h"
 #include "compcore/cc_rom/shadow_image.h"

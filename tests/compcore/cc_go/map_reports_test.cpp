@@ -1,5 +1,6 @@
 #include "compcore/cc_gen/value_record.h"
 #include "compcore/cc_go/compile.h"
+#include "compcore/cc_go/compile_request.h"
 #include "compcore/cc_parse/map_entries.h"
 #include "compcore/cc_rom/map_file.h"
 #include "compcore/cc_rom/map_text.h"

@@ -2,6 +2,7 @@
 #include "compcore/cc_gen/target_modes.h"
 #include "compcore/cc_go/compile.h"
 #include "compcore/cc_go/compile_driver.h"
+#include "compcore/cc_go/compile_request.h"
 #include "compcore/cc_rom/shadow_image.h"
 #include "compcore/cc_stab/cc_stab.h"
 #include "compcore/decode_check.h"

@@ -1,4 +1,5 @@
 #include "compcore/cc_in/cc_attrs.h"
+#include "compcore/cc_in/cc_directives.h"
 #include "compcore/front_end_fixture.h"
 
 #include "support/tempdir.h"
@@ -317,11 +318,11 @@ TEST_F(Front2Rewind, RestoredStateReadsTheSameTextAtTheSamePositions) {
   ProcessDirective();
   SkipBlanksAcrossLines();
   EXPECT_EQ(ReadUpTo(';'), "for (i = 0;");
-  InputState saved = Cursor().Mark();
+  InputState saved = MarkInput();
   EXPECT_EQ(ReadUpTo(';'), "i < N;");
   EXPECT_EQ(CurrentSourceLine(), 2);
   EXPECT_EQ(ReadUpTo(')'), "++i)");
-  ASSERT_TRUE(Cursor().Restore(saved));
+  ASSERT_TRUE(RestoreInput(saved));
   EXPECT_EQ(ReadUpTo(';'), "i < N;");
   EXPECT_EQ(CurrentSourceLine(), 2);
   EXPECT_EQ(ReadUpTo(')'), "++i)");

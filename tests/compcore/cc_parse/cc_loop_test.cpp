@@ -1,4 +1,5 @@
 #include "compcore/cc_go/cc_cfg.h"
+#include "compcore/cc_in/cc_directives.h"
 #include "compcore/cc_in/cc_macro.h"
 #include "compcore/cc_in/cc_pragma.h"
 #include "compcore/cc_parse/cc_loop.h"

@@ -36,7 +36,7 @@
 #include "gui/shell/shell_panes.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status_bar.h"
-#include "gui/shell_board_fixture.h"
+#include "gui/shell_debug_fixture.h"
 #include "support/buildbin.h"
 
 namespace tsw::testing {
@@ -47,30 +47,14 @@ bool StartsWith(const std::string &text, const std::string &start) { return text
 // The debugger's panes as the shell makes and feeds them, over the engine
 // on the serial link to the in-process kernel; the scripted CPU stops where
 // the test says.
-class DebugPanes : public ShellBoard {
+class DebugPanes : public ShellDebugSession<cTextEditFactory> {
 protected:
   void SetUp() override {
-    ShellBoard::SetUp();
-    ResetShellState();
-    plat::SetPleaseWait(&pleaseWait);
-    kernel.onWrite = [this](uint32_t physical, unsigned count) { cpu.KernelSeesWrite(physical, uint16_t(count)); };
-    kernel.statusSource = [this] { return cpu.QueryTargetStatus(0xFF); };
-    InstallDebugger(&ui);
-    SetDebugSeams(&link, &products, &ui);
+    ShellDebugSession::SetUp();
     window.resize(900, 600);
     window.show();
     window.SetPaneMaker([this](PaneFrameKind kind) { return panes.Make(kind); });
     window.paneOpened = [this](DebugPane pane, TextPane &shown) { ui.FillOpenedPane(pane, shown); };
-  }
-  void TearDown() override {
-    InstallDebugger(nullptr);
-    ResetShellState();
-    ShellBoard::TearDown();
-  }
-  void Command(uint16_t id) {
-    const CommandHandlers::Entry *entry = window.Commands().Find(id);
-    ASSERT_NE(entry, nullptr) << "command " << id << " has no worker";
-    entry->worker();
   }
   template <class P> P *Pane(DebugPane pane) {
     auto *frame = dynamic_cast<cFrame *>(window.PaneFrame(pane));
@@ -108,14 +92,6 @@ protected:
     return Pane<cDumpPane>(DebugPane::Dump);
   }
 
-  DebugFakeBoard cpu{&kernel.memory};
-  TargetDebugLink link;
-  DebugFakeProducts products;
-  CompileDriverControl compiler;
-  cTextEditFactory editors;
-  BoardEngine engine{settings};
-  cMainWindow window{engine, compiler, settings, editors};
-  ShellDebugUi ui{window};
   ShellPanes panes{window, settings};
 };
 

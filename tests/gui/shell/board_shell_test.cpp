@@ -1,5 +1,6 @@
 #include "compcore/cc_er/cc_er.h"
 #include "compcore/cc_go/compile.h"
+#include "compcore/cc_go/compile_request.h"
 #include "compcore/link/tc/coldload.h"
 #include "gui/shell_board_fixture.h"
 

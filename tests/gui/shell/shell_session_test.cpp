@@ -1,4 +1,4 @@
-#include "gui/shell_board_fixture.h"
+#include "gui/shell_debug_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,42 +20,9 @@
 namespace tsw::testing {
 namespace {
 
-// The IDE debugging on the board: the main window with its commands and
-// the engine on the real serial link, showing through the shell; the
-// scripted CPU works on the in-process kernel's memory. The compiler cannot
-// yet compile a program's statements to a board, so the compile's products
-// (code start, labels, statement table) are the debugger tests' stand-in.
-class ShellSession : public ShellBoard {
-protected:
-  void SetUp() override {
-    ShellBoard::SetUp();
-    ResetShellState();
-    plat::SetPleaseWait(&pleaseWait);
-    kernel.onWrite = [this](uint32_t physical, unsigned count) { cpu.KernelSeesWrite(physical, uint16_t(count)); };
-    kernel.statusSource = [this] { return cpu.QueryTargetStatus(0xFF); };
-    InstallDebugger(&ui);
-    SetDebugSeams(&link, &products, &ui);
-  }
-  void TearDown() override {
-    InstallDebugger(nullptr);
-    ResetShellState();
-    ShellBoard::TearDown();
-  }
-  void Command(uint16_t id) {
-    const CommandHandlers::Entry *entry = window.Commands().Find(id);
-    ASSERT_NE(entry, nullptr) << "command " << id << " has no worker";
-    entry->worker();
-  }
-
-  DebugFakeBoard cpu{&kernel.memory};
-  TargetDebugLink link;
-  DebugFakeProducts products;
-  CompileDriverControl compiler;
-  PlaceholderEditorFactory editors;
-  BoardEngine engine{settings};
-  cMainWindow window{engine, compiler, settings, editors};
-  ShellDebugUi ui{window};
-};
+// The IDE debugging on the board, with the editors' placeholders: the
+// compiler cannot yet compile a program's statements to a board.
+using ShellSession = ShellDebugSession<PlaceholderEditorFactory>;
 
 TEST_F(ShellSession, RunStopsAtABreakpointAndStepsOverTheNextStatement) {
   cpu.Poke(0x4100, {kDebugHook, 0x3E, 0x01});

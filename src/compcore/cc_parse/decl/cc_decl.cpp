@@ -4,6 +4,7 @@
 #include "compcore/cc_gen/origins.h"
 #include "compcore/cc_gen/target_modes.h"
 #include "compcore/cc_in/cc_attrs.h"
+#include "compcore/cc_in/cc_directives.h"
 #include "compcore/cc_in/cc_in.h"
 #include "compcore/cc_in/cc_memmap.h"
 #include "compcore/cc_in/source_cursor.h"
@@ -529,7 +530,7 @@ int16_t DeclareDeclarators(TypeCode baseType, int16_t storageClass, int level, b
     // to the word, so that only the word is skipped.
     std::optional<InputState> beforeWord;
     if (implicitInt)
-      beforeWord = Cursor().Mark();
+      beforeWord = MarkInput();
     const uint16_t wordLine = CurrentSourceLine(), wordColumn = CurrentSourceColumn();
     int declarator = ParseDeclarator(baseType);
     // A declarator too deep to hold declares nothing; where a function's
@@ -567,7 +568,7 @@ int16_t DeclareDeclarators(TypeCode baseType, int16_t storageClass, int level, b
     if (declarator == kNotFunction && implicitInt) {
       CompileErrorAtLine<kMsgNoType>(wordLine, wordColumn);
       if (CurrentSourceLine() != wordLine)
-        Cursor().Restore(*beforeWord);
+        RestoreInput(*beforeWord);
       return kDeclaredWithoutType;
     }
     int16_t adjusted = AdjustClass(storageClass, level);

@@ -2,6 +2,7 @@
 #include "foundation/msgnumbers.h"
 
 #include "compcore/cc_in/cc_attrs.h"
+#include "compcore/cc_in/cc_directives.h"
 #include "compcore/cc_in/cc_in.h"
 #include "compcore/cc_in/source_cursor.h"
 #include "compcore/cc_parse/grammar_entries.h"

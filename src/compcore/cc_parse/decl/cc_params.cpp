@@ -1,6 +1,7 @@
 #include "compcore/cc_parse/decl/cc_params.h"
 #include "foundation/msgnumbers.h"
 
+#include "compcore/cc_in/cc_directives.h"
 #include "compcore/cc_in/cc_in.h"
 #include "compcore/cc_in/source_cursor.h"
 #include "compcore/cc_parse/decl/cc_declarator.h"

@@ -6,6 +6,7 @@
 #include "compcore/cc_gen/origins.h"
 #include "compcore/cc_gen/target_modes.h"
 #include "compcore/cc_gen/value_record.h"
+#include "compcore/cc_in/cc_directives.h"
 #include "compcore/cc_in/cc_in.h"
 #include "compcore/cc_in/source_cursor.h"
 #include "compcore/cc_parse/expr/expr_strings.h"

@@ -1,6 +1,7 @@
 #include "compcore/cc_parse/expr/expr_argument_text.h"
 
 #include "compcore/cc_in/cc_brackets.h"
+#include "compcore/cc_in/cc_directives.h"
 #include "compcore/cc_parse/expr/expr_walk.h"
 #include "foundation/msgnumbers.h"
 

@@ -2,6 +2,7 @@
 
 #include "compcore/cc_gen/value_queries.h"
 #include "compcore/cc_in/cc_brackets.h"
+#include "compcore/cc_in/cc_directives.h"
 #include "compcore/cc_in/cc_in.h"
 #include "foundation/msgnumbers.h"
 

@@ -5,6 +5,7 @@
 #include "compcore/cc_gen/value_queries.h"
 #include "compcore/cc_gen/value_record.h"
 #include "compcore/cc_in/cc_brackets.h"
+#include "compcore/cc_in/cc_directives.h"
 #include "compcore/cc_in/cc_in.h"
 #include "compcore/cc_parse/expr/expr_literals.h"
 #include "compcore/cc_parse/expr/expr_walk.h"

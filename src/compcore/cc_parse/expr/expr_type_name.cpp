@@ -1,5 +1,6 @@
 #include "compcore/cc_parse/expr/expr_type_name.h"
 
+#include "compcore/cc_in/cc_directives.h"
 #include "compcore/cc_in/cc_in.h"
 #include "compcore/cc_parse/decl/cc_declarator.h"
 #include "compcore/cc_parse/expr/expr_walk.h"

@@ -149,7 +149,7 @@ uint16_t ValueByteSize(const ValueRecord &value) {
 // once more from its start, its code kept and its diagnostics not listed a
 // second time.
 void CompileSizeofOperand(ValueRecord &operand, void (*compile)(ValueRecord &, AST *), AST *node) {
-  const InputState input = Cursor().Mark();
+  const InputState input = MarkInput();
   const uint32_t point = PushCodeSavePoint();
   const uint32_t effectsBefore = SideEffectCounter();
   {
@@ -173,7 +173,7 @@ void CompileSizeofOperand(ValueRecord &operand, void (*compile)(ValueRecord &, A
   if (!sideEffects)
     return;
   CompileWarningSerious<kMsgSizeofSideEffects>();
-  Cursor().Restore(input);
+  RestoreInput(input);
   ++ErrorSuppression();
   struct Unsuppress {
     ~Unsuppress() { --ErrorSuppression(); }

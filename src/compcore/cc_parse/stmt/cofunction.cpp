@@ -9,6 +9,7 @@
 #include "compcore/cc_gen/target_modes.h"
 #include "compcore/cc_gen/value_record.h"
 #include "compcore/cc_in/cc_attrs.h"
+#include "compcore/cc_in/cc_directives.h"
 #include "compcore/cc_in/cc_in.h"
 #include "compcore/cc_in/source_cursor.h"
 #include "compcore/cc_parse/expr/cofunction_calls.h"

@@ -10,6 +10,7 @@
 #include "compcore/cc_gen/prolog_epilog.h"
 #include "compcore/cc_gen/target_modes.h"
 #include "compcore/cc_in/cc_attrs.h"
+#include "compcore/cc_in/cc_directives.h"
 #include "compcore/cc_in/cc_in.h"
 #include "compcore/cc_in/cc_lines.h"
 #include "compcore/cc_in/cc_memmap.h"

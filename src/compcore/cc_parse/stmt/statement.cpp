@@ -4,6 +4,7 @@
 #include "compcore/cc_gen/emit_cache.h"
 #include "compcore/cc_gen/far_jumps.h"
 #include "compcore/cc_in/cc_brackets.h"
+#include "compcore/cc_in/cc_directives.h"
 #include "compcore/cc_in/cc_in.h"
 #include "compcore/cc_in/source_cursor.h"
 #include "compcore/cc_parse/expr/expr_entry.h"

@@ -1,5 +1,6 @@
 #include "compcore/cc_parse/stmt/stmt_input.h"
 
+#include "compcore/cc_in/cc_directives.h"
 #include "compcore/cc_in/cc_in.h"
 #include "compcore/cc_in/source_cursor.h"
 #include "foundation/msgnumbers.h"

@@ -4,6 +4,7 @@
 #include "compcore/cc_gen/far_jumps.h"
 #include "compcore/cc_gen/instructions.h"
 #include "compcore/cc_gen/value_record.h"
+#include "compcore/cc_in/cc_directives.h"
 #include "compcore/cc_in/cc_in.h"
 #include "compcore/cc_in/source_cursor.h"
 #include "compcore/cc_parse/grammar_entries.h"

@@ -3,6 +3,7 @@
 #include "compcore/cc_gen/code_output.h"
 #include "compcore/cc_gen/opcodes.h"
 #include "compcore/cc_in/cc_attrs.h"
+#include "compcore/cc_in/cc_directives.h"
 #include "compcore/cc_in/cc_in.h"
 #include "compcore/cc_parse/stmt/stmt_state.h"
 #include "compcore/common/cc_codegen.h"

@@ -1,5 +1,6 @@
 #include "compcore/cc_parse/stmt/text_skip.h"
 
+#include "compcore/cc_in/cc_directives.h"
 #include "compcore/cc_in/cc_in.h"
 
 #include <cstddef>

@@ -1,0 +1,122 @@
+#include "compcore/cc_go/compile_request.h"
+
+#include "compcore/cc_er/cc_er.h"
+#include "compcore/cc_go/compile_driver.h"
+#include "compcore/cc_go/float_environment.h"
+#include "compcore/cc_mod/cc_mod.h"
+#include "compcore/common/cc_session.h"
+#include "foundation/msgnumbers.h"
+#include "foundation/restext.h"
+#include "foundation/xerr.h"
+#include "platform/format.h"
+#include "platform/paths.h"
+
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace tsw {
+namespace {
+
+constexpr char kModule[] = "compcore\\cc_go";
+constexpr size_t kNoLibDirFormatChars = 64;
+constexpr size_t kTitleChars = 32;
+
+// The library directory file's text; nullopt for what is no readable file
+// (a folder resolves too, but reads as nothing).
+std::optional<std::string> ReadLibDirFile(const std::string &path) {
+  const std::optional<std::string> found = plat::ResolvePath(path);
+  std::error_code error;
+  if (!found || !std::filesystem::is_regular_file(*found, error))
+    return std::nullopt;
+  return plat::ReadWholeFile(*found);
+}
+
+// A compile without a usable library directory file is refused before it
+// starts: the box names the file.
+uint16_t RefuseLibDir(CompilerShell &shell, unsigned message, const std::string &libDir) {
+  std::string format = std::string(GetResourceString(message)).substr(0, kNoLibDirFormatChars);
+  std::string title = std::string(GetResourceString(kMsgReportTitle)).substr(0, kTitleChars);
+  ClearErrorList();
+  shell.ClosePleaseWait();
+  shell.ShowStopBox(title, plat::FormatText(format, libDir));
+  return kCompileFailedBit;
+}
+
+// What CompileFile changes for the BIOS compile, put back however it ends.
+class BiosCompileScope {
+public:
+  explicit BiosCompileScope(CompilerShell &shell)
+      : shell_(shell), path_(shell.CompilePath()), frame_(shell.CompileFrame()), quiet_(MessageOutputQuiet()) {
+    shell.SetCompilePath(shell.BiosSourcePath());
+    shell.SetCompileFrame(shell.BiosSourceFrame());
+    BiosCompileFlag() = true;
+    ClearBiosLibraries();
+    DisableMessageOutput();
+  }
+  ~BiosCompileScope() {
+    if (quiet_)
+      DisableMessageOutput();
+    else
+      EnableMessageOutput();
+    shell_.SetCompileFrame(frame_);
+    shell_.SetCompilePath(path_);
+    // The program compile that follows is no BIOS compile, whoever set
+    // the flag before.
+    BiosCompileFlag() = false;
+  }
+  BiosCompileScope(const BiosCompileScope &) = delete;
+  BiosCompileScope &operator=(const BiosCompileScope &) = delete;
+
+private:
+  CompilerShell &shell_;
+  std::string path_;
+  void *frame_;
+  bool quiet_;
+};
+
+uint16_t RunPass(const std::string &path, uint16_t mode) {
+  try {
+    return CompileProgram(path, mode);
+  } catch (const xErr &) {
+    throw;
+  } catch (const std::exception &) {
+    // A fault of the compiler itself, in any stage of the BIOS's compile or
+    // the program's: the IDE reports it as one.
+    throw xInternal(kModule, __LINE__);
+  }
+}
+
+} // namespace
+
+uint16_t CompileFile(uint16_t mode) {
+  CompileFloatEnvironment floatEnvironment;
+  CompilerShell &shell = *CompilerShellInUse();
+  std::string libDir = shell.LibDirPath();
+  const std::optional<std::string> libDirText = ReadLibDirFile(libDir);
+  if (!libDirText)
+    return RefuseLibDir(shell, kMsgNoLibDir, libDir);
+  if (ListedLibraries(*libDirText).empty())
+    return RefuseLibDir(shell, kMsgLibDirEmpty, libDir);
+  SetWarningLimits(shell.MaxSeriousWarnings(), shell.MaxTrivialWarnings());
+  if (BiosFirstFlag()) {
+    uint16_t status;
+    {
+      BiosCompileScope scope(shell);
+      status = RunPass(shell.BiosSourcePath(), mode);
+    }
+    EnableMessageOutput();
+    if (status & kCompileFailedBit)
+      return status;
+  }
+  if (!shell.PleaseWaitOpen())
+    shell.OpenPleaseWait();
+  if (BiosCompileFlag())
+    ClearUsedLibraries();
+  BiosFirstFlag() = false;
+  EnableMessageOutput();
+  return RunPass(shell.CompilePath(), mode);
+}
+
+} // namespace tsw
