@@ -11,73 +11,28 @@
 // (scripts/soak-corvid-programs.sh).
 #include <gtest/gtest.h>
 
-#include <fmt/format.h>
-
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "corvid_results.h"
-#include "library_build.h"
-#include "runner/intel_hex.h"
-#include "runner/tswcc_build.h"
-#include "runner/results.h"
-#include "runner/symbols.h"
+#include "corvid_program_run.h"
 #include "target_fixture.h"
 
 namespace tsw::target {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::CorvidRunProblems;
 using testing::kDialectDir;
 using testing::kProgramsDir;
-using tsw::testing::TempDir;
 
 // "table/name" or "dialect/name".
 fs::path SourceOf(const std::string &program) {
   const size_t slash = program.find('/');
   const std::string folder = program.substr(0, slash), name = program.substr(slash + 1) + ".c";
   return folder == "dialect" ? kDialectDir / name : fs::path(kProgramsDir) / name;
-}
-
-std::vector<std::string> CorvidRunProblems(const std::string &program) {
-  const fs::path source = SourceOf(program);
-  std::ifstream in(source);
-  const std::vector<ResultVariable> results =
-      ReadResultDeclarations(std::string(std::istreambuf_iterator<char>(in), {}));
-  if (results.empty())
-    return {source.string() + " declares no result variables"};
-  TempDir dir;
-  TswccBuildRequest request = testing::OurBuildRequest();
-  if (program.starts_with("dialect/")) {
-    const fs::path library = testing::CopyLibraryInto(dir);
-    dir.Write("lib/tsw.cfg", testing::kRamInTheLow64k);
-    request.libDir = (library / "LIB.DIR").string();
-  }
-  request.source = source.string();
-  request.outputDir = dir / "out";
-  fs::create_directories(request.outputDir);
-  std::vector<std::string> problems;
-  const ResultBytes values = testing::RunOnCorvid(request, results, problems);
-  for (const ResultVariable &result : results) {
-    const auto found = values.find(result.name);
-    if (found == values.end())
-      continue; // already a problem
-    const uint32_t size = ResultTypeSize(result.type);
-    for (uint32_t i = 0; i < result.count && i < result.expected.size(); ++i) {
-      const std::string element = result.count == 1 ? result.name : fmt::format("{}[{}]", result.name, i);
-      const std::vector<uint8_t> got(found->second.begin() + i * size, found->second.begin() + (i + 1) * size);
-      const std::optional<std::vector<uint8_t>> want = EncodeResultValue(result.type, result.expected[i]);
-      if (want && got != *want)
-        problems.push_back(fmt::format("{} is {}, expected {}", element, FormatResultValue(result.type, got),
-                                       FormatResultValue(result.type, *want)));
-    }
-  }
-  return problems;
 }
 
 // Programs that read extended-memory data through the low 16 bits of its
@@ -103,7 +58,8 @@ std::vector<std::string> ProgramsToRun() {
 class CorvidRunTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(CorvidRunTest, RunsToItsStatedValues) {
-  for (const std::string &problem : CorvidRunProblems(GetParam()))
+  const std::string &program = GetParam();
+  for (const std::string &problem : CorvidRunProblems(SourceOf(program), program.starts_with("dialect/")))
     ADD_FAILURE() << problem;
 }
 

@@ -1106,9 +1106,13 @@ void EmitUnaryOperator(ValueRecord &value, UnaryOp op) {
       inlineForm = op == UnaryOp::kNegate ? kCorvidNegateT : kCorvidComplementT;
     routine = routines.intRoutine;
   }
-  if (inlineForm)
+  if (inlineForm) {
+    // The Corvid's negate and complement go through DE: a value waiting
+    // there (a long in DE:BC) is pushed first.
+    if (inlineForm != kCorvidNotT)
+      Upcalls().FlushPrimaryRegisterHolding(Reg::DE);
     EmitCodeSequence(inlineForm);
-  else if (routine)
+  } else if (routine)
     CallRoutine(routine);
   else {
     CompileError<kMsgInvalidOperands>(); // a float has no complement

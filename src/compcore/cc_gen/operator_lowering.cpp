@@ -19,6 +19,7 @@
 #include <array>
 #include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace tsw {
@@ -85,6 +86,10 @@ const MultiplySequence *FindMultiplySequence(int32_t factor) {
 }
 
 void EmitMultiplySequence(const MultiplySequence &sequence, bool negative) {
+  // The partial product comes back into DE: a value waiting there (a long
+  // left operand in DE:BC) is pushed first.
+  if (std::strchr(sequence.steps, 'q'))
+    FlushPrimaryRegisterHolding(Reg::DE);
   for (const char *step = sequence.steps; *step; ++step) {
     switch (*step) {
     case 'a':
@@ -108,6 +113,21 @@ int PowerOfTwoShift(uint32_t magnitude) {
   if (magnitude < 2 || !std::has_single_bit(magnitude))
     return 0;
   return std::countr_zero(magnitude);
+}
+
+// The Corvid's signed division of HL by 2 to the `shift`, the divisor's
+// sign in B's top bit and the count in A: a value waiting in either (a
+// long in DE:BC, a char in A) is pushed before they change.
+void EmitCorvidShiftDivide(int shift, bool negativeDivisor) {
+  PrimaryRegister arguments;
+  arguments.Add(Reg::BC);
+  arguments.Add(Reg::A);
+  FlushPrimaryRegisterColliding(arguments);
+  EmitCodeSequence(kLdBT);
+  EmitCodeByte(negativeDivisor ? kNegativeDivisor : 0);
+  EmitCodeSequence(kLdAT);
+  EmitCodeByte(uint8_t(std::min(shift, kMaxShiftCount)));
+  EmitCallNamedRoutine("c.divt");
 }
 
 // ---- the routine table ------------------------------------------------------------
@@ -268,11 +288,7 @@ void LowerDivide(BinaryOperands &pair, ArithOp op) {
         return;
       }
       PlaceInValueRegister(left, pair.resultType, false);
-      EmitCodeSequence(kLdBT);
-      EmitCodeByte(divisor < 0 ? kNegativeDivisor : 0);
-      EmitCodeSequence(kLdAT);
-      EmitCodeByte(uint8_t(std::min(shift, kMaxShiftCount)));
-      EmitCallNamedRoutine("c.divt");
+      EmitCorvidShiftDivide(shift, divisor < 0);
       return;
     }
   }
@@ -443,8 +459,6 @@ bool ScalePointerOperand(BinaryOperands &pair, ArithOp op) {
   if (pointer.storage == ValueStorage::kPrimary)
     CachePrimaryRegister(pointer, false);
   PlaceInValueRegister(offset, BasicType::kInt, false);
-  // Scaling takes DE (the factor, or the partial product popped there).
-  FlushPrimaryRegisterHolding(Reg::DE);
   if (const MultiplySequence *sequence = FindMultiplySequence(size)) {
     EmitMultiplySequence(*sequence, false);
   } else {
@@ -484,11 +498,7 @@ bool LowerPointerDifference(BinaryOperands &pair) {
   if (size > 1) {
     const int shift = PowerOfTwoShift(size);
     if (Corvid() && shift) {
-      EmitCodeSequence(kLdBT);
-      EmitCodeByte(0);
-      EmitCodeSequence(kLdAT);
-      EmitCodeByte(uint8_t(shift));
-      EmitCallNamedRoutine("c.divt");
+      EmitCorvidShiftDivide(shift, false);
     } else {
       EmitFixed(Fixed::kExDeHl);
       LoadConstantIntoPair(Reg::HL, int16_t(size));

@@ -51,13 +51,16 @@ PrimaryRegister RegistersOfOperand(const ValueRecord &value, bool asAddress) {
 namespace {
 
 // The registers the cached operand holds now, and those its push will
-// write: an object whose address waits in HL is loaded into the registers
-// of its type first (a char through A into HL), so a value put there
-// meanwhile would be overwritten by it.
+// write: a char waiting in A is widened into HL to be pushed, and an
+// object whose address waits in HL is loaded into the registers of its
+// type first (a char through A into HL), so a value put there meanwhile
+// would be overwritten by it.
 uint16_t RegistersOfCachedOperand() {
   const RegisterCacheState &cache = Cache();
   const ValueRecord &value = *cache.cached;
   uint16_t mask = ByteMask(RegistersOfOperand(value, cache.asAddress));
+  if (!cache.asAddress && value.IsByteResult())
+    return uint16_t(mask | ByteMask(Reg::HL));
   if (cache.asAddress || !value.IsLvalue() || value.HasLevel())
     return mask;
   switch (value.type.Basic()) {

@@ -1,0 +1,63 @@
+#pragma once
+
+// A program built by our compiler for the Corvid on the kernel, run from
+// the reset jump on the concrete machine to the kernel's exit loop, each
+// result variable then held to the value the program states.
+#include <fmt/format.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "corvid_results.h"
+#include "runner/results.h"
+#include "runner/tswcc_build.h"
+#include "support/tempdir.h"
+#include "target_fixture.h"
+
+namespace tsw::target::testing {
+
+// The problems found, none when every result has its stated value. A
+// program of the dialect's own is built on a copy of the library set up
+// for RAM in the low 64 KiB.
+inline std::vector<std::string> CorvidRunProblems(const std::filesystem::path &source, bool dialectLibrary = false) {
+  namespace fs = std::filesystem;
+  std::ifstream in(source);
+  const std::vector<ResultVariable> results =
+      ReadResultDeclarations(std::string(std::istreambuf_iterator<char>(in), {}));
+  if (results.empty())
+    return {source.string() + " declares no result variables"};
+  tsw::testing::TempDir dir;
+  TswccBuildRequest request = OurBuildRequest();
+  if (dialectLibrary) {
+    const fs::path library = CopyLibraryInto(dir);
+    dir.Write("lib/tsw.cfg", kRamInTheLow64k);
+    request.libDir = (library / "LIB.DIR").string();
+  }
+  request.source = source.string();
+  request.outputDir = dir / "out";
+  fs::create_directories(request.outputDir);
+  std::vector<std::string> problems;
+  const ResultBytes values = RunOnCorvid(request, results, problems);
+  for (const ResultVariable &result : results) {
+    const auto found = values.find(result.name);
+    if (found == values.end())
+      continue; // already a problem
+    const uint32_t size = ResultTypeSize(result.type);
+    for (uint32_t i = 0; i < result.count && i < result.expected.size(); ++i) {
+      const std::string element = result.count == 1 ? result.name : fmt::format("{}[{}]", result.name, i);
+      const std::vector<uint8_t> got(found->second.begin() + i * size, found->second.begin() + (i + 1) * size);
+      const std::optional<std::vector<uint8_t>> want = EncodeResultValue(result.type, result.expected[i]);
+      if (want && got != *want)
+        problems.push_back(fmt::format("{} is {}, expected {}", element, FormatResultValue(result.type, got),
+                                       FormatResultValue(result.type, *want)));
+    }
+  }
+  return problems;
+}
+
+} // namespace tsw::target::testing
