@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <set>
 #include <sstream>
 
+#include "corvid_results.h"
 #include "progen_limits.h"
 #include "runner/progen.h"
 #include "runner/program_check.h"
 #include "runner/results.h"
+#include "runner/sdcc_oracle.h"
 #include "target_fixture.h"
 
 namespace tsw::target {
@@ -57,6 +60,10 @@ TEST(ProgramGeneratorTest, TheSampleReachesEveryConstruct) {
       {"a structure parameter", R"(struct S\d+ \*p\d)"},
       {"several parameters", R"(\w+ f\d+\([^,)]+, [^,)]+, [^)]+\) \{)"},
       {"a float conversion", R"(\(float\)\()"},
+      {"a stepped operand before an assignment", R"(\((--|\+\+)[^\s()]+\) \S+ \([^\s()]+ = )"},
+      {"a stepped operand before a compound assignment", R"(\([^\s()]+(--|\+\+)\) \S+ \([^\s()]+ \S+= )"},
+      {"a stepped operand in a condition", R"(if \([^{]*(\((--|\+\+)|(--|\+\+)\)))"},
+      {"a stepped char's arithmetic kept in char", R"(\(char\)\(\((--|\+\+|[^\s()]+(--|\+\+)\)))"},
   };
   for (const auto &c : constructs)
     EXPECT_TRUE(std::regex_search(sample, std::regex(c.pattern))) << c.construct;
@@ -196,6 +203,29 @@ TEST_P(GeneratedWholeProgramTest, AgreesWithTheOracle) {
       CompareWithOracle(source, testing::kSdccStartup, testing::OurBuildRequest(), dir.path());
   for (const std::string &problem : problems)
     ADD_FAILURE() << problem << "\n" << dir.Read("program.c");
+}
+
+// Our build for the Corvid, on the concrete machine, computes what SDCC's
+// Z180 build computes, result by result.
+TEST_P(GeneratedWholeProgramTest, AgreesWithTheOracleOnTheCorvid) {
+  TempDir dir;
+  const std::string text = SampleProgram(GetParam());
+  const std::string source = dir.Write("program.c", text);
+  const std::vector<ResultVariable> results = ReadResultDeclarations(text);
+  std::vector<std::string> problems;
+  std::filesystem::create_directories(dir / "sdcc");
+  const SdccBuild oracle = BuildWithSdcc({source, testing::kSdccStartup, dir / "sdcc"});
+  ASSERT_TRUE(oracle.ok) << oracle.log;
+  const ResultBytes expected = RunAndReadResults(oracle.hexImage, oracle.symbols, results, problems);
+  TswccBuildRequest request = testing::OurBuildRequest();
+  request.source = source;
+  request.outputDir = dir / "corvid";
+  std::filesystem::create_directories(request.outputDir);
+  const ResultBytes onCorvid = testing::RunOnCorvid(request, results, problems);
+  if (problems.empty())
+    CheckAgainstOracle(results, onCorvid, expected, problems);
+  for (const std::string &problem : problems)
+    ADD_FAILURE() << problem << "\n" << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, GeneratedWholeProgramTest,

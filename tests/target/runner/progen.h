@@ -33,6 +33,8 @@ struct ProgramLimits {
   bool oddStructureSizes = true;    // elements of sizes other than powers of two
   bool wideCompoundOperands = true; // long and float targets take compound
                                     // assignments of whole expressions
+  int floatPercent = 70;            // the share of programs with floats; the
+                                    // others are for cc65 to judge too
 };
 
 // A program as nested units: a unit is a line (a declaration, a
