@@ -18,9 +18,11 @@ namespace {
 
 using tsw::testing::TempDir;
 
-// The seeds CI runs: a fixed sample, small enough to finish in seconds.
-// It starts past the seeds whose programs SDCC cannot build (1, 18) or
-// builds wrong (2, 12, 30: their faults stand in the differential table).
+// The seeds CI runs: a fixed sample, small enough to finish in seconds,
+// each built and run right by SDCC. (Before the generator stepped
+// operands beside assignments, seeds 1 and 18 made programs SDCC could not
+// build and 2, 12 and 30 programs it built wrong: their faults stand in the
+// differential table.)
 constexpr uint64_t kFirstSampleSeed = 31;
 constexpr uint64_t kSampleSize = 12;
 
