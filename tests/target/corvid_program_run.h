@@ -42,7 +42,7 @@ inline std::vector<std::string> CorvidRunProblems(const std::filesystem::path &s
   request.outputDir = dir / "out";
   fs::create_directories(request.outputDir);
   std::vector<std::string> problems;
-  const ResultBytes values = RunOnCorvid(request, results, problems);
+  const ResultBytes values = RunOnCorvid(request, results, problems).values;
   for (const ResultVariable &result : results) {
     const auto found = values.find(result.name);
     if (found == values.end())

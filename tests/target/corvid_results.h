@@ -21,38 +21,51 @@ namespace tsw::target::testing {
 // at most.
 constexpr size_t kCorvidProgramStepLimit = 10'000'000;
 
+// How a Corvid build's run ended. kMachineGap: on an instruction the
+// processor has and the concrete machine does not carry out, which says
+// nothing of the compile.
+enum class CorvidRunEnd : uint8_t { kExited, kBuildFailed, kMachineGap, kStopped };
+
+struct CorvidRun {
+  CorvidRunEnd end = CorvidRunEnd::kExited;
+  ResultBytes values; // kExited: each result variable's bytes
+};
+
 // Builds `request` (its source and an existing output directory) for the
 // Corvid and runs it; what keeps a result from being read goes to
 // `problems`.
-inline ResultBytes RunOnCorvid(const TswccBuildRequest &request, const std::vector<ResultVariable> &results,
-                               std::vector<std::string> &problems) {
+inline CorvidRun RunOnCorvid(const TswccBuildRequest &request, const std::vector<ResultVariable> &results,
+                             std::vector<std::string> &problems) {
+  CorvidRun run;
   const TswccBuild built = BuildWithTswcc(request, "corvid");
   std::optional<ImageBytes> image;
   if (built.ok)
     image = ReadIntelHex(ReadWholeText(built.hexImage));
   if (!image) {
     problems.push_back("the Corvid build failed:\n" + built.log);
-    return {};
+    run.end = CorvidRunEnd::kBuildFailed;
+    return run;
   }
   ConcreteMachine machine(TargetCpu::Corvid, *image);
   const RunEnd end = machine.Run({}, kCorvidProgramStepLimit);
   if (end.kind != RunEnd::Kind::kLoopsOnItself) {
-    problems.push_back(
-        fmt::format("the Corvid run does not reach the exit loop: after {} instructions: {}", end.steps, end.problem));
-    return {};
+    const bool gap = end.kind == RunEnd::Kind::kNotModelled;
+    problems.push_back(fmt::format("the Corvid run does not reach the exit loop: after {} instructions: {}{}",
+                                   end.steps, end.problem, gap ? " (the test machine's gap)" : ""));
+    run.end = gap ? CorvidRunEnd::kMachineGap : CorvidRunEnd::kStopped;
+    return run;
   }
-  ResultBytes values;
   for (const ResultVariable &result : results) {
     const std::optional<uint32_t> address = SymbolAddress(built.symbols, result.name);
     if (!address) {
       problems.push_back(result.name + " is not in the Corvid build's map");
       continue;
     }
-    std::vector<uint8_t> &bytes = values[result.name];
+    std::vector<uint8_t> &bytes = run.values[result.name];
     for (uint32_t b = 0; b < ResultSize(result); ++b)
       bytes.push_back(machine.Byte(uint16_t(*address + b)));
   }
-  return values;
+  return run;
 }
 
 } // namespace tsw::target::testing

@@ -223,7 +223,7 @@ TEST_P(GeneratedWholeProgramTest, AgreesWithTheOracleOnTheCorvid) {
   request.source = source;
   request.outputDir = dir / "corvid";
   std::filesystem::create_directories(request.outputDir);
-  const ResultBytes onCorvid = testing::RunOnCorvid(request, results, problems);
+  const ResultBytes onCorvid = testing::RunOnCorvid(request, results, problems).values;
   if (problems.empty())
     CheckAgainstOracle(results, onCorvid, expected, problems);
   for (const std::string &problem : problems)

@@ -4,8 +4,9 @@
 // disagrees with us and the program has no float, cc65 for its 6502
 // simulator. A result is our fault only where both outside compilers give
 // one value and ours another; our two processors must agree whatever the
-// outside compilers say. Each program that shows our fault, or that nothing
-// decides, is kept, reduced, as a reproducer; the faults of the outside
+// outside compilers say, but where the Corvid's run stops on an instruction
+// the test machine does not carry out, which leaves it undecided. Each
+// program that shows our fault, or that nothing decides, is kept, reduced, as a reproducer; the faults of the outside
 // compilers are counted and kept whole, never reduced.
 //   tsw_program_soak FIRST_SEED COUNT OUT_DIR [ci|full]
 //   tsw_program_soak --print SEED [ci|full]    (the program alone)
@@ -43,6 +44,9 @@ struct Judgement {
   bool sdccJudged = false; // SDCC built and ran it
   bool cc65Asked = false;
   bool cc65Judged = false;
+  // The Corvid's run stopped on an instruction the test machine does not
+  // carry out, so the Corvid build was not judged.
+  bool corvidMachineGap = false;
 };
 
 TswccBuildRequest OurRequest(const std::string &source, const fs::path &dir) {
@@ -99,8 +103,9 @@ Judgement Judge(const std::string &source, const fs::path &dir) {
     ours = RunAndReadResults(ourBuild.hexImage, ourBuild.symbols, results, ourProblems);
 
   std::vector<std::string> corvidProblems;
-  const ResultBytes onCorvid = tsw::target::testing::RunOnCorvid(OurRequest(source, dir / "corvid"), results,
-                                                                  corvidProblems);
+  using tsw::target::testing::CorvidRunEnd;
+  const tsw::target::testing::CorvidRun onCorvid =
+      tsw::target::testing::RunOnCorvid(OurRequest(source, dir / "corvid"), results, corvidProblems);
 
   std::optional<ResultBytes> byCc65;
   const bool sdccDisagrees = !bySdcc || !ourProblems.empty() || *bySdcc != ours;
@@ -142,10 +147,13 @@ Judgement Judge(const std::string &source, const fs::path &dir) {
 
   if (!corvidProblems.empty()) {
     judgement.findings.insert(judgement.findings.end(), corvidProblems.begin(), corvidProblems.end());
-    Decide(judgement, Whose::Ours, corvidProblems.front().starts_with("the Corvid build failed") ? "Corvid build"
-                                                                                                   : "Corvid run");
+    judgement.corvidMachineGap = onCorvid.end == CorvidRunEnd::kMachineGap;
+    if (judgement.corvidMachineGap)
+      Decide(judgement, Whose::Undecided, "Corvid run, an instruction the test machine does not carry out");
+    else
+      Decide(judgement, Whose::Ours, onCorvid.end == CorvidRunEnd::kBuildFailed ? "Corvid build" : "Corvid run");
   } else if (ourProblems.empty()) {
-    const std::vector<std::string> differences = CompareProcessors(results, ours, onCorvid);
+    const std::vector<std::string> differences = CompareProcessors(results, ours, onCorvid.values);
     judgement.findings.insert(judgement.findings.end(), differences.begin(), differences.end());
     if (!differences.empty())
       Decide(judgement, Whose::Ours, "processors");
@@ -172,7 +180,7 @@ std::string Lines(const std::vector<std::string> &lines) {
 }
 
 struct Tally {
-  int programs = 0, sdccJudged = 0, cc65Asked = 0, cc65Judged = 0;
+  int programs = 0, sdccJudged = 0, cc65Asked = 0, cc65Judged = 0, corvidMachineGaps = 0;
   std::map<Whose, int> by;
 
   void Add(const Judgement &judgement) {
@@ -180,15 +188,16 @@ struct Tally {
     sdccJudged += judgement.sdccJudged;
     cc65Asked += judgement.cc65Asked;
     cc65Judged += judgement.cc65Judged;
+    corvidMachineGaps += judgement.corvidMachineGap;
     ++by[judgement.whose];
   }
 
   std::string Summary() const {
     auto count = [&](Whose whose) { return by.contains(whose) ? by.at(whose) : 0; };
     return fmt::format("{} programs: SDCC judged {}, cc65 asked {} and judged {}; {} agreed; found: ours {}, "
-                       "SDCC's {}, cc65's {}, undecided {}",
+                       "SDCC's {}, cc65's {}, undecided {} (the Corvid test machine's gaps stopped {})",
                        programs, sdccJudged, cc65Asked, cc65Judged, count(Whose::Agreed), count(Whose::Ours),
-                       count(Whose::Sdccs), count(Whose::Cc65s), count(Whose::Undecided));
+                       count(Whose::Sdccs), count(Whose::Cc65s), count(Whose::Undecided), corvidMachineGaps);
   }
 };
 
