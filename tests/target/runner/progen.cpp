@@ -942,17 +942,20 @@ ProgramUnit Generator::SideEffectOperation(int depth) {
     else
       right = compound ? fmt::format("({} >>= 1)", yPath) : fmt::format("({} = ({}) >> 1)", yPath, value);
   }
-  std::string operation = fmt::format("{} {} {}", left, op, right);
   // Char arithmetic stays char in the dialect: the value converted to char
   // is C's too.
-  if (type == T::Char && !truth)
-    operation = fmt::format("(char)({})", operation);
-  else
-    operation = fmt::format("({})", operation);
+  const auto enclose = [&](const std::string &operation) {
+    return type == T::Char && !truth ? fmt::format("(char)({})", operation) : fmt::format("({})", operation);
+  };
+  std::string operation = enclose(fmt::format("{} {} {}", left, op, right));
   const std::string lead = prelude.empty() ? "" : prelude + " ";
   const int use = Below(3);
   if (use == 0 && depth > 0)
     return Block(fmt::format("{}if ({}) {{", lead, operation), Statements(Between(1, 2), depth - 1), "}");
+  // SDCC takes float operands of && and || only where they decide a jump;
+  // elsewhere each is compared with 0, which is what the operator does.
+  if (type == T::Float && (op == "&&" || op == "||"))
+    operation = enclose(fmt::format("({} != 0) {} ({} != 0)", left, op, right));
   const T resultType = truth ? T::Int : type;
   Var z;
   const std::string zPath = use == 1 ? Path(resultType, true, true, &z) : "";
