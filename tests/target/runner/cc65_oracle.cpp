@@ -132,4 +132,17 @@ Cc65Run RunWithCc65(const std::string &source, const std::vector<ResultVariable>
   return run;
 }
 
+std::vector<std::string> CheckProgramWithCc65(const std::string &source, const std::string &workDir) {
+  const std::vector<ResultVariable> results = ReadResultDeclarations(ReadWholeText(source));
+  if (results.empty())
+    return {source + " declares no result variables"};
+  const Cc65Run run = RunWithCc65(source, results, workDir);
+  if (!run.ok)
+    return {fmt::format("cc65's build or run failed ({}):\n{}",
+                        run.kept ? "its build kept in the cache by an earlier run" : "built by this run", run.log)};
+  std::vector<std::string> problems;
+  CheckStatedValues(results, run.values, problems, OutsideCompiler::Cc65);
+  return problems;
+}
+
 } // namespace tsw::target

@@ -31,4 +31,9 @@ std::string Cc65ResultHarness(const std::string &programText, const std::vector<
 // cache, as SDCC's builds are), runs it on sim65 and reads its results.
 Cc65Run RunWithCc65(const std::string &source, const std::vector<ResultVariable> &results, const std::string &workDir);
 
+// Builds and runs a program of the table with cc65 in `workDir` and holds
+// its results to the stated values (cc65's own where it is known to
+// deviate); the problems found.
+std::vector<std::string> CheckProgramWithCc65(const std::string &source, const std::string &workDir);
+
 } // namespace tsw::target
