@@ -178,6 +178,9 @@ TEST(ProgramReducerTest, ADisagreementIsKnownByItsKindAndFirstError) {
        true},
       {{"SDCC build failed:\np.c:7: error 20: Undefined identifier 'v3'"},
        "SDCC build, error 20: Undefined identifier 'v3'", false},
+      {{"SDCC build failed:\nw/sdcc/program.asm:397: Error: <a> machine specific addressing or addressing mode "
+        "error\nremoving w/sdcc/program.rel\n"},
+       "SDCC build, Error: <a> machine specific addressing or addressing mode error", true},
       {{"our compile failed:\n/t/p.c:3:9: p.c: ERROR: invalid operands for this operation"},
        "our build, ERROR: invalid operands for this operation", false},
       {{"our compile failed:\n/t/p.c:3:9: p.c: ERROR: Internal Error in cc_gen"},

@@ -1434,8 +1434,11 @@ std::string DisagreementKind(const std::vector<std::string> &problems) {
 }
 
 bool IsOracleInternalError(const std::string &kind) {
+  // Its assembler's errors ("Error: <a> ...") are on the assembly SDCC
+  // wrote itself.
   return kind.starts_with("SDCC build, ") &&
-         (kind.find("Internal Error") != std::string::npos || kind.find("Caught signal") != std::string::npos);
+         (kind.find("Internal Error") != std::string::npos || kind.find("Caught signal") != std::string::npos ||
+          kind.starts_with("SDCC build, Error: <"));
 }
 
 GeneratedProgram ReduceProgram(const GeneratedProgram &program,
