@@ -1253,7 +1253,9 @@ ProgramUnit Generator::MakeFunction(Function &function, bool isMain) {
     std::string value;
     if (!inputs.empty() && Chance(30)) {
       value = Pick(inputs)->name;
-    } else if (Chance(15)) {
+    } else if (Chance(15) && HasFloats()) {
+      // A member of a structure assignment's value: cc65 stops inside
+      // itself on one, so a program it is to judge has none.
       std::vector<const Var *> records;
       for (const Var &var : scope_)
         if (var.kind == VarKind::Record && var.writable)
