@@ -40,11 +40,13 @@ struct ConcreteRegisters {
 // Why a run stopped.
 struct RunEnd {
   // kLoopsOnItself: an instruction that jumps to itself, where a program
-  // on the Corvid's kernel ends.
-  enum class Kind : uint8_t { kReachedStop, kLoopsOnItself, kStepLimit, kNotModelled };
+  // on the Corvid's kernel ends. kNotModelled: an instruction the
+  // processor has that this machine does not carry out; kDoesNotDecode:
+  // bytes that are no instruction of the processor.
+  enum class Kind : uint8_t { kReachedStop, kLoopsOnItself, kStepLimit, kNotModelled, kDoesNotDecode };
   Kind kind = Kind::kReachedStop;
   size_t steps = 0;
-  std::string problem; // kNotModelled: the address and instruction; kStepLimit: where it was
+  std::string problem; // the address and instruction that stopped it; kStepLimit: where it was
 };
 
 class ConcreteMachine {
@@ -87,10 +89,11 @@ public:
     RunEnd end;
     while (end.steps < limit) {
       const uint16_t at = regs.pc;
-      std::string problem = Step();
+      bool decodes = true;
+      std::string problem = Step(decodes);
       ++end.steps;
       if (!problem.empty()) {
-        end.kind = RunEnd::Kind::kNotModelled;
+        end.kind = decodes ? RunEnd::Kind::kNotModelled : RunEnd::Kind::kDoesNotDecode;
         end.problem = problem;
         return end;
       }
@@ -150,7 +153,7 @@ private:
     return pairs.contains(op);
   }
   static bool IsHex(const std::string &text) {
-    return !text.empty() && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+    return !text.empty() && text.find_first_not_of("0123456789ABCDEF") == std::string::npos;
   }
   static uint16_t Hex(const std::string &text) { return uint16_t(std::stoul(text, nullptr, 16)); }
 
@@ -390,14 +393,16 @@ private:
     SetFlag(kOverflow, Pair("bc") != 0);
   }
 
-  // One instruction; the text of what stopped it, or nothing.
-  std::string Step() {
+  // One instruction; the text of what stopped it, or nothing, and whether
+  // its bytes decode.
+  std::string Step(bool &decodes) {
     uint8_t bytes[4];
     for (int i = 0; i < 4; ++i)
       bytes[i] = Byte(uint16_t(regs.pc + i));
     const uint16_t at = regs.pc;
     const InstructionText decoded = DecodeInstructionText(at, bytes);
-    const std::string why = decoded.decodes ? Execute(decoded) : "does not decode";
+    decodes = decoded.decodes;
+    const std::string why = decodes ? Execute(decoded) : "does not decode";
     return why.empty() ? std::string() : fmt::format("{:04X} {}: {}", at, decoded.text, why);
   }
 

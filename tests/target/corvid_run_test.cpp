@@ -5,7 +5,8 @@
 // runs of library_run_test.cpp prepare by hand.
 //
 // CI runs a sample that reaches the float, long and switch routines, the
-// cofunction and slice routines and the Corvid's own word operations;
+// cofunction and slice routines and the Corvid's own word operations, and
+// the byte constants the decoder writes as register pairs' names;
 // TSW_CORVID_RUN_PROGRAMS=all runs every program of the table and the
 // dialect but two that need a machine without an MMU
 // (scripts/soak-corvid-programs.sh).
@@ -46,7 +47,7 @@ std::vector<std::string> ProgramsToRun() {
     return {"table/float_arith",          "table/conversions_float",        "table/long_mul_div",
             "table/bitwise_ops",          "table/switch_sparse",            "dialect/cofunction_steps",
             "dialect/nested_cofunctions", "dialect/single_user_cofunction", "dialect/slices",
-            "dialect/far_calls"};
+            "dialect/far_calls",          "table/byte_constants_named_like_pairs"};
   std::vector<std::string> programs;
   for (const auto &[folder, path] : {std::pair{"table", fs::path(kProgramsDir)}, std::pair{"dialect", kDialectDir}})
     for (const std::string &name : testing::ListProgramsIn(path))

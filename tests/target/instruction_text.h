@@ -2,11 +2,14 @@
 
 // One instruction as the debugger's decoder writes it, taken apart for the
 // test machines that carry decoded code out: the mnemonic and the operands
-// in lower case, split at their commas.
+// split at their commas, in lower case but the numbers, which stay in the
+// decoder's upper-case hex so that the byte DEh never reads as the pair de
+// (nor AFh and BCh as theirs).
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "compcore/decode_check.h"
@@ -26,6 +29,14 @@ struct InstructionText {
   uint8_t page = 0; // the page byte of the Corvid's long jump and call
 };
 
+// A number as the decoder writes one (upper-case hex digits, an address in
+// parentheses too, a far address's page before a colon).
+inline bool IsNumberOperand(std::string_view operand) {
+  if (operand.size() > 2 && operand.front() == '(' && operand.back() == ')')
+    operand = operand.substr(1, operand.size() - 2);
+  return !operand.empty() && operand.find_first_not_of("0123456789ABCDEF:") == std::string_view::npos;
+}
+
 // The instruction at `pc` whose first bytes are `bytes`, with the tables
 // of the processor the current decode environment selected.
 inline InstructionText DecodeInstructionText(uint16_t pc, const uint8_t (&bytes)[4]) {
@@ -43,11 +54,14 @@ inline InstructionText DecodeInstructionText(uint16_t pc, const uint8_t (&bytes)
   decoded.mnemonic = text.substr(0, space);
   if (space == std::string::npos)
     return decoded;
-  std::string rest = text.substr(text.find_first_not_of(' ', space));
-  std::transform(rest.begin(), rest.end(), rest.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  const std::string rest = text.substr(text.find_first_not_of(' ', space));
   for (size_t at = 0; at <= rest.size();) {
     const size_t comma = rest.find(',', at);
-    decoded.operands.push_back(rest.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+    std::string operand = rest.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+    if (!IsNumberOperand(operand))
+      std::transform(operand.begin(), operand.end(), operand.begin(),
+                     [](unsigned char c) { return char(std::tolower(c)); });
+    decoded.operands.push_back(std::move(operand));
     if (comma == std::string::npos)
       break;
     at = comma + 1;

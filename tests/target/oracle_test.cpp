@@ -39,6 +39,30 @@ TEST(ResultDeclarationsTest, ReadsTypesArraysAndStatedValues) {
   EXPECT_EQ(results[3].type, ResultType::Float);
 }
 
+// Each outside compiler's own values follow the stated ones after a
+// semicolon, in either order; a clause that names no compiler leaves the
+// whole comment as values, which then fail to encode.
+TEST(ResultDeclarationsTest, ReadsEachOutsideCompilersOwnValues) {
+  const struct {
+    const char *line;
+    std::vector<std::string> expected, sdcc, cc65;
+    const char *cc65Reason;
+  } cases[] = {
+      {"int r_a[2]; /* expect 1 2; sdcc 1 3: its fault: a colon */", {"1", "2"}, {"1", "3"}, {}, ""},
+      {"int r_a; /* expect -3; cc65 -4: it divides as a shift */", {"-3"}, {}, {"-4"}, "it divides as a shift"},
+      {"int r_a; /* expect 5; cc65 6: one ; sdcc 7: other */", {"5"}, {"7"}, {"6"}, "one"},
+      {"int r_a; /* expect 5; gcc 6: no such */", {"5;", "gcc", "6:", "no", "such"}, {}, {}, ""},
+  };
+  for (const auto &c : cases) {
+    const std::vector<ResultVariable> results = ReadResultDeclarations(c.line);
+    ASSERT_EQ(results.size(), 1u) << c.line;
+    EXPECT_EQ(results[0].expected, c.expected) << c.line;
+    EXPECT_EQ(results[0].DeviationOf(OutsideCompiler::Sdcc).values, c.sdcc) << c.line;
+    EXPECT_EQ(results[0].cc65.values, c.cc65) << c.line;
+    EXPECT_EQ(results[0].cc65.reason, c.cc65Reason) << c.line;
+  }
+}
+
 TEST(ResultValueTest, EncodesValuesAtTheLimitsOfEachType) {
   struct Case {
     ResultType type;
@@ -104,6 +128,22 @@ TEST_F(SdccOracleTest, ReportsEveryWrongStatedValue) {
   EXPECT_EQ(problems[0], "r_wrong is 6 (0x6), expected 7 (0x7)");
   EXPECT_EQ(problems[1], "r_pair[1] is 2 (0x2), expected 3 (0x3)");
   EXPECT_EQ(problems[2], "r_changed is 6 (0x6), expected 5 (0x5)");
+}
+
+// A build is held to its own compiler's stated deviation, and ours to the
+// stated value alone.
+TEST(StatedValuesTest, EachBuildIsHeldToItsOwnCompilersValues) {
+  const std::vector<ResultVariable> results = ReadResultDeclarations("int r_v; /* expect 5; sdcc 6: x; cc65 7: y */\n");
+  const struct {
+    std::optional<OutsideCompiler> builtBy;
+    uint8_t agreeing;
+  } cases[] = {{std::nullopt, 5}, {OutsideCompiler::Sdcc, 6}, {OutsideCompiler::Cc65, 7}};
+  for (const auto &c : cases)
+    for (uint8_t value : {5, 6, 7}) {
+      std::vector<std::string> problems;
+      CheckStatedValues(results, {{"r_v", {value, 0}}}, problems, c.builtBy);
+      EXPECT_EQ(problems.empty(), value == c.agreeing) << int(c.agreeing) << " given " << int(value);
+    }
 }
 
 TEST_F(SdccOracleTest, ReportsFailuresToBuildOrToHalt) {

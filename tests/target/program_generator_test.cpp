@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <set>
 #include <sstream>
 
+#include "corvid_results.h"
 #include "progen_limits.h"
 #include "runner/progen.h"
 #include "runner/program_check.h"
 #include "runner/results.h"
+#include "runner/sdcc_oracle.h"
 #include "target_fixture.h"
 
 namespace tsw::target {
@@ -15,9 +18,11 @@ namespace {
 
 using tsw::testing::TempDir;
 
-// The seeds CI runs: a fixed sample, small enough to finish in seconds.
-// It starts past the seeds whose programs SDCC cannot build (1, 18) or
-// builds wrong (2, 12, 30: their faults stand in the differential table).
+// The seeds CI runs: a fixed sample, small enough to finish in seconds,
+// each built and run right by SDCC. (Before the generator stepped
+// operands beside assignments, seeds 1 and 18 made programs SDCC could not
+// build and 2, 12 and 30 programs it built wrong: their faults stand in the
+// differential table.)
 constexpr uint64_t kFirstSampleSeed = 31;
 constexpr uint64_t kSampleSize = 12;
 
@@ -57,6 +62,10 @@ TEST(ProgramGeneratorTest, TheSampleReachesEveryConstruct) {
       {"a structure parameter", R"(struct S\d+ \*p\d)"},
       {"several parameters", R"(\w+ f\d+\([^,)]+, [^,)]+, [^)]+\) \{)"},
       {"a float conversion", R"(\(float\)\()"},
+      {"a stepped operand before an assignment", R"(\((--|\+\+)[^\s()]+\) \S+ \([^\s()]+ = )"},
+      {"a stepped operand before a compound assignment", R"(\([^\s()]+(--|\+\+)\) \S+ \([^\s()]+ \S+= )"},
+      {"a stepped operand in a condition", R"(if \([^{]*(\((--|\+\+)|(--|\+\+)\)))"},
+      {"a stepped char's arithmetic kept in char", R"(\(char\)\(\((--|\+\+|[^\s()]+(--|\+\+)\)))"},
   };
   for (const auto &c : constructs)
     EXPECT_TRUE(std::regex_search(sample, std::regex(c.pattern))) << c.construct;
@@ -169,6 +178,9 @@ TEST(ProgramReducerTest, ADisagreementIsKnownByItsKindAndFirstError) {
        true},
       {{"SDCC build failed:\np.c:7: error 20: Undefined identifier 'v3'"},
        "SDCC build, error 20: Undefined identifier 'v3'", false},
+      {{"SDCC build failed:\nw/sdcc/program.asm:397: Error: <a> machine specific addressing or addressing mode "
+        "error\nremoving w/sdcc/program.rel\n"},
+       "SDCC build, Error: <a> machine specific addressing or addressing mode error", true},
       {{"our compile failed:\n/t/p.c:3:9: p.c: ERROR: invalid operands for this operation"},
        "our build, ERROR: invalid operands for this operation", false},
       {{"our compile failed:\n/t/p.c:3:9: p.c: ERROR: Internal Error in cc_gen"},
@@ -196,6 +208,29 @@ TEST_P(GeneratedWholeProgramTest, AgreesWithTheOracle) {
       CompareWithOracle(source, testing::kSdccStartup, testing::OurBuildRequest(), dir.path());
   for (const std::string &problem : problems)
     ADD_FAILURE() << problem << "\n" << dir.Read("program.c");
+}
+
+// Our build for the Corvid, on the concrete machine, computes what SDCC's
+// Z180 build computes, result by result.
+TEST_P(GeneratedWholeProgramTest, AgreesWithTheOracleOnTheCorvid) {
+  TempDir dir;
+  const std::string text = SampleProgram(GetParam());
+  const std::string source = dir.Write("program.c", text);
+  const std::vector<ResultVariable> results = ReadResultDeclarations(text);
+  std::vector<std::string> problems;
+  std::filesystem::create_directories(dir / "sdcc");
+  const SdccBuild oracle = BuildWithSdcc({source, testing::kSdccStartup, dir / "sdcc"});
+  ASSERT_TRUE(oracle.ok) << oracle.log;
+  const ResultBytes expected = RunAndReadResults(oracle.hexImage, oracle.symbols, results, problems);
+  TswccBuildRequest request = testing::OurBuildRequest();
+  request.source = source;
+  request.outputDir = dir / "corvid";
+  std::filesystem::create_directories(request.outputDir);
+  const ResultBytes onCorvid = testing::RunOnCorvid(request, results, problems).values;
+  if (problems.empty())
+    CheckAgainstOracle(results, onCorvid, expected, problems);
+  for (const std::string &problem : problems)
+    ADD_FAILURE() << problem << "\n" << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, GeneratedWholeProgramTest,

@@ -531,7 +531,7 @@ private:
         std::optional<int32_t> at = StackOperand(s, from);
         s.registers[to] = at ? ReadStack(s, *at) : Byte{};
       } else if (IsByteRegister(to)) {
-        s.registers[to] = from.find_first_not_of("0123456789abcdef") == std::string::npos
+        s.registers[to] = from.find_first_not_of("0123456789ABCDEF") == std::string::npos
                               ? Byte{Word::Constant(Hex(from)), false}
                               : Byte{};
       } else if (to.front() == '(') {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "runner/cc65_oracle.h"
+#include "runner/oracle_tool.h"
 #include "runner/program_check.h"
 #include "target_fixture.h"
 
@@ -42,13 +44,42 @@ TEST_P(DifferentialTableTest, OurCompilerAgreesWithTheOracle) {
     ADD_FAILURE() << problem;
 }
 
+// cc65, the second outside compiler, gives the stated values (its own
+// where the comments name them) for every program without a float but
+// those programs/CC65_REFUSES names, which it must still refuse.
+class Cc65TableTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Cc65TableTest, AgreesWithStatedValues) {
+  tsw::testing::TempDir dir;
+  const std::vector<std::string> problems = CheckProgramWithCc65(kProgramsDir + "/" + GetParam() + ".c", dir.path());
+  if (PendingPrograms("CC65_REFUSES").contains(GetParam())) {
+    ASSERT_FALSE(problems.empty()) << GetParam() << " builds with cc65 now: take it off programs/CC65_REFUSES";
+    EXPECT_TRUE(problems.front().starts_with("cc65's build")) << problems.front();
+    return;
+  }
+  for (const std::string &problem : problems)
+    ADD_FAILURE() << problem;
+}
+
+std::vector<std::string> ProgramsWithoutAFloat() {
+  std::vector<std::string> programs;
+  for (const std::string &name : ListPrograms())
+    if (Cc65CanJudge(ReadWholeText(kProgramsDir + "/" + name + ".c")))
+      programs.push_back(name);
+  return programs;
+}
+
 TEST(DifferentialTablePendingTest, NamesOnlyProgramsOfTheTable) {
-  const std::vector<std::string> programs = ListPrograms();
+  const std::vector<std::string> programs = ListPrograms(), withoutAFloat = ProgramsWithoutAFloat();
   for (const std::string &name : PendingPrograms("PENDING"))
     EXPECT_TRUE(std::binary_search(programs.begin(), programs.end(), name)) << name << " is no program of the table";
+  for (const std::string &name : PendingPrograms("CC65_REFUSES"))
+    EXPECT_TRUE(std::binary_search(withoutAFloat.begin(), withoutAFloat.end(), name))
+        << name << " is no program of the table that cc65 can judge";
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, DifferentialTableTest, ::testing::ValuesIn(ListPrograms()), ProgramTestName);
+INSTANTIATE_TEST_SUITE_P(Programs, Cc65TableTest, ::testing::ValuesIn(ProgramsWithoutAFloat()), ProgramTestName);
 
 } // namespace
 } // namespace tsw::target

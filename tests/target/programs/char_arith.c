@@ -2,9 +2,9 @@
    but for + and - the dialect keeps two char operands a char. */
 char a = 200, b = 100, zero = 0;
 char bytes[4] = {0xFF, 0x80, 0x7F, 0x01};
-int r_sum; /* expect 44; sdcc 300: standard C adds two chars as ints, the dialect as a char */
+int r_sum; /* expect 44; sdcc 300: standard C adds two chars as ints, the dialect as a char; cc65 300: standard C, as SDCC */
 char r_stored; /* expect 44 */
-int r_diff; /* expect 56; sdcc -200: standard C subtracts two chars as ints, the dialect as a char */
+int r_diff; /* expect 56; sdcc -200: standard C subtracts two chars as ints, the dialect as a char; cc65 -200: standard C, as SDCC */
 int r_mul; /* expect 20000 */
 int r_div; /* expect 2 */
 unsigned r_total; /* expect 511 */

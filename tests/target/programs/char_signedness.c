@@ -4,7 +4,7 @@ char r_minus_one; /* expect 255 */
 int r_widened; /* expect 200 */
 long r_long; /* expect 200 */
 int r_shifted; /* expect 100 */
-int r_sum; /* expect 200; sdcc 456: standard C adds two chars as ints, the dialect as a char (199), then the int 1 */
+int r_sum; /* expect 200; sdcc 456: standard C adds two chars as ints, the dialect as a char (199), then the int 1; cc65 456: standard C, as SDCC */
 char r_wrapped; /* expect 0 */
 int r_negative; /* expect 0 */
 int r_product; /* expect 400 */

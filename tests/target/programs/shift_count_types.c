@@ -28,7 +28,7 @@ int r_by_long_sum; /* expect -6188 */
 int r_twice; /* expect -3094 */
 int r_assigned_by_long; /* expect -6188 */
 unsigned r_assigned_by_ulong; /* expect 2 */
-long r_long_assigned_by_ulong; /* expect -50000 */
+long r_long_assigned_by_ulong; /* expect -50000; cc65 2147433648: its long shifted in place by an unsigned long count shifts zeros in, as if unsigned */
 int r_global_assigned_by_ulong; /* expect -6188 */
 int *pi = &gi;
 long *pl = &l1;

@@ -6,10 +6,10 @@ long lminus_one = -1;
 unsigned long ulone = 1;
 char c = 200;
 int r_int_unsigned; /* expect 0 */
-int r_long_unsigned; /* expect 1 */
+int r_long_unsigned; /* expect 1; cc65 0: it compares a long with an unsigned int as unsigned long */
 int r_long_ulong; /* expect 0 */
 int r_equal_bits; /* expect 1 */
-int r_char_int; /* expect 1 */
+int r_char_int; /* expect 1; cc65 0: it compares a char with a negative int as unsigned */
 int r_int_ulong; /* expect 0 */
 int r_ge; /* expect 1 */
 

@@ -18,7 +18,7 @@ int compare(char *a, char *b) {
 char r_escapes[7]; /* expect 10 9 92 34 65 65 0 */
 int r_length[3]; /* expect 11 0 4 */
 int r_size; /* expect 4 */
-int r_compare[3]; /* expect 0 255 1; sdcc 0 -1 1: standard C subtracts two chars as ints, the dialect as a char */
+int r_compare[3]; /* expect 0 255 1; sdcc 0 -1 1: standard C subtracts two chars as ints, the dialect as a char; cc65 0 -1 1: standard C, as SDCC */
 char r_indexed; /* expect 108 */
 
 void main(void) {

@@ -12,6 +12,9 @@ namespace {
 enum class T { Char, Int, Unsigned, Long, UnsignedLong, Float };
 constexpr T kScalarTypes[] = {T::Char, T::Int, T::Unsigned, T::Long, T::UnsignedLong, T::Float};
 constexpr T kIntegerTypes[] = {T::Char, T::Int, T::Unsigned, T::Long, T::UnsignedLong};
+// A program without floats is one cc65 can judge, where its frames fit:
+// cc65 refuses a function whose locals take near 256 bytes.
+constexpr int kFloatlessFrameBytes = 160;
 
 const char *TypeText(T type) {
   switch (type) {
@@ -109,6 +112,26 @@ struct Expr {
   Exactness exact;
 };
 
+// Whether two variables may share storage: one variable, or a pointer and
+// what it may point to (a scalar pointer any scalar or array of its type, a
+// structure pointer any structure of its type).
+bool MayOverlap(const Var &a, const Var &b) {
+  if (a.name == b.name)
+    return true;
+  auto pointsInto = [](const Var &pointer, const Var &other) {
+    if (pointer.kind == VarKind::ScalarPointer)
+      return other.aggregate < 0 && other.type == pointer.type;
+    return pointer.kind == VarKind::RecordPointer && other.aggregate == pointer.aggregate;
+  };
+  return pointsInto(a, b) || pointsInto(b, a);
+}
+
+// An lvalue stepped after its value is taken: "*p++" would step the
+// pointer.
+std::string PostStep(const std::string &path, const char *step) {
+  return path.starts_with("*") ? fmt::format("({}){}", path, step) : path + step;
+}
+
 ProgramUnit Line(std::string text, bool keep = false) {
   ProgramUnit unit;
   unit.head = std::move(text);
@@ -136,6 +159,7 @@ private:
   int Between(int low, int high) { return low + Below(high - low + 1); }
   bool Chance(int percent) { return Below(100) < percent; }
   template <typename Range> auto Pick(const Range &range) { return range[Below(int(std::size(range)))]; }
+  bool HasFloats() const { return scalarTypes_.back() == T::Float; }
 
   // ---- declarations
   void MakeAggregates();
@@ -154,7 +178,8 @@ private:
   bool Provides(const Var &var, T type, bool forWrite) const;
   std::string MemberPath(const std::string &record, const Aggregate &aggregate, T type);
   std::string RecordText(const Var &var);
-  std::string Path(T type, bool forWrite, bool plainOnly = false);
+  std::string Path(T type, bool forWrite, bool plainOnly = false, Var *chosen = nullptr);
+  std::vector<Var> Mentioned(const std::string &text) const;
   std::string IntegerExpr(T type, int depth);
   std::string IntegerLeaf(T type);
   std::string CharExpr(int depth);
@@ -170,6 +195,7 @@ private:
   ProgramUnit Statement(int depth);
   ProgramUnit Assignment();
   ProgramUnit CompoundAssignment();
+  ProgramUnit SideEffectOperation(int depth);
   ProgramUnit RecordAssignment();
   ProgramUnit Loop(int depth);
   ProgramUnit Switch(int depth);
@@ -178,6 +204,9 @@ private:
 
   std::mt19937_64 random_;
   ProgramLimits limits_;
+  // The types of the program's variables: without float in a program for
+  // cc65, which has none.
+  std::vector<T> scalarTypes_;
   std::vector<Aggregate> aggregates_;
   std::vector<Var> globals_;
   std::vector<Var> scope_; // globals, then the current function's parameters and locals
@@ -206,7 +235,7 @@ void Generator::MakeAggregates() {
       member.name = fmt::format("m{}", m);
       // A union holds integers only: a float read from an integer's bytes
       // need not be exact.
-      member.type = isUnion ? Pick(kIntegerTypes) : Pick(kScalarTypes);
+      member.type = isUnion ? Pick(kIntegerTypes) : Pick(scalarTypes_);
       if (Chance(25))
         member.count = Between(2, 6);
       aggregate.members.push_back(member);
@@ -351,7 +380,7 @@ void Generator::MakeGlobals(GeneratedProgram &program) {
   int n = 0;
   // Inputs: initialised, only read; some const, of every width.
   for (int i = Between(3, 6); i > 0; --i) {
-    Var var{fmt::format("in{}", n++), VarKind::Scalar, Pick(kScalarTypes)};
+    Var var{fmt::format("in{}", n++), VarKind::Scalar, Pick(scalarTypes_)};
     var.writable = false;
     var.global = true;
     const bool isConst = Chance(60);
@@ -369,7 +398,7 @@ void Generator::MakeGlobals(GeneratedProgram &program) {
     globals_.push_back(var);
   }
   // Results: every writable global scalar and array.
-  for (T type : kScalarTypes) {
+  for (T type : scalarTypes_) {
     Var var{fmt::format("r_g{}", n++), VarKind::Scalar, type};
     if (Chance(40)) {
       var.kind = VarKind::Array;
@@ -482,7 +511,7 @@ std::string Generator::RecordText(const Var &var) {
 
 // An lvalue of `type`, or an empty text where none is in scope; only a
 // variable of its own name where `plainOnly`.
-std::string Generator::Path(T type, bool forWrite, bool plainOnly) {
+std::string Generator::Path(T type, bool forWrite, bool plainOnly, Var *chosen) {
   std::vector<const Var *> candidates;
   for (const Var &var : scope_)
     if (Provides(var, type, forWrite) && (!plainOnly || var.kind == VarKind::Scalar))
@@ -490,6 +519,8 @@ std::string Generator::Path(T type, bool forWrite, bool plainOnly) {
   if (candidates.empty())
     return {};
   const Var var = *Pick(candidates);
+  if (chosen)
+    *chosen = var;
   switch (var.kind) {
   case VarKind::Scalar: return var.name;
   case VarKind::Array: return var.name + Index(var.count);
@@ -506,7 +537,7 @@ std::string Generator::IntegerLeaf(T type) {
     return Constant(type);
   if (Chance(12)) {
     // A conversion from another type.
-    T from = Pick(kScalarTypes);
+    T from = Pick(scalarTypes_);
     if (from == T::Float) {
       const Expr value = FloatLeaf();
       return type == T::Long ? fmt::format("(long)({})", value.text)
@@ -532,7 +563,7 @@ std::string Generator::CharExpr(int depth) {
 }
 
 std::string Generator::Condition(int depth) {
-  const T type = Pick(kScalarTypes);
+  const T type = Pick(scalarTypes_);
   static constexpr const char *kComparisons[] = {"<", "<=", ">", ">=", "==", "!="};
   if (Chance(70))
     return fmt::format("({} {} {})", AnyExpr(type, depth).text, Pick(kComparisons), AnyExpr(type, depth).text);
@@ -601,7 +632,7 @@ std::string Generator::IntegerExpr(T type, int depth) {
   case 13:
     return type == T::Int ? fmt::format("(!{})", operand()) : fmt::format("({})(!{})", TypeText(type), operand());
   default: {
-    const T from = Pick(kScalarTypes);
+    const T from = Pick(scalarTypes_);
     if (from == T::Float) {
       const Expr value = FloatExpr(d);
       return type == T::Long ? fmt::format("(long)({})", value.text)
@@ -700,7 +731,7 @@ std::string Generator::ValueFor(T type, int depth) {
 // ---- statements --------------------------------------------------------------------
 
 ProgramUnit Generator::Assignment() {
-  const T type = Pick(kScalarTypes);
+  const T type = Pick(scalarTypes_);
   const std::string target = Path(type, true);
   if (target.empty())
     return Line(";");
@@ -708,7 +739,7 @@ ProgramUnit Generator::Assignment() {
 }
 
 ProgramUnit Generator::CompoundAssignment() {
-  const T type = Pick(kScalarTypes);
+  const T type = Pick(scalarTypes_);
   std::string target = Path(type, true);
   if (target.empty())
     return Line(";");
@@ -811,6 +842,130 @@ ProgramUnit Generator::CompoundAssignment() {
   }
 }
 
+// The variables of the scope an expression's text names.
+std::vector<Var> Generator::Mentioned(const std::string &text) const {
+  std::vector<Var> named;
+  for (const Var &var : scope_)
+    if (std::regex_search(text, std::regex("\\b" + var.name + "\\b")))
+      named.push_back(var);
+  return named;
+}
+
+// A binary operation whose left operand steps a variable (++ or --, before
+// or after) while its right operand assigns another (plainly or
+// compounded), its value stored, used as a condition or dropped: the left
+// operand's value waits while the assignment compiles. The two sides touch
+// different objects, so that C orders them as the dialect does; signed
+// operands are narrowed by a statement before, on the same line, so that
+// nothing overflows.
+ProgramUnit Generator::SideEffectOperation(int depth) {
+  const T type = Pick(scalarTypes_);
+  static constexpr const char *kIntegerOperators[] = {"+",  "-", "*",  "/",  "%",  "<<", ">>", "&",  "|",
+                                                      "^",  "<", "<=", ">",  ">=", "==", "!=", "&&", "||"};
+  static constexpr const char *kFloatOperators[] = {"+", "-", "<", "<=", ">", ">=", "==", "!=", "&&", "||"};
+  const std::string op = type == T::Float ? Pick(kFloatOperators) : Pick(kIntegerOperators);
+  const bool shift = op == "<<" || op == ">>", divides = op == "/" || op == "%";
+  const bool additive = op == "+" || op == "-", multiplies = op == "*";
+  const bool truth = !shift && (op.find_first_of("<>=!") != std::string::npos || op == "&&" || op == "||");
+  const bool isSigned = type == T::Int || type == T::Long, isLong = IsLong(type);
+  const char *l = isLong ? "L" : "";
+  Var x, y;
+  const std::string xPath = Path(type, true, false, &x);
+  if (xPath.empty())
+    return Assignment();
+  std::string prelude;
+  if (isSigned)
+    prelude = op == "<<" ? fmt::format("{} &= {};", xPath, isLong ? "32767L" : "127")
+                         : fmt::format("{} %= {};", xPath, isLong ? "46000L" : "181");
+  static constexpr const char *kSteps[] = {"--", "++"};
+  const std::string left =
+      Chance(50) ? fmt::format("({}{})", Pick(kSteps), xPath) : fmt::format("({})", PostStep(xPath, Pick(kSteps)));
+
+  // The right operand: an assignment whose value the operator takes.
+  const T yType = shift ? Pick(std::vector{T::Char, T::Int, T::Unsigned}) : type;
+  std::string yPath;
+  for (int tries = 0; tries < 4 && yPath.empty(); ++tries) {
+    yPath = Path(yType, true, false, &y);
+    for (const Var &read : Mentioned(yPath))
+      if (MayOverlap(read, x))
+        yPath.clear();
+    for (const Var &read : Mentioned(xPath))
+      if (!yPath.empty() && MayOverlap(read, y))
+        yPath.clear();
+  }
+  if (yPath.empty())
+    return Assignment();
+  const int d = limits_.expressionDepth - 1;
+  std::string value, right;
+  const bool anyValue = !additive && !multiplies && !divides && !shift;
+  for (int tries = 0; tries < 4; ++tries) {
+    value = yType == T::Float ? StoredFloat(d) : IntegerExpr(yType, d);
+    bool clear = true;
+    for (const Var &read : Mentioned(value))
+      clear = clear && !MayOverlap(read, x);
+    if (clear)
+      break;
+    value = Constant(yType);
+  }
+  static constexpr const char *kUnsignedCompounds[] = {"+=", "-=", "*=", "&=", "|=", "^="};
+  static constexpr const char *kSignedBitwise[] = {"&=", "|=", "^="};
+  const bool compound = Chance(50);
+  if (shift) {
+    // Counts that keep a char's or a narrowed signed value's shift in its
+    // type.
+    const int mask = type == T::Char ? 7 : (op == "<<" && isSigned) ? (isLong ? 15 : 7) : (isLong ? 31 : 15);
+    right = compound ? fmt::format("({} &= {})", yPath, mask) : fmt::format("({} = ({}) & {})", yPath, value, mask);
+  } else if (type == T::Float) {
+    right = compound ? fmt::format("({} *= -1.0)", yPath) : fmt::format("({} = {})", yPath, value);
+  } else if (divides) {
+    // A divisor off 0, and off -1 for a signed dividend.
+    right = isSigned ? fmt::format("({} = (({}) & 63{}) + 2{})", yPath, value, l, l)
+            : compound ? fmt::format("({} |= 1)", yPath)
+                       : fmt::format("({} = ({}) | 1)", yPath, value);
+  } else if (type == T::Char && multiplies) {
+    // A product of promoted chars within int.
+    right = compound ? fmt::format("({} &= 127)", yPath) : fmt::format("({} = ({}) & 127)", yPath, value);
+  } else if (!isSigned) {
+    // Promoted chars would overflow an int's product.
+    const std::string step = Pick(kUnsignedCompounds);
+    right = compound ? fmt::format("({} {} {})", yPath, type == T::Char && step == "*=" ? "^=" : step, value)
+                     : fmt::format("({} = {})", yPath, value);
+  } else if (anyValue) {
+    right = compound ? fmt::format("({} {} {})", yPath, Pick(kSignedBitwise), value)
+                     : fmt::format("({} = {})", yPath, value);
+  } else {
+    // Narrow enough that the narrowed left operand cannot overflow it.
+    const char *modulus = isLong ? "46000L" : "181";
+    if (multiplies)
+      right = compound ? fmt::format("({} %= {})", yPath, modulus)
+                       : fmt::format("({} = ({}) % {})", yPath, value, modulus);
+    else
+      right = compound ? fmt::format("({} >>= 1)", yPath) : fmt::format("({} = ({}) >> 1)", yPath, value);
+  }
+  // Char arithmetic stays char in the dialect: the value converted to char
+  // is C's too.
+  const auto enclose = [&](const std::string &operation) {
+    return type == T::Char && !truth ? fmt::format("(char)({})", operation) : fmt::format("({})", operation);
+  };
+  std::string operation = enclose(fmt::format("{} {} {}", left, op, right));
+  const std::string lead = prelude.empty() ? "" : prelude + " ";
+  const int use = Below(3);
+  if (use == 0 && depth > 0)
+    return Block(fmt::format("{}if ({}) {{", lead, operation), Statements(Between(1, 2), depth - 1), "}");
+  // SDCC takes float operands of && and || only where they decide a jump;
+  // elsewhere each is compared with 0, which is what the operator does.
+  if (type == T::Float && (op == "&&" || op == "||"))
+    operation = enclose(fmt::format("({} != 0) {} ({} != 0)", left, op, right));
+  const T resultType = truth ? T::Int : type;
+  Var z;
+  const std::string zPath = use == 1 ? Path(resultType, true, true, &z) : "";
+  if (zPath.empty() || MayOverlap(z, x) || MayOverlap(z, y))
+    return Line(fmt::format("{}{};", lead, operation));
+  if (resultType == T::Float)
+    operation = fmt::format(kFloatNormalForm, operation);
+  return Line(fmt::format("{}{} = {};", lead, zPath, operation));
+}
+
 // A structure or union copied, a copy's value copied again, or one member
 // of a copy's value read.
 ProgramUnit Generator::RecordAssignment() {
@@ -832,7 +987,10 @@ ProgramUnit Generator::RecordAssignment() {
     }
   const std::string a = RecordText(first), c = RecordText(*Pick(sources));
   const std::string b = named.empty() ? a : RecordText(*Pick(named));
-  switch (Below(3)) {
+  // cc65 takes no structure assignment's value wider than a long (and
+  // stops inside itself on a member of one): a program it is to judge has
+  // none.
+  switch (HasFloats() ? Below(3) : 0) {
   case 0: return Line(fmt::format("{} = {};", a, b));
   case 1: return Line(fmt::format("{} = ({} = {});", a, b, c));
   default: {
@@ -871,7 +1029,9 @@ ProgramUnit Generator::Switch(int depth) {
   std::vector<ProgramUnit> cases;
   std::vector<int> labels;
   for (int i = Between(2, 4); i > 0; --i) {
-    int label = Between(-3, 8);
+    // cc65 refuses a negative case of a char selector, which never
+    // matches: a program it is to judge has none.
+    int label = Between(HasFloats() ? -3 : 0, 8);
     if (std::find(labels.begin(), labels.end(), label) != labels.end())
       continue;
     labels.push_back(label);
@@ -942,7 +1102,7 @@ ProgramUnit Generator::Call() {
   if (callee.returnsValue) {
     // A plain scalar local or global, which no call reaches through a
     // pointer: its value does not depend on the order of evaluation.
-    for (T type : kScalarTypes)
+    for (T type : scalarTypes_)
       if (ConvertsImplicitly(callee.returnType, type) && Chance(40) && target.empty())
         target = Path(type, true, true);
   }
@@ -952,6 +1112,8 @@ ProgramUnit Generator::Call() {
 
 ProgramUnit Generator::Statement(int depth) {
   const int choice = Below(100);
+  if (choice < 10)
+    return SideEffectOperation(depth);
   if (choice < 25)
     return Assignment();
   if (choice < 50)
@@ -960,7 +1122,7 @@ ProgramUnit Generator::Statement(int depth) {
     const T type = Pick(std::vector{T::Char, T::Unsigned, T::UnsignedLong});
     const std::string target = Path(type, true);
     if (!target.empty())
-      return Line(Chance(50) ? target + "++;" : "--" + target + ";");
+      return Line(Chance(50) ? PostStep(target, "++") + ";" : "--" + target + ";");
     return Assignment();
   }
   if (choice < 63)
@@ -1013,13 +1175,13 @@ ProgramUnit Generator::MakeFunction(Function &function, bool isMain) {
   // the frame has room.
   std::vector<Var> locals;
   int n = 0, bytes = 0;
-  for (T type : kScalarTypes) {
+  for (T type : scalarTypes_) {
     locals.push_back({fmt::format("v{}", n++), VarKind::Scalar, type});
     bytes += TypeSize(type);
   }
   const int frame = Below(limits_.frameBytes + 1);
   for (int tries = 0; tries < 8 && bytes < frame; ++tries) {
-    Var var{fmt::format("v{}", n++), VarKind::Scalar, Pick(kScalarTypes)};
+    Var var{fmt::format("v{}", n++), VarKind::Scalar, Pick(scalarTypes_)};
     switch (Below(5)) {
     case 0: break;
     case 1:
@@ -1046,7 +1208,7 @@ ProgramUnit Generator::MakeFunction(Function &function, bool isMain) {
     Var pointer{fmt::format("v{}", n++), VarKind::RecordPointer, T::Int, Below(int(aggregates_.size()))};
     if (Chance(40)) {
       pointer.kind = VarKind::ScalarPointer;
-      pointer.type = Pick(kScalarTypes);
+      pointer.type = Pick(scalarTypes_);
       pointer.aggregate = -1;
     }
     locals.push_back(pointer);
@@ -1091,7 +1253,9 @@ ProgramUnit Generator::MakeFunction(Function &function, bool isMain) {
     std::string value;
     if (!inputs.empty() && Chance(30)) {
       value = Pick(inputs)->name;
-    } else if (Chance(15)) {
+    } else if (Chance(15) && HasFloats()) {
+      // A member of a structure assignment's value: cc65 stops inside
+      // itself on one, so a program it is to judge has none.
       std::vector<const Var *> records;
       for (const Var &var : scope_)
         if (var.kind == VarKind::Record && var.writable)
@@ -1126,6 +1290,11 @@ ProgramUnit Generator::MakeFunction(Function &function, bool isMain) {
 
 GeneratedProgram Generator::Generate() {
   GeneratedProgram program;
+  scalarTypes_.assign(std::begin(kScalarTypes), std::end(kScalarTypes));
+  if (!Chance(limits_.floatPercent)) {
+    scalarTypes_.pop_back();
+    limits_.frameBytes = std::min(limits_.frameBytes, kFloatlessFrameBytes);
+  }
   program.units.push_back(Line("/* A generated program: results in r_ variables. */", true));
   MakeAggregates();
   MakeGlobals(program);
@@ -1135,7 +1304,7 @@ GeneratedProgram Generator::Generate() {
     Function function;
     function.name = fmt::format("f{}", i);
     function.returnsValue = Chance(80);
-    function.returnType = Pick(kScalarTypes);
+    function.returnType = Pick(scalarTypes_);
     function.recursive = function.returnsValue && limits_.recursionDepth > 0 && Chance(30);
     if (function.recursive) {
       // The depth is only read: a recursion that changed it might not end.
@@ -1144,7 +1313,7 @@ GeneratedProgram Generator::Generate() {
       function.params.push_back(depth);
     }
     for (int p = Between(0, 4); p > 0; --p) {
-      Var param{fmt::format("p{}", p), VarKind::Scalar, Pick(kScalarTypes)};
+      Var param{fmt::format("p{}", p), VarKind::Scalar, Pick(scalarTypes_)};
       if (Chance(20)) {
         param.kind = VarKind::RecordPointer;
         param.aggregate = Below(int(aggregates_.size()));
@@ -1267,8 +1436,11 @@ std::string DisagreementKind(const std::vector<std::string> &problems) {
 }
 
 bool IsOracleInternalError(const std::string &kind) {
+  // Its assembler's errors ("Error: <a> ...") are on the assembly SDCC
+  // wrote itself.
   return kind.starts_with("SDCC build, ") &&
-         (kind.find("Internal Error") != std::string::npos || kind.find("Caught signal") != std::string::npos);
+         (kind.find("Internal Error") != std::string::npos || kind.find("Caught signal") != std::string::npos ||
+          kind.starts_with("SDCC build, Error: <"));
 }
 
 GeneratedProgram ReduceProgram(const GeneratedProgram &program,

@@ -33,6 +33,8 @@ struct ProgramLimits {
   bool oddStructureSizes = true;    // elements of sizes other than powers of two
   bool wideCompoundOperands = true; // long and float targets take compound
                                     // assignments of whole expressions
+  int floatPercent = 70;            // the share of programs with floats; the
+                                    // others are for cc65 to judge too
 };
 
 // A program as nested units: a unit is a line (a declaration, a
@@ -64,8 +66,10 @@ std::string RenderProgram(const GeneratedProgram &program);
 // with.
 std::string DisagreementKind(const std::vector<std::string> &problems);
 
-// Whether a disagreement of that kind is SDCC failing inside itself: no
-// fault of ours, and nothing a reduction would learn from.
+// Whether a disagreement of that kind is SDCC failing inside itself (its
+// code generator stopping, or its assembler refusing what the code
+// generator wrote): no fault of ours, and nothing a reduction would learn
+// from.
 bool IsOracleInternalError(const std::string &kind);
 
 // The smallest program found by dropping units and flattening blocks one

@@ -58,9 +58,10 @@ ResultBytes RunAndReadResults(const std::string &hexImage, const SymbolTable &sy
 }
 
 void CheckStatedValues(const std::vector<ResultVariable> &results, const ResultBytes &values,
-                       std::vector<std::string> &problems) {
+                       std::vector<std::string> &problems, std::optional<OutsideCompiler> builtBy) {
   for (const ResultVariable &result : results) {
-    const std::vector<std::string> &stated = result.sdccExpected.empty() ? result.expected : result.sdccExpected;
+    const std::vector<std::string> &own = builtBy ? result.DeviationOf(*builtBy).values : result.expected;
+    const std::vector<std::string> &stated = own.empty() ? result.expected : own;
     if (stated.empty())
       continue;
     size_t given = result.expected.size() != result.count ? result.expected.size() : stated.size();
@@ -94,7 +95,7 @@ void CheckAgainstOracle(const std::vector<ResultVariable> &results, const Result
     auto theirs = oracle.find(result.name);
     if (mine == ours.end() || theirs == oracle.end())
       continue; // already reported as unreadable
-    const bool oracleWrong = !result.sdccExpected.empty() && result.expected.size() == result.count;
+    const bool oracleWrong = !result.sdcc.values.empty() && result.expected.size() == result.count;
     const uint32_t size = ResultTypeSize(result.type);
     for (uint32_t i = 0; i < result.count; ++i) {
       std::string element = result.count == 1 ? result.name : fmt::format("{}[{}]", result.name, i);
@@ -192,7 +193,7 @@ std::vector<std::string> CheckProgramWithSdcc(const std::string &source, const s
     return problems;
   }
   ResultBytes values = RunAndReadResults(build.hexImage, build.symbols, results, problems, OracleBuildOrigin(build));
-  CheckStatedValues(results, values, problems);
+  CheckStatedValues(results, values, problems, OutsideCompiler::Sdcc);
   return problems;
 }
 

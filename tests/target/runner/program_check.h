@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,10 @@ ResultBytes RunAndReadResults(const std::string &hexImage, const SymbolTable &sy
                               const std::string &image = {});
 
 // Adds a problem for every element whose value differs from the one stated
-// by hand for SDCC's build (its own value where it is known to be wrong).
+// by hand; for an outside compiler's build (`builtBy`), its own value where
+// it is known to deviate.
 void CheckStatedValues(const std::vector<ResultVariable> &results, const ResultBytes &values,
-                       std::vector<std::string> &problems);
+                       std::vector<std::string> &problems, std::optional<OutsideCompiler> builtBy = std::nullopt);
 
 // Builds a program with SDCC in `workDir`, runs it and checks it; the
 // problems found, none when it agrees with every stated value.

@@ -63,7 +63,7 @@ std::vector<ResultVariable> ReadResultDeclarations(std::string_view source) {
   static const std::regex declaration(
       R"(^\s*(unsigned\s+long|unsigned\s+int|unsigned|long|int|char|float)\s+(r_\w+)\s*(?:\[\s*(\d+)\s*\])?\s*;)"
       R"(\s*(?:/\*\s*expect\s+(.*?)\s*\*/)?\s*$)");
-  static const std::regex sdccDiffers(R"((.*?)\s*;\s*sdcc\s+(.*?)\s*:\s*(\S.*))");
+  static const std::regex deviation(R"(\s*(sdcc|cc65)\s+(.*?)\s*:\s*(\S.*?)\s*)");
   std::vector<ResultVariable> results;
   std::istringstream lines{std::string(source)};
   for (std::string line; std::getline(lines, line);) {
@@ -78,14 +78,22 @@ std::vector<ResultVariable> ReadResultDeclarations(std::string_view source) {
     result.name = match[2];
     if (match[3].matched)
       result.count = static_cast<uint32_t>(std::stoul(match[3]));
-    std::smatch stated;
-    std::string comment = match[4];
-    if (std::regex_match(comment, stated, sdccDiffers)) {
-      result.expected = SplitValues(stated[1]);
-      result.sdccExpected = SplitValues(stated[2]);
-      result.sdccReason = stated[3];
-    } else {
-      result.expected = SplitValues(comment);
+    // The stated values, then each outside compiler's own after a
+    // semicolon; a comment that does not read so is taken as values, which
+    // then do not fit their type.
+    const std::string comment = match[4];
+    std::istringstream clauses(comment);
+    std::string clause;
+    std::getline(clauses, clause, ';');
+    result.expected = SplitValues(clause);
+    while (std::getline(clauses, clause, ';')) {
+      std::smatch stated;
+      if (!std::regex_match(clause, stated, deviation)) {
+        result.expected = SplitValues(comment);
+        break;
+      }
+      KnownDeviation &known = stated[1] == "sdcc" ? result.sdcc : result.cc65;
+      known = {SplitValues(stated[2]), stated[3]};
     }
     results.push_back(std::move(result));
   }

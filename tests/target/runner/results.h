@@ -13,18 +13,32 @@ namespace tsw::target {
 //     long r_product;            /* expect -200000 */
 //     unsigned r_bits[3];        /* expect 1 0x8000 0xffff */
 // The optional comment states the value worked out by hand (one per element),
-// which the run must produce. Where SDCC is known to compute something else,
-// the comment says what and why, and the oracle run is held to that instead:
+// which the run must produce. Where an outside compiler (SDCC, cc65) is
+// known to compute something else, the comment says what and why, after a
+// semicolon each, and that compiler's run is held to its own value instead:
 //     float r_sum; /* expect 0.3; sdcc 0.29999998: its addition truncates */
+//     int r_half;  /* expect -3; cc65 -4: it divides by 2 as a shift */
 enum class ResultType { Char, Int, Unsigned, Long, UnsignedLong, Float };
+
+enum class OutsideCompiler { Sdcc, Cc65 };
+
+// An outside compiler's own values, where it is known to be wrong (or to
+// follow standard C where the dialect differs), and why.
+struct KnownDeviation {
+  std::vector<std::string> values; // empty: it gives the stated values
+  std::string reason;
+};
 
 struct ResultVariable {
   std::string name;
   ResultType type = ResultType::Int;
-  uint32_t count = 1;                    // elements; 1 for a scalar
-  std::vector<std::string> expected;     // empty when nothing was stated
-  std::vector<std::string> sdccExpected; // SDCC's own values where it is wrong
-  std::string sdccReason;
+  uint32_t count = 1;                // elements; 1 for a scalar
+  std::vector<std::string> expected; // empty when nothing was stated
+  KnownDeviation sdcc, cc65;
+
+  const KnownDeviation &DeviationOf(OutsideCompiler compiler) const {
+    return compiler == OutsideCompiler::Sdcc ? sdcc : cc65;
+  }
 };
 
 uint32_t ResultTypeSize(ResultType type);

@@ -3,39 +3,22 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 
 #include "runner/build_cache.h"
 #include "runner/intel_hex.h"
-#include "runner/process.h"
+#include "runner/oracle_tool.h"
 
 namespace tsw::target {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::chrono::milliseconds kToolTimeLimit{30'000};
 // Changed whenever what an entry of SDCC's builds holds changes.
 constexpr const char *kCacheFormat = "sdcc build 1";
 constexpr const char *kImageFile = "ihx", *kSymbolFile = "noi";
-
-enum class ToolOutcome { Succeeded, Failed, Unfinished };
-
-// A tool that did not exit by itself (not started, stopped at the time
-// limit, killed by a signal) did not finish: what it would have made is
-// unknown.
-ToolOutcome RunTool(const std::vector<std::string> &argv, std::string &log) {
-  ProcessOutcome outcome = RunProcess(argv, kToolTimeLimit);
-  log += outcome.output;
-  if (outcome.exitCode != 0)
-    log += fmt::format("{} {}\n", argv[0], DescribeEnd(outcome));
-  if (!outcome.started || outcome.timedOut || outcome.signal != 0)
-    return ToolOutcome::Unfinished;
-  return outcome.exitCode == 0 ? ToolOutcome::Succeeded : ToolOutcome::Failed;
-}
 
 const std::vector<std::string> &CompileOptions() {
   static const std::vector<std::string> options = {"-mz180", "--std-c99", "-c"};
@@ -57,22 +40,6 @@ std::vector<std::string> Command(const std::vector<std::string> &options, std::v
   return argv;
 }
 
-// SDCC's version, once it has told it.
-std::optional<std::string> SdccVersion() {
-  static std::optional<std::string> version;
-  if (!version) {
-    ProcessOutcome outcome = RunProcess({"sdcc", "--version"}, kToolTimeLimit);
-    if (outcome.exitCode == 0)
-      version = outcome.output;
-  }
-  return version;
-}
-
-std::string ReadText(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // An image ends in its end record; its records read.
 bool WholeImage(const std::string &text) { return text.ends_with(":00000001FF\n") && ReadIntelHex(text).has_value(); }
 
@@ -85,16 +52,6 @@ bool WholeSymbols(const std::string &text) {
   return lines.substr(lastBreak == std::string_view::npos ? 0 : lastBreak + 1).starts_with("LOAD ");
 }
 
-// SDCC's builds depend on SDCC and the program alone, so they are kept in
-// the build tree across runs and presets; TSW_SDCC_CACHE names another
-// directory, or none when set empty (soak runs, whose programs are used
-// once).
-fs::path CacheDir() {
-  if (const char *dir = std::getenv("TSW_SDCC_CACHE"))
-    return dir;
-  return TSW_SDCC_CACHE;
-}
-
 // Compiled apart from the link so that the start-up comes first in the link
 // and its areas fix the memory order. Whether the outcome may be kept: a
 // build whose tools did not finish is tried again the next time.
@@ -103,9 +60,9 @@ std::pair<CachedBuild, bool> Build(const SdccBuildRequest &request) {
   const fs::path dir = request.outputDir;
   const std::string object = (dir / (stem + ".rel")).string();
   CachedBuild build;
-  ToolOutcome outcome = RunTool(Command(CompileOptions(), {request.source, "-o", object}), build.log);
+  ToolOutcome outcome = RunOracleTool(Command(CompileOptions(), {request.source, "-o", object}), build.log);
   if (outcome == ToolOutcome::Succeeded)
-    outcome = RunTool(Command(LinkOptions(), {request.startupObject, object, "-o", (dir / (stem + ".ihx")).string()}),
+    outcome = RunOracleTool(Command(LinkOptions(), {request.startupObject, object, "-o", (dir / (stem + ".ihx")).string()}),
                       build.log);
   if (outcome == ToolOutcome::Succeeded) {
     const fs::path image = dir / (stem + ".ihx"), symbols = dir / (stem + ".noi");
@@ -115,7 +72,7 @@ std::pair<CachedBuild, bool> Build(const SdccBuildRequest &request) {
     }
     // The linker does not notice a write the machine refused: files cut
     // short are a build that did not finish, never kept.
-    if (!WholeImage(ReadText(image.string())) || !WholeSymbols(ReadText(symbols.string()))) {
+    if (!WholeImage(ReadWholeText(image.string())) || !WholeSymbols(ReadWholeText(symbols.string()))) {
       build.log += "the linker's image or symbol file is cut short\n";
       return {build, false};
     }
@@ -139,13 +96,13 @@ std::pair<CachedBuild, bool> BuildTwiceOnFailure(const SdccBuildRequest &request
 SdccBuild BuildWithSdcc(const SdccBuildRequest &request) {
   // Without SDCC's version the build is not kept: no other could be told
   // from it.
-  std::optional<std::string> version = SdccVersion();
-  BuildCache cache(version ? CacheDir() : fs::path());
+  std::optional<std::string> version = OracleToolVersion({"sdcc", "--version"});
+  BuildCache cache(version ? OracleCacheDir() : fs::path());
   // The file's name too: SDCC names the module after it.
   const std::string key =
       BuildCache::Key({kCacheFormat, version.value_or(""), fmt::format("{}", fmt::join(CompileOptions(), " ")),
-                       fmt::format("{}", fmt::join(LinkOptions(), " ")), ReadText(request.startupObject),
-                       fs::path(request.source).stem().string(), ReadText(request.source)});
+                       fmt::format("{}", fmt::join(LinkOptions(), " ")), ReadWholeText(request.startupObject),
+                       fs::path(request.source).stem().string(), ReadWholeText(request.source)});
   CachedBuild built = cache.Get(key, [&] { return BuildTwiceOnFailure(request); });
 
   SdccBuild build;
@@ -162,7 +119,7 @@ SdccBuild BuildWithSdcc(const SdccBuildRequest &request) {
     build.log += fmt::format("could not copy the image: {}\n", error.message());
     return build;
   }
-  build.symbols = ReadSdccSymbols(ReadText(built.files[kSymbolFile].string()));
+  build.symbols = ReadSdccSymbols(ReadWholeText(built.files[kSymbolFile].string()));
   build.hexImage = image.string();
   build.ok = true;
   return build;
