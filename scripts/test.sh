@@ -8,13 +8,13 @@
 # test may lean on what an earlier one left behind. The sanitized half runs
 # each executable as a whole in random order only, as starting a sanitized
 # process per test costs more than the tests; and it leaves out the tests
-# whose work is SDCC's, the simulator's or our Z180 library's on it, where
+# whose work is SDCC's, cc65's, or our Z180 library's on the simulator, where
 # no code of ours runs but the test runner, which the optimised half runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # The gtest filter of what the sanitized half leaves out.
-readonly sanitized_leave_out='Seeds/GeneratedProgramTest.AgreesOnTheOracle/*:Programs/DifferentialTableTest.AgreesWithStatedValuesOnTheOracle/*:Z180RuntimeTest.*:Z180KernelTest.*'
+readonly sanitized_leave_out='Seeds/GeneratedProgramTest.AgreesOnTheOracle/*:Programs/DifferentialTableTest.AgreesWithStatedValuesOnTheOracle/*:Programs/Cc65TableTest.*:Z180RuntimeTest.*:Z180KernelTest.*'
 # Tests an executable gives each shard of its whole run.
 readonly tests_per_shard=50
 # A shard still running after this long hangs (a dialog nobody answers, a
