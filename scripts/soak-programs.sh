@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Runs thousands of generated whole programs, each built by SDCC and by our
-# compiler and run on the simulator, three at a time, and keeps each
-# disagreement, reduced by dropping statements and functions while it
-# stays, as a reproducer in OUT_DIR; a program SDCC fails on inside itself
-# is counted apart and skipped. LIMITS "ci" generates as the CI
-# sample does, "full" with the generator's own limits.
+# Runs thousands of generated whole programs, three at a time: each built
+# by our compiler for both processors and by SDCC, and by cc65 where SDCC
+# fails or disagrees and the program has no float. A result is our fault
+# where both outside compilers agree against us, or where our two
+# processors disagree; every disagreement is kept in OUT_DIR, ours and the
+# undecided ones reduced by dropping statements and functions while it
+# stays, the outside compilers' whole. At the end each shard prints what
+# it ran and what each oracle judged and found. LIMITS "ci" generates as
+# the CI sample does, "full" with the generator's own limits.
 #   scripts/soak-programs.sh [COUNT] [FIRST_SEED] [OUT_DIR] [PRESET] [ci|full]
 set -euo pipefail
 cd "$(dirname "$0")/.."
