@@ -42,16 +42,21 @@ struct Operand {
   Number value;
   const char *variable;
   Number after;
+  // A right operand's function declares one more char after every other
+  // local, which moves each of them a byte further from SP.
+  bool localsOneFurther = false;
 };
 
 // Every case's function starts from the same locals; w and x lie beyond
-// the reach of the Corvid's SP-relative word access.
-constexpr const char *kLocals = "  int w, x;\n  char pad[300];\n"
+// the reach of the Corvid's SP-relative word access, and n0, n1 and n2 at
+// SP+254, +252 and +250, just within it until a waiting operand is pushed.
+constexpr const char *kLocals = "  int w, x;\n  char pad[300];\n  int n0, n1, n2;\n  char nearPad[218];\n"
                                 "  int v, j, i, a[2];\n  char c, d;\n  long l, m;\n  float f, e;\n"
-                                "  int *p;\n  long *lp;\n"
-                                "  w = 5; x = 300; pad[0] = 0;\n"
-                                "  v = 5; j = 1; i = 1000; a[0] = 4; a[1] = 5; c = 0xDC; d = 9;\n"
-                                "  l = 0x12345678; m = 5; f = 2.5; e = 1.0; p = &v; lp = &m; g = 5;\n";
+                                "  int *p;\n  long *lp;\n";
+constexpr const char *kLocalValues = "  w = 5; x = 300; pad[0] = 0; n0 = 5; n1 = 5; n2 = 5; nearPad[0] = 0;\n"
+                                     "  v = 5; j = 1; i = 1000; a[0] = 4; a[1] = 5; c = 0xDC; d = 9;\n"
+                                     "  l = 0x12345678; m = 5; f = 2.5; e = 1.0; p = &v; lp = &m; g = 5;\n";
+constexpr const char *kOneFurther = "  char further;\n  further = 0;\n";
 
 const Operand kLeftOperands[] = {
     {"--c", {Kind::kChar, 0xDB}, "c", {Kind::kChar, 0xDB}},
@@ -91,6 +96,21 @@ const Operand kRightOperands[] = {
     {"(w = 2)", {Kind::kInt, 2}, "w", {Kind::kInt, 2}},
     {"(w += 2)", {Kind::kInt, 7}, "w", {Kind::kInt, 7}},
     {"(g = j - v)", {Kind::kInt, -4}, "g", {Kind::kInt, -4}},
+    // Words at SP+250 to +255, which the Corvid reaches through SP until a
+    // push takes them out of its reach: read and written in place, and read
+    // into DE, a load that goes through HL and so pushes what waits there.
+    {"(n0 += 2)", {Kind::kInt, 7}, "n0", {Kind::kInt, 7}},
+    {"(n1 += 2)", {Kind::kInt, 7}, "n1", {Kind::kInt, 7}},
+    {"(n2 += 2)", {Kind::kInt, 7}, "n2", {Kind::kInt, 7}},
+    {"(g = j - n0)", {Kind::kInt, -4}, "g", {Kind::kInt, -4}},
+    {"(g = j - n1)", {Kind::kInt, -4}, "g", {Kind::kInt, -4}},
+    {"(g = j - n2)", {Kind::kInt, -4}, "g", {Kind::kInt, -4}},
+    {"(n0 += 2)", {Kind::kInt, 7}, "n0", {Kind::kInt, 7}, true},
+    {"(n1 += 2)", {Kind::kInt, 7}, "n1", {Kind::kInt, 7}, true},
+    {"(n2 += 2)", {Kind::kInt, 7}, "n2", {Kind::kInt, 7}, true},
+    {"(g = j - n0)", {Kind::kInt, -4}, "g", {Kind::kInt, -4}, true},
+    {"(g = j - n1)", {Kind::kInt, -4}, "g", {Kind::kInt, -4}, true},
+    {"(g = j - n2)", {Kind::kInt, -4}, "g", {Kind::kInt, -4}, true},
     // An element of a global array by a variable index, checked against
     // its bound where the index check is on.
     {"(g = ga[j])", {Kind::kInt, 7}, "g", {Kind::kInt, 7}},
@@ -221,10 +241,11 @@ OperatorProgram ProgramFor(const std::string &op, bool resultUsed, const Operand
       globals += fmt::format("{} r_value_{}; /* expect {} */\n", TypeName(result.kind), n, Stated(result));
       statement = fmt::format("r_value_{} = {};", n, expression);
     }
-    functions += fmt::format("void case_{0}(void) {{\n{1}  {2}\n  r_left_{0} = {3};\n  r_right_{0} = {4};\n}}\n", n,
-                             kLocals, statement, left.variable, right.variable);
+    functions += fmt::format("void case_{0}(void) {{\n{1}{2}{3}  {4}\n  r_left_{0} = {5};\n  r_right_{0} = {6};\n}}\n",
+                             n, kLocals, right.localsOneFurther ? kOneFurther : "", kLocalValues, statement,
+                             left.variable, right.variable);
     calls += fmt::format("  case_{}();\n", n);
-    expressions.push_back(expression);
+    expressions.push_back(right.localsOneFurther ? expression + " (locals a byte further)" : expression);
     ++n;
   }
   return {globals + functions + "int main(void) {\n" + calls + "  return 0;\n}\n", expressions};
@@ -312,6 +333,19 @@ const StatedProgram kStatedPrograms[] = {
      "int main(void) {\n  int l_62;\n  unsigned char l_76;\n  int *l_79;\n  l_79 = &l_62;\n  l_62 = 5;\n"
      "  l_76 = 0xDC;\n  (((0 <= ((--l_76) ^ (*l_79 = 0 <= (-7))))) && 4U) && 0;\n"
      "  r_crc = l_62 * 256UL + l_76;\n  return 0;\n}\n"},
+    {"an index read while the left operand and the divisor wait pushed, its local just within the Corvid's SP "
+     "reach before the pushes",
+     "char steps[3];\nchar picked[5];\nchar r_picked[5]; /* expect 14 14 14 14 1 */\n"
+     "void fill(void) {\n  int k;\n  char pad[252];\n"
+     "  for (k = 0; k < 4; k++)\n    (char)((steps[1]++) ^ (picked[k % 5] = 14));\n}\n"
+     "void main(void) {\n  int i;\n  steps[1] = 146;\n  for (i = 0; i < 5; i++)\n    picked[i] = 1;\n"
+     "  fill();\n  for (i = 0; i < 5; i++)\n    r_picked[i] = picked[i];\n}\n"},
+    {"the same with the index a parameter",
+     "char steps[3];\nchar picked[5];\nchar r_picked[5]; /* expect 14 14 14 14 1 */\n"
+     "void fill(int k) {\n  char pad[250];\n"
+     "  for (; k < 4; k++)\n    (char)((steps[1]++) ^ (picked[k % 5] = 14));\n}\n"
+     "void main(void) {\n  int i;\n  steps[1] = 146;\n  for (i = 0; i < 5; i++)\n    picked[i] = 1;\n"
+     "  fill(0);\n  for (i = 0; i < 5; i++)\n    r_picked[i] = picked[i];\n}\n"},
 };
 
 TEST(WaitingOperandProgramTest, RunsToItsStatedValuesOnBothProcessors) {

@@ -701,9 +701,6 @@ void EmitLoadRegister(Reg reg, AddressingKind kind) {
       CompileError<kMsgKindNotEncodable>();
       return;
     }
-    // The Corvid loads a stacked word through HL.
-    if (kind == AddressingKind::kStack && reg != Reg::HL)
-      Upcalls().FlushPrimaryRegisterHolding(Reg::HL);
     if (const Template c = kCorvidLoad[r][size_t(column)]; c)
       cell = c;
     if (const Template f = kCorvidLoadFinish[r][size_t(column)]; f)

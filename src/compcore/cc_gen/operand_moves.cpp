@@ -453,6 +453,14 @@ void LoadValueToRegister(OperandMove &move, Reg reg, bool wantAddress, bool char
     return;
   }
   move.mode = AddressingModeOfValue(value);
+  // The Corvid loads a stacked word into another pair through HL, so what
+  // waits there is pushed first; the push takes the word further from SP,
+  // perhaps past the reach of the load's one-byte offset, so its place is
+  // judged again at the depth the offset is emitted at.
+  if (move.mode == AddressingKind::kStack && CurrentPair(move.registers) != Reg::HL) {
+    FlushPrimaryRegisterHolding(Reg::HL);
+    move.mode = AddressingModeOfValue(value);
+  }
   if (value.type >= BasicType::kLong && value.type <= BasicType::kFloat && !value.HasLevel() &&
       value.storage != ValueStorage::kConstant && EmitLongLoadCall(value))
     return;

@@ -209,8 +209,6 @@ TEST_F(InstructionsTest, LoadCellsWithTheirStepAndFinish) {
            c.texts});
     EXPECT_EQ(LastLoadedRegister(), c.reg);
   }
-  // Only a load other than HL's flushes a cached HL first.
-  EXPECT_EQ(upcalls->events, (std::vector<std::string>{"flush if in 9", "flush if in 9"}));
   CheckAll({
       {"Z180 stack", Z, [] { EmitLoadRegister(Reg::HL, K::kStack); }, {}, {kMsgKindNotEncodable}},
       {"Corvid A from the stack", R, [] { EmitLoadRegister(Reg::A, K::kStack); }, {}, {kMsgKindNotEncodable}},
