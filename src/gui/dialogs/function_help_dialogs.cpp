@@ -124,6 +124,7 @@ public:
     }
     widget_->setObjectName(QString("c%1").arg(id));
     // The viewport's own size: the pane's comes before its viewport follows.
+    viewport_ = widget_->viewport();
     widget_->viewport()->installEventFilter(this);
   }
   // The window reads its rows to the end: it goes before them, whichever
@@ -158,8 +159,10 @@ public:
   gui::cTextCircular &Ring() { return ring_; }
 
 protected:
+  // The pane's destruction sends its viewport's last events here when the
+  // pane is a pane no more: only a resize of the viewport reads it.
   bool eventFilter(QObject *watched, QEvent *event) override {
-    if (widget_ && watched == widget_->viewport() && event->type() == QEvent::Resize && !lines_.empty())
+    if (event->type() == QEvent::Resize && watched == viewport_ && widget_ && !lines_.empty())
       Wrap();
     return QObject::eventFilter(watched, event);
   }
@@ -174,6 +177,7 @@ private:
 
   gui::cTextCircular ring_;
   QPointer<gui::cRingPane> widget_;
+  const QObject *viewport_ = nullptr;
   std::vector<std::string> lines_;
 };
 
