@@ -64,11 +64,15 @@ protected:
   }
 
   // Starts the board (`options`: more of the tool's options) and points
-  // Options > Communications at it; the IDE's kernel source is `bios`, the
-  // source tree's unless given.
+  // Options > Communications at it; the IDE's kernel source is `bios`, a
+  // copy of the source tree's unless given: the IDE compiles the kernel
+  // beside its source, and tests side by side must not write one another's
+  // kernel images.
   void StartBoard(std::vector<std::string> options = {}, std::string bios = {}) {
-    if (bios.empty())
-      bios = target + "SIMBIOS.C";
+    if (bios.empty()) {
+      bios = sources / "SIMBIOS.C";
+      std::filesystem::copy_file(target + "SIMBIOS.C", bios, std::filesystem::copy_options::overwrite_existing);
+    }
     options.push_back("--kernel");
     options.push_back(kernel / "SIMBIOS.bin");
     board.reset();
