@@ -39,6 +39,20 @@ function(tsw_compiler_module module)
   tsw_layer(tsw_${module} RECURSE INCLUDE_ROOT ${PROJECT_SOURCE_DIR}/src DEPS ${deps})
 endfunction()
 
+# A test executable's own sources are most of what the build compiles, and
+# the code they check is that of the libraries they link, which keep their
+# optimisation and every sanitizer. So the tests' sources are compiled
+# without optimisation, and in the sanitized build without the
+# undefined-behaviour checks, the dearest to compile; the address checks stay,
+# and the executables link both run-times, so a fault in a library is still
+# caught where it happens.
+function(tsw_test_executable_options target)
+  target_compile_options(${target} PRIVATE -O0)
+  if(TSW_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+  endif()
+endfunction()
+
 # One test executable per layer, so that a failing layer is obvious.
 function(tsw_layer_tests name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -49,6 +63,7 @@ function(tsw_layer_tests name)
   add_executable(test_${name} ${sources})
   target_include_directories(test_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  tsw_test_executable_options(test_${name})
   gtest_discover_tests(test_${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TSW_BUILD_BIN=${CMAKE_BINARY_DIR}/bin"
