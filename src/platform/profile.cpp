@@ -168,6 +168,7 @@ void ProfileDocument::Index(uint32_t section) const {
 ProfileDocument::Parsed ProfileDocument::ParseLine(std::string_view raw) {
   Parsed line;
   std::string_view t = Trim(raw);
+  line.blank = t.empty();
   if (!t.empty() && t.front() == '[') {
     size_t close = t.find(']');
     if (close != std::string_view::npos) {
@@ -203,17 +204,25 @@ void ProfileDocument::Parse(std::string text) {
     if (!raw.empty() && raw.back() == '\r')
       raw.remove_suffix(1);
 
+    // The lines come in the file's order: each links to its neighbours.
     const Parsed parsed = ParseLine(raw);
-    const uint32_t index = Link(Line{raw, kNoLine, kNoLine, kNoLine, parsed.kind}, kNoLine);
+    const auto index = uint32_t(lines_.size());
+    lines_.push_back(Line{raw, index == 0 ? kNoLine : index - 1, kNoLine, kNoLine, parsed.kind});
+    if (index > 0)
+      lines_[index - 1].next = index;
     if (parsed.kind == Kind::kSection) {
       section = sectionIds_.try_emplace(parsed.name, uint32_t(sections_.size())).first->second;
       if (*section == sections_.size())
         sections_.emplace_back();
       sections_[*section].headers.push_back(index);
       sections_[*section].lastFilled = index;
-    } else if (section && !Trim(raw).empty()) {
+    } else if (section && !parsed.blank) {
       sections_[*section].lastFilled = index;
     }
+  }
+  if (!lines_.empty()) {
+    head_ = 0;
+    tail_ = uint32_t(lines_.size() - 1);
   }
 }
 

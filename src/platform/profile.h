@@ -58,6 +58,7 @@ private:
     Kind kind = Kind::kOther;
     std::string_view name; // the section or key name
     std::string_view value;
+    bool blank = false;
   };
   // Every section of one name, which read and write as one. Its keys are
   // looked up once something asks for one of them.
