@@ -86,6 +86,7 @@ inline constexpr unsigned kMsgSaveChanges = 128;     // "'%s' has been modified.
 inline constexpr unsigned kMsgCannotSave = 129;      // "Cannot save '%s'."
 inline constexpr unsigned kMsgSettingsUnreadable = 5241; // "The settings file %s cannot be read: ..."
 inline constexpr unsigned kMsgSettingsUnwritable = 5242; // "The settings file %s cannot be written: ..."
+inline constexpr unsigned kMsgSettingsNotTaken = 5290; // "The settings file %s holds %d values that cannot be taken..."
 inline constexpr unsigned kMsgNotFound = 131;        // "Cannot find \"%s\"."
 inline constexpr unsigned kMsgReplaceThis = 132;     // "Replace this occurrence?"
 inline constexpr unsigned kMsgStatInsert = 717;      // "INS"

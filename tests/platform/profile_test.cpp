@@ -1,5 +1,6 @@
 #include "platform/profile.h"
 
+#include "platform/paths.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 
 namespace tsw::plat {
 namespace {
@@ -96,6 +98,149 @@ TEST(ProfileDocument, TextsReadBackExactly) {
   again.Set("S", "inject", "ok\n[Other]\nk=evil");
   EXPECT_EQ(again.Get("S", "inject"), "ok");
   EXPECT_EQ(again.Get("Other", "k"), std::nullopt);
+}
+
+// The profile's rules in their plainest form: every look-up and change
+// walks the whole file. The document must agree with it on every text and
+// every value, whatever the file and the changes.
+class PlainProfile {
+public:
+  explicit PlainProfile(std::string_view text) {
+    while (!text.empty()) {
+      size_t end = text.find('\n');
+      std::string_view raw = text.substr(0, end);
+      text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+      lines_.push_back(Parsed(std::string(raw)));
+    }
+  }
+  std::optional<std::string> Get(std::string_view section, std::string_view key) const {
+    bool in = false;
+    for (const Line &line : lines_) {
+      if (line.kind == '[')
+        in = EqualNoCase(line.name, section);
+      else if (in && line.kind == '=' && EqualNoCase(line.name, key))
+        return line.value;
+    }
+    return std::nullopt;
+  }
+  // A value of none removes the key, an empty key the section.
+  void Apply(std::string_view section, std::string_view key, std::optional<std::string> value) {
+    const bool dropSection = key.empty() && !value;
+    std::vector<Line> out;
+    bool in = false, seen = false, done = false;
+    size_t end = 0;
+    for (Line &line : lines_) {
+      if (line.kind == '[') {
+        in = EqualNoCase(line.name, section);
+        if (in && dropSection)
+          continue;
+        seen = seen || in;
+        out.push_back(line);
+        if (in)
+          end = out.size();
+        continue;
+      }
+      if (in && dropSection)
+        continue;
+      if (in && !done && line.kind == '=' && EqualNoCase(line.name, key)) {
+        done = true;
+        if (value)
+          out.push_back(Parsed(line.name + "=" + *value));
+        continue;
+      }
+      if (in && !done && !Blank(line.raw))
+        end = out.size() + 1;
+      out.push_back(line);
+    }
+    if (value && !done) {
+      Line entry = Parsed(std::string(key) + "=" + *value);
+      if (seen) {
+        out.insert(out.begin() + std::ptrdiff_t(end), entry);
+      } else {
+        out.push_back(Parsed("[" + std::string(section) + "]"));
+        out.push_back(entry);
+      }
+    }
+    lines_ = std::move(out);
+  }
+  std::string Text() const {
+    std::string text;
+    for (const Line &line : lines_)
+      text += line.raw + "\n";
+    return text;
+  }
+
+private:
+  struct Line {
+    std::string raw, name, value;
+    char kind = 0; // '[' a section, '=' an entry
+  };
+  static bool Blank(std::string_view s) { return s.find_first_not_of(" \t") == std::string_view::npos; }
+  static std::string Trimmed(std::string_view s) {
+    if (Blank(s))
+      return {};
+    return std::string(
+        s.substr(s.find_first_not_of(" \t"), s.find_last_not_of(" \t") - s.find_first_not_of(" \t") + 1));
+  }
+  static Line Parsed(std::string raw) {
+    Line line{raw, {}, {}, 0};
+    const std::string t = Trimmed(raw);
+    if (!t.empty() && t[0] == '[' && t.find(']') != std::string::npos) {
+      line.kind = '[';
+      line.name = Trimmed(t.substr(1, t.find(']') - 1));
+    } else if (!t.empty() && t[0] != ';' && t.find('=') != std::string::npos) {
+      line.kind = '=';
+      line.name = Trimmed(t.substr(0, t.find('=')));
+      line.value = Trimmed(t.substr(t.find('=') + 1));
+    }
+    return line;
+  }
+  std::vector<Line> lines_;
+};
+
+TEST(ProfileDocument, AgreesWithThePlainRulesOnEveryTextAndValue) {
+  const char *kLines[] = {"[A]", "[a]", " [B] ", "[C", "k=1", " K = 2", "m=3", "n=", "", "  ", "; k=9", "junk", "x"};
+  const char *kSections[] = {"A", "b", "C", "D"};
+  const char *kKeys[] = {"k", "M", "n", "z"};
+  std::mt19937 random(20240611);
+  auto pick = [&random](const auto &list) { return list[random() % std::size(list)]; };
+  TempDir dir;
+  const std::string file = dir / "r.ini";
+  for (int round = 0; round < 500; ++round) {
+    std::string text;
+    for (int n = int(random() % 12); n > 0; --n)
+      text += std::string(pick(kLines)) + "\n";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    ProfileDocument doc(file);
+    PlainProfile plain(text);
+    std::string done;
+    for (int step = 0; step < 8; ++step) {
+      const std::string section = pick(kSections), key = pick(kKeys);
+      switch (random() % 4) {
+      case 0:
+      case 1: {
+        const std::string value = std::to_string(random() % 100);
+        doc.Set(section, key, value);
+        plain.Apply(section, key, value);
+        done += "set " + section + "/" + key + "=" + value + "; ";
+        break;
+      }
+      case 2:
+        doc.Remove(section, key);
+        plain.Apply(section, key, std::nullopt);
+        done += "remove " + section + "/" + key + "; ";
+        break;
+      default:
+        doc.RemoveSection(section);
+        plain.Apply(section, "", std::nullopt);
+        done += "drop " + section + "; ";
+      }
+      ASSERT_EQ(doc.Text(), plain.Text()) << "file:\n" << text << "changes: " << done;
+      for (const char *s : kSections)
+        for (const char *k : kKeys)
+          ASSERT_EQ(doc.Get(s, k), plain.Get(s, k)) << s << "/" << k << " in\n" << text << "changes: " << done;
+    }
+  }
 }
 
 TEST(ProfileDocument, DamagedFileIsReadWhereItParsesAndSurvivesASave) {

@@ -36,6 +36,12 @@ struct BoardDescriptionValues {
   int32_t crystalSpeed = 0, ramSize = 0, flashSize = 0;
   bool operator==(const BoardDescriptionValues &) const = default;
 };
+// What a board description may say: a board type, a crystal that divides
+// to at least one 19200 baud step, and sizes of one to 127 size codes of
+// 32 KB.
+inline constexpr int32_t kLowestBoardType = 1, kHighestBoardType = 0xFFFF;
+inline constexpr int32_t kLowestCrystal = 614400, kHighestCrystal = 100000000;
+inline constexpr int32_t kSizeUnitKb = 32, kLargestSizeKb = kSizeUnitKb * 127;
 
 // What the last compile recorded for the information dialog. Addresses
 // are logical root addresses, but the extended code's are physical.

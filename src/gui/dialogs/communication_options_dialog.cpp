@@ -10,17 +10,18 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/xerr.h"
 #include "gui/dialogs/discovery_dialog.h"
+#include "gui/dialogs/number_field.h"
 #include "gui/shell/help_documents.h"
 #include "gui/shell/resource_builder.h"
 #include "gui/shell/settings.h"
 #include "platform/notify.h"
+#include "platform/number_text.h"
 #include "platform/serialport.h"
 #include "platform/socket.h"
 
@@ -40,7 +41,7 @@ constexpr uint32_t kNetworkOnlyControls[] = {119, 108, 126, 112, 110, 115, 121, 
 
 constexpr int kAddressLength = 15;
 constexpr size_t kNameLength = 254;
-constexpr size_t kControlPortTextLength = 31;
+constexpr int kControlPortTextLength = 31;
 constexpr int kDevicePathColumns = 16;
 // What the address parser answers for a text it refuses.
 constexpr uint32_t kRefusedAddress = 0xFFFFFFFFu;
@@ -173,6 +174,7 @@ bool RunTargetOptionsDialog(const LanguageModule &module, QWidget *parent, Commu
   // Filled even while hidden, so that OK keeps the network values.
   address->setMaxLength(kAddressLength + 1);
   address->setText(QString::fromStdString(comm.netAddressText));
+  controlPort->setMaxLength(kControlPortTextLength);
   controlPort->setText(QString::number(comm.tcpPort));
   name->setText(QString::fromStdString(comm.controllerName));
   if (!comm.enableTcp) {
@@ -223,6 +225,8 @@ bool RunTargetOptionsDialog(const LanguageModule &module, QWidget *parent, Commu
         address->setFocus();
         return;
       }
+      if (ReadNumberField(*controlPort, "Control port", 1, UINT16_MAX, false).refused)
+        return;
     }
     d.accept();
   }, {kTargetOptionsHelpContext});
@@ -238,7 +242,9 @@ bool RunTargetOptionsDialog(const LanguageModule &module, QWidget *parent, Commu
   comm.netAddressText = address->text().toStdString().substr(0, kAddressLength);
   comm.netAddress = plat::ParseIPv4(comm.netAddressText);
   comm.controllerName = name->text().toStdString().substr(0, kNameLength);
-  comm.tcpPort = uint16_t(std::atoi(controlPort->text().toStdString().substr(0, kControlPortTextLength).c_str()));
+  // Not used while the serial link is chosen: kept unless it is a port.
+  if (std::optional<int64_t> tcpPort = plat::ParseWholeNumber(controlPort->text().toStdString(), 1, UINT16_MAX))
+    comm.tcpPort = uint16_t(*tcpPort);
   return true;
 }
 

@@ -9,17 +9,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include <cstdlib>
 #include <memory>
 
-#include "foundation/msgcatalog.h"
-#include "foundation/msgnumbers.h"
-#include "foundation/restext.h"
+#include "gui/dialogs/number_field.h"
 #include "gui/shell/help_documents.h"
 #include "gui/shell/executable_lock.h"
 #include "gui/shell/resource_builder.h"
 #include "gui/shell/settings.h"
-#include "platform/notify.h"
 #include "platform/paths.h"
 
 namespace tsw {
@@ -41,11 +37,6 @@ constexpr uint32_t kDefinesTextId = 101;
 // "warn" by radio button: every warning, none, the serious ones.
 constexpr uint16_t kWarnAll = 2, kWarnNone = 0, kWarnSerious = 1;
 
-// The message window keeps this many rows besides the errors and warnings.
-constexpr unsigned kMessageRowsBeyondLimits = 2;
-constexpr int kMaxErrorsLow = 1, kMaxErrorsHigh = 100;
-// A total below two would leave no serious warning at all.
-constexpr int kWarningTotalLow = 2, kWarningTotalHigh = 100;
 constexpr size_t kPathFieldSize = 260;
 constexpr size_t kLibDirAppendLimit = 260;
 
@@ -54,24 +45,6 @@ const FileChoice kLibraryDirectoryChoice = {
 const FileChoice kBiosChoice = {"BIOS Files (*.c *.C)", "Choose a BIOS to Compile", {}};
 
 std::string FieldText(QLineEdit *edit) { return edit->text().toStdString().substr(0, kPathFieldSize - 1); }
-
-// A number field as the user left it: none when empty, else its value as
-// atoi reads it, which the range check then judges.
-std::optional<int> NumberField(QLineEdit *edit) {
-  const std::string text = edit->text().toStdString();
-  if (text.empty())
-    return std::nullopt;
-  return std::atoi(text.c_str());
-}
-
-// Shows the range message for `field` and puts the caret there.
-void RefuseRange(QLineEdit *edit, const char *field, int low, int high) {
-  plat::Notifier().MessageBox(GetResourceString(kMsgMessageTitle),
-                              FormatMessage<kMsgOptionOutOfRange>(field, low, high), plat::Buttons::Ok,
-                              plat::Icon::Warning);
-  edit->setFocus();
-  edit->selectAll();
-}
 
 std::optional<std::string> SystemFileChoice(QWidget *parent, const FileChoice &choice) {
   ExecutableReleased released;
@@ -201,19 +174,20 @@ bool RunCompilerOptionsDialog(const LanguageModule &module, QWidget *parent, Set
           services.setDefines(*confirmed);
     });
 
-  // OK closes only once both numbers are in range.
-  std::optional<int> errors, warnings;
+  // OK closes only once both numbers are in range; an empty one keeps its
+  // limits.
+  std::optional<int64_t> errors, warnings;
   const bool accepted = ExecTemplateDialog(d, [&] {
-    errors = NumberField(edit(kMaxErrorsId));
-    if (errors && (*errors < kMaxErrorsLow || *errors > kMaxErrorsHigh)) {
-      RefuseRange(edit(kMaxErrorsId), "Errors", kMaxErrorsLow, kMaxErrorsHigh);
+    const FieldNumber errorField =
+        ReadNumberField(*edit(kMaxErrorsId), "Errors", kLeastMaxErrors, kMostMaxErrors, true);
+    if (errorField.refused)
       return;
-    }
-    warnings = NumberField(edit(kWarningTotalId));
-    if (warnings && (*warnings < kWarningTotalLow || *warnings > kWarningTotalHigh)) {
-      RefuseRange(edit(kWarningTotalId), "Warnings", kWarningTotalLow, kWarningTotalHigh);
+    const FieldNumber warningField =
+        ReadNumberField(*edit(kWarningTotalId), "Warnings", kLeastWarningTotal, kMostWarningTotal, true);
+    if (warningField.refused)
       return;
-    }
+    errors = errorField.value;
+    warnings = warningField.value;
     d.accept();
   }, {kCompilerOptionsHelpContext});
   if (!accepted)
@@ -246,25 +220,19 @@ bool RunCompilerOptionsDialog(const LanguageModule &module, QWidget *parent, Set
   if (warnings) {
     prefs.maxSeriousWarnings = uint16_t(*warnings / 2);
     prefs.maxTrivialWarnings = uint16_t(*warnings - *warnings / 2);
-    prefs.maxRows = uint16_t(errors.value_or(0) + *warnings + int(kMessageRowsBeyondLimits));
+    prefs.maxRows = uint16_t(errors.value_or(0) + *warnings + kMessageRowsBeyondLimits);
   }
   return true;
 }
 
 namespace {
 
-// What the board description's fields take: a board type, a crystal that
-// divides to at least one 19200 baud step, and sizes of one to 127 size
-// codes of 32 KB.
 struct BoardField {
   uint32_t id;
   const char *name;
-  int low, high;
+  int32_t low, high;
   int32_t BoardDescriptionValues::*member;
 };
-constexpr int kMaxBoardType = 0xFFFF;
-constexpr int kLowestCrystal = 614400, kHighestCrystal = 100000000;
-constexpr int kSizeUnitKb = 32, kMaxSizeCodes = 127;
 
 } // namespace
 
@@ -276,8 +244,8 @@ bool RunBoardDescriptionDialog(const LanguageModule &module, QWidget *parent, Bo
   QDialog &d = *dialog;
   const BoardField sizes[] = {
       {kCrystalSpeedId, "Crystal speed", kLowestCrystal, kHighestCrystal, &BoardDescriptionValues::crystalSpeed},
-      {kRamSizeId, "RAM size", kSizeUnitKb, kSizeUnitKb * kMaxSizeCodes, &BoardDescriptionValues::ramSize},
-      {kFlashSizeId, "Flash size", kSizeUnitKb, kSizeUnitKb * kMaxSizeCodes, &BoardDescriptionValues::flashSize},
+      {kRamSizeId, "RAM size", kSizeUnitKb, kLargestSizeKb, &BoardDescriptionValues::ramSize},
+      {kFlashSizeId, "Flash size", kSizeUnitKb, kLargestSizeKb, &BoardDescriptionValues::flashSize},
   };
   auto edit = [&](uint32_t id) { return Control<QLineEdit>(d, id); };
   for (uint32_t id : {kBoardTypeId, kCrystalSpeedId, kRamSizeId, kFlashSizeId})
@@ -288,19 +256,16 @@ bool RunBoardDescriptionDialog(const LanguageModule &module, QWidget *parent, Bo
     edit(field.id)->setText(QString::number(board.*field.member));
   BoardDescriptionValues chosen;
   const bool accepted = ExecTemplateDialog(d, [&] {
-    const std::optional<int> type = NumberField(edit(kBoardTypeId));
-    if (!type || *type < 1 || *type > kMaxBoardType) {
-      RefuseRange(edit(kBoardTypeId), "Board type", 1, kMaxBoardType);
+    const FieldNumber type =
+        ReadNumberField(*edit(kBoardTypeId), "Board type", kLowestBoardType, kHighestBoardType, false);
+    if (type.refused)
       return;
-    }
-    chosen.boardType = uint16_t(*type);
+    chosen.boardType = uint16_t(*type.value);
     for (const BoardField &field : sizes) {
-      const std::optional<int> value = NumberField(edit(field.id));
-      if (!value || *value < field.low || *value > field.high) {
-        RefuseRange(edit(field.id), field.name, field.low, field.high);
+      const FieldNumber value = ReadNumberField(*edit(field.id), field.name, field.low, field.high, false);
+      if (value.refused)
         return;
-      }
-      chosen.*field.member = *value;
+      chosen.*field.member = int32_t(*value.value);
     }
     d.accept();
   });

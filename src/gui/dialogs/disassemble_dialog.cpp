@@ -6,7 +6,6 @@
 #include <QPushButton>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 
 #include "foundation/msgnumbers.h"
@@ -14,6 +13,7 @@
 #include "gui/shell/help_documents.h"
 #include "gui/shell/resource_builder.h"
 #include "platform/notify.h"
+#include "platform/number_text.h"
 
 namespace tsw {
 namespace {
@@ -23,13 +23,22 @@ constexpr const char *kErrorCaption = "Error";
 } // namespace
 
 std::optional<ADDR24> ParseDasmAddress(const std::string &text) {
-  unsigned segment = 0, offset = 0;
-  if (std::sscanf(text.c_str(), "%2x:*%4x", &segment, &offset) == 2 ||
-      std::sscanf(text.c_str(), "%2x:%4x", &segment, &offset) == 2)
-    return MakeAddr24(uint8_t(segment), uint16_t(offset));
-  if (std::sscanf(text.c_str(), "%4x", &offset) == 1)
-    return MakeAddr24(0, uint16_t(std::min<unsigned>(offset, kDasmOffsetLimit)));
-  return std::nullopt;
+  const size_t colon = text.find(':');
+  if (colon == std::string::npos) {
+    const std::optional<int64_t> offset = plat::ParseWholeNumber(text, 0, UINT16_MAX, 16);
+    if (!offset)
+      return std::nullopt;
+    return MakeAddr24(0, uint16_t(std::min<int64_t>(*offset, kDasmOffsetLimit)));
+  }
+  // The offset may follow the colon with a star.
+  std::string_view offsetText = std::string_view(text).substr(colon + 1);
+  if (offsetText.starts_with('*'))
+    offsetText.remove_prefix(1);
+  const std::optional<int64_t> segment = plat::ParseWholeNumber(text.substr(0, colon), 0, UINT8_MAX, 16);
+  const std::optional<int64_t> offset = plat::ParseWholeNumber(offsetText, 0, UINT16_MAX, 16);
+  if (!segment || !offset)
+    return std::nullopt;
+  return MakeAddr24(uint8_t(*segment), uint16_t(*offset));
 }
 
 void DasmHistory::Add(const std::string &text) {

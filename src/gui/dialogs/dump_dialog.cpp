@@ -8,8 +8,6 @@
 #include <QRadioButton>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -17,9 +15,11 @@
 #include "foundation/msgcatalog.h"
 #include "foundation/msgnumbers.h"
 #include "foundation/restext.h"
+#include "gui/dialogs/number_field.h"
 #include "gui/shell/help_documents.h"
 #include "gui/shell/resource_builder.h"
 #include "platform/notify.h"
+#include "platform/number_text.h"
 
 namespace tsw {
 namespace {
@@ -29,16 +29,15 @@ constexpr uint32_t kLogicalId = 108, kPhysicalId = 109, kFlashId = 111, kBrowseI
 // The labels that follow the controls they name.
 constexpr uint32_t kAddressLabelId = 113, kLengthLabelId = 114, kFileLabelId = 115;
 constexpr size_t kPhysicalDigits = 6;
+// The board's whole memory.
+constexpr int64_t kMostDumpLength = int64_t(1) << 20;
 constexpr const char *kAddressCaption = "Address Error";
 
 std::optional<uint32_t> Hex(const std::string &text, size_t maxDigits) {
-  if (text.empty() || text.size() > maxDigits)
+  if (text.size() > maxDigits || text.find_first_of("+- ") != std::string::npos)
     return std::nullopt;
-  char *end = nullptr;
-  const unsigned long value = std::strtoul(text.c_str(), &end, 16);
-  if (*end != '\0' || text.find_first_of("+- ") != std::string::npos)
-    return std::nullopt;
-  return uint32_t(value);
+  std::optional<int64_t> value = plat::ParseWholeNumber(text, 0, UINT32_MAX, 16);
+  return value ? std::optional<uint32_t>(uint32_t(*value)) : std::nullopt;
 }
 
 void Fill(QComboBox &combo, const DasmHistory &history) {
@@ -192,18 +191,20 @@ bool RunDumpDialog(const LanguageModule &module, QWidget *mainWindow, DumpDialog
       refuse(parsed.error, kAddressCaption, {});
       return;
     }
+    std::optional<int64_t> bytes;
+    if (toFile->isChecked()) {
+      const FieldNumber field = ReadNumberField(*length, "Length", 1, kMostDumpLength, true);
+      if (field.refused)
+        return;
+      bytes = field.value.value_or(kDumpDefaultLength);
+    }
     state.at = *parsed.at;
     state.addresses.last = text;
     state.addresses.Add(text);
     // The board is read from inside the dialog's event loop: what fails
     // there ends the dialog and goes on to the command that opened it.
-    if (toFile->isChecked()) {
-      char *end = nullptr;
-      const std::string lengthText = length->text().toStdString();
-      long bytes = std::strtol(lengthText.c_str(), &end, 10);
-      if (end == lengthText.c_str())
-        bytes = kDumpDefaultLength;
-      if (bytes > 0 && actions.writeFile && !actions.writeFile(state.at, uint32_t(bytes), fileName)) {
+    if (bytes) {
+      if (actions.writeFile && !actions.writeFile(state.at, uint32_t(*bytes), fileName)) {
         refuse(0, GetResourceString(kMsgMessageTitle), FormatMessage<kMsgCannotCreate>(fileName));
         return;
       }

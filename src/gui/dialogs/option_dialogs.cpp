@@ -10,14 +10,12 @@
 
 #include <QLabel>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <limits>
 #include <memory>
 
 #include "foundation/msgcatalog.h"
 #include "foundation/msgnumbers.h"
+#include "gui/dialogs/number_field.h"
 #include "gui/shell/help_documents.h"
 #include "gui/shell/resource_builder.h"
 #include "gui/shell/settings.h"
@@ -59,17 +57,6 @@ QColor ToQColor(uint32_t rgb) { return QColor(int(rgb & 0xFF), int(rgb >> 8 & 0x
 uint32_t FromQColor(const QColor &c) { return uint32_t(c.red()) | uint32_t(c.green()) << 8 | uint32_t(c.blue()) << 16; }
 
 } // namespace
-
-void ApplyEditorOptions(EditorSettings &editor, bool autoIndent, bool removeTrailingWhitespace,
-                        const std::string &tabText) {
-  editor.autoIndent = autoIndent;
-  editor.removeTrailingWhitespace = removeTrailingWhitespace;
-  char *end = nullptr;
-  errno = 0;
-  const long tabs = std::strtol(tabText.c_str(), &end, 10);
-  if (end != tabText.c_str() && errno == 0 && tabs >= 1 && tabs <= std::numeric_limits<uint16_t>::max())
-    editor.tabs = uint16_t(tabs);
-}
 
 const std::vector<DisplayKind> &DisplayKinds() {
   static const std::vector<DisplayKind> kinds = {
@@ -196,9 +183,20 @@ bool RunEditorOptionsDialog(const LanguageModule &module, QWidget *parent, Edito
   tabs->setText(QString::number(editor.tabs));
   indent->setChecked(editor.autoIndent);
   trailing->setChecked(editor.removeTrailingWhitespace);
-  if (!ExecTemplateDialog(*dialog, {}, {kEditorOptionsHelpContext}))
+  std::optional<int64_t> width;
+  const bool accepted = ExecTemplateDialog(*dialog, [&] {
+    const FieldNumber field = ReadNumberField(*tabs, "Tab width", kLeastTabs, kMostTabs, true);
+    if (field.refused)
+      return;
+    width = field.value;
+    dialog->accept();
+  }, {kEditorOptionsHelpContext});
+  if (!accepted)
     return false;
-  ApplyEditorOptions(editor, indent->isChecked(), trailing->isChecked(), tabs->text().toStdString());
+  editor.autoIndent = indent->isChecked();
+  editor.removeTrailingWhitespace = trailing->isChecked();
+  if (width)
+    editor.tabs = uint16_t(*width);
   return true;
 }
 

@@ -22,12 +22,9 @@ struct FontSetting;
 enum class PaneKind : uint8_t;
 enum class ColorRole : uint8_t;
 
-// The editor options as the dialog's controls give them: both flags, and a
-// tab width typed as a signed number that is taken only from 1 up.
-void ApplyEditorOptions(EditorSettings &editor, bool autoIndent, bool removeTrailingWhitespace,
-                        const std::string &tabText);
-
 // Runs the editor options dialog modally; true when OK stored its values.
+// A tab width that is no whole number in range keeps the dialog open; an
+// empty one keeps the width.
 bool RunEditorOptionsDialog(const LanguageModule &module, QWidget *parent, EditorSettings &editor);
 
 // Runs the debugger options dialog modally: how the stdio pane keeps the

@@ -7,9 +7,10 @@
 #include <QPushButton>
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 
+#include "gui/dialogs/number_field.h"
+#include "gui/document/document.h"
 #include "gui/document/text_viewer.h"
 #include "gui/shell/help_documents.h"
 #include "gui/shell/resource_builder.h"
@@ -77,8 +78,6 @@ void AddToSearchHistory(cComboList &history, const std::string &text) {
   if (std::find(entries.begin(), entries.end(), text) == entries.end())
     history.Push(text);
 }
-
-int GotoLineNumber(const std::string &text) { return std::atoi(text.c_str()); }
 
 cComboList *ModuleSearchDialogs::History(bool replacement) const {
   if (!state_.kept)
@@ -192,9 +191,17 @@ std::optional<int> ModuleSearchDialogs::GotoLine(QWidget *parent) {
   if (!text)
     return std::nullopt;
   text->setMaxLength(int(kGotoTextLimit));
-  if (!ExecTemplateDialog(*dialog))
+  std::optional<int> line;
+  const bool accepted = ExecTemplateDialog(*dialog, [&] {
+    const FieldNumber field = ReadNumberField(*text, "Line", 1, gui::kMaxLines, false);
+    if (field.refused)
+      return;
+    line = int(*field.value);
+    dialog->accept();
+  });
+  if (!accepted)
     return std::nullopt;
-  return GotoLineNumber(text->text().toStdString());
+  return line;
 }
 
 } // namespace tsw

@@ -35,9 +35,6 @@ struct SearchDialogState {
 // letter: one that differs only in case is a new entry.
 void AddToSearchHistory(cComboList &history, const std::string &text);
 
-// The line number of a go-to text, read as atoi reads it.
-int GotoLineNumber(const std::string &text);
-
 // The dialogs as the editor reaches them.
 class SearchDialogs {
 public:

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QMenu>
 #include <QScreen>
 #include <QSessionManager>
@@ -34,6 +35,7 @@
 #include "gui/shell/recent_files.h"
 #include "gui/shell/shell_panes.h"
 #include "gui/shell/shell_state.h"
+#include "gui/shell/signal_ending.h"
 #include "gui/shell/status_bar.h"
 #include "platform/paths.h"
 #include "platform/serialport.h"
@@ -46,6 +48,9 @@ constexpr const char *kTipsFile = "tsw.tip";
 constexpr const char *kShippedTips = "../help/tsw.tip";
 constexpr const char *kAboutTemplate = "DIALOG_ABOUT";
 constexpr uint32_t kAboutVersionId = 1002;
+// How many turns of the event loop an ending on a signal gives the modal
+// dialogs to go, and how many nested dialogs it closes in one turn.
+constexpr int kTurnsForDialogsToGo = 32;
 
 std::string WithSeparator(std::string dir) {
   if (dir.empty() || !plat::IsSeparator(dir.back()))
@@ -212,8 +217,10 @@ void tswApp::RegisterCommands() {
   commands_.Add(
       cmd::kOfflineCompile,
       [this] {
-        if (module_ && RunBoardDescriptionDialog(*module_, frame_, settings_->compiler.offlineBoard))
+        if (module_ && RunBoardDescriptionDialog(*module_, frame_, settings_->compiler.offlineBoard)) {
+          SaveSettings();
           client_->Builds()->OfflineCompileCommand();
+        }
       },
       [this] { return client_ && client_->Builds() && !Shell().editorFrames.Empty(); });
 }
@@ -343,6 +350,45 @@ void tswApp::RebuildRecentMenu() {
   }
 }
 
+void tswApp::EndWithoutQuestions() {
+  // Before the window is up, start-up ends where it can.
+  if (!frame_) {
+    sessionEnding_ = true;
+    return;
+  }
+  if (Shell().endingWithoutQuestions)
+    return;
+  Shell().endingWithoutQuestions = true;
+  // What the session chose is kept first, whatever happens on the way out.
+  client_->SaveWindowStates();
+  ExitOnceDialogsAreGone(kTurnsForDialogsToGo);
+}
+
+// A modal dialog's command goes on once its loop is left, and may open
+// another: the exit waits for a turn of the event loop without one, or
+// goes ahead after a bounded number of turns.
+void tswApp::ExitOnceDialogsAreGone(int turnsLeft) {
+  bool closed = false;
+  for (int nested = 0; nested < kTurnsForDialogsToGo; ++nested) {
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal)
+      break;
+    if (auto *dialog = qobject_cast<QDialog *>(modal))
+      dialog->reject();
+    else
+      modal->close();
+    closed = true;
+  }
+  if (closed && turnsLeft > 0) {
+    QTimer::singleShot(0, frame_, [this, turnsLeft] { ExitOnceDialogsAreGone(turnsLeft - 1); });
+    return;
+  }
+  if (QAction *exit = frame_->Action(cmd::kExit); exit && exit->isEnabled())
+    exit->trigger();
+  else
+    frame_->close();
+}
+
 void tswApp::FrameCleanup() {
   client_->SaveWindowStates();
   SaveSettings();
@@ -450,6 +496,7 @@ int RunTsw(int argc, char **argv, const RunOptions &options) {
     sourceEditors.SetFunctionHelp(&functionHelp);
     cleanup.Add([] { driver::ClearBiosSymbols(); });
     cleanup.Add([] { SetMessageTexts(nullptr); });
+    SignalEnding signalEnding([&app] { app.EndWithoutQuestions(); });
     bool ready = false;
     try {
       ready = app.InitInstance();

@@ -68,6 +68,10 @@ public:
   Settings &AppSettings() { return *settings_; }
 
   void SetSessionEnding() { sessionEnding_ = true; }
+  // Ends as File > Exit does, asking nothing: the settings are written at
+  // once, every modal dialog goes as after Cancel, and documents with
+  // changes stay as they are on disk.
+  void EndWithoutQuestions();
   // Whether a serial device is there; the file system's word by default.
   std::function<bool(const std::string &device)> serialDevicePresent;
   // The module the menus and accelerators come from.
@@ -79,6 +83,7 @@ private:
   void ApplyViewToggles();
   void SaveSettings();
   void FrameCleanup();
+  void ExitOnceDialogsAreGone(int turnsLeft);
   void RebuildRecentMenu();
 
   // StartupServices.

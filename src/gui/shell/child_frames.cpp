@@ -77,7 +77,8 @@ void RestorePlacement(const WindowPlacement &record, QMdiSubWindow &frame) {
 }
 
 bool AskToCloseEditor(EditorPane &view) {
-  if (!view.Modified())
+  // Ending on a signal, the file stays as it is on disk.
+  if (!view.Modified() || Shell().endingWithoutQuestions)
     return true;
   std::string text = plat::FormatText(LoadText(kMsgSaveChanges, kFormatSize), view.FileName());
   text.resize(std::min(text.size(), kQuestionSize - 1));

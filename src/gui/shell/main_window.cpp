@@ -270,26 +270,34 @@ void cMainWindow::RegisterCommands() {
       listChanged();
     }
   });
+  // What an options dialog's OK changes is written at once, so that the
+  // session's choices outlive an end that writes nothing.
   add(cmd::kDisplayOptions, [this] {
     if (module_)
-      RunDisplayOptionsDialog(*module_, this, settings_, SystemChoosers(settings_),
-                              [this] { NotifyDisplayOptionsChanged(); });
+      RunDisplayOptionsDialog(*module_, this, settings_, SystemChoosers(settings_), [this] {
+        NotifyDisplayOptionsChanged();
+        SaveSettings();
+      });
   });
   // New editor options reach every open editor at once.
   add(cmd::kEditorOptions, [this] {
-    if (module_ && RunEditorOptionsDialog(*module_, this, settings_.editor))
+    if (module_ && RunEditorOptionsDialog(*module_, this, settings_.editor)) {
       NotifyDisplayOptionsChanged();
+      SaveSettings();
+    }
   });
   add(cmd::kCompilerOptions, [this] {
     if (!module_)
       return;
     CompilerOptionValues values = driver::CompilerOptions();
-    if (RunCompilerOptionsDialog(*module_, this, settings_, values, compilerOptionServices))
+    if (RunCompilerOptionsDialog(*module_, this, settings_, values, compilerOptionServices)) {
       driver::SetCompilerOptions(values);
+      SaveSettings();
+    }
   });
   add(cmd::kDebuggerOptions, [this] {
-    if (module_)
-      RunDebuggerOptionsDialog(*module_, this, settings_.stdio);
+    if (module_ && RunDebuggerOptionsDialog(*module_, this, settings_.stdio))
+      SaveSettings();
   });
   add(cmd::kInformation, [this] {
     if (module_)
@@ -343,6 +351,7 @@ void cMainWindow::RegisterCommands() {
     CloseSerialPort();
     if (linkSettingsChanged)
       linkSettingsChanged();
+    SaveSettings();
   });
   AddHelpCommands(commands_, settings_);
   add(cmd::kFunctionHelp, [this] {

@@ -136,6 +136,10 @@ protected:
   void changeEvent(QEvent *event) override;
 
 private:
+  void SaveSettings() {
+    if (saveSettings)
+      saveSettings();
+  }
   void RegisterCommands();
   void RegisterBuildCommands();
   std::optional<std::string> AskForFileToOpen();

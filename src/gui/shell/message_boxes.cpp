@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <cstdio>
+
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status_bar.h"
 
@@ -45,6 +47,12 @@ plat::Answer ToAnswer(int button) {
 
 plat::Answer QtNotifier::MessageBox(const std::string &title, const std::string &text, plat::Buttons buttons,
                                     plat::Icon icon) {
+  // Ending on a signal, a box would wait for ever: its text goes to
+  // standard error and the box is taken as cancelled.
+  if (Shell().endingWithoutQuestions) {
+    std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+    return buttons == plat::Buttons::Ok ? plat::IDOK : buttons == plat::Buttons::YesNo ? plat::IDNO : plat::IDCANCEL;
+  }
   QMessageBox box(ToIcon(icon), QString::fromUtf8(title), QString::fromUtf8(text), ToButtons(buttons),
                   QApplication::activeWindow());
   return ToAnswer(box.exec());

@@ -1,12 +1,12 @@
 #include "gui/shell/recent_files.h"
 
+#include "gui/shell/stored_values.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace tsw {
 namespace {
@@ -16,16 +16,6 @@ constexpr const char *kOrderKey = "Recent File List";
 constexpr size_t kOrderSize = 11;
 
 std::string SlotSection(char letter) { return std::string("File ") + letter; }
-
-std::optional<int64_t> ParseNumber(const std::optional<std::string> &text) {
-  if (!text)
-    return std::nullopt;
-  long long value;
-  int used = 0;
-  if (std::sscanf(text->c_str(), "%lld%n", &value, &used) != 1 || static_cast<size_t>(used) != text->size())
-    return std::nullopt;
-  return value;
-}
 
 } // namespace
 
@@ -81,38 +71,35 @@ void RecentFiles::Reset() {
   limit_ = kDefaultLimit;
 }
 
-void RecentFiles::Load(const plat::ProfileDocument &doc, std::string_view mainSection) {
-  if (std::optional<int64_t> limit = ParseNumber(doc.Get(mainSection, kLimitKey)))
+void RecentFiles::Load(StoredValues &stored, std::string_view mainSection) {
+  // At most every slot is usable, and none below 0.
+  if (std::optional<int64_t> limit = stored.Number(mainSection, kLimitKey, ValueRange::Of<int16_t>()))
     limit_ = static_cast<int16_t>(std::min<int64_t>(*limit, kSlotCount));
 
   // Only letters of usable slots, each once, stay: a damaged order text
   // must not name a slot twice or one outside the list.
   order_.clear();
-  std::string stored = doc.Get(mainSection, kOrderKey).value_or("");
-  if (stored.size() < kOrderSize)
-    for (char c : stored)
-      if (c >= 'A' && c < char('A' + UsableSlots()) && order_.find(c) == std::string::npos)
-        order_ += c;
+  std::string order = stored.Text(mainSection, kOrderKey, kOrderSize).value_or("");
+  for (char c : order)
+    if (c >= 'A' && c < char('A' + UsableSlots()) && order_.find(c) == std::string::npos)
+      order_ += c;
 
+  constexpr ValueRange kEdge = ValueRange::Of<int32_t>(), kWord = ValueRange::Of<uint16_t>();
   for (char letter = 'A'; letter < char('A' + UsableSlots()); ++letter) {
     std::string section = SlotSection(letter);
     RecentFileRecord &record = Slot(letter);
     record = RecentFileRecord{};
-    std::string path = doc.Get(section, "Path").value_or("");
-    if (path.size() < RecentFileRecord::kPathSize)
-      record.path = path;
-    std::string window = doc.Get(section, "Window").value_or("");
-    int x, y, w, h, z;
-    if (std::sscanf(window.c_str(), "%d,%d,%d,%d,%d", &x, &y, &w, &h, &z) == 5) {
-      record.x = x, record.y = y, record.width = w, record.height = h;
-      record.zoomed = static_cast<uint16_t>(z);
+    record.path = stored.Text(section, "Path", RecentFileRecord::kPathSize).value_or("");
+    if (std::optional<std::vector<int64_t>> window =
+            stored.Numbers(section, "Window", {kEdge, kEdge, kEdge, kEdge, {0, 1}})) {
+      record.x = int32_t((*window)[0]), record.y = int32_t((*window)[1]);
+      record.width = int32_t((*window)[2]), record.height = int32_t((*window)[3]);
+      record.zoomed = uint16_t((*window)[4]);
     }
-    record.topRow = static_cast<uint16_t>(ParseNumber(doc.Get(section, "Top Row")).value_or(0));
-    std::string cursor = doc.Get(section, "Cursor").value_or("0,0");
-    int line, column;
-    if (std::sscanf(cursor.c_str(), "%d,%d", &line, &column) == 2) {
-      record.caretLine = static_cast<uint16_t>(line);
-      record.caretColumn = static_cast<uint16_t>(column);
+    record.topRow = uint16_t(stored.Number(section, "Top Row", kWord).value_or(0));
+    if (std::optional<std::vector<int64_t>> caret = stored.Numbers(section, "Cursor", {kWord, kWord})) {
+      record.caretLine = uint16_t((*caret)[0]);
+      record.caretColumn = uint16_t((*caret)[1]);
     }
   }
 }

@@ -17,6 +17,7 @@ namespace tsw {
 namespace plat {
 class ProfileDocument;
 }
+class StoredValues;
 
 struct RecentFileRecord {
   static constexpr size_t kPathSize = 260;
@@ -57,7 +58,7 @@ public:
   // The limit and order as a fresh start has them.
   void Reset();
 
-  void Load(const plat::ProfileDocument &doc, std::string_view mainSection);
+  void Load(StoredValues &stored, std::string_view mainSection);
   void Save(plat::ProfileDocument &doc, std::string_view mainSection) const;
 
 private:

@@ -3,14 +3,13 @@
 #include "foundation/msgcatalog.h"
 #include "foundation/msgnumbers.h"
 #include "foundation/restext.h"
+#include "gui/shell/stored_values.h"
 #include "platform/notify.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 
 #include <fmt/format.h>
 
-#include <charconv>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <variant>
@@ -31,9 +30,19 @@ constexpr const char *kResourceModuleKey = "Resource Module";
 
 constexpr uint32_t kPathBuffer = 260;
 constexpr uint32_t kLongTextBuffer = 514;
-constexpr uint32_t kColorBuffer = 80;
 constexpr uint16_t kMinMessageRows = 2;
+// "Max Rows" keeps the rows less one; the Compiler Options give at most the
+// most errors and warnings and the rows beyond them.
+constexpr int64_t kMostStoredRows = kMostMaxErrors + kMostWarningTotal + kMessageRowsBeyondLimits - 1;
+// The rates the Communications offer.
+constexpr int64_t kLowestBaudRate = 110, kHighestBaudRate = 256000;
 constexpr int32_t kPointsPerInch = 72;
+constexpr ValueRange kFontPoints{1, 1000};
+// The weights of a font, from thin to heavy.
+constexpr ValueRange kFontWeight{0, 1000};
+constexpr ValueRange kColorPart{0, 255};
+// The settings not taken that the start lists by name.
+constexpr size_t kMostListedNotTaken = 12;
 constexpr uint32_t kMarkText = Rgb(0, 0, 0);
 constexpr uint32_t kExecutionMark = Rgb(170, 230, 170);
 constexpr uint32_t kBreakpointMark = Rgb(250, 180, 180);
@@ -61,7 +70,13 @@ struct Key {
   const char *text = nullptr;    // default of a text; null keeps the current content
   uint32_t buffer = kPathBuffer; // bytes of a text, its terminating zero included
   Access access = Access::kReadWrite;
+  std::optional<ValueRange> range = std::nullopt; // of a number; its field's width when none
 };
+
+Key Ranged(Key key, int64_t low, int64_t high) {
+  key.range = ValueRange{low, high};
+  return key;
+}
 
 constexpr Access RO = Access::kReadOnly;
 constexpr Access WO = Access::kWriteOnly;
@@ -71,7 +86,7 @@ const Key kKeys[] = {
     {kMain, kResourceModuleKey, FIELD(main.resourceModule), 0, nullptr, kPathBuffer},
     {kMain, "Executable Directory", FIELD(main.executableDirectory), 0, nullptr, kPathBuffer, WO},
     {kMain, "ToolBarOn", FIELD(main.toolBarOn), 1},
-    {kMain, "BIOSFileType", FIELD(main.biosFileType), 0},
+    Ranged({kMain, "BIOSFileType", FIELD(main.biosFileType), 0}, 0, 1),
     {kMain, "UserLibEnabled", FIELD(main.userLibEnabled), 0},
     {kMain, "UserBIOSEnabled", FIELD(main.userBiosEnabled), 0},
     {kMain, "restrictWatchExp", FIELD(main.restrictWatchExp), 0},
@@ -93,45 +108,51 @@ const Key kKeys[] = {
     {kPersonality, "DefaultKeywordURL", FIELD(personality.defaultKeywordURL), 0, nullptr, kLongTextBuffer},
     {kPersonality, "DefaultFunctionURL", FIELD(personality.defaultFunctionURL), 0, nullptr, kLongTextBuffer},
     {kPersonality, "DefaultOperatorURL", FIELD(personality.defaultOperatorURL), 0, nullptr, kLongTextBuffer},
-    {kPersonality, "Mode", FIELD(personality.memoryMode), 0, nullptr, 0, RO},
+    Ranged({kPersonality, "Mode", FIELD(personality.memoryMode), 0, nullptr, 0, RO}, 0, 2),
 
     // Port n is the n-th serial device of the machine: the first is there
     // whenever any is.
-    {kComm, "Port", FIELD(comm.port), 1},
+    Ranged({kComm, "Port", FIELD(comm.port), 1}, 1, UINT16_MAX),
     {kComm, "Port Device", FIELD(comm.portDevice), 0, ""},
-    {kComm, "Baud Rate", FIELD(comm.baudRate), 115200},
-    {kComm, "Stop Bits", FIELD(comm.stopBits), 0},
+    Ranged({kComm, "Baud Rate", FIELD(comm.baudRate), 115200}, kLowestBaudRate, kHighestBaudRate),
+    Ranged({kComm, "Stop Bits", FIELD(comm.stopBits), 0}, 0, 2),
     {kComm, "Full Duplex", FIELD(comm.fullDuplex), 1},
     {kComm, "Safety", FIELD(comm.safety), 0},
     {kComm, "UseTCP", FIELD(comm.useTcp), 0},
     {kComm, "Net Address", FIELD(comm.netAddress), 0},
     {kComm, "String Net Address", FIELD(comm.netAddressText), 0, "", 16},
     {kComm, "TCP Controller Name", FIELD(comm.controllerName), 0, "", 256},
-    {kComm, "TCP Port", FIELD(comm.tcpPort), 4244},
+    Ranged({kComm, "TCP Port", FIELD(comm.tcpPort), 4244}, 1, UINT16_MAX),
     {kComm, "EnableTCP", FIELD(comm.enableTcp), 1},
     {kComm, "RTS Flow", FIELD(comm.rtsFlow), 0, nullptr, 0, RO},
     {kComm, "DisableModemInt", FIELD(comm.disableModemInt), 1},
     {kComm, "ToolHelpTimer", FIELD(comm.toolHelpTimer), 0, nullptr, 0, RO},
 
     // "Max Rows" is stored as rows - 1 and read apart.
-    {kCompiler, "Max Errors", FIELD(compiler.maxErrors), 10},
-    {kCompiler, "Max Serious Warnings", FIELD(compiler.maxSeriousWarnings), 10},
-    {kCompiler, "Max Trivial Warnings", FIELD(compiler.maxTrivialWarnings), 10},
+    Ranged({kCompiler, "Max Errors", FIELD(compiler.maxErrors), 10}, kLeastMaxErrors, kMostMaxErrors),
+    // Each is half of a warning total, rounded down and up.
+    Ranged({kCompiler, "Max Serious Warnings", FIELD(compiler.maxSeriousWarnings), 10}, kLeastWarningTotal / 2,
+           kMostWarningTotal / 2),
+    Ranged({kCompiler, "Max Trivial Warnings", FIELD(compiler.maxTrivialWarnings), 10}, kLeastWarningTotal / 2,
+           kMostWarningTotal - kMostWarningTotal / 2),
     {kCompiler, "No Bouncers", FIELD(compiler.noBouncers), 1},
     {kCompiler, "Storage Class Warning", FIELD(compiler.storageClassWarning), 0},
     {kCompiler, "Zero Pad Bin File", FIELD(compiler.zeroPadBinFile), 1},
     {kCompiler, "Include Time Stamp", FIELD(compiler.includeTimeStamp), 1},
     // A Z180 board: 18.432 MHz, 128 KB of RAM, 256 KB of flash.
-    {kCompiler, "Offline Board Type", FIELD(compiler.offlineBoard.boardType), 1},
-    {kCompiler, "Offline Crystal Speed", FIELD(compiler.offlineBoard.crystalSpeed), 18432000},
-    {kCompiler, "Offline RAM Size", FIELD(compiler.offlineBoard.ramSize), 128},
-    {kCompiler, "Offline Flash Size", FIELD(compiler.offlineBoard.flashSize), 256},
+    Ranged({kCompiler, "Offline Board Type", FIELD(compiler.offlineBoard.boardType), 1}, kLowestBoardType,
+           kHighestBoardType),
+    Ranged({kCompiler, "Offline Crystal Speed", FIELD(compiler.offlineBoard.crystalSpeed), 18432000}, kLowestCrystal,
+           kHighestCrystal),
+    Ranged({kCompiler, "Offline RAM Size", FIELD(compiler.offlineBoard.ramSize), 128}, kSizeUnitKb, kLargestSizeKb),
+    Ranged({kCompiler, "Offline Flash Size", FIELD(compiler.offlineBoard.flashSize), 256}, kSizeUnitKb, kLargestSizeKb),
 
     {kStdio, "ANSI Escapes", FIELD(stdio.ansiEscapes), 1, nullptr, 0, RO},
     {kStdio, "DOS Colors", FIELD(stdio.dosColors), 0, nullptr, 0, RO},
     {kStdio, "ANSI Arrows", FIELD(stdio.ansiArrows), 0, nullptr, 0, RO},
     {kStdio, "DOS Arrows", FIELD(stdio.dosArrows), 0, nullptr, 0, RO},
-    {kStdio, "Cursor", FIELD(stdio.cursor), 0},
+    // The character the terminal shows as its caret; 0 shows none.
+    Ranged({kStdio, "Cursor", FIELD(stdio.cursor), 0}, 0, UINT8_MAX),
     {kStdio, "Input From File", FIELD(stdio.inputFromFile), 0, nullptr, 0, RO},
     {kStdio, "Input Path", FIELD(stdio.inputPath), 0, "TS.IN", kPathBuffer, RO},
     {kStdio, "Half Duplex", FIELD(stdio.halfDuplex), 0, nullptr, 0, RO},
@@ -152,7 +173,7 @@ const Key kKeys[] = {
     {kLocations, "DefaultUSERBIOS", FIELD(locations.defaultUserBios), 0, ""},
     {kLocations, "UserLibDir", FIELD(locations.userLibDir), 0, "lib.dir"},
 
-    {kEditor, "Tabs", FIELD(editor.tabs), 3},
+    Ranged({kEditor, "Tabs", FIELD(editor.tabs), 3}, kLeastTabs, kMostTabs),
     {kEditor, "Auto Indent", FIELD(editor.autoIndent), 1},
     {kEditor, "Remove Trailing Whitespace", FIELD(editor.removeTrailingWhitespace), 1},
 
@@ -229,36 +250,15 @@ constexpr HistoryKey kHistories[] = {
 };
 constexpr size_t kHistorySaveOrder[] = {0, 1, 3, 2, 4};
 
-// Stored numbers are decimal; anything else is not a number.
-std::optional<int64_t> ParseNumber(const std::optional<std::string> &text) {
-  if (!text || text->empty())
+// "Default", or a colour as "red,green,blue", each from 0 to 255.
+std::optional<uint32_t> ReadRgb(StoredValues &stored, const char *section, const std::string &key) {
+  std::optional<std::string> text = stored.Stored(section, key);
+  if (!text || *text == "Default")
     return std::nullopt;
-  int64_t value = 0;
-  const char *end = text->data() + text->size();
-  auto [ptr, ec] = std::from_chars(text->data(), end, value);
-  if (ec != std::errc() || ptr != end)
+  std::optional<std::vector<int64_t>> rgb = stored.Numbers(section, key, {kColorPart, kColorPart, kColorPart});
+  if (!rgb)
     return std::nullopt;
-  return value;
-}
-
-// A text too long for its buffer is not read.
-std::optional<std::string> ReadText(const plat::ProfileDocument &doc, const char *section, const char *key,
-                                    uint32_t buffer) {
-  std::optional<std::string> text = doc.Get(section, key);
-  if (text && text->size() >= buffer)
-    return std::nullopt;
-  return text;
-}
-
-int64_t ReadNumber(const plat::ProfileDocument &doc, const char *section, const char *key, int64_t def) {
-  return ParseNumber(doc.Get(section, key)).value_or(def);
-}
-
-std::optional<uint32_t> ParseRgb(const std::string &text) {
-  int red, green, blue;
-  if (std::sscanf(text.c_str(), "%d,%d,%d", &red, &green, &blue) != 3)
-    return std::nullopt;
-  return Rgb(static_cast<uint32_t>(red), static_cast<uint32_t>(green), static_cast<uint32_t>(blue));
+  return Rgb(uint32_t((*rgb)[0]), uint32_t((*rgb)[1]), uint32_t((*rgb)[2]));
 }
 
 std::string RgbText(uint32_t rgb) { return fmt::format("{},{},{}", RedOf(rgb), GreenOf(rgb), BlueOf(rgb)); }
@@ -278,20 +278,20 @@ void SetDefault(Settings &s, const Key &key) {
       key.field);
 }
 
-void ReadKey(Settings &s, const plat::ProfileDocument &doc, const Key &key) {
+void ReadKey(Settings &s, StoredValues &stored, const Key &key) {
   std::visit(
       [&](auto ref) {
         auto *field = ref(s);
         using T = std::remove_pointer_t<decltype(field)>;
         if constexpr (std::is_same_v<T, std::string>) {
-          if (std::optional<std::string> text = ReadText(doc, key.section, key.name, key.buffer))
+          if (std::optional<std::string> text = stored.Text(key.section, key.name, key.buffer))
             *field = *text;
           else if (key.text)
             *field = key.text;
-        } else if constexpr (std::is_same_v<T, bool>) {
-          *field = ReadNumber(doc, key.section, key.name, key.number) != 0;
         } else {
-          *field = static_cast<T>(ReadNumber(doc, key.section, key.name, key.number));
+          // A flag is on for any number but 0.
+          const ValueRange width = std::is_same_v<T, bool> ? ValueRange::Of<int64_t>() : ValueRange::Of<T>();
+          *field = static_cast<T>(stored.Number(key.section, key.name, key.range.value_or(width)).value_or(key.number));
         }
       },
       key.field);
@@ -376,7 +376,9 @@ std::string SettingsFilePath(std::string_view versionText) {
 
 void ReadResourceModuleName(std::string_view versionText, std::string &name) {
   plat::ProfileDocument doc(SettingsFilePath(versionText));
-  if (std::optional<std::string> text = ReadText(doc, kMain, kResourceModuleKey, kPathBuffer))
+  // What is not taken here is told when the settings load.
+  StoredValues stored(doc);
+  if (std::optional<std::string> text = stored.Text(kMain, kResourceModuleKey, kPathBuffer))
     name = *text;
 }
 
@@ -425,12 +427,29 @@ void Settings::Load() {
   plat::ProfileDocument doc(path_);
   if (doc.Refused())
     TellLossOnce(FormatMessage<kMsgSettingsUnreadable>(path_));
-  ReadAll(doc);
+  StoredValues stored(doc);
+  ReadAll(stored);
+  TellNotTaken(stored.NotTaken());
   WriteDocumentPages(doc);
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ec);
   if (!doc.Save())
     TellLossOnce(FormatMessage<kMsgSettingsUnwritable>(path_));
+}
+
+// One box for them all, each setting with what the file holds, the list cut
+// where it would not fit the screen.
+void Settings::TellNotTaken(const std::vector<std::string> &notTaken) const {
+  if (notTaken.empty())
+    return;
+  std::string list;
+  for (size_t i = 0; i < notTaken.size() && i < kMostListedNotTaken; ++i)
+    list += "\n" + notTaken[i];
+  if (notTaken.size() > kMostListedNotTaken)
+    list += "\n...";
+  plat::Notifier().MessageBox(GetResourceString(kMsgMessageTitle),
+                              FormatMessage<kMsgSettingsNotTaken>(path_, int(notTaken.size()), list), plat::Buttons::Ok,
+                              plat::Icon::Warning);
 }
 
 // Every save of the session would fail the same way: the user is told once.
@@ -441,63 +460,63 @@ void Settings::TellLossOnce(const std::string &text) {
   plat::Notifier().MessageBox(GetResourceString(kMsgMessageTitle), text, plat::Buttons::Ok, plat::Icon::Warning);
 }
 
-void Settings::ReadAll(const plat::ProfileDocument &doc) {
+void Settings::ReadAll(StoredValues &stored) {
   for (const Key &key : kKeys)
     if (key.access != Access::kWriteOnly)
-      ReadKey(*this, doc, key);
+      ReadKey(*this, stored, key);
 
-  int64_t storedRows = ReadNumber(doc, kCompiler, "Max Rows", 0);
+  const int64_t storedRows = stored.Number(kCompiler, "Max Rows", {0, kMostStoredRows}).value_or(0);
   compiler.maxRows = static_cast<uint16_t>(std::max<int64_t>(storedRows + 1, kMinMessageRows));
   comm.currentBaud = comm.baudRate;
 
   for (size_t i = 0; i < kPaneKindCount; ++i) {
     PaneSettings &pane = panes[i];
     const char *section = kPanes[i].section;
-    int64_t points = ReadNumber(doc, section, "Font Height", 10);
+    int64_t points = stored.Number(section, "Font Height", kFontPoints).value_or(10);
     pane.font = FontSetting{};
     pane.font.height = static_cast<int32_t>(-((points * dpi_ + 71) / kPointsPerInch));
-    pane.font.faceName = ReadText(doc, section, "Font Name", FontSetting::kFaceNameSize).value_or("Courier New");
-    pane.font.weight = static_cast<int32_t>(ReadNumber(doc, section, "Font Weight", 400));
-    pane.font.charSet = static_cast<uint8_t>(ReadNumber(doc, section, "Character Set", 1));
+    pane.font.faceName = stored.Text(section, "Font Name", FontSetting::kFaceNameSize).value_or("Courier New");
+    pane.font.weight = static_cast<int32_t>(stored.Number(section, "Font Weight", kFontWeight).value_or(400));
+    pane.font.charSet =
+        static_cast<uint8_t>(stored.Number(section, "Character Set", ValueRange::Of<uint8_t>()).value_or(1));
     pane.font.pitchAndFamily = FontSetting::kFixedPitch;
   }
   for (size_t i = 0; i < kPaneKindCount; ++i) {
     for (const ColorKey &key : ColorKeysOf(static_cast<PaneKind>(i))) {
       ColorSetting &color = panes[i].Color(key.role);
       color.useDefault = 1;
-      std::string text = ReadText(doc, kPanes[i].section, key.name, kColorBuffer).value_or("Default");
-      if (std::optional<uint32_t> rgb = ParseRgb(text))
+      if (std::optional<uint32_t> rgb = ReadRgb(stored, kPanes[i].section, key.name))
         color = {0, *rgb};
     }
   }
 
   environment.startLocation = plat::CurrentDirectory();
-  for (size_t n = 0; n < EnvironmentSettings::kCustomColorCount; ++n) {
-    std::string text = ReadText(doc, kEnvironment, fmt::format("CustomColor{}", n).c_str(), kColorBuffer).value_or("");
-    environment.customColors[n] = ParseRgb(text).value_or(kWhite);
-  }
+  for (size_t n = 0; n < EnvironmentSettings::kCustomColorCount; ++n)
+    environment.customColors[n] = ReadRgb(stored, kEnvironment, fmt::format("CustomColor{}", n)).value_or(kWhite);
 
   for (PaneKind kind : kPlacementOrder) {
     const char *section = kPanes[static_cast<size_t>(kind)].section;
     WindowPlacement &record = Pane(kind).placement;
-    PlacementRect rect{static_cast<int32_t>(ReadNumber(doc, section, "Left", 0)),
-                       static_cast<int32_t>(ReadNumber(doc, section, "Top", 0)),
-                       static_cast<int32_t>(ReadNumber(doc, section, "Right", 0)),
-                       static_cast<int32_t>(ReadNumber(doc, section, "Bottom", 0))};
+    auto edge = [&](const char *key) {
+      return static_cast<int32_t>(stored.Number(section, key, ValueRange::Of<int32_t>()).value_or(0));
+    };
+    PlacementRect rect{edge("Left"), edge("Top"), edge("Right"), edge("Bottom")};
     if (rect.left != rect.right && rect.top != rect.bottom) {
       record.placement.normalPosition = rect;
       record.state = WindowPlacement::kRectangle;
     }
-    record.open = ReadNumber(doc, section, "Open", record.open) != 0;
+    record.open = stored.Number(section, "Open", ValueRange::Of<int64_t>()).value_or(record.open) != 0;
   }
 
-  recentFiles.Load(doc, kMain);
+  recentFiles.Load(stored, kMain);
 
   for (const HistoryKey &history : kHistories) {
     cComboList &list = environment.*history.list;
     list.Clear(); // a second load must not add the stored entries again
-    int64_t count = std::clamp<int64_t>(ReadNumber(doc, kEnvironment, history.count, 0), 0, list.Capacity());
-    list.SetFromCommaText(doc.Get(kEnvironment, history.text).value_or(""), static_cast<int32_t>(count));
+    // A count beyond the list's room takes as many as it holds.
+    int64_t count = std::clamp<int64_t>(
+        stored.Number(kEnvironment, history.count, ValueRange::Of<int64_t>()).value_or(0), 0, list.Capacity());
+    list.SetFromCommaText(stored.Stored(kEnvironment, history.text).value_or(""), static_cast<int32_t>(count));
   }
   MakePathsNative(*this);
 }

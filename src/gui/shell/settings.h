@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Every user setting of the IDE, loaded once at start-up from one ini file
 // per user and version and written back once at shut-down. A file that
@@ -20,6 +21,7 @@ namespace tsw {
 namespace plat {
 class ProfileDocument;
 }
+class StoredValues;
 
 constexpr uint32_t Rgb(uint32_t red, uint32_t green, uint32_t blue) {
   return (red & 255) | (green & 255) << 8 | (blue & 255) << 16;
@@ -127,6 +129,9 @@ struct MainSettings {
   int32_t left, top, right, bottom;
 };
 
+// The tab widths the editor takes.
+inline constexpr uint16_t kLeastTabs = 1, kMostTabs = 32;
+
 struct EditorSettings {
   uint16_t tabs;
   bool autoIndent, removeTrailingWhitespace;
@@ -150,6 +155,14 @@ struct CommunicationSettings {
   uint16_t disableModemInt; // carried
   uint16_t toolHelpTimer;   // read only
 };
+
+// The limits of a compile's listed messages the Compiler Options take: the
+// errors, and the warnings, serious and trivial together, which the options
+// split between the two.
+inline constexpr uint16_t kLeastMaxErrors = 1, kMostMaxErrors = 100;
+inline constexpr uint16_t kLeastWarningTotal = 2, kMostWarningTotal = 100;
+// The message window keeps this many rows besides the errors and warnings.
+inline constexpr uint16_t kMessageRowsBeyondLimits = 2;
 
 // The IDE's own compiler options ("Tessel C Compiler"), not the tsw.cfg record.
 struct CompilerPreferences {
@@ -269,7 +282,8 @@ public:
   RecentFiles recentFiles;
 
 private:
-  void ReadAll(const plat::ProfileDocument &doc);
+  void ReadAll(StoredValues &stored);
+  void TellNotTaken(const std::vector<std::string> &notTaken) const;
   void WriteAll(plat::ProfileDocument &doc, const SettingsHost *host);
   void WriteDocumentPages(plat::ProfileDocument &doc) const;
   void TellLossOnce(const std::string &text);

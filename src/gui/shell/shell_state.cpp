@@ -42,6 +42,7 @@ void ResetShellState() {
   s.currentProgramFrame = nullptr;
   s.statusBar = nullptr;
   s.pollReentry = false;
+  s.endingWithoutQuestions = false;
   s.lastPolledRunState = 0;
   s.functionHelpWord.clear();
 }

@@ -54,6 +54,8 @@ struct ShellState {
   std::unique_ptr<MessageDialogHost> pleaseWaitHost;
   std::unique_ptr<cDialogControl> pleaseWait;
   bool pollReentry = false;
+  // The program ends on a signal: nobody is there to answer a question.
+  bool endingWithoutQuestions = false;
   int lastPolledRunState = 0;
   std::string functionHelpWord;
 

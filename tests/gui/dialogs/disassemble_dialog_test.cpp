@@ -36,6 +36,12 @@ TEST(DasmAddressTest, SegmentAndOffsetOrAnOffsetBelowTheKernel) {
       {"def0", MakeAddr24(0, 0xDEF0)},
       {"xyz", std::nullopt},
       {"", std::nullopt},
+      // Nothing typed is cut off or wrapped round.
+      {"12345", std::nullopt},
+      {"4100zz", std::nullopt},
+      {"123:4567", std::nullopt},
+      {"12:34567", std::nullopt},
+      {"12:", std::nullopt},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.text);

@@ -120,11 +120,11 @@ TEST_F(DumpDialogTest, AnAddressGoesToThePaneOrWithALengthIntoAFile) {
     Ok(d);
     ASSERT_TRUE(d.isVisible()) << "a file that cannot be made keeps the dialog";
     Get<QComboBox>(d, 104)->setEditText("/tmp/dump.txt");
-    Get<QLineEdit>(d, 105)->setText("x");
+    Get<QLineEdit>(d, 105)->setText("");
     Ok(d);
   }));
   EXPECT_EQ(written, (std::vector<std::string>{"/no/such/dir/x.txt 16640 128", "/tmp/dump.txt 16640 128"}))
-      << "an unreadable length dumps 128 bytes";
+      << "no length dumps 128 bytes";
   ASSERT_EQ(notifier.boxes.size(), 2u);
   EXPECT_EQ(notifier.boxes[1].text, "Cannot create '/no/such/dir/x.txt'.");
   EXPECT_FALSE(Run([](QDialog &) {})) << "a cancel dumps nothing";

@@ -26,18 +26,6 @@
 namespace tsw {
 namespace {
 
-TEST(EditorOptions, TheTabWidthIsTakenOnlyFromOne) {
-  const std::pair<const char *, uint16_t> cases[] = {{"4", 4},   {"12x", 12}, {"0", 3},     {"-3", 3},
-                                                     {"abc", 3}, {"", 3},     {"70000", 3}, {" 8", 8}};
-  for (auto [text, tabs] : cases) {
-    EditorSettings editor{3, false, false};
-    ApplyEditorOptions(editor, true, true, text);
-    EXPECT_EQ(editor.tabs, tabs) << text;
-    EXPECT_TRUE(editor.autoIndent);
-    EXPECT_TRUE(editor.removeTrailingWhitespace);
-  }
-}
-
 class EditorOptionsDialog : public testing::EnglishDialogSuite {
 protected:
   bool Run(const std::function<void(QDialog &)> &user) {

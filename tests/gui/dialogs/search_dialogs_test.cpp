@@ -50,12 +50,6 @@ TEST(SearchHistory, ATextEntersOnceLetterForLetterAndTheOldestGoes) {
   EXPECT_EQ(Newest(history).back(), "t1");
 }
 
-TEST(SearchHistory, AGotoTextReadsAsAtoiReadsIt) {
-  const std::pair<const char *, int> cases[] = {{"42", 42}, {"  -12a", -12}, {"abc", 0}, {"", 0}, {"+7 8", 7}};
-  for (auto [text, line] : cases)
-    EXPECT_EQ(GotoLineNumber(text), line) << text;
-}
-
 // The dialogs of the English module, worked as a user would.
 class SearchDialogTest : public testing::EnglishDialogSuite {
 protected:
@@ -159,10 +153,10 @@ TEST_F(SearchDialogTest, GotoGivesTheTypedNumberOrNothingOnCancel) {
     auto *line = Get<QLineEdit>(d, 101);
     line->setText(QString(25, '1'));
     EXPECT_EQ(line->text().size(), 19) << "cut to 19 characters";
-    line->setText("  -12a");
+    line->setText(" 12 ");
     Click(d, 1);
   });
-  EXPECT_EQ(dialogs.GotoLine(nullptr), -12);
+  EXPECT_EQ(dialogs.GotoLine(nullptr), 12);
   WhenShown([](QDialog &d) { Click(d, 2); });
   EXPECT_EQ(dialogs.GotoLine(nullptr), std::nullopt);
 }

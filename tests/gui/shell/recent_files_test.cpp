@@ -1,5 +1,6 @@
 #include "gui/shell/recent_files.h"
 
+#include "gui/shell/stored_values.h"
 #include "platform/profile.h"
 #include "support/tempdir.h"
 
@@ -75,7 +76,10 @@ TEST(RecentFiles, OperationSequences) {
     if (c.order)
       stored.Set(kMain, "Recent File List", *c.order);
     RecentFiles recent;
-    recent.Load(stored, kMain);
+    {
+      StoredValues values(stored);
+      recent.Load(values, kMain);
+    }
     for (const std::string &op : c.ops) {
       if (op[0] == '+') {
         std::optional<uint16_t> position = recent.Add(op.substr(1));
@@ -96,7 +100,10 @@ TEST(RecentFiles, OperationSequences) {
     plat::ProfileDocument saved(dir / "saved.ini");
     recent.Save(saved, kMain);
     RecentFiles back;
-    back.Load(saved, kMain);
+    {
+      StoredValues values(saved);
+      back.Load(values, kMain);
+    }
     EXPECT_EQ(back.OrderText(), recent.OrderText()) << c.name;
     EXPECT_EQ(back.Limit(), recent.Limit()) << c.name;
   }
@@ -115,7 +122,10 @@ TEST(RecentFiles, RecordsRoundTripAndDamagedValuesReadAsZero) {
   EXPECT_EQ(doc.Get("File A", "Cursor"), "60,7");
 
   RecentFiles back;
-  back.Load(doc, kMain);
+  {
+    StoredValues values(doc);
+    back.Load(values, kMain);
+  }
   const RecentFileRecord *r = back.GetRecord(0);
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->path, "/src/main.c");
@@ -128,7 +138,10 @@ TEST(RecentFiles, RecordsRoundTripAndDamagedValuesReadAsZero) {
   doc.Set("File A", "Window", "1,2,3,4");
   doc.Set("File A", "Cursor", "x");
   doc.Set("File A", "Top Row", "many");
-  back.Load(doc, kMain);
+  {
+    StoredValues values(doc);
+    back.Load(values, kMain);
+  }
   r = back.GetRecord(0);
   EXPECT_EQ(r->x, 0);
   EXPECT_EQ(r->width, 0);

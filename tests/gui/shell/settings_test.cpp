@@ -192,14 +192,14 @@ TEST(Settings, ValuesRoundTripThroughTheFile) {
       {"rows 24", comp, "Max Rows", "24", rows, "24"},
       {"not a number", comp, "Max Errors", "12x", errors, "10"},
       {"hex is no number", comp, "Max Errors", "0x20", errors, "10"},
-      {"negative wraps like a word", comp, "Max Errors", "-1", errors, "65535"},
+      {"a negative number is out of range", comp, "Max Errors", "-1", errors, "10"},
       {"text fits its buffer", "Tessel C Communications", "String Net Address", "123.123.123.123", netText,
        "123.123.123.123"},
       {"text one byte over", "Tessel C Communications", "String Net Address", "123.123.123.1234", netText, ""},
       {"outer blanks", "Tessel C Stdio Window", "Output Path", " out file ", outPath, " out file "},
       {"outer quotes", "Tessel C Stdio Window", "Output Path", "'\"q\"'", outPath, "'\"q\"'"},
       {"colour of two numbers", "Tessel C Message Window", "Background", "1,2", colour, "Default"},
-      {"colour masked", "Tessel C Message Window", "Background", "256,1,2", colour, "0,1,2"},
+      {"colour part past 255", "Tessel C Message Window", "Background", "256,1,2", colour, "Default"},
       {"font 10pt at 96 dpi", "Tessel C Watch Window", "Font Height", "10", font, "10"},
       {"face name of 31", "Tessel C Watch Window", "Font Name", std::string(31, 'f'), faceName, std::string(31, 'f')},
       {"face name of 32", "Tessel C Watch Window", "Font Name", std::string(32, 'f'), faceName, "Courier New"},
@@ -221,6 +221,69 @@ TEST(Settings, ValuesRoundTripThroughTheFile) {
     std::string saved = GetProfileString(c.section, c.key, "\x01", file);
     EXPECT_EQ(saved, c.savedBack.value_or("\x01")) << c.name << " (in memory " << memory << ")";
   }
+}
+
+// A stored number that is no whole number in its setting's range keeps the
+// setting's default, which the exit writes back; the start names every such
+// setting in one box.
+TEST(Settings, StoredValuesOutOfRangeKeepTheDefaultAndTheStartNamesThem) {
+  struct Case {
+    const char *section, *key, *stored;
+    std::function<int64_t(const Settings &)> value;
+    int64_t expected;
+    bool taken;
+  };
+  auto tabs = [](const Settings &s) { return s.editor.tabs; };
+  auto port = [](const Settings &s) { return s.comm.tcpPort; };
+  // In the order the settings load.
+  const Case cases[] = {
+      {"Tessel C Communications", "Net Address", "4294967296", [](const Settings &s) { return s.comm.netAddress; }, 0,
+       false},
+      {"Tessel C Communications", "TCP Port", "999999", port, 4244, false},
+      {"Tessel C Compiler", "Max Errors", "65536", [](const Settings &s) { return s.compiler.maxErrors; }, 10, false},
+      {"Tessel C Compiler", "Offline Crystal Speed", "4295582896",
+       [](const Settings &s) { return s.compiler.offlineBoard.crystalSpeed; }, 18432000, false},
+      {"Tessel C Compiler", "Offline RAM Size", "64.9",
+       [](const Settings &s) { return s.compiler.offlineBoard.ramSize; }, 128, false},
+      {"Tessel C Editor", "Tabs", "-4", tabs, 3, false},
+      {"Tessel C Compiler", "Max Rows", "70000", [](const Settings &s) { return s.compiler.maxRows; }, 2, false},
+      {"Tessel C Watch Window", "Font Height", "99999999999999999",
+       [](const Settings &s) { return s.Pane(PaneKind::kWatch).font.height; }, -14, false},
+      {"Tessel C Message Window", "Foreground", "300,0,0",
+       [](const Settings &s) { return s.Pane(PaneKind::kMessage).Color(ColorRole::kForeground).useDefault; }, 1, false},
+      {"Tessel C Dump Window", "Left", "2147483648",
+       [](const Settings &s) { return s.Pane(PaneKind::kDump).placement.placement.normalPosition.left; }, 0, false},
+      {"File A", "Top Row", "65536", [](const Settings &s) { return s.recentFiles.Count(); }, 0, false},
+      {"Tessel C Compiler", "Max Trivial Warnings", "7",
+       [](const Settings &s) { return s.compiler.maxTrivialWarnings; }, 7, true},
+      {"Tessel C", "ToolBarOn", "0", [](const Settings &s) { return s.main.toolBarOn; }, 0, true},
+  };
+  ConfigHome home;
+  const std::string file = SettingsFilePath(kVersion);
+  fs::create_directories(fs::path(file).parent_path());
+  std::string expectedList;
+  for (const Case &c : cases) {
+    ASSERT_TRUE(WritePrivateProfileString(c.section, c.key, c.stored, file));
+    if (!c.taken)
+      expectedList += "\n[" + std::string(c.section) + "] " + c.key + "=" + c.stored;
+  }
+  testing::InstalledTexts texts;
+  texts.ShowNumberAndArguments(kMsgSettingsNotTaken);
+  plat::RecordingNotifier notifier;
+  plat::SetNotifier(&notifier);
+  Settings s(kVersion, kExe);
+  s.Load();
+  plat::SetNotifier(nullptr);
+  for (const Case &c : cases)
+    EXPECT_EQ(c.value(s), c.expected) << c.key << "=" << c.stored;
+  ASSERT_EQ(notifier.boxes.size(), 1u);
+  EXPECT_EQ(notifier.boxes[0].text, std::to_string(kMsgSettingsNotTaken) + " " + file + " 11 " + expectedList);
+
+  ASSERT_TRUE(s.Save());
+  EXPECT_EQ(GetProfileString("Tessel C Communications", "TCP Port", "", file), "4244");
+  EXPECT_EQ(GetProfileString("Tessel C Editor", "Tabs", "", file), "3");
+  EXPECT_EQ(GetProfileString("Tessel C Compiler", "Max Errors", "", file), "10");
+  EXPECT_EQ(GetProfileString("Tessel C Compiler", "Max Trivial Warnings", "", file), "7");
 }
 
 TEST(Settings, ExpectedInMemoryValues) {

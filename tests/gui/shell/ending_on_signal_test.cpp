@@ -1,0 +1,212 @@
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gui/ide_fixture.h"
+#include "gui/shell/child_frames.h"
+#include "gui/shell/commands.h"
+#include "gui/shell/main_frame.h"
+#include "gui/shell/main_window.h"
+#include "gui/shell/settings.h"
+#include "platform/profile.h"
+#include "support/buildbin.h"
+
+// What the user chose in a session outlives an end that is no File > Exit:
+// an options dialog's OK writes the settings at once, and SIGTERM or SIGHUP
+// ends the IDE as File > Exit does, asking nothing.
+namespace tsw {
+namespace {
+
+using testing::ConfirmNextDialog;
+using testing::Ide;
+
+// Long enough for any machine; only a fault waits for it.
+constexpr auto kHangGuard = std::chrono::seconds(120);
+
+class EndingOnSignal : public Ide {
+protected:
+  std::string Stored(const char *section, const char *key) {
+    return plat::GetProfileString(section, key, "absent", SettingsFilePath(kVersionText));
+  }
+  // Runs the IDE on `args` until something ends it; `act` works it once it
+  // is up. A hang ends in a failure, not a wait for ever.
+  void RunUntilEnded(std::vector<std::string> args, const std::function<void(tswApp &)> &act) {
+    std::vector<char *> argv;
+    static char name[] = "tsw";
+    argv.push_back(name);
+    for (std::string &a : args)
+      argv.push_back(a.data());
+    argv.push_back(nullptr);
+    RunOptions options;
+    options.notifier = &notifier;
+    options.boardPort = board.Opener();
+    options.serialDevicePresent = board.Presence();
+    bool hung = false;
+    options.started = [&](tswApp &app) {
+      QTimer::singleShot(kHangGuard, app.MainFrame(), [&hung, &app] {
+        hung = true;
+        while (QWidget *modal = QApplication::activeModalWidget())
+          modal->close();
+        app.MainFrame()->close();
+      });
+      act(app);
+    };
+    RunTsw(int(argv.size() - 1), argv.data(), options);
+    EXPECT_FALSE(hung) << "the IDE did not end";
+  }
+  const std::string kVersionText = ParseCommandLine(0, nullptr).versionText;
+};
+
+TEST_F(EndingOnSignal, AnOptionsDialogsOkWritesTheSettingsAtOnce) {
+  struct Case {
+    const char *what;
+    uint16_t command;
+    std::function<void(QDialog &)> choose;
+    const char *section, *key, *value;
+  };
+  const Case cases[] = {
+      {"the board's address", cmd::kTargetOptions,
+       [](QDialog &d) {
+         dynamic_cast<QRadioButton *>(FindControl(d, 108))->setChecked(true);
+         dynamic_cast<QLineEdit *>(FindControl(d, 110))->setText("10.1.2.3");
+       },
+       "Tessel C Communications", "String Net Address", "10.1.2.3"},
+      {"the tab width", cmd::kEditorOptions,
+       [](QDialog &d) { dynamic_cast<QLineEdit *>(FindControl(d, 101))->setText("8"); }, "Tessel C Editor", "Tabs",
+       "8"},
+      {"the error limit", cmd::kCompilerOptions,
+       [](QDialog &d) { dynamic_cast<QLineEdit *>(FindControl(d, 116))->setText("42"); }, "Tessel C Compiler",
+       "Max Errors", "42"},
+      {"the program's output", cmd::kDebuggerOptions,
+       [](QDialog &d) { dynamic_cast<QCheckBox *>(FindControl(d, 104))->setChecked(true); }, "Tessel C Stdio Window",
+       "Append Output", "1"},
+  };
+  Run({}, [&](tswApp &app) {
+    for (const Case &c : cases) {
+      SCOPED_TRACE(c.what);
+      ConfirmNextDialog(c.choose);
+      app.MainFrame()->Action(c.command)->trigger();
+      EXPECT_EQ(Stored(c.section, c.key), c.value);
+    }
+  });
+}
+
+// The scene of the report: a File > Open dialog up, the session's choices
+// not yet written, and a document with changes.
+TEST_F(EndingOnSignal, SigtermWithADialogUpKeepsTheSessionsChoicesAndTheFileOnDisk) {
+  for (int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGHUP");
+    testing::ConfigHome freshHome;
+    notifier.boxes.clear();
+    const std::string source = sources.Write("main.c", "main()\n{\n}\n");
+    bool openDialogShown = false;
+    // Sends the signal once a modal dialog is up, and leaves it up.
+    QTimer sendWhenUp;
+    sendWhenUp.setInterval(0);
+    QObject::connect(&sendWhenUp, &QTimer::timeout, [&] {
+      if (!QApplication::activeModalWidget())
+        return;
+      sendWhenUp.stop();
+      openDialogShown = true;
+      ::kill(::getpid(), signal);
+    });
+    RunUntilEnded({source}, [&](tswApp &app) {
+      ASSERT_TRUE(app.AppSettings().main.assumeCorvidCpu);
+      app.MainFrame()->Action(cmd::kAssumeCorvid)->trigger();
+      auto *frame = dynamic_cast<cEditFrame *>(app.MainClient()->subWindowList().front());
+      ASSERT_NE(frame, nullptr);
+      QTest::keyClicks(frame->View()->Widget(), "x");
+      ASSERT_TRUE(frame->View()->Modified());
+      sendWhenUp.start();
+      QTimer::singleShot(0, app.MainFrame(), [&app] { app.MainFrame()->Action(cmd::kOpen)->trigger(); });
+    });
+    sendWhenUp.stop();
+    EXPECT_TRUE(openDialogShown);
+    EXPECT_EQ(Stored("Tessel C", "Assume Corvid CPU"), "0") << "the session's choice";
+    EXPECT_EQ(Stored("File A", "Path"), source) << "the closed file is the most recent";
+    EXPECT_EQ(sources.Read("main.c"), "main()\n{\n}\n") << "the changes are not saved";
+    EXPECT_TRUE(notifier.boxes.empty()) << "nothing asked: " << ::testing::PrintToString(BoxTexts());
+  }
+}
+
+// The real program, ended by the system with its tip of the day up.
+TEST(EndingOnSignalProgram, SigtermEndsTheProgramWithItsSettingsWritten) {
+  testing::TempDir home, cache;
+  const std::string base = home / "Brindle/TSW/Corvid";
+  std::filesystem::create_directories(base);
+  std::ofstream(base + "/tsw.tip") << "[TipOfTheDay]\nStartup=1\nPos=0\nMax=1\n[Tips]\n0=A tip.\n";
+  const std::string version = ParseCommandLine(0, nullptr).versionText;
+  const std::string file = [&] {
+    ::setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
+    std::string path = SettingsFilePath(version);
+    ::unsetenv("XDG_CONFIG_HOME");
+    return path;
+  }();
+  // Over TCP/IP start-up looks for no board on a serial port.
+  std::ofstream(file) << "[Tessel C Communications]\nUseTCP=1\n";
+
+  std::string program = testing::BuildBin() + "/tsw";
+  std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + home.path(),
+                                  "XDG_CACHE_HOME=" + cache.path(), "HOME=" + home.path(),
+                                  "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "")};
+  std::vector<char *> envp, argv = {program.data(), nullptr};
+  for (std::string &e : env)
+    envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = 0;
+  ASSERT_EQ(::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+
+  // The settings are read (and the document pages written) before the tip
+  // is shown; a signal from then on waits for the event loop.
+  auto waitFor = [](const std::function<bool()> &done) {
+    const auto until = std::chrono::steady_clock::now() + kHangGuard;
+    for (;;) {
+      if (done())
+        return true;
+      if (std::chrono::steady_clock::now() > until)
+        return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  };
+  auto read = [&file] {
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const bool started = waitFor([&] { return read().find("DefaultURL") != std::string::npos; });
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  const bool ended = waitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; });
+  if (!ended) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+  }
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(ended);
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+  const std::string text = read();
+  EXPECT_NE(text.find("ToolBarOn=1"), std::string::npos) << "the settings the exit writes:\n" << text;
+  EXPECT_NE(text.find("UseTCP=1"), std::string::npos) << text;
+}
+
+} // namespace
+} // namespace tsw
