@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 
 constexpr std::chrono::milliseconds kCompileTimeLimit{60'000};
 
-bool RunCompile(const std::vector<std::string> &argv, TswccBuild &build) {
-  ProcessOutcome outcome = RunProcess(argv, kCompileTimeLimit);
+bool RunCompile(const std::vector<std::string> &argv, const std::string &workingDir, TswccBuild &build) {
+  ProcessOutcome outcome = RunProcess(argv, kCompileTimeLimit, workingDir);
   build.log += outcome.output;
   if (outcome.exitCode != 0)
     build.log += fmt::format("{} {}\n", argv[0], DescribeEnd(outcome));
@@ -55,12 +55,25 @@ TswccBuild BuildWithTswcc(const TswccBuildRequest &request, const std::string &c
     build.log += fmt::format("cannot copy {}: {}\n", request.kernel, error.message());
     return build;
   }
+  std::string workingDir;
+  if (!request.config.empty()) {
+    const fs::path libraryConfig = fs::path(request.libDir).parent_path() / "tsw.cfg";
+    if (fs::exists(libraryConfig, error)) {
+      build.log += fmt::format("{} would be read in place of the configuration asked for\n", libraryConfig.string());
+      return build;
+    }
+    workingDir = request.outputDir;
+    if (!WriteTextFile(fs::path(workingDir) / "tsw.cfg", request.config)) {
+      build.log += fmt::format("could not write the configuration into {}\n", workingDir);
+      return build;
+    }
+  }
   std::vector<std::string> processor;
   if (!cpu.empty())
     processor = {"-cpu", cpu};
   auto compile = [&](std::vector<std::string> argv) {
     argv.insert(argv.begin() + 1, processor.begin(), processor.end());
-    return RunCompile(argv, build);
+    return RunCompile(argv, workingDir, build);
   };
   if (!compile({request.tswcc, "-lib", request.libDir, "-kernel", kernel.string()}))
     return build;
