@@ -261,20 +261,24 @@ std::string Described(const std::string &problem, const OperatorProgram &program
   return n < program.expressions.size() ? program.expressions[n] + ": " + problem : problem;
 }
 
+// Each with the run-time checks on and off: the index check takes DE and
+// HL while the left operand waits.
 struct OperatorCase {
   std::string op;
   bool resultUsed;
+  testing::RuntimeChecks checks;
 };
 
 void PrintTo(const OperatorCase &c, std::ostream *out) {
-  *out << c.op << (c.resultUsed ? ", result used" : ", result unused");
+  *out << c.op << (c.resultUsed ? ", result used, " : ", result unused, ") << testing::ChecksName(c.checks);
 }
 
 std::vector<OperatorCase> OperatorCases() {
   std::vector<OperatorCase> cases;
   for (const char *op : kOperators)
     for (bool used : {true, false})
-      cases.push_back({op, used});
+      for (testing::RuntimeChecks checks : {testing::RuntimeChecks::kOn, testing::RuntimeChecks::kOff})
+        cases.push_back({op, used, checks});
   return cases;
 }
 
@@ -304,16 +308,18 @@ template <class Run> void ExpectEveryLeftOperandKept(const OperatorCase &c, Run 
 class WaitingOperandRunTest : public ::testing::TestWithParam<OperatorCase> {};
 
 TEST_P(WaitingOperandRunTest, Z180KeepsTheLeftOperandAcrossTheAssignment) {
-  ExpectEveryLeftOperandKept(GetParam(), [](const TempDir &dir, const std::string &source) {
-    TswccBuildRequest request = testing::OurBuildRequest();
+  const testing::RuntimeChecks checks = GetParam().checks;
+  ExpectEveryLeftOperandKept(GetParam(), [checks](const TempDir &dir, const std::string &source) {
+    TswccBuildRequest request = testing::OurBuildRequest(checks);
     request.outputDir = dir.path();
     return CheckProgramWithTswcc(source, request);
   });
 }
 
 TEST_P(WaitingOperandRunTest, CorvidKeepsTheLeftOperandAcrossTheAssignment) {
-  ExpectEveryLeftOperandKept(GetParam(), [](const TempDir &, const std::string &source) {
-    return testing::CorvidRunProblems(source);
+  const testing::RuntimeChecks checks = GetParam().checks;
+  ExpectEveryLeftOperandKept(GetParam(), [checks](const TempDir &, const std::string &source) {
+    return testing::CorvidRunProblems(source, false, checks);
   });
 }
 
@@ -349,21 +355,24 @@ const StatedProgram kStatedPrograms[] = {
 };
 
 TEST(WaitingOperandProgramTest, RunsToItsStatedValuesOnBothProcessors) {
-  for (const StatedProgram &program : kStatedPrograms) {
-    TempDir dir;
-    const std::string source = dir.Write("prog.c", program.text);
-    TswccBuildRequest request = testing::OurBuildRequest();
-    request.outputDir = dir.path();
-    for (const std::string &problem : CheckProgramWithTswcc(source, request))
-      ADD_FAILURE() << program.what << " (Z180): " << problem;
-    for (const std::string &problem : testing::CorvidRunProblems(source))
-      ADD_FAILURE() << program.what << " (Corvid): " << problem;
-  }
+  for (const StatedProgram &program : kStatedPrograms)
+    for (testing::RuntimeChecks checks : {testing::RuntimeChecks::kOn, testing::RuntimeChecks::kOff}) {
+      const std::string what = std::string(program.what) + ", " + testing::ChecksName(checks);
+      TempDir dir;
+      const std::string source = dir.Write("prog.c", program.text);
+      TswccBuildRequest request = testing::OurBuildRequest(checks);
+      request.outputDir = dir.path();
+      for (const std::string &problem : CheckProgramWithTswcc(source, request))
+        ADD_FAILURE() << what << " (Z180): " << problem;
+      for (const std::string &problem : testing::CorvidRunProblems(source, false, checks))
+        ADD_FAILURE() << what << " (Corvid): " << problem;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Operators, WaitingOperandRunTest, ::testing::ValuesIn(OperatorCases()),
                          [](const ::testing::TestParamInfo<OperatorCase> &info) {
-                           return OperatorName(info.param.op) + (info.param.resultUsed ? "Used" : "Unused");
+                           return OperatorName(info.param.op) + (info.param.resultUsed ? "Used" : "Unused") +
+                                  testing::ChecksName(info.param.checks);
                          });
 
 } // namespace
