@@ -67,9 +67,9 @@ Compiled CompileIn(const std::string &config, const std::string &program, const 
     dir.Write("tsw.cfg", config);
   const std::string source = dir.Write("prog.c", program);
   const TswccBuildRequest request = testing::OurBuildRequest();
-  const ProcessOutcome outcome = RunProcess({request.tswcc, "-cpu", cpu, "-lib", request.libDir, "-bios",
-                                             request.kernel, source},
-                                            std::chrono::seconds(60), dir.path());
+  const ProcessOutcome outcome =
+      RunProcess({request.tswcc, "-cpu", cpu, "-lib", request.libDir, "-bios", request.kernel, source},
+                 std::chrono::seconds(60), dir.path());
   Compiled compiled;
   compiled.log = outcome.output;
   compiled.ok = outcome.exitCode == 0;
@@ -240,7 +240,8 @@ TEST(IndexCheckRunTest, AnIndexOutOfRangeEndsTheProgramOnTheCorvid) {
     EXPECT_EQ(machine.Word(uint16_t(*boundIndex)), c.index);
     EXPECT_EQ(machine.Word(uint16_t(*last)), 12);
     EXPECT_EQ(machine.Word(uint16_t(*after)), 0);
-    const std::vector<MapFunction> functions = ReadMapFunctions(ReadWholeText(fs::path(request.outputDir) / "prog.map"));
+    const std::vector<MapFunction> functions =
+        ReadMapFunctions(ReadWholeText(fs::path(request.outputDir) / "prog.map"));
     const auto f = std::find_if(functions.begin(), functions.end(), [](const MapFunction &m) { return m.name == "f"; });
     ASSERT_NE(f, functions.end());
     const uint16_t place = uint16_t(machine.regs.h2 << 8 | machine.regs.l2);

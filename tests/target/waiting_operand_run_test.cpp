@@ -352,6 +352,20 @@ const StatedProgram kStatedPrograms[] = {
      "  for (; k < 4; k++)\n    (char)((steps[1]++) ^ (picked[k % 5] = 14));\n}\n"
      "void main(void) {\n  int i;\n  steps[1] = 146;\n  for (i = 0; i < 5; i++)\n    picked[i] = 1;\n"
      "  fill(0);\n  for (i = 0; i < 5; i++)\n    r_picked[i] = picked[i];\n}\n"},
+    // Behind a loop's body the test may take a word stored from HL as still
+    // in HL where the code since kept HL and memory (debug code's hooks keep
+    // neither). The last argument, the counter, is taken from HL and
+    // pushed; on the Corvid the first argument's word then lies at the
+    // offset from SP the counter had, in one of the two orders of the
+    // locals, and must be loaded all the same.
+    {"a loop's test calling with the counter as the last argument, declared first",
+     "#nodebug\nint r_rounds; /* expect 5 */\nint sub(int a, int b) { return a - b; }\n"
+     "void main(void) {\n  int k, w;\n  w = 100;\n  r_rounds = 0;\n"
+     "  for (k = 0; sub(w, k) > 95; k++)\n    r_rounds++;\n}\n"},
+    {"the same, the counter declared last",
+     "#nodebug\nint r_rounds; /* expect 5 */\nint sub(int a, int b) { return a - b; }\n"
+     "void main(void) {\n  int w, k;\n  w = 100;\n  r_rounds = 0;\n"
+     "  for (k = 0; sub(w, k) > 95; k++)\n    r_rounds++;\n}\n"},
 };
 
 TEST(WaitingOperandProgramTest, RunsToItsStatedValuesOnBothProcessors) {
