@@ -198,7 +198,8 @@ TEST_F(SimulatedBoardSession, CompileBreakStepPrintReadStopResetAndRunAgain) {
 
 // A program that ends stops at the kernel's exit: the IDE resets it to its
 // start and reports how it ended. A return from main ends with code 0; a
-// run-time error's code names the statement that called exit.
+// run-time error's code names the statement that called exit, and an index
+// past its array's end the statement the index check stopped.
 TEST_F(SimulatedBoardSession, AProgramThatEndsIsResetAndItsEndReported) {
   struct Ending {
     const char *file;
@@ -211,6 +212,10 @@ TEST_F(SimulatedBoardSession, AProgramThatEndsIsResetAndItsEndReported) {
       {"returns.c", "int total;\nmain()\n{\n  total = 6 * 7;\n}\n", 3, [] { return plat::FormatText(Text(142), 0); }},
       {"ends.c", "void stop(void)\n{\n  exit(229);\n}\nmain()\n{\n  stop();\n  for (;;) {\n  }\n}\n", 6,
        [] { return plat::FormatText(Text(143), Text(2093), "ends.c", 3); }},
+      {"index.c",
+       "int a[5];\nint f(int i)\n{\n  int k;\n  k = i * 3;\n  a[i] = k;\n  return a[i];\n}\n"
+       "main()\n{\n  f(7);\n}\n",
+       10, [] { return plat::FormatText(Text(143), Text(825), "index.c", 6); }},
   };
   StartBoard();
   for (const Ending &ending : endings) {
