@@ -177,8 +177,8 @@ std::string OutOfRangeProgram(const OutOfRange &c) {
 
 TEST(IndexCheckRunTest, AnIndexOutOfRangeEndsTheProgramOnTheSimulator) {
   for (const OutOfRange &c : kOutOfRange)
-    for (testing::RuntimeChecks checks : {testing::RuntimeChecks::kOn, testing::RuntimeChecks::kOff}) {
-      SCOPED_TRACE(std::string(c.call) + ", " + testing::ChecksName(checks));
+    for (RuntimeChecks checks : {RuntimeChecks::kOn, RuntimeChecks::kOff}) {
+      SCOPED_TRACE(std::string(c.call) + ", " + ChecksName(checks));
       TempDir dir;
       TswccBuildRequest request = testing::OurBuildRequest(checks);
       request.source = dir.Write("prog.c", OutOfRangeProgram(c));
@@ -201,7 +201,7 @@ TEST(IndexCheckRunTest, AnIndexOutOfRangeEndsTheProgramOnTheSimulator) {
         const auto bytes = result.Read(address, 2);
         return bytes ? uint16_t((*bytes)[0] | (*bytes)[1] << 8) : uint16_t(0xDEAD);
       };
-      if (checks == testing::RuntimeChecks::kOn) {
+      if (checks == RuntimeChecks::kOn) {
         ASSERT_TRUE(boundIndex);
         EXPECT_EQ(word(*last), 12);
         EXPECT_EQ(word(*boundIndex), c.index);
@@ -221,7 +221,7 @@ TEST(IndexCheckRunTest, AnIndexOutOfRangeEndsTheProgramOnTheCorvid) {
   for (const OutOfRange &c : kOutOfRange) {
     SCOPED_TRACE(c.call);
     TempDir dir;
-    TswccBuildRequest request = testing::OurBuildRequest(testing::RuntimeChecks::kOn);
+    TswccBuildRequest request = testing::OurBuildRequest(RuntimeChecks::kOn);
     request.source = dir.Write("prog.c", OutOfRangeProgram(c));
     request.outputDir = dir / "out";
     fs::create_directories(request.outputDir);

@@ -21,30 +21,12 @@ namespace tsw::target::testing {
 inline const std::string kSdccStartup = TSW_SDCC_STARTUP;
 inline const std::string kProgramsDir = TSW_TARGET_PROGRAMS;
 
-// The run-time checks of a build: the index, pointer and stack checks all
-// on, or all off.
-enum class RuntimeChecks { kOn, kOff };
-
-inline const char *ChecksName(RuntimeChecks checks) { return checks == RuntimeChecks::kOn ? "ChecksOn" : "ChecksOff"; }
-
-// The lines of tsw.cfg that ask for them.
-inline std::string ChecksConfig(RuntimeChecks checks) {
-  return checks == RuntimeChecks::kOn ? "index = 1\nptr   = 1\nstack = 1\n" : "index = 0\nptr   = 0\nstack = 0\n";
-}
-
-// The checks the environment's TSW_RUNTIME_CHECKS ("on" or "off") asks of
-// every build below, for the soak runs; unset, the configuration's
-// defaults (index and pointer checks on, stack checks off).
+// The checks the environment asks for (ChecksConfigOfEnvironment).
 inline std::string ChecksConfigOfEnvironment() {
-  const char *chosen = std::getenv("TSW_RUNTIME_CHECKS");
-  if (!chosen)
-    return {};
-  if (std::string(chosen) == "on")
-    return ChecksConfig(RuntimeChecks::kOn);
-  if (std::string(chosen) == "off")
-    return ChecksConfig(RuntimeChecks::kOff);
-  ADD_FAILURE() << "TSW_RUNTIME_CHECKS is \"" << chosen << "\": on or off";
-  return {};
+  const std::optional<std::string> config = tsw::target::ChecksConfigOfEnvironment();
+  if (!config)
+    ADD_FAILURE() << "TSW_RUNTIME_CHECKS is \"" << std::getenv("TSW_RUNTIME_CHECKS") << "\": on or off";
+  return config.value_or("");
 }
 
 // A build by our compiler on the simulator kernel and the Z180 library; the

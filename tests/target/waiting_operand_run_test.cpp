@@ -266,18 +266,18 @@ std::string Described(const std::string &problem, const OperatorProgram &program
 struct OperatorCase {
   std::string op;
   bool resultUsed;
-  testing::RuntimeChecks checks;
+  RuntimeChecks checks;
 };
 
 void PrintTo(const OperatorCase &c, std::ostream *out) {
-  *out << c.op << (c.resultUsed ? ", result used, " : ", result unused, ") << testing::ChecksName(c.checks);
+  *out << c.op << (c.resultUsed ? ", result used, " : ", result unused, ") << ChecksName(c.checks);
 }
 
 std::vector<OperatorCase> OperatorCases() {
   std::vector<OperatorCase> cases;
   for (const char *op : kOperators)
     for (bool used : {true, false})
-      for (testing::RuntimeChecks checks : {testing::RuntimeChecks::kOn, testing::RuntimeChecks::kOff})
+      for (RuntimeChecks checks : {RuntimeChecks::kOn, RuntimeChecks::kOff})
         cases.push_back({op, used, checks});
   return cases;
 }
@@ -308,7 +308,7 @@ template <class Run> void ExpectEveryLeftOperandKept(const OperatorCase &c, Run 
 class WaitingOperandRunTest : public ::testing::TestWithParam<OperatorCase> {};
 
 TEST_P(WaitingOperandRunTest, Z180KeepsTheLeftOperandAcrossTheAssignment) {
-  const testing::RuntimeChecks checks = GetParam().checks;
+  const RuntimeChecks checks = GetParam().checks;
   ExpectEveryLeftOperandKept(GetParam(), [checks](const TempDir &dir, const std::string &source) {
     TswccBuildRequest request = testing::OurBuildRequest(checks);
     request.outputDir = dir.path();
@@ -317,7 +317,7 @@ TEST_P(WaitingOperandRunTest, Z180KeepsTheLeftOperandAcrossTheAssignment) {
 }
 
 TEST_P(WaitingOperandRunTest, CorvidKeepsTheLeftOperandAcrossTheAssignment) {
-  const testing::RuntimeChecks checks = GetParam().checks;
+  const RuntimeChecks checks = GetParam().checks;
   ExpectEveryLeftOperandKept(GetParam(), [checks](const TempDir &, const std::string &source) {
     return testing::CorvidRunProblems(source, false, checks);
   });
@@ -370,8 +370,8 @@ const StatedProgram kStatedPrograms[] = {
 
 TEST(WaitingOperandProgramTest, RunsToItsStatedValuesOnBothProcessors) {
   for (const StatedProgram &program : kStatedPrograms)
-    for (testing::RuntimeChecks checks : {testing::RuntimeChecks::kOn, testing::RuntimeChecks::kOff}) {
-      const std::string what = std::string(program.what) + ", " + testing::ChecksName(checks);
+    for (RuntimeChecks checks : {RuntimeChecks::kOn, RuntimeChecks::kOff}) {
+      const std::string what = std::string(program.what) + ", " + ChecksName(checks);
       TempDir dir;
       const std::string source = dir.Write("prog.c", program.text);
       TswccBuildRequest request = testing::OurBuildRequest(checks);
@@ -386,7 +386,7 @@ TEST(WaitingOperandProgramTest, RunsToItsStatedValuesOnBothProcessors) {
 INSTANTIATE_TEST_SUITE_P(Operators, WaitingOperandRunTest, ::testing::ValuesIn(OperatorCases()),
                          [](const ::testing::TestParamInfo<OperatorCase> &info) {
                            return OperatorName(info.param.op) + (info.param.resultUsed ? "Used" : "Unused") +
-                                  testing::ChecksName(info.param.checks);
+                                  ChecksName(info.param.checks);
                          });
 
 } // namespace

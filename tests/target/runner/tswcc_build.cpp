@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -41,6 +42,23 @@ std::optional<ImageBytes> ReadHexFile(const fs::path &path, TswccBuild &build) {
 }
 
 } // namespace
+
+const char *ChecksName(RuntimeChecks checks) { return checks == RuntimeChecks::kOn ? "ChecksOn" : "ChecksOff"; }
+
+std::string ChecksConfig(RuntimeChecks checks) {
+  return checks == RuntimeChecks::kOn ? "index = 1\nptr   = 1\nstack = 1\n" : "index = 0\nptr   = 0\nstack = 0\n";
+}
+
+std::optional<std::string> ChecksConfigOfEnvironment() {
+  const char *chosen = std::getenv("TSW_RUNTIME_CHECKS");
+  if (!chosen || !*chosen)
+    return std::string();
+  if (std::string(chosen) == "on")
+    return ChecksConfig(RuntimeChecks::kOn);
+  if (std::string(chosen) == "off")
+    return ChecksConfig(RuntimeChecks::kOff);
+  return std::nullopt;
+}
 
 TswccBuild BuildWithTswcc(const TswccBuildRequest &request, const std::string &cpu) {
   TswccBuild build;

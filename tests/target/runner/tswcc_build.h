@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "runner/symbols.h"
@@ -16,6 +17,19 @@ struct TswccBuildRequest {
   // empty for the configuration of the library's folder, or the defaults.
   std::string config;
 };
+
+// The run-time checks of a build: the index, pointer and stack checks all
+// on, or all off.
+enum class RuntimeChecks { kOn, kOff };
+
+const char *ChecksName(RuntimeChecks checks);
+// The lines of tsw.cfg that ask for them.
+std::string ChecksConfig(RuntimeChecks checks);
+// The lines for the checks the environment's TSW_RUNTIME_CHECKS ("on" or
+// "off") asks of every build, for the soak runs; empty when it is unset,
+// for the configuration's defaults (index and pointer checks on, stack
+// checks off). Another value is refused: nullopt.
+std::optional<std::string> ChecksConfigOfEnvironment();
 
 struct TswccBuild {
   bool ok = false;
