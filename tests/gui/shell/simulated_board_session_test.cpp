@@ -17,6 +17,7 @@
 
 #include "compcore/cc_rom/brk_table.h"
 #include "debugger/debugengine.h"
+#include "gui/compile/driver_link.h"
 #include "gui/simulated_board_fixture.h"
 #include "platform/format.h"
 #include "simboard/session_program.h"
@@ -224,7 +225,14 @@ TEST_F(SimulatedBoardSession, AProgramThatEndsIsResetAndItsEndReported) {
     Run([&](tswApp &app) {
       ASSERT_NE(app.MainClient()->OpenFile(program), nullptr);
       MainWindowCore &core = app.MainClient()->Core();
+      // Index checking as it is by default, whatever the options beside the
+      // IDE say; they are written back as they were.
+      const CompilerOptionValues options = driver::CompilerOptions();
+      CompilerOptionValues checked = options;
+      checked.index = 1;
+      driver::SetCompilerOptions(checked);
       Command(app, cmd::kCompile);
+      driver::SetCompilerOptions(options);
       ASSERT_TRUE(core.Debugging()) << ::testing::PrintToString(BoxTexts());
       const size_t before = notifier.boxes.size();
       Command(app, cmd::kRun);
