@@ -60,7 +60,11 @@ std::optional<std::string> ChecksConfigOfEnvironment() {
   return std::nullopt;
 }
 
-TswccBuild BuildWithTswcc(const TswccBuildRequest &request, const std::string &cpu) {
+TswccBuild BuildWithTswcc(const TswccBuildRequest &given, const std::string &cpu) {
+  // The compiles may run in the output directory: every path is made whole.
+  TswccBuildRequest request = given;
+  for (std::string *path : {&request.libDir, &request.kernel, &request.source, &request.outputDir})
+    *path = fs::absolute(*path).string();
   TswccBuild build;
   // The kernel is compiled from a copy, so that its outputs (and those of
   // the program compile's kernel pass) stay in the output directory.
