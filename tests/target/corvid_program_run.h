@@ -23,8 +23,10 @@ namespace tsw::target::testing {
 
 // The problems found, none when every result has its stated value. A
 // program of the dialect's own is built on a copy of the library set up
-// for RAM in the low 64 KiB.
-inline std::vector<std::string> CorvidRunProblems(const std::filesystem::path &source, bool dialectLibrary = false) {
+// for RAM in the low 64 KiB. Without `checks` the build has those the
+// environment asks for (OurBuildRequest).
+inline std::vector<std::string> CorvidRunProblems(const std::filesystem::path &source, bool dialectLibrary = false,
+                                                  std::optional<RuntimeChecks> checks = std::nullopt) {
   namespace fs = std::filesystem;
   std::ifstream in(source);
   const std::vector<ResultVariable> results =
@@ -32,10 +34,12 @@ inline std::vector<std::string> CorvidRunProblems(const std::filesystem::path &s
   if (results.empty())
     return {source.string() + " declares no result variables"};
   tsw::testing::TempDir dir;
-  TswccBuildRequest request = OurBuildRequest();
+  TswccBuildRequest request = checks ? OurBuildRequest(*checks) : OurBuildRequest();
   if (dialectLibrary) {
     const fs::path library = CopyLibraryInto(dir);
-    dir.Write("lib/tsw.cfg", kRamInTheLow64k);
+    // The library's configuration is the one read: the checks go into it.
+    dir.Write("lib/tsw.cfg", kRamInTheLow64k + request.config);
+    request.config.clear();
     request.libDir = (library / "LIB.DIR").string();
   }
   request.source = source.string();

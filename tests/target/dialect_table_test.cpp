@@ -28,8 +28,10 @@ class DialectTableTest : public ::testing::TestWithParam<std::string> {};
 TEST_P(DialectTableTest, RunsToItsStatedValues) {
   TempDir dir;
   const fs::path library = CopyLibraryInto(dir);
-  dir.Write("lib/tsw.cfg", kRamInTheLow64k);
   TswccBuildRequest request = OurBuildRequest();
+  // The library's configuration is the one read: the checks go into it.
+  dir.Write("lib/tsw.cfg", kRamInTheLow64k + request.config);
+  request.config.clear();
   request.libDir = (library / "LIB.DIR").string();
   request.outputDir = dir / "out";
   fs::create_directories(request.outputDir);

@@ -4,6 +4,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "corvid_results.h"
 #include "progen_limits.h"
@@ -199,13 +200,17 @@ TEST(ProgramReducerTest, ADisagreementIsKnownByItsKindAndFirstError) {
 // wrong, its reduced form stands in the differential table (programs/)
 // with SDCC's value and the reason, and the generator leaves the shape out
 // where it would hide our results (see the README).
-class GeneratedWholeProgramTest : public ::testing::TestWithParam<uint64_t> {};
+// Each is built with the run-time checks on and off.
+class GeneratedWholeProgramTest : public ::testing::TestWithParam<std::tuple<uint64_t, RuntimeChecks>> {
+protected:
+  static uint64_t Seed() { return std::get<0>(GetParam()); }
+  static TswccBuildRequest Request() { return testing::OurBuildRequest(std::get<1>(GetParam())); }
+};
 
 TEST_P(GeneratedWholeProgramTest, AgreesWithTheOracle) {
   TempDir dir;
-  const std::string source = dir.Write("program.c", SampleProgram(GetParam()));
-  const std::vector<std::string> problems =
-      CompareWithOracle(source, testing::kSdccStartup, testing::OurBuildRequest(), dir.path());
+  const std::string source = dir.Write("program.c", SampleProgram(Seed()));
+  const std::vector<std::string> problems = CompareWithOracle(source, testing::kSdccStartup, Request(), dir.path());
   for (const std::string &problem : problems)
     ADD_FAILURE() << problem << "\n" << dir.Read("program.c");
 }
@@ -214,7 +219,7 @@ TEST_P(GeneratedWholeProgramTest, AgreesWithTheOracle) {
 // Z180 build computes, result by result.
 TEST_P(GeneratedWholeProgramTest, AgreesWithTheOracleOnTheCorvid) {
   TempDir dir;
-  const std::string text = SampleProgram(GetParam());
+  const std::string text = SampleProgram(Seed());
   const std::string source = dir.Write("program.c", text);
   const std::vector<ResultVariable> results = ReadResultDeclarations(text);
   std::vector<std::string> problems;
@@ -222,7 +227,7 @@ TEST_P(GeneratedWholeProgramTest, AgreesWithTheOracleOnTheCorvid) {
   const SdccBuild oracle = BuildWithSdcc({source, testing::kSdccStartup, dir / "sdcc"});
   ASSERT_TRUE(oracle.ok) << oracle.log;
   const ResultBytes expected = RunAndReadResults(oracle.hexImage, oracle.symbols, results, problems);
-  TswccBuildRequest request = testing::OurBuildRequest();
+  TswccBuildRequest request = Request();
   request.source = source;
   request.outputDir = dir / "corvid";
   std::filesystem::create_directories(request.outputDir);
@@ -234,7 +239,12 @@ TEST_P(GeneratedWholeProgramTest, AgreesWithTheOracleOnTheCorvid) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, GeneratedWholeProgramTest,
-                         ::testing::Range<uint64_t>(kFirstSampleSeed, kFirstSampleSeed + kSampleSize));
+                         ::testing::Combine(::testing::Range<uint64_t>(kFirstSampleSeed,
+                                                                       kFirstSampleSeed + kSampleSize),
+                                            ::testing::Values(RuntimeChecks::kOn, RuntimeChecks::kOff)),
+                         [](const ::testing::TestParamInfo<std::tuple<uint64_t, RuntimeChecks>> &info) {
+                           return std::to_string(std::get<0>(info.param)) + ChecksName(std::get<1>(info.param));
+                         });
 
 } // namespace
 } // namespace tsw::target

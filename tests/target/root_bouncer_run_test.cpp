@@ -60,7 +60,7 @@ TEST(RootBouncerRun, FunctionsInExtendedMemoryRunThroughTheirBouncers) {
   TempDir dir;
   // The library beside its own settings.
   const fs::path library = CopyLibraryInto(dir);
-  dir.Write("lib/tsw.cfg", kWindowAtItsOwnAddress);
+  dir.Write("lib/tsw.cfg", kWindowAtItsOwnAddress + testing::ChecksConfigOfEnvironment());
   for (const MarkedProgram &c : kPrograms) {
     SCOPED_TRACE(c.what);
     TempDir out;
@@ -68,6 +68,7 @@ TEST(RootBouncerRun, FunctionsInExtendedMemoryRunThroughTheirBouncers) {
     MarkedProgram program = c;
     program.main = main.c_str();
     TswccBuildRequest request = OurBuildRequest();
+    request.config.clear();
     request.libDir = (library / "LIB.DIR").string();
     request.outputDir = out.path();
     request.source = out.Write("prog.c", MarkedProgramText(program));

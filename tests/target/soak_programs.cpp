@@ -49,10 +49,13 @@ struct Judgement {
   bool corvidMachineGap = false;
 };
 
+// With the run-time checks TSW_RUNTIME_CHECKS asks for (main refuses
+// another value).
 TswccBuildRequest OurRequest(const std::string &source, const fs::path &dir) {
   const std::string library = TSW_Z180_LIBRARY;
   fs::create_directories(dir);
-  return {TSW_TSWCC, library + "/LIB.DIR", library + "/SIMBIOS.C", source, dir.string()};
+  return {TSW_TSWCC, library + "/LIB.DIR", library + "/SIMBIOS.C",
+          source,    dir.string(),         ChecksConfigOfEnvironment().value_or("")};
 }
 
 void Decide(Judgement &judgement, Whose whose, const std::string &how) {
@@ -216,6 +219,10 @@ int main(int argc, char **argv) {
     std::cout << (judgement.kind.empty() ? "agreed" : judgement.kind) << "\n" << Lines(judgement.findings);
     fs::remove_all(work);
     return judgement.whose == Whose::Ours ? 1 : 0;
+  }
+  if (!ChecksConfigOfEnvironment()) {
+    std::cerr << "tsw_program_soak: TSW_RUNTIME_CHECKS is on, off or unset\n";
+    return 2;
   }
   const std::string mode = argc == 5 ? argv[4] : "full";
   if (argc < 4 || argc > 5 || (mode != "ci" && mode != "full")) {

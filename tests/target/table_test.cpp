@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "corvid_program_run.h"
 #include "runner/cc65_oracle.h"
 #include "runner/oracle_tool.h"
 #include "runner/program_check.h"
@@ -78,7 +79,43 @@ TEST(DifferentialTablePendingTest, NamesOnlyProgramsOfTheTable) {
         << name << " is no program of the table that cc65 can judge";
 }
 
+// A sample of the table, the programs that index arrays the most, built
+// with the run-time checks all on and all off, on both processors (the
+// whole table runs so in scripts/soak-checks.sh; CI runs it with the
+// default checks).
+struct ChecksCase {
+  std::string program;
+  RuntimeChecks checks;
+};
+
+class DifferentialTableChecksTest : public ::testing::TestWithParam<ChecksCase> {};
+
+TEST_P(DifferentialTableChecksTest, AgreesOnBothProcessors) {
+  const ChecksCase &c = GetParam();
+  const std::string source = kProgramsDir + "/" + c.program + ".c";
+  tsw::testing::TempDir dir;
+  for (const std::string &problem : CompareWithOracle(source, kSdccStartup, OurBuildRequest(c.checks), dir.path()))
+    ADD_FAILURE() << "Z180: " << problem;
+  if (!PendingPrograms("PENDING_CORVID").contains(c.program))
+    for (const std::string &problem : testing::CorvidRunProblems(source, false, c.checks))
+      ADD_FAILURE() << "Corvid: " << problem;
+}
+
+std::vector<ChecksCase> ChecksSample() {
+  std::vector<ChecksCase> cases;
+  for (const char *program :
+       {"arrays_2d", "arrays_3d", "bubble_sort", "byte_buffer", "crc16", "long_arrays", "matrix_multiply",
+        "recursion_local_arrays", "sieve", "string_functions", "struct_array_walk", "waiting_registers"})
+    for (RuntimeChecks checks : {RuntimeChecks::kOn, RuntimeChecks::kOff})
+      cases.push_back({program, checks});
+  return cases;
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, DifferentialTableTest, ::testing::ValuesIn(ListPrograms()), ProgramTestName);
+INSTANTIATE_TEST_SUITE_P(Sample, DifferentialTableChecksTest, ::testing::ValuesIn(ChecksSample()),
+                         [](const ::testing::TestParamInfo<ChecksCase> &info) {
+                           return info.param.program + ChecksName(info.param.checks);
+                         });
 INSTANTIATE_TEST_SUITE_P(Programs, Cc65TableTest, ::testing::ValuesIn(ProgramsWithoutAFloat()), ProgramTestName);
 
 } // namespace

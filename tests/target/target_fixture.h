@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -20,6 +21,14 @@ namespace tsw::target::testing {
 inline const std::string kSdccStartup = TSW_SDCC_STARTUP;
 inline const std::string kProgramsDir = TSW_TARGET_PROGRAMS;
 
+// The checks the environment asks for (ChecksConfigOfEnvironment).
+inline std::string ChecksConfigOfEnvironment() {
+  const std::optional<std::string> config = tsw::target::ChecksConfigOfEnvironment();
+  if (!config)
+    ADD_FAILURE() << "TSW_RUNTIME_CHECKS is \"" << std::getenv("TSW_RUNTIME_CHECKS") << "\": on or off";
+  return config.value_or("");
+}
+
 // A build by our compiler on the simulator kernel and the Z180 library; the
 // caller fills in the source and the output directory.
 inline TswccBuildRequest OurBuildRequest() {
@@ -28,6 +37,14 @@ inline TswccBuildRequest OurBuildRequest() {
   request.tswcc = TSW_TSWCC;
   request.libDir = library + "/LIB.DIR";
   request.kernel = library + "/SIMBIOS.C";
+  request.config = ChecksConfigOfEnvironment();
+  return request;
+}
+
+// The same with the checks given, whatever the environment asks.
+inline TswccBuildRequest OurBuildRequest(RuntimeChecks checks) {
+  TswccBuildRequest request = OurBuildRequest();
+  request.config = ChecksConfig(checks);
   return request;
 }
 

@@ -261,20 +261,24 @@ std::string Described(const std::string &problem, const OperatorProgram &program
   return n < program.expressions.size() ? program.expressions[n] + ": " + problem : problem;
 }
 
+// Each with the run-time checks on and off: the index check takes DE and
+// HL while the left operand waits.
 struct OperatorCase {
   std::string op;
   bool resultUsed;
+  RuntimeChecks checks;
 };
 
 void PrintTo(const OperatorCase &c, std::ostream *out) {
-  *out << c.op << (c.resultUsed ? ", result used" : ", result unused");
+  *out << c.op << (c.resultUsed ? ", result used, " : ", result unused, ") << ChecksName(c.checks);
 }
 
 std::vector<OperatorCase> OperatorCases() {
   std::vector<OperatorCase> cases;
   for (const char *op : kOperators)
     for (bool used : {true, false})
-      cases.push_back({op, used});
+      for (RuntimeChecks checks : {RuntimeChecks::kOn, RuntimeChecks::kOff})
+        cases.push_back({op, used, checks});
   return cases;
 }
 
@@ -304,16 +308,18 @@ template <class Run> void ExpectEveryLeftOperandKept(const OperatorCase &c, Run 
 class WaitingOperandRunTest : public ::testing::TestWithParam<OperatorCase> {};
 
 TEST_P(WaitingOperandRunTest, Z180KeepsTheLeftOperandAcrossTheAssignment) {
-  ExpectEveryLeftOperandKept(GetParam(), [](const TempDir &dir, const std::string &source) {
-    TswccBuildRequest request = testing::OurBuildRequest();
+  const RuntimeChecks checks = GetParam().checks;
+  ExpectEveryLeftOperandKept(GetParam(), [checks](const TempDir &dir, const std::string &source) {
+    TswccBuildRequest request = testing::OurBuildRequest(checks);
     request.outputDir = dir.path();
     return CheckProgramWithTswcc(source, request);
   });
 }
 
 TEST_P(WaitingOperandRunTest, CorvidKeepsTheLeftOperandAcrossTheAssignment) {
-  ExpectEveryLeftOperandKept(GetParam(), [](const TempDir &, const std::string &source) {
-    return testing::CorvidRunProblems(source);
+  const RuntimeChecks checks = GetParam().checks;
+  ExpectEveryLeftOperandKept(GetParam(), [checks](const TempDir &, const std::string &source) {
+    return testing::CorvidRunProblems(source, false, checks);
   });
 }
 
@@ -346,24 +352,41 @@ const StatedProgram kStatedPrograms[] = {
      "  for (; k < 4; k++)\n    (char)((steps[1]++) ^ (picked[k % 5] = 14));\n}\n"
      "void main(void) {\n  int i;\n  steps[1] = 146;\n  for (i = 0; i < 5; i++)\n    picked[i] = 1;\n"
      "  fill(0);\n  for (i = 0; i < 5; i++)\n    r_picked[i] = picked[i];\n}\n"},
+    // Behind a loop's body the test may take a word stored from HL as still
+    // in HL where the code since kept HL and memory (debug code's hooks keep
+    // neither). The last argument, the counter, is taken from HL and
+    // pushed; on the Corvid the first argument's word then lies at the
+    // offset from SP the counter had, in one of the two orders of the
+    // locals, and must be loaded all the same.
+    {"a loop's test calling with the counter as the last argument, declared first",
+     "#nodebug\nint r_rounds; /* expect 5 */\nint sub(int a, int b) { return a - b; }\n"
+     "void main(void) {\n  int k, w;\n  w = 100;\n  r_rounds = 0;\n"
+     "  for (k = 0; sub(w, k) > 95; k++)\n    r_rounds++;\n}\n"},
+    {"the same, the counter declared last",
+     "#nodebug\nint r_rounds; /* expect 5 */\nint sub(int a, int b) { return a - b; }\n"
+     "void main(void) {\n  int w, k;\n  w = 100;\n  r_rounds = 0;\n"
+     "  for (k = 0; sub(w, k) > 95; k++)\n    r_rounds++;\n}\n"},
 };
 
 TEST(WaitingOperandProgramTest, RunsToItsStatedValuesOnBothProcessors) {
-  for (const StatedProgram &program : kStatedPrograms) {
-    TempDir dir;
-    const std::string source = dir.Write("prog.c", program.text);
-    TswccBuildRequest request = testing::OurBuildRequest();
-    request.outputDir = dir.path();
-    for (const std::string &problem : CheckProgramWithTswcc(source, request))
-      ADD_FAILURE() << program.what << " (Z180): " << problem;
-    for (const std::string &problem : testing::CorvidRunProblems(source))
-      ADD_FAILURE() << program.what << " (Corvid): " << problem;
-  }
+  for (const StatedProgram &program : kStatedPrograms)
+    for (RuntimeChecks checks : {RuntimeChecks::kOn, RuntimeChecks::kOff}) {
+      const std::string what = std::string(program.what) + ", " + ChecksName(checks);
+      TempDir dir;
+      const std::string source = dir.Write("prog.c", program.text);
+      TswccBuildRequest request = testing::OurBuildRequest(checks);
+      request.outputDir = dir.path();
+      for (const std::string &problem : CheckProgramWithTswcc(source, request))
+        ADD_FAILURE() << what << " (Z180): " << problem;
+      for (const std::string &problem : testing::CorvidRunProblems(source, false, checks))
+        ADD_FAILURE() << what << " (Corvid): " << problem;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Operators, WaitingOperandRunTest, ::testing::ValuesIn(OperatorCases()),
                          [](const ::testing::TestParamInfo<OperatorCase> &info) {
-                           return OperatorName(info.param.op) + (info.param.resultUsed ? "Used" : "Unused");
+                           return OperatorName(info.param.op) + (info.param.resultUsed ? "Used" : "Unused") +
+                                  ChecksName(info.param.checks);
                          });
 
 } // namespace

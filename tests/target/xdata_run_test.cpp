@@ -52,11 +52,12 @@ TEST(XdataRun, TablesHoldTheirValuesWhereTheirNamesSay) {
   TempDir dir;
   // The library beside its own settings.
   const fs::path library = CopyLibraryInto(dir);
-  dir.Write("lib/tsw.cfg", kRamInTheLow64k);
+  dir.Write("lib/tsw.cfg", kRamInTheLow64k + testing::ChecksConfigOfEnvironment());
   for (const MarkedProgram &c : kPrograms) {
     SCOPED_TRACE(c.what);
     TempDir out;
     TswccBuildRequest request = OurBuildRequest();
+    request.config.clear();
     request.libDir = (library / "LIB.DIR").string();
     request.outputDir = out.path();
     request.source = out.Write("prog.c", MarkedProgramText(c));

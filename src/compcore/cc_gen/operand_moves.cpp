@@ -168,6 +168,10 @@ struct HlStore {
   AddressingKind mode = AddressingKind::kNotEncodable;
   const SymbolRecord *symbol = nullptr;
   int32_t place = 0;
+  // A stack slot's offset from SP names the same word only while the stack
+  // is as deep as at the store: a push or pop in between moves every slot.
+  int16_t stackDepth = 0;
+  int16_t ipStackDepth = 0;
 };
 struct HlReload {
   HlStore last;
@@ -194,6 +198,8 @@ std::optional<HlStore> WordOfMove(const OperandMove &move, Reg reg, uint16_t chu
     word.place = int32_t(value.value) + move.runningOffset;
   } else if (move.mode == AddressingKind::kStack) {
     word.place = LocalStackOffset(value) + move.runningOffset;
+    word.stackDepth = Emission().stackOffset;
+    word.ipStackDepth = Emission().ipStackOffset;
   } else {
     return std::nullopt;
   }
@@ -201,7 +207,8 @@ std::optional<HlStore> WordOfMove(const OperandMove &move, Reg reg, uint16_t chu
 }
 
 bool SameWord(const HlStore &a, const HlStore &b) {
-  return a.mode == b.mode && a.symbol == b.symbol && a.place == b.place;
+  return a.mode == b.mode && a.symbol == b.symbol && a.place == b.place && a.stackDepth == b.stackDepth &&
+         a.ipStackDepth == b.ipStackDepth;
 }
 
 bool IsCorvidPrefix(uint8_t byte) {

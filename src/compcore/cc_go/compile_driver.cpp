@@ -328,16 +328,29 @@ std::unique_ptr<LineStream> ProgramTextStream(const std::string &programPath) {
   return stream;
 }
 
-// The compile options decide whether stores through pointers are checked,
-// for every function whose directives do not say otherwise.
-void ApplyPointerCheckOption() {
+// The compile options: the run-time checks and the size or speed of the
+// code are the directive defaults of every function whose directives do
+// not say otherwise, and the warning level lets the serious warnings, or
+// every warning, be listed.
+void ApplyCompileOptions(uint16_t mask) {
+  struct OptionAttribute {
+    uint16_t option;
+    uint32_t attribute;
+  };
+  constexpr OptionAttribute kOptionAttributes[] = {{kCheckIndex, kAttrIndexCheck},
+                                                   {kCheckPointer, kAttrPointerCheck},
+                                                   {kCheckStack, kAttrStackCheck},
+                                                   {kCheckSize, kAttrSize}};
   uint32_t &defaults = Attributes().directiveDefaults;
-  defaults = CompilerConfig().ptr ? defaults | kAttrPointerCheck : defaults & ~uint32_t(kAttrPointerCheck);
+  for (const OptionAttribute &o : kOptionAttributes)
+    defaults = (mask & o.option) ? defaults | o.attribute : defaults & ~o.attribute;
+  Diagnostics().serious = (mask & kCheckWarnings) != 0;
+  Diagnostics().trivial = (mask & kCheckAllWarnings) != 0;
 }
 
 // The program text through the compile loop; false when it ended early (no
 // text to read, a fatal error, a full diagnostic list).
-bool CompileProgramText(const std::string &programPath, bool biosCompile) {
+bool CompileProgramText(const std::string &programPath, bool biosCompile, uint16_t compileOptions) {
   // A compile an exception ended may have left its brackets open.
   RestoreOpenBrackets({});
   ClearBiosSymbolMarks();
@@ -345,6 +358,9 @@ bool CompileProgramText(const std::string &programPath, bool biosCompile) {
   // The input and the conditional groups start afresh with every file.
   ResetSourceInputModule();
   ResetDirectivesModule();
+  // Before the first warning of the compile: a macro of the BIOS compile
+  // the program defines again.
+  ApplyCompileOptions(compileOptions);
   std::unique_ptr<LineStream> stream = ProgramTextStream(programPath);
   // Nothing to compile: its error is listed, and no error limit was reached.
   if (!stream)
@@ -367,7 +383,6 @@ bool CompileProgramText(const std::string &programPath, bool biosCompile) {
   LocalClasses().warnLocalsWithoutClass = DirectiveShellInUse().StorageClassWarning();
   ResetCompilerState();
   ResetLabelsForCompile();
-  ApplyPointerCheckOption();
   StartFunctionCompiler(biosCompile);
   bool ranToEnd = true;
   try {
@@ -1100,7 +1115,7 @@ uint16_t CompileProgramToOutputs(const std::string &programPath, uint16_t mode) 
     if (!listingWanted || RomListingOpen()) {
       PositionRootCaches(bios);
       info.xmemDataStart = XmemDataPointer();
-      ranToEnd = CompileProgramText(programPath, bios);
+      ranToEnd = CompileProgramText(programPath, bios, info.runtimeCheckMask);
       // What is found missing after the text is the program's, at its end,
       // not at the last library line read.
       SetErrorFileName(programPath, 1);

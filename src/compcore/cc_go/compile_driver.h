@@ -71,6 +71,10 @@ struct CompileInformation {
 // The checks of the configuration as the program text is compiled with
 // them: index 0x02, pointer 0x04, stack 0x08, size 0x10, warnings 0x20 and
 // all warnings 0x40.
+inline constexpr uint16_t kCheckIndex = 0x02;
+inline constexpr uint16_t kCheckPointer = 0x04;
+inline constexpr uint16_t kCheckStack = 0x08;
+inline constexpr uint16_t kCheckSize = 0x10;
 inline constexpr uint16_t kCheckWarnings = 0x20;
 inline constexpr uint16_t kCheckAllWarnings = 0x40;
 uint16_t BuildRuntimeCheckMask();

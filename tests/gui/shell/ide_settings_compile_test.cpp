@@ -1,24 +1,28 @@
+#include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QRadioButton>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "gui/compile/driver_link.h"
 #include "gui/ide_fixture.h"
-#include "support/first_program.h"
 #include "gui/panes/message_window.h"
 #include "gui/shell/child_frames.h"
 #include "gui/shell/commands.h"
 #include "gui/shell/main_window.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status_bar.h"
+#include "support/first_program.h"
 
 // The IDE's settings, as its settings file holds them, reach the compile
 // that the IDE's own command runs: what the compile made of them shows in
@@ -136,6 +140,74 @@ TEST_F(IdeSettings, TheWarningLimitsOfTheSettingsAndTheCompilerOptionsReachTheCo
   EXPECT_TRUE(reports[1].starts_with(warnings(30))) << "a total of 40 lets all through: " << reports[1];
   EXPECT_TRUE(reports[2].starts_with(warnings(5))) << "a total of 4: " << reports[2];
   EXPECT_TRUE(reports[3].starts_with(warnings(8))) << "3 and 4 from the settings file: " << reports[3];
+}
+
+// The Compiler Options' array-index checking, size or speed and warning
+// level reach the compile: the index check calls the library's bound
+// check, which the map then lists; compiled for size the code is smaller;
+// the warnings listed are all of them, the serious one or none. (Compiled
+// for size, f calls the library where it computed inline: the library's
+// code the program then links makes the whole larger.)
+TEST_F(IdeSettings, TheCompilerOptionsChecksSizeAndWarningsReachTheCompile) {
+  const std::string program =
+      sources.Write("options.c", "#define TWICE 1\n#define TWICE 2\nint g = 5;\nint a[5];\nlong l;\n"
+                                 "int f(int i) { int k; k = i * 3; a[i] = k; l = l * 10; return a[i]; }\n"
+                                 "int add(int x, int y) { return x + y; }\n"
+                                 "main()\n{\n  f(2);\n  add(1);\n}\n");
+  // Index check box, warning radio button (all, none, serious), size or
+  // speed radio button.
+  constexpr uint32_t kIndex = 104, kWarnAll = 101, kWarnNone = 102, kWarnSerious = 103, kSize = 107, kSpeed = 108;
+  struct Choice {
+    const char *what;
+    bool index;
+    uint32_t warnings;
+    uint32_t sizeOrSpeed;
+  };
+  const Choice choices[] = {
+      {"index checks, every warning, speed", true, kWarnAll, kSpeed},
+      {"no index checks, no warnings, size", false, kWarnNone, kSize},
+      {"no index checks, serious warnings, speed", false, kWarnSerious, kSpeed},
+  };
+  struct Compiled {
+    std::vector<std::string> warnings;
+    bool boundCheck = false;
+    unsigned code = 0; // of f, by the map
+  };
+  auto sizeOfF = [](const std::string &map) {
+    std::smatch found;
+    return std::regex_search(map, found, std::regex(R"(\n +[0-9a-f]{4} +(\d+) +f )")) ? unsigned(std::stoul(found[1]))
+                                                                                      : 0u;
+  };
+  std::vector<Compiled> compiled;
+  Run({program}, [&](tswApp &app) {
+    const CompilerOptionValues before = driver::CompilerOptions();
+    for (const Choice &c : choices) {
+      ConfirmNextDialog([&c](QDialog &d) {
+        dynamic_cast<QCheckBox *>(FindControl(d, kIndex))->setChecked(c.index);
+        dynamic_cast<QRadioButton *>(FindControl(d, c.warnings))->setChecked(true);
+        dynamic_cast<QRadioButton *>(FindControl(d, c.sizeOrSpeed))->setChecked(true);
+      });
+      ASSERT_TRUE(app.MainFrame()->Router().Dispatch(cmd::kCompilerOptions));
+      CompileWithoutABoard(app);
+      const std::string map = sources.Read("options.map");
+      compiled.push_back({Warnings(app), map.find(" abound_e ") != std::string::npos, sizeOfF(map)});
+    }
+    // The IDE writes its compile options beside its program on its way out,
+    // where the other tests read them.
+    driver::SetCompilerOptions(before);
+  });
+  ASSERT_EQ(compiled.size(), std::size(choices));
+  using Said = std::vector<std::string>;
+  const std::string tooFew = "too few arguments for this function";
+  EXPECT_EQ(compiled[0].warnings,
+            (Said{"macro redefined: the first definition stays", "initialized global is not const", tooFew}));
+  EXPECT_TRUE(compiled[0].boundCheck);
+  EXPECT_EQ(compiled[1].warnings, Said{});
+  EXPECT_FALSE(compiled[1].boundCheck);
+  EXPECT_EQ(compiled[2].warnings, Said{tooFew});
+  EXPECT_FALSE(compiled[2].boundCheck);
+  EXPECT_LT(compiled[1].code, compiled[2].code) << "compiled for size";
+  EXPECT_LT(compiled[2].code, compiled[0].code) << "without the index check";
 }
 
 // Compiled without a board as the IDE starts: NO_BIOS is "0" and programs

@@ -17,6 +17,7 @@
 
 #include "compcore/cc_rom/brk_table.h"
 #include "debugger/debugengine.h"
+#include "gui/compile/driver_link.h"
 #include "gui/simulated_board_fixture.h"
 #include "platform/format.h"
 #include "simboard/session_program.h"
@@ -198,7 +199,8 @@ TEST_F(SimulatedBoardSession, CompileBreakStepPrintReadStopResetAndRunAgain) {
 
 // A program that ends stops at the kernel's exit: the IDE resets it to its
 // start and reports how it ended. A return from main ends with code 0; a
-// run-time error's code names the statement that called exit.
+// run-time error's code names the statement that called exit, and an index
+// past its array's end the statement the index check stopped.
 TEST_F(SimulatedBoardSession, AProgramThatEndsIsResetAndItsEndReported) {
   struct Ending {
     const char *file;
@@ -211,6 +213,10 @@ TEST_F(SimulatedBoardSession, AProgramThatEndsIsResetAndItsEndReported) {
       {"returns.c", "int total;\nmain()\n{\n  total = 6 * 7;\n}\n", 3, [] { return plat::FormatText(Text(142), 0); }},
       {"ends.c", "void stop(void)\n{\n  exit(229);\n}\nmain()\n{\n  stop();\n  for (;;) {\n  }\n}\n", 6,
        [] { return plat::FormatText(Text(143), Text(2093), "ends.c", 3); }},
+      {"index.c",
+       "int a[5];\nint f(int i)\n{\n  int k;\n  k = i * 3;\n  a[i] = k;\n  return a[i];\n}\n"
+       "main()\n{\n  f(7);\n}\n",
+       10, [] { return plat::FormatText(Text(143), Text(825), "index.c", 6); }},
   };
   StartBoard();
   for (const Ending &ending : endings) {
@@ -219,7 +225,14 @@ TEST_F(SimulatedBoardSession, AProgramThatEndsIsResetAndItsEndReported) {
     Run([&](tswApp &app) {
       ASSERT_NE(app.MainClient()->OpenFile(program), nullptr);
       MainWindowCore &core = app.MainClient()->Core();
+      // Index checking as it is by default, whatever the options beside the
+      // IDE say; they are written back as they were.
+      const CompilerOptionValues options = driver::CompilerOptions();
+      CompilerOptionValues checked = options;
+      checked.index = 1;
+      driver::SetCompilerOptions(checked);
       Command(app, cmd::kCompile);
+      driver::SetCompilerOptions(options);
       ASSERT_TRUE(core.Debugging()) << ::testing::PrintToString(BoxTexts());
       const size_t before = notifier.boxes.size();
       Command(app, cmd::kRun);

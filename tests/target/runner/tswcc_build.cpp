@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -17,8 +18,8 @@ namespace fs = std::filesystem;
 
 constexpr std::chrono::milliseconds kCompileTimeLimit{60'000};
 
-bool RunCompile(const std::vector<std::string> &argv, TswccBuild &build) {
-  ProcessOutcome outcome = RunProcess(argv, kCompileTimeLimit);
+bool RunCompile(const std::vector<std::string> &argv, const std::string &workingDir, TswccBuild &build) {
+  ProcessOutcome outcome = RunProcess(argv, kCompileTimeLimit, workingDir);
   build.log += outcome.output;
   if (outcome.exitCode != 0)
     build.log += fmt::format("{} {}\n", argv[0], DescribeEnd(outcome));
@@ -42,7 +43,28 @@ std::optional<ImageBytes> ReadHexFile(const fs::path &path, TswccBuild &build) {
 
 } // namespace
 
-TswccBuild BuildWithTswcc(const TswccBuildRequest &request, const std::string &cpu) {
+const char *ChecksName(RuntimeChecks checks) { return checks == RuntimeChecks::kOn ? "ChecksOn" : "ChecksOff"; }
+
+std::string ChecksConfig(RuntimeChecks checks) {
+  return checks == RuntimeChecks::kOn ? "index = 1\nptr   = 1\nstack = 1\n" : "index = 0\nptr   = 0\nstack = 0\n";
+}
+
+std::optional<std::string> ChecksConfigOfEnvironment() {
+  const char *chosen = std::getenv("TSW_RUNTIME_CHECKS");
+  if (!chosen || !*chosen)
+    return std::string();
+  if (std::string(chosen) == "on")
+    return ChecksConfig(RuntimeChecks::kOn);
+  if (std::string(chosen) == "off")
+    return ChecksConfig(RuntimeChecks::kOff);
+  return std::nullopt;
+}
+
+TswccBuild BuildWithTswcc(const TswccBuildRequest &given, const std::string &cpu) {
+  // The compiles may run in the output directory: every path is made whole.
+  TswccBuildRequest request = given;
+  for (std::string *path : {&request.libDir, &request.kernel, &request.source, &request.outputDir})
+    *path = fs::absolute(*path).string();
   TswccBuild build;
   // The kernel is compiled from a copy, so that its outputs (and those of
   // the program compile's kernel pass) stay in the output directory.
@@ -55,12 +77,25 @@ TswccBuild BuildWithTswcc(const TswccBuildRequest &request, const std::string &c
     build.log += fmt::format("cannot copy {}: {}\n", request.kernel, error.message());
     return build;
   }
+  std::string workingDir;
+  if (!request.config.empty()) {
+    const fs::path libraryConfig = fs::path(request.libDir).parent_path() / "tsw.cfg";
+    if (fs::exists(libraryConfig, error)) {
+      build.log += fmt::format("{} would be read in place of the configuration asked for\n", libraryConfig.string());
+      return build;
+    }
+    workingDir = request.outputDir;
+    if (!WriteTextFile(fs::path(workingDir) / "tsw.cfg", request.config)) {
+      build.log += fmt::format("could not write the configuration into {}\n", workingDir);
+      return build;
+    }
+  }
   std::vector<std::string> processor;
   if (!cpu.empty())
     processor = {"-cpu", cpu};
   auto compile = [&](std::vector<std::string> argv) {
     argv.insert(argv.begin() + 1, processor.begin(), processor.end());
-    return RunCompile(argv, build);
+    return RunCompile(argv, workingDir, build);
   };
   if (!compile({request.tswcc, "-lib", request.libDir, "-kernel", kernel.string()}))
     return build;

@@ -83,6 +83,10 @@ void EmitIndexCheck(ValueRecord &index, uint16_t bound) {
     ConvertOperandTo(index, BasicType::kInt, false, 0);
   }
   LoadOperandToValueRegister(index);
+  // The check takes DE too. A value waiting in HL was pushed as the index
+  // came there; one waiting in DE (a long or a float, in DE:BC) is pushed
+  // now, before the exchange writes over it.
+  FlushPrimaryRegisterHolding(Reg::DE);
   EmitFixed(Fixed::kExDeHl);
   LoadConstantIntoPair(Reg::HL, int16_t(-int32_t(bound)));
   EmitFixed(Fixed::kAddHlDe);

@@ -30,8 +30,11 @@ TEST_F(ExprUnaryProgramTest, StatementsOfUnaryExpressions) {
       {"*p = 7;", {"ld    hl,(%p)", "push  hl", "ld    hl,0007", "pop   de", "ex    de,hl", "ld    (hl),e", "inc   hl",
                    "ld    (hl),d", "ex    de,hl", "ret"}},
       {"y = a[2];", {"ld    hl,(%a+4)", "ld    (%y),hl", "ret"}},
-      {"y = a[g];", {"ld    hl,(%g)", "add   hl,hl", "ex    de,hl", "ld    hl,%a", "add   hl,de", "ld    a,(hl)", "inc   hl",
-                     "ld    h,(hl)", "ld    l,a", "ld    (%y),hl", "ret"}},
+      // Index checks are on by default: the index, taken unsigned, below
+      // the bound 4, else the bound check.
+      {"y = a[g];", {"ld    hl,(%g)", "ex    de,hl", "ld    hl,FFFC", "add   hl,de", "ex    de,hl", "call  c,%abound_e",
+                     "add   hl,hl", "ex    de,hl", "ld    hl,%a", "add   hl,de", "ld    a,(hl)", "inc   hl", "ld    h,(hl)",
+                     "ld    l,a", "ld    (%y),hl", "ret"}},
       {"y = sizeof(a[g]);", {"ld    hl,0002", "ld    (%y),hl", "ret"}},
       // A void cast keeps what the operand does: g is still read, f2 called.
       {"(void)g;", {"ld    hl,(%g)", "ret"}},
