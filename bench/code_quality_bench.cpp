@@ -76,7 +76,7 @@ uint32_t BytesBetween(const fs::path &hexFile, uint32_t from, uint32_t to) {
 // constant data.
 std::optional<Figures> Ours(const fs::path &source, const fs::path &dir, std::string &why) {
   const std::string library = TSW_Z180_LIBRARY;
-  TswccBuildRequest request{TSW_TSWCC, library + "/LIB.DIR", library + "/SIMBIOS.C", source.string(), dir.string()};
+  TswccBuildRequest request{TSW_TSWCC, library + "/LIB.DIR", library + "/SIMBIOS.C", source.string(), dir.string(), {}};
   TswccBuild build = BuildWithTswcc(request);
   if (!build.ok) {
     why = "the compile failed: " + OutputTail(build.log, kLogLines);

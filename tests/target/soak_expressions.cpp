@@ -26,7 +26,7 @@ std::vector<std::string> Check(const ExprProgram &program, const std::string &di
   if (!ThroughOurCompiler())
     return CheckProgramWithSdcc(source, TSW_SDCC_STARTUP, dir);
   const std::string library = TSW_Z180_LIBRARY;
-  TswccBuildRequest request{TSW_TSWCC, library + "/LIB.DIR", library + "/SIMBIOS.C", source, dir};
+  TswccBuildRequest request{TSW_TSWCC, library + "/LIB.DIR", library + "/SIMBIOS.C", source, dir, {}};
   return CheckProgramWithTswcc(source, request);
 }
 
