@@ -86,6 +86,7 @@ int CompileStage(bool loadBiosSymbols) {
   DriverState &s = State();
   int result = 0;
   try {
+    InitCharClasses();
     if (s.stage == kStageUnread) {
       s.configPath = ChooseConfigPath(s.shell ? s.shell->ProgramDirectory() : plat::ProgramDirectory());
       ReadCompilerConfig(s.configPath);
@@ -110,6 +111,7 @@ int CompileStage(bool loadBiosSymbols) {
 }
 
 int ReinitCompilerTables() {
+  InitCharClasses();
   InitCompilerTables();
   return 1;
 }

@@ -148,6 +148,7 @@ void InstallCompilerShell(CompilerShellSource *source) {
   std::unique_ptr<BuildDirectives> flags = source ? std::make_unique<BuildDirectives>(*source) : nullptr;
   boundaries.directiveShell = flags.get();
   if (source) {
+    boundaries.characters = source->characters;
     boundaries.boardOverLink = true;
     // A program compile stops the kernel first: the old program must not run
     // while its code is overwritten. Without an open port there is nothing

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/langmodule.h"
 #include "gui/compile/build_commands.h"
 #include "gui/compile/option_values.h"
 #include "platform/serialport.h"
@@ -58,6 +59,8 @@ struct CompilerShellSource {
   // The build workers' flags the compiler reads (program loaded, compile
   // without a board); null: none loaded, always with a board.
   BuildState *build = nullptr;
+  // The language module's characters: double-byte and extra letters.
+  LanguageCharacters characters;
 };
 
 // Serves the driver from `source` until called again with null. While

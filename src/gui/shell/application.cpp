@@ -125,7 +125,8 @@ ShellPaths ShellPaths::Find() {
   return paths;
 }
 
-tswApp::tswApp(CommandLine line, ShellPaths paths, ExitCleanup &cleanup, EditorFactory &editors)
+tswApp::tswApp(CommandLine line, ShellPaths paths, ExitCleanup &cleanup, EditorFactory &editors,
+               LanguageCharacters characters)
     : line_(std::move(line)), paths_(std::move(paths)), cleanup_(cleanup), editors_(editors),
       settings_(std::make_unique<Settings>(line_.versionText, paths_.programDirectory)), engine_(*settings_),
       linkHost_(*settings_, paths_.programDirectory),
@@ -155,6 +156,7 @@ tswApp::tswApp(CommandLine line, ShellPaths paths, ExitCleanup &cleanup, EditorF
   compilerSource_.memoryMode = [this] { return int(settings_->personality.memoryMode); };
   compilerSource_.offlineBoard = [this] { return settings_->compiler.offlineBoard; };
   compilerSource_.linkHost = &linkHost_;
+  compilerSource_.characters = characters;
   InstallCompilerShell(&compilerSource_);
 }
 
@@ -436,7 +438,7 @@ int RunTsw(int argc, char **argv, const RunOptions &options) {
   sourceEditors.SetMessagePositions(&messagePositions);
   int result = 0;
   {
-    tswApp app(line, paths, cleanup, editors);
+    tswApp app(line, paths, cleanup, editors, module.characters);
     app.serialDevicePresent = options.serialDevicePresent;
     sourceEditors.SetSettings(&app.AppSettings());
     breakpoints.window = [&app] { return app.MainClient(); };
