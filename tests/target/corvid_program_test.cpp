@@ -66,7 +66,7 @@ TEST(CorvidProgramTest, TheProgramFollowsTheKernelFromItsResetJump) {
   fs::copy_file(request.kernel, kernelDir / "SIMBIOS.C");
   const ProcessOutcome kernelCompile = RunProcess({request.tswcc, "-cpu", "corvid", "-kernel", "-lib", request.libDir,
                                                    "-o", kernelDir.string(), (kernelDir / "SIMBIOS.C").string()},
-                                                  std::chrono::seconds(60));
+                                                  std::chrono::seconds(60), dir.path());
   ASSERT_EQ(kernelCompile.exitCode, 0) << kernelCompile.output;
   const std::optional<ImageBytes> kernel = ReadIntelHex(testing::corvid_check::ReadText(kernelDir / "SIMBIOS.hex"));
   ASSERT_TRUE(kernel && !kernel->empty());

@@ -120,6 +120,11 @@ public:
     const std::string &anchor = options_.libDir.empty() ? compilePath_ : options_.libDir;
     return fs::path(anchor).parent_path().string();
   }
+  // The folder the tool is run in stands for the IDE's current directory;
+  // no configuration of the user's is read, so that a compile depends on
+  // the folders it is given alone.
+  std::string CurrentDirectory() override { return fs::current_path().string(); }
+  std::string WindowsDirectory() override { return {}; }
   std::string LibDirPath() override { return options_.libDir; }
   int16_t BiosFileTypeSetting() override { return 0; }
   bool UserBiosEnabled() override { return !options_.bios.empty(); }

@@ -56,6 +56,8 @@ class SourceShell : public CompilerShell {
 public:
   explicit SourceShell(CompilerShellSource &source) : s_(source) {}
   std::string ProgramDirectory() override { return s_.programDirectory(); }
+  std::string CurrentDirectory() override { return s_.currentDirectory ? s_.currentDirectory() : std::string(); }
+  std::string WindowsDirectory() override { return s_.windowsDirectory ? s_.windowsDirectory() : std::string(); }
   std::string LibDirPath() override { return s_.libDirPath(); }
   int16_t BiosFileTypeSetting() override { return s_.biosFileType(); }
   bool UserBiosEnabled() override { return s_.userBiosEnabled(); }

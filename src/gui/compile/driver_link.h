@@ -35,6 +35,9 @@ struct Diagnostic {
 // What the compile driver reads of the shell.
 struct CompilerShellSource {
   std::function<std::string()> programDirectory, libDirPath, defaultUserBios, biosSourcePath;
+  // Where tsw.cfg is looked for after the program's directory; unset: not
+  // looked in.
+  std::function<std::string()> currentDirectory, windowsDirectory;
   std::function<int16_t()> biosFileType;
   // "Max Serious Warnings" and "Max Trivial Warnings"; unset: 10 each.
   std::function<uint16_t()> maxSeriousWarnings, maxTrivialWarnings;

@@ -139,6 +139,8 @@ tswApp::tswApp(CommandLine line, ShellPaths paths, ExitCleanup &cleanup, EditorF
   InitStringTable();
   RegisterCommands();
   compilerSource_.programDirectory = [this] { return paths_.programDirectory; };
+  compilerSource_.currentDirectory = [this] { return paths_.startDirectory; };
+  compilerSource_.windowsDirectory = [this] { return paths_.windowsDirectory; };
   // Read at each compile: the compiler options dialog may have changed it.
   compilerSource_.libDirPath = [this] { return LibraryDirectoryPath(); };
   compilerSource_.defaultUserBios = [this] { return settings_->locations.defaultUserBios; };

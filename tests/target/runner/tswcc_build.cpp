@@ -17,8 +17,10 @@ namespace fs = std::filesystem;
 
 constexpr std::chrono::milliseconds kCompileTimeLimit{60'000};
 
-bool RunCompile(const std::vector<std::string> &argv, TswccBuild &build) {
-  ProcessOutcome outcome = RunProcess(argv, kCompileTimeLimit);
+// Run in the build's own folder: the compile reads no tsw.cfg of the folder
+// the test runs in.
+bool RunCompile(const std::vector<std::string> &argv, const std::string &folder, TswccBuild &build) {
+  ProcessOutcome outcome = RunProcess(argv, kCompileTimeLimit, folder);
   build.log += outcome.output;
   if (outcome.exitCode != 0)
     build.log += fmt::format("{} {}\n", argv[0], DescribeEnd(outcome));
@@ -60,7 +62,7 @@ TswccBuild BuildWithTswcc(const TswccBuildRequest &request, const std::string &c
     processor = {"-cpu", cpu};
   auto compile = [&](std::vector<std::string> argv) {
     argv.insert(argv.begin() + 1, processor.begin(), processor.end());
-    return RunCompile(argv, build);
+    return RunCompile(argv, request.outputDir, build);
   };
   if (!compile({request.tswcc, "-lib", request.libDir, "-kernel", kernel.string()}))
     return build;
