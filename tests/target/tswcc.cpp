@@ -5,7 +5,8 @@
 // its BIOS in flash. -stamp fixes the local time the start-up code stamps
 // into a program, for images that compare byte for byte.
 // It stands in for the IDE shell around the product's own compile driver and
-// prints the diagnostic list as "file:line:column: text". The exit code is 0
+// prints the diagnostic list as "file:line:column: text", then, when there
+// are any, the errors and warnings found as "file: N errors, M warnings". The exit code is 0
 // for a compile without errors, 1 when it has errors, 2 for a bad command.
 #include "compcore/cc_er/cc_er.h"
 #include "compcore/cc_go/cc_go.h"
@@ -272,6 +273,11 @@ int main(int argc, char **argv) {
   bool errors = PrintDiagnostics(*compiled, options->source);
   if (!stopped.empty())
     std::cerr << options->source << ": " << stopped << "\n";
+  // What the IDE's status bar counts: every error and warning the compile
+  // found, those past the list's limits too.
+  if (CompileErrorCount() != 0 || CompileWarningCount() != 0)
+    std::cerr << options->source << ": " << CompileErrorCount() << " errors, " << CompileWarningCount()
+              << " warnings\n";
   ResetCompiler();
   SetMessageTexts(nullptr);
   return errors || !stopped.empty() || (status & kCompileFailedBit) ? kExitErrors : kExitClean;

@@ -332,7 +332,7 @@ void DriverBuildTarget::ClearCompileProducts() {
 bool DriverBuildTarget::RecordedErrorsOrWarnings() const { return driver::RecordedErrorsOrWarnings(); }
 bool DriverBuildTarget::DiagnosticsRecorded() const { return driver::DiagnosticsRecorded(); }
 CompileOutcome DriverBuildTarget::LastOutcome() const {
-  return {CompileErrorCount(), WarningCount(), driver::LastCompileStatistics()};
+  return {CompileErrorCount(), CompileWarningCount(), driver::LastCompileStatistics()};
 }
 bool DriverBuildTarget::LibrariesChanged() { return tsw::LibrariesChanged(); }
 bool DriverBuildTarget::CompileOptionsChanged() { return tsw::CompileOptionsChanged() != 0; }
@@ -419,7 +419,7 @@ std::vector<Diagnostic> Diagnostics() {
                     (record->flags & 1) != 0});
   return list;
 }
-bool RecordedErrorsOrWarnings() { return CompileErrorCount() != 0 || WarningCount() != 0; }
+bool RecordedErrorsOrWarnings() { return CompileErrorCount() != 0 || CompileWarningCount() != 0; }
 bool DiagnosticsRecorded() { return (ErrorListStatus() & kListHoldsRecords) != 0; }
 void MarkCompileChanged() { SetCompileOptionFlag(1); }
 bool CompileChanged() { return GetCompileOptionFlag() != 0; }
