@@ -114,7 +114,7 @@ TEST_F(TswccTest, TheCountsAreOfEveryDiagnosticFound) {
   for (int n = 0; n < 25; ++n)
     program += "#pragma foo\n";
   const std::string source = dir.Write("prog.c", program + "const int c;\n");
-  ProcessOutcome outcome = Run({"-lib", libDir, source});
+  ProcessOutcome outcome = Run({"-counts", "-lib", libDir, source});
   EXPECT_EQ(outcome.exitCode, 1) << outcome.output;
   size_t warnings = 0;
   for (size_t at = 0; (at = outcome.output.find("WARNING", at)) != std::string::npos; ++at)
