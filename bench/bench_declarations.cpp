@@ -41,6 +41,8 @@ void Write(const std::string &name, const std::string &text) { std::ofstream(Pat
 class BenchShell : public tsw::CompilerShell {
 public:
   std::string ProgramDirectory() override { return gDir; }
+  std::string CurrentDirectory() override { return {}; }
+  std::string WindowsDirectory() override { return {}; }
   std::string LibDirPath() override { return Path("LIB.DIR"); }
   int16_t BiosFileTypeSetting() override { return 0; }
   bool UserBiosEnabled() override { return false; }

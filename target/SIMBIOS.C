@@ -16,11 +16,14 @@
 /* The Corvid places code and data by origins, which the compile of a
    program on this kernel keeps: root code from the reset address,
    extended-memory code in its window and root variables growing down
-   below the stack. Root constants go with the root code: the Corvid keeps
-   them apart only when told to, and an #rconorg here would name the root
-   code's cache and move it. */
+   below the stack. The root code may take all the room up to the kernel's
+   variables at C000h, as a Z180 program's may: a program's own root
+   variables grow down from below the kernel's, and a compile whose code
+   reaches them is refused. Root constants go with the root code: the
+   Corvid keeps them apart only when told to, and an #rconorg here would
+   name the root code's cache and move it. */
 #if TARGETCPU == CRV
-#rcodorg rootcode 0 0x0000 0x6000 apply
+#rcodorg rootcode 0 0x0000 0xC000 apply
 #xcodorg xmemcode 0x10 0xE000 0x1000 apply
 #rvarorg rootdata 0 0xCFFF 0x1000 apply
 #endif

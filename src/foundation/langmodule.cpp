@@ -86,4 +86,13 @@ std::vector<std::string> LanguageModule::ResourceNames() const {
 
 void *LanguageModule::Symbol(const char *name) const { return dlsym(handle_, name); }
 
+LanguageCharacters LanguageModule::Characters() const {
+  LanguageCharacters characters;
+  characters.leadByte = reinterpret_cast<TswLangLeadByteFn>(Symbol(lang::kLeadByteEntryPoint));
+  const char *mark = Find(lang::kLanguageMarkId);
+  if (!mark || std::string_view(mark) != lang::kEnglishMark)
+    characters.extraLetter = reinterpret_cast<TswLangExtraLetterFn>(Symbol(lang::kExtraLetterEntryPoint));
+  return characters;
+}
+
 } // namespace tsw

@@ -14,6 +14,15 @@
 // that holds a directory or ends in ".so" is taken as the file itself.
 namespace tsw {
 
+// What the language in use says of the bytes of source text: those that
+// begin a double-byte character, and the letters it adds to identifiers.
+// A null test accepts no byte.
+struct LanguageCharacters {
+  using ByteTest = int (*)(int byte);
+  ByteTest leadByte = nullptr;
+  ByteTest extraLetter = nullptr;
+};
+
 std::string LanguageModuleFile(std::string_view name, std::string_view dir);
 
 class LanguageModule : public MessageTexts {
@@ -33,6 +42,9 @@ public:
   std::vector<std::string> ResourceNames() const;
   // An optional entry point of the module; null when it has none.
   void *Symbol(const char *name) const;
+  // The module's lead-byte test, and its extra-letter hook when the module
+  // is not the English one.
+  LanguageCharacters Characters() const;
   const std::string &Path() const { return path_; }
 
 private:

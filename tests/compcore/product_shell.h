@@ -53,6 +53,8 @@ public:
   explicit ProgramShell(std::string directory = {})
       : programDir(std::move(directory)), libDir(InDirectory("LIB.DIR")), biosPath(InDirectory("BIOS.C")) {}
   std::string ProgramDirectory() override { return programDir; }
+  std::string CurrentDirectory() override { return currentDir; }
+  std::string WindowsDirectory() override { return windowsDir; }
   std::string LibDirPath() override { return libDir; }
   int16_t BiosFileTypeSetting() override { return biosFileType; }
   bool UserBiosEnabled() override { return userBios; }
@@ -77,6 +79,9 @@ public:
   MessageOutput &Messages() override { return messages; }
 
   std::string programDir, libDir, biosPath;
+  // Looked in for tsw.cfg after the program's directory: none unless the
+  // test gives them, so that no folder the test runs in is read.
+  std::string currentDir, windowsDir;
   std::string compilePath;
   std::string userBiosPath; // the BIOS the settings name
   int16_t biosFileType = 0;

@@ -63,8 +63,9 @@ protected:
     texts.ShowNumberAndArguments(kMsgErrorLine);
     const std::string library = std::string(TSW_SOURCE_DIR) + "/target";
     fs::copy_file(library + "/SIMBIOS.C", kernelDir / "SIMBIOS.C");
-    const std::string compileKernel = BuildBin() + "/tswcc -lib " + library + "/LIB.DIR -kernel " +
-                                      (kernelDir / "SIMBIOS.C") + " >/dev/null";
+    // In the kernel's folder: no tsw.cfg of the folder the test runs in is read.
+    const std::string compileKernel = "cd " + kernelDir.path() + " && " + BuildBin() + "/tswcc -lib " + library +
+                                      "/LIB.DIR -kernel " + (kernelDir / "SIMBIOS.C") + " >/dev/null";
     ASSERT_EQ(std::system(compileKernel.c_str()), 0);
     board.emplace("sim", std::vector<std::string>{"--serial", "--kernel", kernelDir / "SIMBIOS.bin"});
     ASSERT_FALSE(board->SerialDevice().empty()) << "the simulated board did not start";

@@ -51,8 +51,9 @@ protected:
     configBesideIde = std::filesystem::exists(ideConfig);
     // The board's kernel, compiled as the board's maker would.
     std::filesystem::copy_file(target + "SIMBIOS.C", kernel / "SIMBIOS.C");
-    const std::string compile =
-        testing::BuildBin() + "/tswcc -lib " + target + "LIB.DIR -kernel " + (kernel / "SIMBIOS.C") + " >/dev/null";
+    // In the kernel's folder: no tsw.cfg of the folder the test runs in is read.
+    const std::string compile = "cd " + kernel.path() + " && " + testing::BuildBin() + "/tswcc -lib " + target +
+                                "LIB.DIR -kernel " + (kernel / "SIMBIOS.C") + " >/dev/null";
     ASSERT_EQ(std::system(compile.c_str()), 0);
   }
 

@@ -49,7 +49,7 @@ protected:
   }
   ProcessOutcome Tswcc(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), {tswcc, "-lib", (library / "LIB.DIR").string()});
-    return RunProcess(arguments, std::chrono::seconds(60));
+    return RunProcess(arguments, std::chrono::seconds(60), dir.path());
   }
 
   TempDir dir;

@@ -346,7 +346,7 @@ inline CorvidCompile CompileForCorvid(const std::string &source, const tsw::test
   CorvidCompile result;
   result.compile = RunProcess(
       {request.tswcc, "-cpu", "corvid", "-lib", request.libDir, "-bios", kernel.string(), "-o", dir.path(), source},
-      std::chrono::seconds(60));
+      std::chrono::seconds(60), dir.path());
   const fs::path program = fs::path(dir.path()) / fs::path(source).filename();
   result.image = ReadIntelHex(ReadText(fs::path(program).replace_extension("hex")));
   result.map = ReadText(fs::path(program).replace_extension("map"));

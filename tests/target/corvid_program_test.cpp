@@ -13,6 +13,7 @@
 #include <string>
 
 #include "corvid_build_check.h"
+#include "corvid_results.h"
 #include "stack_model.h"
 
 namespace tsw::target {
@@ -66,7 +67,7 @@ TEST(CorvidProgramTest, TheProgramFollowsTheKernelFromItsResetJump) {
   fs::copy_file(request.kernel, kernelDir / "SIMBIOS.C");
   const ProcessOutcome kernelCompile = RunProcess({request.tswcc, "-cpu", "corvid", "-kernel", "-lib", request.libDir,
                                                    "-o", kernelDir.string(), (kernelDir / "SIMBIOS.C").string()},
-                                                  std::chrono::seconds(60));
+                                                  std::chrono::seconds(60), dir.path());
   ASSERT_EQ(kernelCompile.exitCode, 0) << kernelCompile.output;
   const std::optional<ImageBytes> kernel = ReadIntelHex(testing::corvid_check::ReadText(kernelDir / "SIMBIOS.hex"));
   ASSERT_TRUE(kernel && !kernel->empty());
@@ -151,6 +152,64 @@ TEST(CorvidProgramTest, ALongLeftOperandSurvivesTheScaledIndex) {
     EXPECT_EQ(StackModel::ReadStackWord(s, s.sp + 2).Text(), "G_mul low");
     EXPECT_EQ(StackModel::ReadStackWord(s, s.sp + 4).Text(), "G_mul high");
   }
+}
+
+// A program of `functions` root functions, each `lines` statements of
+// unsigned arithmetic long, calling the one before it; main stores the
+// chain's result, stated as the value worked out here.
+std::string LongRootProgram(int functions, int lines, const std::string &more = {}) {
+  std::string text = more;
+  uint16_t x = 1;
+  std::vector<std::string> bodies;
+  for (int i = 0; i < functions; ++i) {
+    std::string body = fmt::format("unsigned f{}(unsigned x) {{\n", i);
+    for (int j = 0; j < lines; ++j) {
+      const unsigned times = 3 + 2 * ((i + j) % 5), plus = (i * 7 + j) % 251;
+      body += fmt::format("  x = x * {}u + {}u;\n", times, plus);
+    }
+    body += i ? fmt::format("  return f{}(x);\n}}\n", i - 1) : "  return x;\n}\n";
+    bodies.push_back(body);
+  }
+  // main calls the last function, which runs before the one it calls.
+  for (int i = functions - 1; i >= 0; --i)
+    for (int j = 0; j < lines; ++j)
+      x = uint16_t(x * (3 + 2 * ((i + j) % 5)) + (i * 7 + j) % 251);
+  for (const std::string &body : bodies)
+    text += body;
+  return text + fmt::format("unsigned r_value; /* expect {} */\nvoid main(void) {{\n  r_value = f{}(1u);\n}}\n", x,
+                            functions - 1);
+}
+
+// The Corvid's root code may take the room up to the kernel's variables, as
+// a Z180 program's may: a program of 30 KiB of root code (24 KiB were all
+// the kernel gave once) compiles and runs to its stated result, and one
+// whose code would reach its own root variables is refused.
+TEST(CorvidProgramTest, TheRootCodeHasTheRoomBelowTheRootVariables) {
+  constexpr int kFunctions = 40, kLines = 45;
+  constexpr uint32_t kOnceTheRoom = 0x6000;
+  TempDir dir;
+  const std::string text = LongRootProgram(kFunctions, kLines);
+  TswccBuildRequest request = testing::OurBuildRequest();
+  request.source = dir.Write("long.c", text);
+  request.outputDir = dir / "out";
+  fs::create_directories(request.outputDir);
+  const std::vector<ResultVariable> results = ReadResultDeclarations(text);
+  ASSERT_EQ(results.size(), 1u);
+  std::vector<std::string> problems;
+  const testing::CorvidRun run = testing::RunOnCorvid(request, results, problems);
+  ASSERT_EQ(run.end, testing::CorvidRunEnd::kExited) << ::testing::PrintToString(problems);
+  const std::vector<uint8_t> expected = *EncodeResultValue(results[0].type, results[0].expected[0]);
+  EXPECT_EQ(run.values.at("r_value"), expected);
+  const std::optional<uint32_t> rootCode = AreaSize(testing::corvid_check::ReadText(dir / "out/long.map"), "Root Code");
+  ASSERT_TRUE(rootCode.has_value());
+  EXPECT_GT(*rootCode, kOnceTheRoom);
+
+  TempDir crowded;
+  const CorvidCompile overlapping = CompileForCorvid(
+      crowded.Write("crowded.c", LongRootProgram(kFunctions, kLines, "char table[20000];\n")), crowded);
+  EXPECT_EQ(overlapping.compile.exitCode, 1) << overlapping.compile.output;
+  EXPECT_NE(overlapping.compile.output.find("root code overlaps root data"), std::string::npos)
+      << overlapping.compile.output;
 }
 
 } // namespace

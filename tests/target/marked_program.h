@@ -70,7 +70,7 @@ inline void ExpectCleanCorvidCompile(const std::string &what, const std::string 
   fs::create_directories(out);
   const ProcessOutcome compile = RunProcess({request.tswcc, "-cpu", "corvid", "-lib", request.libDir, "-bios",
                                              kernel.string(), "-o", out.string(), dir.Write("prog.c", source)},
-                                            std::chrono::seconds(60));
+                                            std::chrono::seconds(60), dir.path());
   EXPECT_EQ(compile.exitCode, 0) << what;
   EXPECT_EQ(compile.output, "") << what;
 }

@@ -1,11 +1,14 @@
 // The command-line compile of one program, for the tests and benchmarks:
-//   tswcc [-cpu z180|corvid] [-lib LIBDIR_FILE] [-bios KERNEL_SOURCE | -kernel] [-o DIR] [-stamp SECONDS] FILE.c
+//   tswcc [-cpu z180|corvid] [-lib LIBDIR_FILE] [-bios KERNEL_SOURCE | -kernel] [-o DIR] [-stamp SECONDS]
+//         [-counts] FILE.c
 // With -kernel, FILE.c is itself compiled as the BIOS, to its own image: the
 // simulator loads that image beside a program's, where a board would keep
 // its BIOS in flash. -stamp fixes the local time the start-up code stamps
 // into a program, for images that compare byte for byte.
 // It stands in for the IDE shell around the product's own compile driver and
-// prints the diagnostic list as "file:line:column: text". The exit code is 0
+// prints the diagnostic list as "file:line:column: text"; with -counts, then
+// the errors and warnings found as "file: N errors, M warnings", as the
+// IDE's status bar counts them. The exit code is 0
 // for a compile without errors, 1 when it has errors, 2 for a bad command.
 #include "compcore/cc_er/cc_er.h"
 #include "compcore/cc_go/cc_go.h"
@@ -46,11 +49,12 @@ struct Options {
   std::string source;
   std::optional<int64_t> stamp;
   bool kernelOnly = false;
+  bool counts = false;
 };
 
 void Usage() {
   std::cerr << "usage: tswcc [-cpu z180|corvid] [-lib LIBDIR_FILE] [-bios KERNEL_SOURCE | -kernel] [-o DIR] [-stamp "
-               "SECONDS] FILE.c\n";
+               "SECONDS] [-counts] FILE.c\n";
 }
 
 std::optional<Options> ParseArguments(int argc, char **argv) {
@@ -80,6 +84,8 @@ std::optional<Options> ParseArguments(int argc, char **argv) {
       options.outDir = fs::absolute(argv[++i]).string();
     } else if (arg == "-stamp") {
       options.stamp = std::stoll(argv[++i]);
+    } else if (arg == "-counts") {
+      options.counts = true;
     } else if (arg == "-kernel") {
       options.kernelOnly = true;
     } else if (arg.starts_with("-") || !options.source.empty()) {
@@ -120,6 +126,11 @@ public:
     const std::string &anchor = options_.libDir.empty() ? compilePath_ : options_.libDir;
     return fs::path(anchor).parent_path().string();
   }
+  // The folder the tool is run in stands for the IDE's current directory;
+  // no configuration of the user's is read, so that a compile depends on
+  // the folders it is given alone.
+  std::string CurrentDirectory() override { return fs::current_path().string(); }
+  std::string WindowsDirectory() override { return {}; }
   std::string LibDirPath() override { return options_.libDir; }
   int16_t BiosFileTypeSetting() override { return 0; }
   bool UserBiosEnabled() override { return !options_.bios.empty(); }
@@ -267,6 +278,11 @@ int main(int argc, char **argv) {
   bool errors = PrintDiagnostics(*compiled, options->source);
   if (!stopped.empty())
     std::cerr << options->source << ": " << stopped << "\n";
+  // What the IDE's status bar counts: every error and warning the compile
+  // found, those past the list's limits too.
+  if (options->counts)
+    std::cerr << options->source << ": " << CompileErrorCount() << " errors, " << CompileWarningCount()
+              << " warnings\n";
   ResetCompiler();
   SetMessageTexts(nullptr);
   return errors || !stopped.empty() || (status & kCompileFailedBit) ? kExitErrors : kExitClean;

@@ -106,6 +106,23 @@ TEST_F(TswccTest, TheProcessorChosenIsTheOneCompiledFor) {
   EXPECT_EQ(z180.exitCode, 1) << z180.output;
 }
 
+// The warnings listed stop one past the limits (10 and 10 by default); the
+// count is of every warning the compile found, as the IDE's status bar
+// gives it.
+TEST_F(TswccTest, TheCountsAreOfEveryDiagnosticFound) {
+  std::string program;
+  for (int n = 0; n < 25; ++n)
+    program += "#pragma foo\n";
+  const std::string source = dir.Write("prog.c", program + "const int c;\n");
+  ProcessOutcome outcome = Run({"-counts", "-lib", libDir, source});
+  EXPECT_EQ(outcome.exitCode, 1) << outcome.output;
+  size_t warnings = 0;
+  for (size_t at = 0; (at = outcome.output.find("WARNING", at)) != std::string::npos; ++at)
+    ++warnings;
+  EXPECT_EQ(warnings, 21u) << outcome.output;
+  EXPECT_NE(outcome.output.find(source + ": 1 errors, 25 warnings\n"), std::string::npos) << outcome.output;
+}
+
 // Compiled in the output directory, the program's diagnostics still name
 // the file the user gave.
 TEST_F(TswccTest, AnOutputDirectoryKeepsTheSourceNameInDiagnostics) {

@@ -58,9 +58,9 @@ inline WholeLibraryBuild BuildWholeLibrary(const std::string &cpu, const tsw::te
   const fs::path out = fs::path(dir.path()) / "out";
   fs::create_directories(out);
   WholeLibraryBuild build;
-  build.compile = RunProcess({request.tswcc, "-cpu", cpu, "-lib", request.libDir, "-bios", kernel.string(), "-o",
-                              out.string(), source},
-                             std::chrono::seconds(60));
+  build.compile = RunProcess(
+      {request.tswcc, "-cpu", cpu, "-lib", request.libDir, "-bios", kernel.string(), "-o", out.string(), source},
+      std::chrono::seconds(60), dir.path());
   build.program = (out / "every").string();
   return build;
 }

@@ -29,6 +29,7 @@ struct ErrorListState {
   uint16_t serious = 0;
   uint16_t trivial = 0;
   uint32_t errorCount = 0;
+  uint32_t warningsFound = 0;
   uint16_t suppression = 0;
   bool bracketReport = false;
   bool watch = false;
@@ -186,6 +187,7 @@ int RecordCompileError(int line, int column, std::string_view message) {
 
 int RecordCompileWarning(int level, int line, int column, std::string_view message) {
   ErrorListState &s = State();
+  ++s.warningsFound;
   if (s.records >= kMaxErrorRecords || s.suppression)
     return Dropped();
   if (uint32_t(s.maxSerious) + s.maxTrivial + 1 <= s.warnings)
@@ -215,6 +217,7 @@ uint16_t SeriousWarningCount() { return State().serious; }
 uint16_t TrivialWarningCount() { return State().trivial; }
 uint16_t DroppedRecordCount() { return State().dropped; }
 uint32_t &CompileErrorCount() { return State().errorCount; }
+uint32_t &CompileWarningCount() { return State().warningsFound; }
 uint16_t &ErrorSuppression() { return State().suppression; }
 bool &BracketReportFlag() { return State().bracketReport; }
 bool &WatchCompileFlag() { return State().watch; }

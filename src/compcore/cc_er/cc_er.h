@@ -76,6 +76,7 @@ void SplitHelpText(std::string_view text, std::string &message, std::string *hel
 
 const sError *ErrorListHead();
 uint32_t ErrorRecordCount();
+// The warnings listed: those past the warning limit are not.
 uint16_t WarningCount();
 uint16_t SeriousWarningCount();
 uint16_t TrivialWarningCount();
@@ -83,8 +84,10 @@ uint16_t TrivialWarningCount();
 // last cleared.
 uint16_t DroppedRecordCount();
 
-// Counters the compile driver and the per-compile reset manage.
+// Counters the compile driver and the per-compile reset manage: every
+// error and warning the compile raised, those past the list's limits too.
 uint32_t &CompileErrorCount();
+uint32_t &CompileWarningCount();
 uint16_t &ErrorSuppression();
 // Set by the bracket checker while it reports: its errors pass the limit.
 bool &BracketReportFlag();

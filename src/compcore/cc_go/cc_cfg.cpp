@@ -65,6 +65,7 @@ ConfigState &State() {
 
 void ResetErrorCounters() {
   CompileErrorCount() = 0;
+  CompileWarningCount() = 0;
   ErrorSuppression() = 0;
 }
 

@@ -39,13 +39,20 @@ DriverState &State() {
   return s;
 }
 
-std::string ChooseConfigPath(const std::string &programDir) {
-  for (const std::string &dir : {programDir, plat::CurrentDirectory(), plat::SystemConfigDirectory()}) {
+// Only the shell's folders are looked in: without a shell the defaults
+// apply and no file is written.
+std::string ChooseConfigPath(CompilerShell *shell) {
+  if (!shell)
+    return {};
+  const std::string programDir = shell->ProgramDirectory();
+  for (const std::string &dir : {programDir, shell->CurrentDirectory(), shell->WindowsDirectory()}) {
+    if (dir.empty())
+      continue;
     auto path = plat::ResolvePath(kCompilerConfigName, dir);
     if (path && plat::CanRead(*path) && plat::CanWrite(*path))
       return *path;
   }
-  return plat::JoinPath(programDir, kCompilerConfigName);
+  return programDir.empty() ? std::string() : plat::JoinPath(programDir, kCompilerConfigName);
 }
 
 int BuildIndex() {
@@ -86,8 +93,9 @@ int CompileStage(bool loadBiosSymbols) {
   DriverState &s = State();
   int result = 0;
   try {
+    InitCharClasses();
     if (s.stage == kStageUnread) {
-      s.configPath = ChooseConfigPath(s.shell ? s.shell->ProgramDirectory() : plat::ProgramDirectory());
+      s.configPath = ChooseConfigPath(s.shell);
       ReadCompilerConfig(s.configPath);
       s.stage = kStageConfigRead;
     }
@@ -110,6 +118,7 @@ int CompileStage(bool loadBiosSymbols) {
 }
 
 int ReinitCompilerTables() {
+  InitCharClasses();
   InitCompilerTables();
   return 1;
 }
@@ -130,7 +139,7 @@ void RefreshBiosSymbols() {
 uint8_t GetCompileStage() { return State().stage; }
 void SetCompileStage(uint8_t stage) { State().stage = stage; }
 const std::string &CompilerConfigPath() { return State().configPath; }
-bool SaveCompilerConfig() { return WriteCompilerConfig(State().configPath); }
+bool SaveCompilerConfig() { return !State().configPath.empty() && WriteCompilerConfig(State().configPath); }
 
 bool LibrariesChanged() {
   DriverState &s = State();

@@ -27,7 +27,12 @@ class MessageOutput;
 class CompilerShell {
 public:
   virtual ~CompilerShell() = default;
+  // The folders tsw.cfg is looked for in, in this order: the program's, the
+  // shell's current one and its stand-in for the Windows directory. An
+  // empty one is not looked in.
   virtual std::string ProgramDirectory() = 0;
+  virtual std::string CurrentDirectory() = 0;
+  virtual std::string WindowsDirectory() = 0;
   virtual std::string LibDirPath() = 0;
   virtual int16_t BiosFileTypeSetting() = 0;
   virtual bool UserBiosEnabled() = 0;

@@ -128,6 +128,8 @@ void ResetCompiler() {
   SetCompilerShell(nullptr);
   SetMessageOutput(nullptr);
   SetEditorView(nullptr);
+  SetLanguageCharacters({});
+  InitCharClasses();
   SetDirectiveTargets(nullptr, nullptr);
   SetCodeGenerator(&ByteRoadCodeGenerator());
   SetPendingLabelNames(&ByteRoadPendingLabels());
@@ -141,6 +143,9 @@ void AssembleCompiler(const CompilerBoundaries &boundaries) {
   SetCompilerShell(boundaries.shell);
   SetMessageOutput(boundaries.shell ? &boundaries.shell->Messages() : nullptr);
   SetEditorView(boundaries.editors);
+  // The editors read the classes before the first compile stage fills them.
+  SetLanguageCharacters(boundaries.characters);
+  InitCharClasses();
   TargetLink *board = boundaries.board;
   OutputTarget *codeTarget = boundaries.codeTarget;
   // The shell's settings reach the compile also without a board (a compile

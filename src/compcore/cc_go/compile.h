@@ -9,6 +9,7 @@
 #include "compcore/cc_mod/cc_mod.h"
 #include "compcore/common/cc_codegen.h"
 #include "compcore/common/cc_editor_view.h"
+#include "foundation/langmodule.h"
 
 #include <cstdint>
 #include <functional>
@@ -27,6 +28,9 @@ struct CompilerBoundaries {
   DirectiveShell *directiveShell = nullptr;
   // The text windows.
   EditorView *editors = nullptr;
+  // The language in use: its double-byte characters and the letters it
+  // adds to identifiers (none: neither).
+  LanguageCharacters characters = {};
   // The board, and its memory for the compiled bytes; null compiles without
   // one, to files only.
   TargetLink *board = nullptr;

@@ -60,8 +60,13 @@ struct SourceChar {
     return false;
   }
   s.physical.assign(*text);
+  const size_t whole = s.physical.size();
   while (!s.physical.empty() && IsBlankChar(s.physical.back()))
     s.physical.pop_back();
+  // A lead byte before the blanks keeps the byte after it: its character's.
+  if (s.physical.size() < whole && !s.physical.empty() && IsLeadByte(s.physical.back()) &&
+      LastCharacterLength(s.physical) == 1)
+    s.physical.push_back((*text)[s.physical.size()]);
   s.keptLine = uint16_t(CurrentLine() + 1);
   // Columns are kept in 16 bits: a longer line (blanks and comments make one
   // without filling the logical line) is too long where its column would wrap.
@@ -138,20 +143,31 @@ SourceChar AsLiteralText(InputData &s, const SourceChar &r) {
   return Blank(r);
 }
 
+// The length of the character at `at` of a physical line: a lead byte takes
+// the byte after it along, whatever that byte is, but the zero byte.
+size_t CharacterLength(const std::string &physical, size_t at) {
+  return IsLeadByte(physical[at]) && at + 1 < physical.size() && physical[at + 1] != 0 ? 2 : 1;
+}
+
 // Copies the run of plain characters at the pending physical line's cursor
-// in one step (most of a line is one) and gives its last character, or 0 when
-// none stands there. The run is taken only as far as the line has room: the
-// character after that is left to the character-by-character copy, which
-// reports it where it is reached, and a run of any length costs no more than
-// one line.
+// in one step (most of a line is one) and gives its last character (the
+// first byte of a double-byte one), or 0 when none stands there. The run is
+// taken only as far as the line has room: the character after that is left
+// to the character-by-character copy, which reports it where it is reached,
+// and a run of any length costs no more than one line.
 char AppendPlainRun(InputData &s, LogicalLineBuffer &b) {
   if (!s.pending || b.text.size() >= kLogicalLineLimit)
     return 0;
   const size_t from = s.index;
   const size_t end = std::min(s.physical.size(), from + (kLogicalLineLimit - b.text.size()));
-  size_t to = from;
-  while (to < end && IsPlainSourceChar(s.physical[to]))
-    ++to;
+  size_t to = from, last = from;
+  while (to < end && IsPlainSourceChar(s.physical[to])) {
+    const size_t length = CharacterLength(s.physical, to);
+    if (to + length > end)
+      break;
+    last = to;
+    to += length;
+  }
   const size_t n = to - from;
   if (n == 0)
     return 0;
@@ -161,7 +177,16 @@ char AppendPlainRun(InputData &s, LogicalLineBuffer &b) {
     b.columns.push_back(uint16_t(s.columnBase + i + 1));
   s.index = to;
   LastReadPoint() = {s.keptLine, b.columns.back()};
-  return s.physical[to - 1];
+  return s.physical[last];
+}
+
+// The byte after the lead byte just read, when `lead` is one: nothing when
+// it is not, or when the physical line ends after it.
+std::optional<SourceChar> TrailOf(const SourceChar &lead) {
+  InputData &s = State();
+  if (lead.lineEnd || !IsLeadByte(lead.c) || s.index >= s.physical.size() || s.physical[s.index] == 0)
+    return std::nullopt;
+  return NextSourceChar();
 }
 
 bool BeginsCLine(const std::string &text) {
@@ -176,6 +201,7 @@ bool ReadLiteral(InputData &s, LogicalLineBuffer &b, SourceChar quote) {
     SourceChar r = AsLiteralText(s, NextSourceChar());
     if (r.lineEnd)
       return false;
+    bool escaped = false;
     if (r.c == '\\') {
       SourceChar next = AsLiteralText(s, NextSourceChar());
       if (next.lineEnd) {
@@ -184,11 +210,17 @@ bool ReadLiteral(InputData &s, LogicalLineBuffer &b, SourceChar quote) {
         continue; // a backslash at the line end continues the literal
       }
       Append(b, r);
-      Append(b, next);
-      continue;
+      r = next;
+      escaped = true;
     }
     Append(b, r);
-    if (r.c == quote.c)
+    // A double-byte character is copied whole: its second byte neither
+    // escapes nor ends the literal.
+    if (std::optional<SourceChar> trail = TrailOf(r)) {
+      Append(b, *trail);
+      continue;
+    }
+    if (r.c == quote.c && !escaped)
       return true;
   }
 }
@@ -238,7 +270,8 @@ void ReadLogicalLine() {
             CheckBracketNesting(kCommentClose, last.line, last.column);
             break;
           }
-          last = in;
+          // The second byte of a double-byte character is no "*" and no "/".
+          last = TrailOf(in) ? SourceChar{0, 0, 0} : in;
         }
         continue;
       }
@@ -287,6 +320,8 @@ void ReadLogicalLine() {
     }
     Append(b, r);
     previous = r.c;
+    if (std::optional<SourceChar> trail = TrailOf(r))
+      Append(b, *trail);
   }
   LogicalLineBuffer &current = CurrentLogicalLine();
   std::swap(current, s.spare);

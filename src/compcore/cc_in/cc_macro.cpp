@@ -53,6 +53,13 @@ struct Cell {
 };
 using Cells = std::vector<Cell>;
 
+// A double-byte character starts at work[i]: its second byte goes with it,
+// whatever that byte would be alone.
+bool DoubleByteAt(const Cells &work, size_t i) {
+  return !work[i].marker && IsLeadByte(work[i].c) && i + 1 < work.size() && !work[i + 1].marker;
+}
+bool DoubleByteAt(const char *p) { return IsLeadByte(*p) && p[1]; }
+
 void ApplyMarker(int8_t marker) {
   MacroInfo *m = State().slots[marker < 0 ? -marker : marker];
   if (!m)
@@ -146,6 +153,11 @@ bool CollectArguments(Cells &work, size_t open, size_t &end, std::vector<Cells> 
       continue;
     }
     char c = cell.c;
+    if (DoubleByteAt(work, i - 1)) {
+      args.back().push_back(cell);
+      args.back().push_back(work[i++]);
+      continue;
+    }
     if (c == '"' || c == '\'') {
       args.back().push_back(cell);
       while (i < work.size()) {
@@ -153,7 +165,7 @@ bool CollectArguments(Cells &work, size_t open, size_t &end, std::vector<Cells> 
         if (in.marker)
           continue;
         args.back().push_back(in);
-        if (in.c == '\\' && i < work.size()) {
+        if ((in.c == '\\' || DoubleByteAt(work, i - 1)) && i < work.size()) {
           args.back().push_back(work[i++]);
           continue;
         }
@@ -183,8 +195,9 @@ bool CollectArguments(Cells &work, size_t open, size_t &end, std::vector<Cells> 
     args.back().push_back(cell);
   }
   end = i;
+  // A blank that is the second byte of a double-byte character stays.
   for (Cells &arg : args)
-    while (!arg.empty() && IsBlankChar(arg.back().c))
+    while (!arg.empty() && IsBlankChar(arg.back().c) && !(arg.size() >= 2 && DoubleByteAt(arg, arg.size() - 2)))
       arg.pop_back();
   return true;
 }
@@ -274,7 +287,7 @@ Cells Substitute(const MacroInfo &macro, const std::vector<Cells> &args, const C
           ++p;
         const char c = body[p++];
         out.push_back({c, 0, at.line, at.column});
-        if (c == '\\' && p < body.size())
+        if ((c == '\\' || IsLeadByte(c)) && p < body.size())
           out.push_back({body[p++], 0, at.line, at.column});
         else if (c == quote)
           break;
@@ -364,7 +377,7 @@ Cells ExpandCells(Cells work) {
           continue;
         }
         out.push_back(in);
-        if (in.c == '\\' && i < work.size() && !work[i].marker) {
+        if ((in.c == '\\' && i < work.size() && !work[i].marker) || DoubleByteAt(work, i - 1)) {
           out.push_back(work[i++]);
           continue;
         }
@@ -385,12 +398,15 @@ Cells ExpandCells(Cells work) {
     }
     size_t start = i;
     std::string name;
-    while (i < work.size() && !work[i].marker && IsIdentChar(work[i].c))
+    while (i < work.size() && !work[i].marker && IsIdentChar(work[i].c)) {
+      if (DoubleByteAt(work, i))
+        name.push_back(work[i++].c);
       name.push_back(work[i++].c);
+    }
     MacroInfo *macro = LookupMacro(name);
     if (!macro || macro->active) {
       out.insert(out.end(), work.begin() + long(start), work.begin() + long(i));
-      previous = name.back();
+      previous = name[name.size() - LastCharacterLength(name)];
       continue;
     }
     std::vector<Cells> args;
@@ -423,7 +439,7 @@ Cells ExpandCells(Cells work) {
       }
       if (j >= work.size() || work[j].c != '(') {
         out.insert(out.end(), work.begin() + long(start), work.begin() + long(i));
-        previous = name.back();
+        previous = name[name.size() - LastCharacterLength(name)];
         continue;
       }
       for (size_t m = i; m < j; ++m)
@@ -742,7 +758,7 @@ void DefineDirective() {
     if (!params.empty() && (c == '"' || c == '\'') && (p == Cursor().Rest() || p[-1] != '\\')) {
       copy(*p++);
       while (*p && *p != c) {
-        if (*p == '\\' && p[1])
+        if ((*p == '\\' && p[1]) || DoubleByteAt(p))
           copy(*p++);
         copy(*p++);
       }
@@ -760,7 +776,7 @@ void DefineDirective() {
     if (!params.empty() && IsIdentStart(c)) {
       const char *start = p;
       while (IsIdentChar(*p))
-        ++p;
+        p += DoubleByteAt(p) ? 2 : 1;
       std::string word(start, p);
       size_t k = 0;
       while (k < params.size() && params[k] != word)
@@ -774,6 +790,8 @@ void DefineDirective() {
       }
       continue;
     }
+    if (DoubleByteAt(p))
+      copy(*p++);
     copy(*p++);
   }
   Cursor().Advance(size_t(p - Cursor().Rest()));

@@ -9,7 +9,7 @@ namespace {
 struct CurrentLineData {
   LogicalLineBuffer line;
   std::string fileName;
-  std::bitset<256> leadBytes;
+  LanguageCharacters language;
 };
 
 CurrentLineData gCurrent;
@@ -126,8 +126,8 @@ size_t ReadIdentifier(std::string &name) {
   return name.size();
 }
 
-void SetLeadBytes(const std::bitset<256> &leadBytes) { State().leadBytes = leadBytes; }
-bool IsLeadByte(char c) { return State().leadBytes[static_cast<unsigned char>(c)]; }
+void SetLanguageCharacters(const LanguageCharacters &language) { State().language = language; }
+void InitCharClasses() { cursor_detail::gCharClasses = MakeCharClasses(State().language); }
 
 size_t WholeCharacterPrefix(std::string_view text, size_t limit) {
   // No character can be cut when the whole text fits.
@@ -153,7 +153,8 @@ size_t LastCharacterLength(std::string_view text) {
 }
 
 void ResetSourceCursorModule() {
-  State() = CurrentLineData();
+  State().line = {};
+  State().fileName.clear();
   LastReadPoint() = SourcePoint();
   Cursor().Reset();
   InstallLogicalLine({}, 0);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -9,15 +8,20 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/langmodule.h"
+
 // The current logical line, where each of its characters stands in the
 // source, the cursor every parser reads it with, and the matchers that move
 // the cursor over words and tokens. Moves are the cursor's own: nothing else
 // holds a pointer into the line.
 namespace tsw {
 
-// Character classes: a fixed table of our own, no locale.
+constexpr char kEsc = 27;
+
+// Character classes: one bit per byte, filled by InitCharClasses from the
+// language in use. Letters are our own fixed ASCII table, no locale.
 enum CharClass : uint32_t {
-  kClassLeadByte = 0x01, // no double-byte lead bytes in the English module
+  kClassLeadByte = 0x01, // begins a double-byte character
   kClassLetter = 0x02,
   kClassDigit = 0x04,
   kClassBlank = 0x08,
@@ -27,18 +31,29 @@ enum CharClass : uint32_t {
   kClassIdent = 0x27,
   kClassIdentStart = 0x23,
 };
-constexpr std::array<uint32_t, 256> MakeCharClasses() {
+// Each byte gets the first class of the enum's order it belongs to. The
+// zero byte ends every line and gets none; only a byte above 127 can begin
+// a double-byte character. Without an extra-letter hook every byte above
+// 127 and the control bytes C takes for no white space are letters; with
+// one, those are letters only where the hook says.
+constexpr std::array<uint32_t, 256> MakeCharClasses(const LanguageCharacters &language) {
+  constexpr unsigned kLastAscii = 127, kLastControl = 31;
   std::array<uint32_t, 256> classes{};
-  for (unsigned c = 0; c < 256; ++c) {
+  for (unsigned c = 1; c < 256; ++c) {
+    const bool asciiLetter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    const bool otherLetter = language.extraLetter ? language.extraLetter(int(c)) != 0
+                                                  : c > kLastAscii || (c <= kLastControl && c != '\t' && c != '\n' &&
+                                                                       c != '\f' && c != '\r' && c != unsigned(kEsc));
     uint32_t bits = 0;
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c > 127 ||
-        (c >= 1 && c <= 31 && c != 9 && c != 10 && c != 12 && c != 13 && c != 27))
+    if (c > kLastAscii && language.leadByte && language.leadByte(int(c)))
+      bits = kClassLeadByte;
+    else if (asciiLetter || otherLetter)
       bits = kClassLetter;
     else if (c >= '0' && c <= '9')
       bits = kClassDigit;
-    else if (c == ' ' || c == 9 || c == 12)
+    else if (c == ' ' || c == '\t' || c == '\f')
       bits = kClassBlank;
-    else if (c == 10 || c == 13)
+    else if (c == '\n' || c == '\r')
       bits = kClassLineEnd;
     else if (c == '_')
       bits = kClassUnderscore;
@@ -48,13 +63,22 @@ constexpr std::array<uint32_t, 256> MakeCharClasses() {
   }
   return classes;
 }
-inline constexpr std::array<uint32_t, 256> CharClasses = MakeCharClasses();
+namespace cursor_detail {
+inline constinit std::array<uint32_t, 256> gCharClasses = MakeCharClasses({});
+} // namespace cursor_detail
+inline constexpr const std::array<uint32_t, 256> &CharClasses = cursor_detail::gCharClasses;
 inline bool IsIdentChar(char c) { return CharClasses[static_cast<unsigned char>(c)] & kClassIdent; }
 inline bool IsIdentStart(char c) { return CharClasses[static_cast<unsigned char>(c)] & kClassIdentStart; }
 inline bool IsBlankChar(char c) { return CharClasses[static_cast<unsigned char>(c)] & kClassBlank; }
 inline bool IsDigitChar(char c) { return CharClasses[static_cast<unsigned char>(c)] & kClassDigit; }
+// Identifiers and names are never cut between the two bytes of a
+// double-byte character.
+inline bool IsLeadByte(char c) { return CharClasses[static_cast<unsigned char>(c)] & kClassLeadByte; }
 
-constexpr char kEsc = 27;
+// The language whose characters InitCharClasses classifies (the compiler's
+// assembly sets it; none after a reset).
+void SetLanguageCharacters(const LanguageCharacters &language);
+void InitCharClasses();
 
 // The current logical line (text and maps), rewritten by macro expansion.
 struct LogicalLineBuffer {
@@ -182,19 +206,14 @@ inline constexpr size_t kNameBufferSize = kIdentifierLength + 1;
 // bytes and consuming the rest; its kept length.
 size_t ReadIdentifier(std::string &name);
 
-// The bytes that begin a double-byte character in the language in use
-// (English has none). Identifiers and names are never cut between the two
-// bytes of such a character.
-void SetLeadBytes(const std::bitset<256> &leadBytes);
-bool IsLeadByte(char c);
 // The length of the longest prefix of `text` of at most `limit` bytes that
 // ends on a character boundary.
 size_t WholeCharacterPrefix(std::string_view text, size_t limit);
 // The length of the last character of `text` (0 when empty).
 size_t LastCharacterLength(std::string_view text);
 
-// Empties the current line and forgets the position, the file name and the
-// lead bytes.
+// Empties the current line and forgets the position and the file name. The
+// language stays: it is the assembly's, not one compile's.
 void ResetSourceCursorModule();
 
 } // namespace tsw

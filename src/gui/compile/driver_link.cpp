@@ -56,6 +56,8 @@ class SourceShell : public CompilerShell {
 public:
   explicit SourceShell(CompilerShellSource &source) : s_(source) {}
   std::string ProgramDirectory() override { return s_.programDirectory(); }
+  std::string CurrentDirectory() override { return s_.currentDirectory ? s_.currentDirectory() : std::string(); }
+  std::string WindowsDirectory() override { return s_.windowsDirectory ? s_.windowsDirectory() : std::string(); }
   std::string LibDirPath() override { return s_.libDirPath(); }
   int16_t BiosFileTypeSetting() override { return s_.biosFileType(); }
   bool UserBiosEnabled() override { return s_.userBiosEnabled(); }
@@ -148,6 +150,7 @@ void InstallCompilerShell(CompilerShellSource *source) {
   std::unique_ptr<BuildDirectives> flags = source ? std::make_unique<BuildDirectives>(*source) : nullptr;
   boundaries.directiveShell = flags.get();
   if (source) {
+    boundaries.characters = source->characters;
     boundaries.boardOverLink = true;
     // A program compile stops the kernel first: the old program must not run
     // while its code is overwritten. Without an open port there is nothing
@@ -329,7 +332,7 @@ void DriverBuildTarget::ClearCompileProducts() {
 bool DriverBuildTarget::RecordedErrorsOrWarnings() const { return driver::RecordedErrorsOrWarnings(); }
 bool DriverBuildTarget::DiagnosticsRecorded() const { return driver::DiagnosticsRecorded(); }
 CompileOutcome DriverBuildTarget::LastOutcome() const {
-  return {CompileErrorCount(), WarningCount(), driver::LastCompileStatistics()};
+  return {CompileErrorCount(), CompileWarningCount(), driver::LastCompileStatistics()};
 }
 bool DriverBuildTarget::LibrariesChanged() { return tsw::LibrariesChanged(); }
 bool DriverBuildTarget::CompileOptionsChanged() { return tsw::CompileOptionsChanged() != 0; }
@@ -416,7 +419,7 @@ std::vector<Diagnostic> Diagnostics() {
                     (record->flags & 1) != 0});
   return list;
 }
-bool RecordedErrorsOrWarnings() { return CompileErrorCount() != 0 || WarningCount() != 0; }
+bool RecordedErrorsOrWarnings() { return CompileErrorCount() != 0 || CompileWarningCount() != 0; }
 bool DiagnosticsRecorded() { return (ErrorListStatus() & kListHoldsRecords) != 0; }
 void MarkCompileChanged() { SetCompileOptionFlag(1); }
 bool CompileChanged() { return GetCompileOptionFlag() != 0; }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/langmodule.h"
 #include "gui/compile/build_commands.h"
 #include "gui/compile/option_values.h"
 #include "platform/serialport.h"
@@ -34,6 +35,9 @@ struct Diagnostic {
 // What the compile driver reads of the shell.
 struct CompilerShellSource {
   std::function<std::string()> programDirectory, libDirPath, defaultUserBios, biosSourcePath;
+  // Where tsw.cfg is looked for after the program's directory; unset: not
+  // looked in.
+  std::function<std::string()> currentDirectory, windowsDirectory;
   std::function<int16_t()> biosFileType;
   // "Max Serious Warnings" and "Max Trivial Warnings"; unset: 10 each.
   std::function<uint16_t()> maxSeriousWarnings, maxTrivialWarnings;
@@ -58,6 +62,8 @@ struct CompilerShellSource {
   // The build workers' flags the compiler reads (program loaded, compile
   // without a board); null: none loaded, always with a board.
   BuildState *build = nullptr;
+  // The language module's characters: double-byte and extra letters.
+  LanguageCharacters characters;
 };
 
 // Serves the driver from `source` until called again with null. While

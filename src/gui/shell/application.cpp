@@ -130,7 +130,8 @@ ShellPaths ShellPaths::Find() {
   return paths;
 }
 
-tswApp::tswApp(CommandLine line, ShellPaths paths, ExitCleanup &cleanup, EditorFactory &editors)
+tswApp::tswApp(CommandLine line, ShellPaths paths, ExitCleanup &cleanup, EditorFactory &editors,
+               LanguageCharacters characters)
     : line_(std::move(line)), paths_(std::move(paths)), cleanup_(cleanup), editors_(editors),
       settings_(std::make_unique<Settings>(line_.versionText, paths_.programDirectory)), engine_(*settings_),
       linkHost_(*settings_, paths_.programDirectory),
@@ -143,6 +144,8 @@ tswApp::tswApp(CommandLine line, ShellPaths paths, ExitCleanup &cleanup, EditorF
   InitStringTable();
   RegisterCommands();
   compilerSource_.programDirectory = [this] { return paths_.programDirectory; };
+  compilerSource_.currentDirectory = [this] { return paths_.startDirectory; };
+  compilerSource_.windowsDirectory = [this] { return paths_.windowsDirectory; };
   // Read at each compile: the compiler options dialog may have changed it.
   compilerSource_.libDirPath = [this] { return LibraryDirectoryPath(); };
   compilerSource_.defaultUserBios = [this] { return settings_->locations.defaultUserBios; };
@@ -160,6 +163,7 @@ tswApp::tswApp(CommandLine line, ShellPaths paths, ExitCleanup &cleanup, EditorF
   compilerSource_.memoryMode = [this] { return int(settings_->personality.memoryMode); };
   compilerSource_.offlineBoard = [this] { return settings_->compiler.offlineBoard; };
   compilerSource_.linkHost = &linkHost_;
+  compilerSource_.characters = characters;
   InstallCompilerShell(&compilerSource_);
 }
 
@@ -482,7 +486,7 @@ int RunTsw(int argc, char **argv, const RunOptions &options) {
   sourceEditors.SetMessagePositions(&messagePositions);
   int result = 0;
   {
-    tswApp app(line, paths, cleanup, editors);
+    tswApp app(line, paths, cleanup, editors, module.characters);
     app.serialDevicePresent = options.serialDevicePresent;
     sourceEditors.SetSettings(&app.AppSettings());
     breakpoints.window = [&app] { return app.MainClient(); };

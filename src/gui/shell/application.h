@@ -48,7 +48,9 @@ class tswApp : private StartupServices, private SettingsHost {
 public:
   // `cleanup` runs after the application is gone; the application adds
   // its own steps to it.
-  tswApp(CommandLine line, ShellPaths paths, ExitCleanup &cleanup, EditorFactory &editors);
+  // `characters`: those of the language module loaded, for the compiler.
+  tswApp(CommandLine line, ShellPaths paths, ExitCleanup &cleanup, EditorFactory &editors,
+         LanguageCharacters characters = {});
   ~tswApp() override;
   tswApp(const tswApp &) = delete;
   tswApp &operator=(const tswApp &) = delete;

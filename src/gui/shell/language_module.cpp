@@ -26,7 +26,7 @@ struct HookName {
   const char *failure;
 };
 constexpr HookName kHooks[] = {
-    {&InputMethodHooks::extraAlpha, "zExtraAlpha", "Error assigning pzExtraAlpha"},
+    {&InputMethodHooks::extraAlpha, lang::kExtraLetterEntryPoint, "Error assigning pzExtraAlpha"},
     {&InputMethodHooks::moveImeConvertWindow, "MOVEIMECONVERTWIN", "Error assigning pMoveImeConvertWin"},
     {&InputMethodHooks::setImeFont, "SetImeFont", "Error assigning pSetImeFont"},
 };
@@ -64,6 +64,7 @@ StartupModule LoadStartupModule(std::string_view versionText, const std::string 
         Box(hook.failure);
     }
   }
+  result.characters = result.module->Characters();
   return result;
 }
 

@@ -24,6 +24,7 @@ struct InputMethodHooks {
 struct StartupModule {
   std::unique_ptr<LanguageModule> module;
   InputMethodHooks hooks;
+  LanguageCharacters characters;
 };
 
 // Loads the module named by the settings of `versionText` (by default the

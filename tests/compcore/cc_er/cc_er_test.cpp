@@ -121,6 +121,7 @@ TEST_F(ErrorListTest, ErrorLimitDropsAndRaisersThrowOverflow) {
   EXPECT_EQ(RecordCompileWarning(1, 2000, 1, "dropped"), 1);
   EXPECT_EQ(ErrorRecordCount(), kMaxErrorRecords);
   EXPECT_EQ(CompileErrorCount(), kMaxErrorRecords + 1);
+  EXPECT_EQ(CompileWarningCount(), 1u) << "found, though not listed";
   EXPECT_THROW(CompileErrorAtLine<408>(5, 1), xCCErrOvflo);
 }
 
@@ -131,11 +132,14 @@ TEST_F(ErrorListTest, SuppressionDropsEverything) {
   EXPECT_EQ(ErrorListHead(), nullptr);
 }
 
+// The list keeps warnings up to one past the limit; the compile's count is
+// of every warning it found.
 TEST_F(ErrorListTest, WarningLimitAndCounts) {
   SetWarningLimits(1, 1);
   for (int i = 0; i < 5; ++i)
     RecordCompileWarning(i % 2, i + 1, 1, "w");
   EXPECT_EQ(WarningCount(), 3);
+  EXPECT_EQ(CompileWarningCount(), 5u);
   EXPECT_EQ(SeriousWarningCount(), 1);
   EXPECT_EQ(TrivialWarningCount(), 2);
   EXPECT_EQ(ErrorListStatus(), unsigned(kListHoldsRecords));

@@ -7,6 +7,7 @@
 #include "support/tempdir.h"
 
 #include <filesystem>
+#include <map>
 
 namespace tsw::testing {
 namespace {
@@ -93,13 +94,79 @@ TEST_F(DriverTest, StagesReadConfigBuildIndexAndRetry) {
   EXPECT_EQ(index.builds, 2);
 }
 
-TEST_F(DriverTest, NoConfigAnywhereSavesBesideTheProgram) {
-  ::setenv("TSW_SYSCONFDIR", (dir / "sys").c_str(), 1);
-  EXPECT_EQ(CompileStage(false), 0);
-  EXPECT_EQ(CompilerConfigPath(), dir / "tsw.cfg");
-  EXPECT_TRUE(SaveCompilerConfig());
-  EXPECT_NE(dir.Read("tsw.cfg").find("sym   = 4000"), std::string::npos);
+// The configuration's "sym" where no file sets it.
+constexpr uint16_t kDefaultSym = 4000;
+
+// The process's own folder, moved to `dir` for a test's length.
+class ProcessFolder {
+public:
+  explicit ProcessFolder(const std::string &dir) : kept_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~ProcessFolder() { std::filesystem::current_path(kept_); }
+
+private:
+  std::filesystem::path kept_;
+};
+
+// tsw.cfg is looked for in the program's folder, then in the shell's
+// current folder and then in its Windows folder; without one in any, it is
+// written to the program's folder. The folder the compiler runs in, and
+// the system's configuration folder, are none of them.
+TEST_F(DriverTest, ConfigIsLookedForInTheShellsFoldersInOrder) {
+  struct Case {
+    const char *name;
+    std::vector<std::string> holding; // the folders with a tsw.cfg
+    std::string chosen;
+    uint16_t sym;
+  };
+  const std::string current = "current", windows = "windows", program = ".";
+  const Case cases[] = {
+      {"in all three", {program, current, windows}, program, 1},
+      {"current and Windows", {current, windows}, current, 2},
+      {"Windows only", {windows}, windows, 3},
+      {"none", {}, program, kDefaultSym},
+  };
+  TempDir elsewhere;
+  elsewhere.Write("tsw.cfg", "sym   = 999\n");
+  ::setenv("TSW_SYSCONFDIR", elsewhere.path().c_str(), 1);
+  ProcessFolder runsIn(elsewhere.path());
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir / current);
+    std::filesystem::remove_all(dir / windows);
+    std::filesystem::remove(dir / "tsw.cfg");
+    std::filesystem::create_directory(dir / current);
+    std::filesystem::create_directory(dir / windows);
+    shell.currentDir = dir / current;
+    shell.windowsDir = dir / windows;
+    const std::map<std::string, uint16_t> sym = {{program, 1}, {current, 2}, {windows, 3}};
+    for (const std::string &folder : c.holding)
+      dir.Write(folder + "/tsw.cfg", "sym   = " + std::to_string(sym.at(folder)) + "\n");
+    SetCompileStage(0);
+    EXPECT_EQ(CompileStage(false), 0);
+    EXPECT_EQ(CompilerConfig().sym, c.sym);
+    const std::filesystem::path chosen = std::filesystem::path(dir.path()) / c.chosen / "tsw.cfg";
+    EXPECT_EQ(std::filesystem::path(CompilerConfigPath()).lexically_normal(), chosen.lexically_normal());
+    EXPECT_TRUE(SaveCompilerConfig());
+    EXPECT_NE(dir.Read(c.chosen + "/tsw.cfg").find("sym   = " + std::to_string(c.sym)), std::string::npos);
+  }
   ::unsetenv("TSW_SYSCONFDIR");
+  EXPECT_EQ(elsewhere.Read("tsw.cfg"), "sym   = 999\n");
+}
+
+// Without a shell no folder is looked in: the defaults apply, and there is
+// nowhere to write them.
+TEST(DriverWithoutShell, ReadsAndWritesNoConfig) {
+  TempDir elsewhere;
+  elsewhere.Write("tsw.cfg", "sym   = 999\n");
+  ProcessFolder runsIn(elsewhere.path());
+  ResetCompiler();
+  EXPECT_EQ(CompileStage(false), 1) << "no library index without a shell";
+  EXPECT_EQ(CompilerConfig().sym, kDefaultSym);
+  EXPECT_FALSE(SaveCompilerConfig());
+  EXPECT_EQ(elsewhere.Read("tsw.cfg"), "sym   = 999\n");
+  ResetCompiler();
 }
 
 TEST_F(DriverTest, FailedBiosLoadLowersStageAndIsAbsorbed) {

@@ -94,14 +94,63 @@ TEST_F(Front2Test, AssemblySemicolonComments) {
   EXPECT_EQ(texts[1], "c x = 1; y = 2;");
 }
 
-TEST_F(Front2Test, CharacterClassesAreFixed) {
-  EXPECT_EQ(CharClasses[0xE9], kClassLetter);
-  EXPECT_EQ(CharClasses[27], 0u);
-  EXPECT_EQ(CharClasses[0], 0u);
-  EXPECT_EQ(CharClasses['_'], kClassUnderscore);
-  EXPECT_EQ(CharClasses['\f'], kClassBlank);
-  EXPECT_EQ(CharClasses['.'], kClassPeriod);
-  EXPECT_EQ(CharClasses['+'], 0u);
+// A language of double-byte characters that begin with 81h to 9Fh or E0h
+// to FCh, which adds "$" and the bytes A1h to DFh to the letters.
+constexpr LanguageCharacters kDoubleByteLanguage = {
+    .leadByte = [](int byte) { return int((byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC)); },
+    .extraLetter = [](int byte) { return int(byte == '$' || (byte >= 0xA1 && byte <= 0xDF)); },
+};
+
+// Without a language's own letters every byte above 127 is one; a
+// language's lead bytes come first, and its hook alone decides the letters
+// beyond ASCII. A reset brings the plain classes back.
+TEST_F(Front2Test, CharacterClassesFollowTheLanguage) {
+  const struct {
+    unsigned byte;
+    uint32_t plain, withLanguage;
+  } cases[] = {
+      {'a', kClassLetter, kClassLetter},
+      {0xE9, kClassLetter, kClassLeadByte},
+      {0xB1, kClassLetter, kClassLetter},
+      {0xA0, kClassLetter, 0},
+      {'$', 0, kClassLetter},
+      {1, kClassLetter, 0},
+      {27, 0, 0},
+      {0, 0, 0},
+      {'7', kClassDigit, kClassDigit},
+      {'_', kClassUnderscore, kClassUnderscore},
+      {'\f', kClassBlank, kClassBlank},
+      {'.', kClassPeriod, kClassPeriod},
+      {'+', 0, 0},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(CharClasses[c.byte], c.plain) << c.byte;
+  AssembleCompiler({.characters = kDoubleByteLanguage});
+  for (const auto &c : cases)
+    EXPECT_EQ(CharClasses[c.byte], c.withLanguage) << c.byte;
+  ResetCompiler();
+  for (const auto &c : cases)
+    EXPECT_EQ(CharClasses[c.byte], c.plain) << c.byte;
+}
+
+// The second byte of a double-byte character is no backslash, quote, "*"
+// or blank of the text around it: literals and comments end where they
+// would without the character.
+TEST_F(Front2Test, DoubleByteCharactersStayWhole) {
+  const LogicalCase cases[] = {
+      {"s = \"\x95\\\"; /* c */ t = 1;", "s = \"\x95\\\";  t = 1;"}, {"c = '\x83\\'; // x", "c = '\x83\\';  "},
+      {"s = \"\\\x95\\\"; /* c */", "s = \"\\\x95\\\";  "},          {"a /* \x81*/ b */ c", "a  c"},
+      {"x = \x95\\\"/* s */\";", "x = \x95\\\"/* s */\";"},          {"x\x81 ", "x\x81 "},
+  };
+  SetLanguageCharacters(kDoubleByteLanguage);
+  InitCharClasses();
+  for (const LogicalCase &c : cases) {
+    auto texts = Texts(Run(c.input));
+    ASSERT_EQ(texts.size(), 1u) << c.input;
+    EXPECT_EQ(texts[0], c.text) << c.input;
+  }
+  // A second byte at the line's end continues no line.
+  EXPECT_EQ(Texts(Run("a = \x95\\\nb;")), (std::vector<std::string>{"a = \x95\\", "b;"}));
 }
 
 TEST_F(Front2Test, LongLineIsDeliveredWholeAndLaterLinesKeepTheirNumbers) {

@@ -349,11 +349,7 @@ TEST(ReadIdentifierTest, KeepsThirtyTwoBytesAndConsumesTheRest) {
 class DoubleByteNames : public ::testing::Test {
 protected:
   void SetUp() override {
-    ResetCompiler();
-    std::bitset<256> lead;
-    lead.set(0x81);
-    lead.set(0x82);
-    SetLeadBytes(lead);
+    AssembleCompiler({.characters = {.leadByte = [](int byte) { return int(byte == 0x81 || byte == 0x82); }}});
   }
   void TearDown() override { ResetCompiler(); }
 };

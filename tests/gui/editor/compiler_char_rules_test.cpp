@@ -1,10 +1,8 @@
 #include "gui/editor/compiler_char_rules.h"
 
-#include <bitset>
-
 #include <gtest/gtest.h>
 
-#include "compcore/cc_in/cc_in.h"
+#include "compcore/cc_go/compile.h"
 
 namespace tsw {
 namespace {
@@ -18,11 +16,11 @@ TEST(CompilerCharRules, WordsAndLeadBytesAreTheCompilers) {
   for (const Case &c : cases)
     EXPECT_EQ(rules.IsWordChar(c.byte), c.word) << c.byte;
   EXPECT_FALSE(rules.IsLeadByte(0x81)) << "English has no lead bytes";
-  std::bitset<256> lead;
-  lead.set(0x81);
-  SetLeadBytes(lead);
+  AssembleCompiler({.characters = {.leadByte = [](int byte) { return int(byte == 0x81); },
+                                   .extraLetter = [](int byte) { return int(byte == '$'); }}});
   EXPECT_TRUE(rules.IsLeadByte(0x81));
-  SetLeadBytes({});
+  EXPECT_TRUE(rules.IsWordChar('$')) << "a letter the language adds";
+  ResetCompiler();
 }
 
 } // namespace

@@ -110,36 +110,49 @@ TEST_F(IdeSettings, StorageClassWarningNamesTheLibrarysLocalsWithoutAClassWord) 
   }
 }
 
-// The warnings a compile lists stop one past the sum of "Max Serious
-// Warnings" and "Max Trivial Warnings": the settings file's, or the
-// Compiler Options' warning total, which the dialog splits between them.
+// The message window lists as many warnings as "Max Serious Warnings" and
+// "Max Trivial Warnings" add up to (the settings file's, or the Compiler
+// Options' warning total, which the dialog splits between them) and says
+// when it left some out; the status bar counts every warning the compile
+// found.
 TEST_F(IdeSettings, TheWarningLimitsOfTheSettingsAndTheCompilerOptionsReachTheCompile) {
   std::string text;
   for (int n = 0; n < 30; ++n)
     text += "int g" + std::to_string(n) + " = " + std::to_string(n) + ";\n";
   const std::string program = sources.Write("globals.c", text + "main(){}\n");
-  auto warnings = [](unsigned n) { return "Compiled: 0 errors, " + std::to_string(n) + " warnings."; };
-  std::vector<std::string> reports;
-  Run({program}, [&](tswApp &app) {
+  struct Compiled {
+    std::string report;
+    size_t listed;
+    std::string last;
+  };
+  std::vector<Compiled> compiled;
+  auto compile = [&](tswApp &app) {
     CompileWithoutABoard(app);
-    reports.push_back(CompileReport());
-    for (const char *total : {"40", "4"}) {
+    const std::vector<std::string> rows = MessageRows(app);
+    compiled.push_back({CompileReport(), Warnings(app).size(), rows.empty() ? std::string() : rows.back()});
+  };
+  Run({program}, [&](tswApp &app) {
+    compile(app);
+    for (const char *total : {"40", "2"}) {
       ConfirmNextDialog([total](QDialog &d) { dynamic_cast<QLineEdit *>(FindControl(d, 111))->setText(total); });
       ASSERT_TRUE(app.MainFrame()->Router().Dispatch(cmd::kCompilerOptions));
-      CompileWithoutABoard(app);
-      reports.push_back(CompileReport());
+      compile(app);
     }
   });
   WriteSettings("[Tessel C Compiler]\nMax Serious Warnings=3\nMax Trivial Warnings=4\n");
-  Run({program}, [&](tswApp &app) {
-    CompileWithoutABoard(app);
-    reports.push_back(CompileReport());
-  });
-  ASSERT_EQ(reports.size(), 4u);
-  EXPECT_TRUE(reports[0].starts_with(warnings(21))) << "the defaults, 10 and 10: " << reports[0];
-  EXPECT_TRUE(reports[1].starts_with(warnings(30))) << "a total of 40 lets all through: " << reports[1];
-  EXPECT_TRUE(reports[2].starts_with(warnings(5))) << "a total of 4: " << reports[2];
-  EXPECT_TRUE(reports[3].starts_with(warnings(8))) << "3 and 4 from the settings file: " << reports[3];
+  Run({program}, compile);
+  const struct {
+    const char *limits;
+    size_t listed;
+  } expected[] = {{"the defaults, 10 and 10", 20}, {"a total of 40", 30}, {"a total of 2", 2}, {"3 and 4", 7}};
+  ASSERT_EQ(compiled.size(), std::size(expected));
+  for (size_t i = 0; i < compiled.size(); ++i) {
+    SCOPED_TRACE(expected[i].limits);
+    EXPECT_TRUE(compiled[i].report.starts_with("Compiled: 0 errors, 30 warnings.")) << compiled[i].report;
+    EXPECT_EQ(compiled[i].listed, expected[i].listed);
+    const std::string cut = "More than " + std::to_string(expected[i].listed) + " warnings: the rest are not shown.";
+    EXPECT_EQ(compiled[i].last.find(cut) != std::string::npos, expected[i].listed < 30) << compiled[i].last;
+  }
 }
 
 // The Compiler Options' array-index checking, size or speed and warning

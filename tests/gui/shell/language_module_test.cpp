@@ -97,6 +97,10 @@ TEST(StartupModule, FallsBackInOrderAndBindsInputMethodHooks) {
       EXPECT_STREQ(GetResourceString(1102), c.title) << c.name;
       EXPECT_EQ(loaded.hooks.extraAlpha != nullptr, c.extraAlpha) << c.name;
       EXPECT_EQ(loaded.hooks.setImeFont, nullptr) << c.name;
+      // What the compiler is handed: the hook bound, and the module's
+      // double-byte characters (English has none).
+      EXPECT_EQ(loaded.characters.extraLetter != nullptr, c.extraAlpha) << c.name;
+      EXPECT_EQ(loaded.characters.leadByte != nullptr, std::string(c.title) != "Tessel C") << c.name;
     }
     SetMessageTexts(nullptr);
   }

@@ -18,8 +18,10 @@ namespace fs = std::filesystem;
 
 constexpr std::chrono::milliseconds kCompileTimeLimit{60'000};
 
-bool RunCompile(const std::vector<std::string> &argv, const std::string &workingDir, TswccBuild &build) {
-  ProcessOutcome outcome = RunProcess(argv, kCompileTimeLimit, workingDir);
+// Run in the build's own folder: the compile reads no tsw.cfg of the folder
+// the test runs in.
+bool RunCompile(const std::vector<std::string> &argv, const std::string &folder, TswccBuild &build) {
+  ProcessOutcome outcome = RunProcess(argv, kCompileTimeLimit, folder);
   build.log += outcome.output;
   if (outcome.exitCode != 0)
     build.log += fmt::format("{} {}\n", argv[0], DescribeEnd(outcome));
@@ -77,16 +79,14 @@ TswccBuild BuildWithTswcc(const TswccBuildRequest &given, const std::string &cpu
     build.log += fmt::format("cannot copy {}: {}\n", request.kernel, error.message());
     return build;
   }
-  std::string workingDir;
   if (!request.config.empty()) {
     const fs::path libraryConfig = fs::path(request.libDir).parent_path() / "tsw.cfg";
     if (fs::exists(libraryConfig, error)) {
       build.log += fmt::format("{} would be read in place of the configuration asked for\n", libraryConfig.string());
       return build;
     }
-    workingDir = request.outputDir;
-    if (!WriteTextFile(fs::path(workingDir) / "tsw.cfg", request.config)) {
-      build.log += fmt::format("could not write the configuration into {}\n", workingDir);
+    if (!WriteTextFile(fs::path(request.outputDir) / "tsw.cfg", request.config)) {
+      build.log += fmt::format("could not write the configuration into {}\n", request.outputDir);
       return build;
     }
   }
@@ -95,7 +95,7 @@ TswccBuild BuildWithTswcc(const TswccBuildRequest &given, const std::string &cpu
     processor = {"-cpu", cpu};
   auto compile = [&](std::vector<std::string> argv) {
     argv.insert(argv.begin() + 1, processor.begin(), processor.end());
-    return RunCompile(argv, workingDir, build);
+    return RunCompile(argv, request.outputDir, build);
   };
   if (!compile({request.tswcc, "-lib", request.libDir, "-kernel", kernel.string()}))
     return build;
