@@ -268,6 +268,7 @@ inline constexpr unsigned kMsgConstantAddress = 628;         // "cannot take the
 inline constexpr unsigned kMsgAutoAddress = 629;             // "internal: address of an automatic variable"
 inline constexpr unsigned kMsgAddressNotLoadable = 630;      // "internal: address of this value cannot be loaded"
 inline constexpr unsigned kMsgUnknownOperator = 632;         // "internal: unknown binary operator"
+inline constexpr unsigned kMsgInvalidOperatorType = 2059;    // "invalid type for the '%s' operator"
 inline constexpr unsigned kMsgConstantHasNoAddress = 635; // "a constant has no address"
 inline constexpr unsigned kMsgNoRegisterForType = 637;    // "internal: no register for this type"
 inline constexpr unsigned kMsgSwapSize = 638;             // "internal: cannot swap a value of this size"
@@ -448,6 +449,8 @@ inline constexpr unsigned kMsgAsmBlockWrapped = 2047;    // "#asm block wrapped 
 inline constexpr unsigned kMsgLongCallAddress = 2102;    // "long call: address expected"
 inline constexpr unsigned kMsgSlowIndexedForm = 3032;    // "%s: slower indexed form"
 inline constexpr unsigned kMsgLabelAlreadyPlaced = 3035; // "'%s' already placed ('%s', line %d of %s)"
+inline constexpr unsigned kMsgAsmSizeofOperand = 2060;   // "bad operand of sizeof in assembly"
+inline constexpr unsigned kMsgAsmStatementTooLong = 2061; // "assembly statement longer than 128 bytes: split it"
 
 inline constexpr unsigned kMsgBrkFileReadOnly = 5146;   // "Cannot write '%s': the file is read-only."
 inline constexpr unsigned kMsgBrkFileNotCreated = 5147; // "Cannot create files in %s."

@@ -21,7 +21,7 @@ BracketState &State() {
   return s;
 }
 
-PlainMessage UnmatchedMessage(uint32_t kind) {
+PlainDiagnostic UnmatchedMessage(uint32_t kind) {
   switch (kind) {
   case kOpenBrace: return Plain<kMsgBraceNotClosed>();
   case kCloseBrace: return Plain<kMsgBraceNotOpened>();
@@ -59,7 +59,7 @@ void RecordBracketError(uint32_t line, uint32_t column, const std::string &text)
 }
 
 void ReportUnmatched(const MatchBlockInfo &item) {
-  PlainMessage message = UnmatchedMessage(item.kind);
+  PlainDiagnostic message = UnmatchedMessage(item.kind);
   if (!message.id) {
     CompileError<kMsgUnknownBracket>();
     return;

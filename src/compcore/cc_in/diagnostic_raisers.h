@@ -84,16 +84,16 @@ requires(kIsMessageOfUse<Id, MessageUse::kTrivialWarning> &&MessageCallFits<Id, 
 }
 
 // The same for a message chosen at run time; Plain<N>() checked it.
-inline void CompileError(PlainMessage m) {
+inline void CompileError(PlainDiagnostic m) {
   RaiseError(CurrentSourceLine(), CurrentSourceColumn(), DiagnosticText(GetResourceString(m.id)));
 }
-[[noreturn]] inline void CompileErrorAt(uint16_t line, uint16_t column, PlainMessage m) {
+[[noreturn]] inline void CompileErrorAt(uint16_t line, uint16_t column, PlainDiagnostic m) {
   RaiseFatal(line, column, DiagnosticText(GetResourceString(m.id)));
 }
-[[noreturn]] inline void CompileErrorHere(PlainMessage m) {
+[[noreturn]] inline void CompileErrorHere(PlainDiagnostic m) {
   CompileErrorAt(CurrentSourceLine(), CurrentSourceColumn(), m);
 }
-inline void CompileWarningSerious(PlainMessage m) { RaiseWarning(1, DiagnosticText(GetResourceString(m.id))); }
+inline void CompileWarningSerious(PlainDiagnostic m) { RaiseWarning(1, DiagnosticText(GetResourceString(m.id))); }
 
 // Switches every diagnostic on again and forgets that one was raised.
 void ResetDiagnosticRaisers();
