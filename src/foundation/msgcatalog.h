@@ -381,7 +381,7 @@ inline constexpr MessageSignature kMessageSignatures[] = {
     {2048, U::kCompileError, {}},
     {2049, U::kCompileError, {}},
     {2050, U::kCompileError, {}},
-    {2051, U::kCompileError, {}},
+    {2051, U::kCompileError, {A::kChar}},
     {2052, U::kCompileError, {}},
     {2055, U::kCompileError, {}},
     {2056, U::kCompileError, {}},
