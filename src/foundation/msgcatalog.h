@@ -657,8 +657,8 @@ template <unsigned Id, class... A> constexpr bool MessageCallFits() {
 inline constexpr unsigned kAlsoCompileDiagnostics[] = {5023};
 
 // Whether a compile may list message `id` in the error list, where F1
-// shows its help part; every road a diagnostic takes there asks this at
-// compile time.
+// shows its help part; the raisers take no other number, which they check
+// at compile time.
 constexpr bool IsCompileDiagnostic(unsigned id) {
   for (unsigned also : kAlsoCompileDiagnostics)
     if (also == id)
@@ -705,16 +705,15 @@ requires(MessageCallFits<Id, A...>()) std::string FormatMessage(const A &...args
   return plat::FormatTextV(GetResourceString(Id), formatted);
 }
 
-// A compile diagnostic formatted where its number is known, for the
-// raisers the compiler reaches through an interface.
+// The text of a compile diagnostic, formatted where its number is known,
+// for the raisers the compiler reaches through an interface.
 struct FormattedDiagnostic {
-  unsigned id;
   std::string text;
 };
 template <unsigned Id, class... A>
 requires(IsCompileDiagnostic(Id) && MessageCallFits<Id, A...>()) FormattedDiagnostic
     FormatDiagnostic(const A &...args) {
-  return {Id, FormatMessage<Id>(args...)};
+  return {FormatMessage<Id>(args...)};
 }
 
 } // namespace tsw

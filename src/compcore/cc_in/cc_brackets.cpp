@@ -5,6 +5,7 @@
 #include "compcore/cc_in/diagnostic_raisers.h"
 #include "compcore/cc_in/source_cursor.h"
 #include "foundation/restext.h"
+#include "platform/format.h"
 
 #include <string>
 
@@ -64,7 +65,7 @@ void ReportUnmatched(const MatchBlockInfo &item) {
     CompileError<kMsgUnknownBracket>();
     return;
   }
-  RecordBracketError(item.line, item.column, GetResourceString(message.id));
+  RecordBracketError(item.line, item.column, plat::FormatText(GetResourceString(message.id)));
 }
 
 void ReportMismatch(const MatchBlockInfo &top, const MatchBlockInfo &item) {
