@@ -179,7 +179,7 @@ inline constexpr MessageSignature kMessageSignatures[] = {
     {612, U::kCompileError, {}},
     {613, U::kCompileError, {}},
     {614, U::kCompileError, {}},
-    {616, U::kExceptionText, {}},
+    {616, U::kFatalError, {}},
     {617, U::kMessageWindow, {}},
     {619, U::kCompileError, {}},
     {620, U::kCompileError, {}},
@@ -381,12 +381,15 @@ inline constexpr MessageSignature kMessageSignatures[] = {
     {2048, U::kCompileError, {}},
     {2049, U::kCompileError, {}},
     {2050, U::kCompileError, {}},
-    {2051, U::kCompileError, {}},
+    {2051, U::kCompileError, {A::kChar}},
     {2052, U::kCompileError, {}},
     {2055, U::kCompileError, {}},
     {2056, U::kCompileError, {}},
     {2057, U::kCompileError, {}},
     {2058, U::kCompileError, {A::kInt}},
+    {2059, U::kCompileError, {A::kText}},
+    {2060, U::kFatalError, {}},
+    {2061, U::kFatalError, {}},
     {2070, U::kCompileError, {}},
     {2071, U::kCompileError, {}},
     {2072, U::kCompileError, {}},
@@ -649,14 +652,49 @@ template <unsigned Id, class... A> constexpr bool MessageCallFits() {
     return sizeof...(A) == kMessageSignatures[index].argCount && ArgumentsFit<A...>(kMessageSignatures[index]);
 }
 
+// Messages of another use that a compile also lists among its
+// diagnostics: the image file the link cannot create is named with the text
+// of the file boxes.
+inline constexpr unsigned kAlsoCompileDiagnostics[] = {5023};
+
+// Whether a compile may list message `id` in the error list, where F1
+// shows its help part; the raisers take no other number, which they check
+// at compile time.
+constexpr bool IsCompileDiagnostic(unsigned id) {
+  for (unsigned also : kAlsoCompileDiagnostics)
+    if (also == id)
+      return true;
+  const size_t index = CatalogueIndex(id);
+  if (index == kNoCatalogueEntry)
+    return false;
+  switch (kMessageSignatures[index].use) {
+  case MessageUse::kCompileError:
+  case MessageUse::kSeriousWarning:
+  case MessageUse::kTrivialWarning:
+  case MessageUse::kFatalError:
+  case MessageUse::kAnySeverity: return true;
+  default: return false;
+  }
+}
+
 // A message without arguments that a caller chooses at run time (from a
 // table, or a caller's parameter); made only from a number whose signature
-// takes no arguments: Plain<kMsgStackFull>().
+// takes no arguments: Plain<kMsgStackFull>(). A compile diagnostic's is a
+// PlainDiagnostic, the only kind the diagnostic raisers take, and no other
+// kind is one.
 struct PlainMessage {
   unsigned id;
 };
+struct PlainDiagnostic {
+  unsigned id;
+};
 template <unsigned Id>
-requires(MessageCallFits<Id>()) constexpr PlainMessage Plain() { return {Id}; }
+requires(MessageCallFits<Id>()) constexpr auto Plain() {
+  if constexpr (IsCompileDiagnostic(Id))
+    return PlainDiagnostic{Id};
+  else
+    return PlainMessage{Id};
+}
 
 // The text of message `Id` formatted with `args`; a call whose arguments do
 // not fit the message's signature does not compile.
@@ -666,6 +704,17 @@ requires(MessageCallFits<Id, A...>()) std::string FormatMessage(const A &...args
   // the shared buffer that the lookup below overwrites.
   std::vector<plat::FormatArg> formatted{plat::MakeFormatArg(args)...};
   return plat::FormatTextV(GetResourceString(Id), formatted);
+}
+
+// The text of a compile diagnostic, formatted where its number is known,
+// for the raisers the compiler reaches through an interface.
+struct FormattedDiagnostic {
+  std::string text;
+};
+template <unsigned Id, class... A>
+requires(IsCompileDiagnostic(Id) && MessageCallFits<Id, A...>()) FormattedDiagnostic
+    FormatDiagnostic(const A &...args) {
+  return {FormatMessage<Id>(args...)};
 }
 
 } // namespace tsw

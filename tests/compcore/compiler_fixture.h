@@ -25,6 +25,8 @@ public:
                    {kMsgWarningLine, "W|%s|%s"},
                    {kMsgNoFileName, "ERROR"},
                    {562, "[562 %s %d]"},
+                   {kMsgCharExpected, "[2051 %c]"},
+                   {kMsgInvalidOperatorType, "[2059 %s]"},
                    {4028, "[4028 %s]"},
                    {4029, "[4029 %s]"}},
                   NumberInBrackets) {}

@@ -71,8 +71,10 @@ TEST_F(LangModuleTest, EnglishBracketReportsNameTheirBracket) {
       {2090, "'[' not closed"},          {2091, "'#asm' without '#endasm'"},
       {2094, "'*/' without '/*'"},       {2095, "'#endasm' without '#asm'"},
   };
-  for (const auto &report : reports)
-    EXPECT_STREQ(GetResourceString(report.number), report.text) << report.number;
+  for (const auto &report : reports) {
+    const std::string text = GetResourceString(report.number);
+    EXPECT_EQ(text.substr(0, text.find("\a\a")), report.text) << report.number;
+  }
   SetMessageTexts(nullptr);
 }
 

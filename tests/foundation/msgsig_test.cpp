@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <type_traits>
 
 namespace tsw {
 namespace {
@@ -60,6 +61,35 @@ TEST_F(EnglishCatalogue, TextsTheProgramLooksInto) {
   }
 }
 
+// F1 on a message in the message window shows its help part, so every
+// message a compile can list carries one, whole within the error list's
+// bound on a record's text with the longest file name in front of it and
+// arguments of a long name each.
+TEST_F(EnglishCatalogue, EveryCompileDiagnosticCarriesItsHelp) {
+  constexpr size_t kSplitBound = 1023;
+  constexpr size_t kArgumentRoom = 64;
+  const std::string prefix = plat::FormatText(Text(809), std::string(255, 'n'), "");
+  for (const MessageSignature &s : kMessageSignatures) {
+    if (!IsCompileDiagnostic(s.id))
+      continue;
+    const std::string text = Text(s.id);
+    const size_t pair = text.find("\a\a");
+    ASSERT_NE(pair, std::string::npos) << s.id << ": no help part in \"" << text << '"';
+    EXPECT_NE(text.find_first_not_of(" ", pair + 2), std::string::npos) << s.id << ": empty help";
+    EXPECT_EQ(text.find("\a\a", pair + 2), std::string::npos) << s.id << ": two help parts";
+    EXPECT_LT(prefix.size() + text.size() + s.argCount * kArgumentRoom, kSplitBound) << s.id;
+  }
+  // The image file that the link cannot create is a compile error with the
+  // file boxes' text.
+  EXPECT_TRUE(IsCompileDiagnostic(5023));
+  EXPECT_FALSE(IsCompileDiagnostic(5021));
+}
+
+TEST_F(EnglishCatalogue, AMissingCharacterIsNamed) {
+  const std::string text = FormatMessage<2051>(';');
+  EXPECT_EQ(text.substr(0, text.find("\a\a")), "';' expected");
+}
+
 template <unsigned Id, class... A>
 concept Formattable = requires(A... args) { FormatMessage<Id>(args...); };
 
@@ -71,6 +101,17 @@ static_assert(!Formattable<493, int>);             // a number for a name
 static_assert(!Formattable<562, const char *, const char *>);
 static_assert(!Formattable<140, const char *>);    // 140 takes two
 static_assert(!Formattable<3, int>);               // no such message
+
+// Only a compile diagnostic is made into one, whose raisers take nothing
+// else: a message added without a compile use fails to compile there.
+template <unsigned Id, class... A>
+concept DiagnosticFormattable = requires(A... args) { FormatDiagnostic<Id>(args...); };
+static_assert(DiagnosticFormattable<493, const char *>);
+static_assert(DiagnosticFormattable<2051, char>);
+static_assert(!DiagnosticFormattable<129, const char *>); // a box's text
+static_assert(!DiagnosticFormattable<493>);               // too few
+static_assert(std::is_same_v<decltype(Plain<408>()), PlainDiagnostic>);
+static_assert(std::is_same_v<decltype(Plain<4014>()), PlainMessage>);
 
 TEST_F(EnglishCatalogue, TypedFormattingFillsTheArgumentsIn) {
   EXPECT_EQ(FormatMessage<493>("counter"), plat::FormatText(Text(493), "counter"));

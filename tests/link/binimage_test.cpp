@@ -53,8 +53,8 @@ TEST_F(BinImageTest, AnImageThatCannotBeCreatedIsACompileErrorWithItsPath) {
   EXPECT_FALSE(BinImageFileOpen());
 }
 
-// The link raises only named messages whose text takes its one text: any
-// other raiser does not compile.
+// The link raises only named compile diagnostics whose text takes its one
+// text: any other raiser does not compile.
 template <unsigned Id> constexpr bool LinkCanRaise = requires(std::string argument) {
   LinkCompileError::Of<Id>(argument);
 };
@@ -62,6 +62,7 @@ static_assert(LinkCanRaise<kMsgCannotOpen>);
 static_assert(!LinkCanRaise<kMsgInternal>);     // takes no argument
 static_assert(!LinkCanRaise<kMsgTransferRead>); // takes two numbers
 static_assert(!LinkCanRaise<0>);                // names no message
+static_assert(!LinkCanRaise<kMsgCannotSave>);   // a box's text, with no help in the message window
 
 TEST(BiosImageBufferTest, TransfersAcrossItsEndTouchOnlyTheBytesInside) {
   BiosImage image;

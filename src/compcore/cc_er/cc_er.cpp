@@ -252,7 +252,7 @@ bool RecordRaisedError(uint16_t line, uint16_t column, std::string_view message)
   if (RecordCompileError(line, column, message) == 0)
     return false;
   if (!State().suppression)
-    MakeErrorRecord(kErrorKind, line, column, LineText(kMsgErrorLine, std::string(GetResourceString(kMsgErrorLimit))));
+    MakeErrorRecord(kErrorKind, line, column, LineText(kMsgErrorLine, FormatMessage<kMsgErrorLimit>()));
   return true;
 }
 

@@ -80,7 +80,7 @@ OriginDirective &DefaultOrigin() {
 
 // ---- EmitCache -------------------------------------------------------------
 
-EmitCache::EmitCache(int32_t direction, int16_t capacity, PlainMessage fullMessage, OriginKind kind)
+EmitCache::EmitCache(int32_t direction, int16_t capacity, PlainDiagnostic fullMessage, OriginKind kind)
     : direction_(direction < 0 ? -1 : 1), position_(direction < 0 ? capacity : 0), capacity_(capacity),
       buffer_(size_t(capacity)), fullMessage_(fullMessage), kind_(kind) {}
 
@@ -231,7 +231,7 @@ void EmitCache::WarnOnce() {
 
 // ---- code caches -----------------------------------------------------------
 
-EmitCacheForCode::EmitCacheForCode(int32_t direction, int16_t capacity, PlainMessage fullMessage, OriginKind kind)
+EmitCacheForCode::EmitCacheForCode(int32_t direction, int16_t capacity, PlainDiagnostic fullMessage, OriginKind kind)
     : EmitCache(direction, capacity, fullMessage, kind) {
   SetCapturesFixupBytes();
 }
@@ -305,7 +305,7 @@ NullCache::NullCache(int16_t capacity)
 
 // ---- data caches -----------------------------------------------------------
 
-EmitCacheForData::EmitCacheForData(int32_t direction, int16_t capacity, PlainMessage fullMessage, OriginKind kind)
+EmitCacheForData::EmitCacheForData(int32_t direction, int16_t capacity, PlainDiagnostic fullMessage, OriginKind kind)
     : EmitCache(direction, capacity, fullMessage, kind) {}
 
 CRVConstantCache::CRVConstantCache(int16_t capacity)

@@ -61,7 +61,7 @@ OriginDirective &DefaultOrigin();
 
 class EmitCache {
 public:
-  EmitCache(int32_t direction, int16_t capacity, PlainMessage fullMessage, OriginKind kind);
+  EmitCache(int32_t direction, int16_t capacity, PlainDiagnostic fullMessage, OriginKind kind);
   EmitCache(const EmitCache &) = delete;
   virtual ~EmitCache() = default;
   // Copies the window, the buffered bytes and the flags (not the class).
@@ -99,7 +99,7 @@ public:
   ADDR24 Current() const { return current_; }
   ADDR24 WindowEnd() const { return windowEnd_; }
   OriginKind Kind() const { return kind_; }
-  PlainMessage FullMessage() const { return fullMessage_; }
+  PlainDiagnostic FullMessage() const { return fullMessage_; }
   bool Initialized() const { return initialized_; }
   bool Enabled() const { return enabled_; }
   OriginDirective *AttachedOrigin() const { return origin_; }
@@ -121,7 +121,7 @@ private:
   ADDR24 windowStart_{};
   ADDR24 current_{};
   ADDR24 windowEnd_{};
-  PlainMessage fullMessage_;
+  PlainDiagnostic fullMessage_;
   OriginKind kind_;
   bool warnUnattached_ = true;
   OriginDirective *origin_ = nullptr;
@@ -132,7 +132,7 @@ private:
 
 class EmitCacheForCode : public EmitCache {
 public:
-  EmitCacheForCode(int32_t direction, int16_t capacity, PlainMessage fullMessage, OriginKind kind);
+  EmitCacheForCode(int32_t direction, int16_t capacity, PlainDiagnostic fullMessage, OriginKind kind);
   void ResetBuffer() override;
   void ReportSegmentFull() override;
   // The jump from the end of a full segment to where its follower resumes.
@@ -165,7 +165,7 @@ public:
 
 class EmitCacheForData : public EmitCache {
 public:
-  EmitCacheForData(int32_t direction, int16_t capacity, PlainMessage fullMessage, OriginKind kind);
+  EmitCacheForData(int32_t direction, int16_t capacity, PlainDiagnostic fullMessage, OriginKind kind);
 };
 
 class CRVConstantCache : public EmitCacheForData {

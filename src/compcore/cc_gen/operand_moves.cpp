@@ -605,8 +605,7 @@ void SwapStackAndRegister(ValueRecord &stacked, ValueRecord &inRegisters) {
   const bool wordOnStack = stackSize == kWordBytes, longOnStack = stackSize == kLongBytes;
   const bool wordInRegisters = registerSize == kWordBytes, longInRegisters = registerSize == kLongBytes;
   if (!(wordOnStack || longOnStack) || !(wordInRegisters || longInRegisters)) {
-    RaiseError(CurrentSourceLine(), CurrentSourceColumn(),
-               DiagnosticText("Internal Error: Unable to swap stack with register operand"));
+    CompileError<kMsgSwapSize>();
     return;
   }
   // A char held in A goes under as the word a pushed char is.

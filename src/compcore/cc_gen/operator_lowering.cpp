@@ -182,10 +182,7 @@ bool IsOrderSensitive(ArithOp op) {
          op == ArithOp::kShiftLeft || op == ArithOp::kShiftRight;
 }
 
-void ReportInvalidOperatorType(std::string_view text) {
-  RaiseError(CurrentSourceLine(), CurrentSourceColumn(),
-             DiagnosticText("Invalid type for '" + std::string(text) + "' operator"));
-}
+void ReportInvalidOperatorType(std::string_view text) { CompileError<kMsgInvalidOperatorType>(std::string(text)); }
 
 void MarkResultInRegisters(ValueRecord &left) {
   left.storage = ValueStorage::kPrimary;

@@ -112,19 +112,21 @@ public:
   }
   // The fixup pass's messages come with their text formatted there, where
   // the number is known at compile time.
-  void CompileError(unsigned, const std::string &text) override {
-    RaiseError(CurrentSourceLine(), CurrentSourceColumn(), DiagnosticText(text));
+  void CompileError(const FormattedDiagnostic &diagnostic) override {
+    RaiseError(CurrentSourceLine(), CurrentSourceColumn(), DiagnosticText(diagnostic.text));
   }
-  [[noreturn]] void FatalAtStart(unsigned, const std::string &text) override { RaiseFatal(1, 1, DiagnosticText(text)); }
+  [[noreturn]] void FatalAtStart(const FormattedDiagnostic &diagnostic) override {
+    RaiseFatal(1, 1, DiagnosticText(diagnostic.text));
+  }
   // The warning belongs to the line that wrote the reference, which the
   // compile may have left for another file since.
-  void SeriousWarningAt(unsigned, const std::string &file, uint16_t line, const std::string &text) override {
+  void SeriousWarningAt(const std::string &file, uint16_t line, const FormattedDiagnostic &diagnostic) override {
     const std::string previous = CurrentSourceFileName();
     const std::string previousListed = CurrentErrorFileName();
     SetCurrentSourceFileName(file);
     if (file != previousListed)
       SetErrorFileName(file, file == programFile ? 1 : 0);
-    RaiseWarningAt(1, line, 1, DiagnosticText(text));
+    RaiseWarningAt(1, line, 1, DiagnosticText(diagnostic.text));
     if (file != previousListed)
       SetErrorFileName(previousListed, previousListed == programFile ? 1 : 0);
     SetCurrentSourceFileName(previous);

@@ -5,6 +5,7 @@
 #include "compcore/cc_in/diagnostic_raisers.h"
 #include "compcore/cc_in/source_cursor.h"
 #include "foundation/restext.h"
+#include "platform/format.h"
 
 #include <string>
 
@@ -21,7 +22,7 @@ BracketState &State() {
   return s;
 }
 
-PlainMessage UnmatchedMessage(uint32_t kind) {
+PlainDiagnostic UnmatchedMessage(uint32_t kind) {
   switch (kind) {
   case kOpenBrace: return Plain<kMsgBraceNotClosed>();
   case kCloseBrace: return Plain<kMsgBraceNotOpened>();
@@ -59,12 +60,12 @@ void RecordBracketError(uint32_t line, uint32_t column, const std::string &text)
 }
 
 void ReportUnmatched(const MatchBlockInfo &item) {
-  PlainMessage message = UnmatchedMessage(item.kind);
+  PlainDiagnostic message = UnmatchedMessage(item.kind);
   if (!message.id) {
     CompileError<kMsgUnknownBracket>();
     return;
   }
-  RecordBracketError(item.line, item.column, GetResourceString(message.id));
+  RecordBracketError(item.line, item.column, plat::FormatText(GetResourceString(message.id)));
 }
 
 void ReportMismatch(const MatchBlockInfo &top, const MatchBlockInfo &item) {

@@ -33,7 +33,7 @@ int KindOf(OriginCache cache) {
   return 0;
 }
 
-bool ReadChainName(std::string &name, PlainMessage missingMessage) {
+bool ReadChainName(std::string &name, PlainDiagnostic missingMessage) {
   SkipSpaces();
   if (ReadIdentifier(name))
     return true;

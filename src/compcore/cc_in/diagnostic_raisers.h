@@ -83,17 +83,21 @@ requires(kIsMessageOfUse<Id, MessageUse::kTrivialWarning> &&MessageCallFits<Id, 
   RaiseWarning(0, DiagnosticText(FormatMessage<Id>(args...)));
 }
 
-// The same for a message chosen at run time; Plain<N>() checked it.
-inline void CompileError(PlainMessage m) {
-  RaiseError(CurrentSourceLine(), CurrentSourceColumn(), DiagnosticText(GetResourceString(m.id)));
+// The same for a message chosen at run time; Plain<N>() checked it. Its
+// text is a format too: a help part may hold "%%".
+inline std::string PlainDiagnosticText(PlainDiagnostic m) {
+  return DiagnosticText(plat::FormatText(GetResourceString(m.id)));
 }
-[[noreturn]] inline void CompileErrorAt(uint16_t line, uint16_t column, PlainMessage m) {
-  RaiseFatal(line, column, DiagnosticText(GetResourceString(m.id)));
+inline void CompileError(PlainDiagnostic m) {
+  RaiseError(CurrentSourceLine(), CurrentSourceColumn(), PlainDiagnosticText(m));
 }
-[[noreturn]] inline void CompileErrorHere(PlainMessage m) {
+[[noreturn]] inline void CompileErrorAt(uint16_t line, uint16_t column, PlainDiagnostic m) {
+  RaiseFatal(line, column, PlainDiagnosticText(m));
+}
+[[noreturn]] inline void CompileErrorHere(PlainDiagnostic m) {
   CompileErrorAt(CurrentSourceLine(), CurrentSourceColumn(), m);
 }
-inline void CompileWarningSerious(PlainMessage m) { RaiseWarning(1, DiagnosticText(GetResourceString(m.id))); }
+inline void CompileWarningSerious(PlainDiagnostic m) { RaiseWarning(1, PlainDiagnosticText(m)); }
 
 // Switches every diagnostic on again and forgets that one was raised.
 void ResetDiagnosticRaisers();

@@ -112,7 +112,7 @@ size_t CommentEnd(const std::vector<Line> &lines, size_t line, size_t column) {
   return lines.size() - 1;
 }
 
-[[noreturn]] void HeaderError(const std::string &path, PlainMessage message, size_t line) {
+[[noreturn]] void HeaderError(const std::string &path, PlainDiagnostic message, size_t line) {
   SetErrorFileName(path, 0);
   CompileErrorAt(uint16_t(line + 1), 1, message);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/addr24.h"
+#include "foundation/msgcatalog.h"
 
 #include <cstdint>
 #include <string>
@@ -37,11 +38,10 @@ public:
   [[noreturn]] virtual void ReportUndefinedGlobal(std::string_view name) = 0;
   // 3033 or 3034 when a library module also defines the name.
   virtual void WarnIfLibraryDefines(std::string_view name) = 0;
-  // `text` is message's text, formatted by the caller with FormatMessage.
-  virtual void CompileError(unsigned message, const std::string &text) = 0;
-  [[noreturn]] virtual void FatalAtStart(unsigned message, const std::string &text) = 0;
+  virtual void CompileError(const FormattedDiagnostic &diagnostic) = 0;
+  [[noreturn]] virtual void FatalAtStart(const FormattedDiagnostic &diagnostic) = 0;
   // Serious warning at a given file and line (the assembler's long calls).
-  virtual void SeriousWarningAt(unsigned message, const std::string &file, uint16_t line, const std::string &text) = 0;
+  virtual void SeriousWarningAt(const std::string &file, uint16_t line, const FormattedDiagnostic &diagnostic) = 0;
 };
 void SetFixupServices(FixupServices *services);
 

@@ -109,8 +109,7 @@ void ApplyFixup(const BRFixupItem &item, uint32_t packedValue, std::string_view 
   const ADDR24 patch = A(item.patchAddress);
   const uint16_t flags = item.flags;
   if (item.lcall && Addr24InWindow(v)) {
-    S().SeriousWarningAt(kMsgLongCallIntoWindow, item.lcall->file, item.lcall->line,
-                         FormatMessage<kMsgLongCallIntoWindow>());
+    S().SeriousWarningAt(item.lcall->file, item.lcall->line, FormatDiagnostic<kMsgLongCallIntoWindow>());
     v.segment = uint8_t(item.lcall->page);
   }
   if (flags & kFixNoPatch)
@@ -120,7 +119,7 @@ void ApplyFixup(const BRFixupItem &item, uint32_t packedValue, std::string_view 
     if (d >= -128 && d <= 127)
       S().PatchByte(patch, uint8_t(d));
     else
-      S().CompileError(kMsgDisplacementRange, FormatMessage<kMsgDisplacementRange>());
+      S().CompileError(FormatDiagnostic<kMsgDisplacementRange>());
     return;
   }
   if (flags & kFixAbsolute8) {
@@ -128,7 +127,7 @@ void ApplyFixup(const BRFixupItem &item, uint32_t packedValue, std::string_view 
     if (n <= 0xFF)
       S().PatchByte(patch, uint8_t(n));
     else
-      S().CompileError(kMsgByteRange, FormatMessage<kMsgByteRange>());
+      S().CompileError(FormatDiagnostic<kMsgByteRange>());
     return;
   }
   if (flags & kFixPageByte) {
@@ -140,7 +139,7 @@ void ApplyFixup(const BRFixupItem &item, uint32_t packedValue, std::string_view 
     return;
   }
   if ((flags & kFixRootOnly) && Addr24InWindow(v)) {
-    S().CompileError(kMsgRootOnlyTarget, FormatMessage<kMsgRootOnlyTarget>(std::string(name)));
+    S().CompileError(FormatDiagnostic<kMsgRootOnlyTarget>(std::string(name)));
     return;
   }
   if (item.opcode) {
@@ -185,7 +184,7 @@ void ReportUnresolved(std::string_view name, bool local) {
     return;
   }
   if (local)
-    S().FatalAtStart(kMsgUnresolvedLocal, FormatMessage<kMsgUnresolvedLocal>(std::string(name)));
+    S().FatalAtStart(FormatDiagnostic<kMsgUnresolvedLocal>(std::string(name)));
   S().ReportUndefinedGlobal(name);
 }
 
@@ -301,13 +300,13 @@ void DefineLabel(std::string_view name, uint32_t value, uint16_t flags) {
   if (flags & kFixLocal) {
     record = m.local.Find(name);
     if (record && record->defined && !Excused(flags))
-      S().FatalAtStart(kMsgLocalTwice, FormatMessage<kMsgLocalTwice>(std::string(name)));
+      S().FatalAtStart(FormatDiagnostic<kMsgLocalTwice>(std::string(name)));
   }
   if (!record && (flags & kFixGlobal)) {
     tableId = TableId::kGlobal;
     record = m.global.Find(name);
     if (record && record->defined && !Excused(flags))
-      S().FatalAtStart(kMsgGlobalTwice, FormatMessage<kMsgGlobalTwice>(std::string(name)));
+      S().FatalAtStart(FormatDiagnostic<kMsgGlobalTwice>(std::string(name)));
   }
   if (!record) {
     tableId = (flags & kFixLocal) ? TableId::kLocal : TableId::kGlobal;

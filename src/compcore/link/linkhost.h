@@ -17,11 +17,13 @@ namespace tsw {
 
 // A compile error of the link: a named message whose text takes one text
 // argument, formatted as it is raised. Only Of<N> makes one, so a raiser
-// whose message takes other arguments does not compile.
+// whose message takes other arguments, or is no compile diagnostic, does
+// not compile.
 class LinkCompileError {
 public:
   template <unsigned Id>
-  requires(MessageCallFits<Id, std::string>()) static LinkCompileError Of(std::string argument) {
+  requires(IsCompileDiagnostic(Id) && MessageCallFits<Id, std::string>()) static LinkCompileError
+      Of(std::string argument) {
     std::string text = FormatMessage<Id>(argument);
     return LinkCompileError(Id, std::move(argument), std::move(text));
   }

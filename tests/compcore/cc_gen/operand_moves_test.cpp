@@ -460,7 +460,7 @@ TEST_F(OperandMoveTest, StackAndRegistersChangePlaces) {
       {"long and long", kLong, kFloat, {"call  0000"}, 0, {"swap4_"}},
       {"word under a long", kInt, kLong, {"pop   hl", "push  bc", "push  de"}, -2, {}},
       {"long under a word", kLong, kInt, {"pop   de", "pop   bc", "push  hl"}, 2, {}},
-      {"a value of no size", kNone, kInt, {}, 0, {}, {kOwnText}},
+      {"a value of no size", kNone, kInt, {}, 0, {}, {kMsgSwapSize}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -479,8 +479,6 @@ TEST_F(OperandMoveTest, StackAndRegistersChangePlaces) {
     if (c.messages.empty()) {
       EXPECT_EQ(stacked.storage, ValueStorage::kPrimary);
       EXPECT_EQ(held.storage, ValueStorage::kStackStruct);
-    } else {
-      EXPECT_EQ(reported.Records()[0].text, "Internal Error: Unable to swap stack with register operand");
     }
   }
 }

@@ -381,19 +381,20 @@ TEST_F(LoweringTest, OperatorsAndTypesWithoutALowering) {
   RunCases(*this, {
       {z, "a", "@", "b", {}, {}, {632}},
       {z, "a", "=", "b", {}, {}, {}, ValueStorage::kGlobal},
-      {z, "p", "*", "a", {}, {}, {2107, kOwnText}},
-      {z, "f", "%", "g", {}, {}, {kOwnText}},
-      {z, "f", "<<", "a", {}, {}, {kOwnText}},
+      {z, "p", "*", "a", {}, {}, {2107, kMsgInvalidOperatorType}},
+      {z, "f", "%", "g", {}, {}, {kMsgInvalidOperatorType}},
+      {z, "f", "<<", "a", {}, {}, {kMsgInvalidOperatorType}},
       {z, "p", "+", "q", {}, {}, {401}},
       {z, "w", "+", "a", {}, {}, {2024}},
   });
   SelectTargetCpu(TargetCpu::Z180);
   reported.Clear();
+  reported.SetText(kMsgInvalidOperatorType, "%s");
   ValueRecord left = Operand("p");
   ValueRecord right = Operand("a");
   BeginBinaryOperation("*", left, right);
   ASSERT_EQ(reported.Records().size(), 2u);
-  EXPECT_EQ(reported.Records()[1].text, "Invalid type for '*' operator");
+  EXPECT_EQ(reported.Records()[1].text, "*") << "the operator is named";
   Code();
 }
 

@@ -1,5 +1,6 @@
 #include "compcore/cc_in/cc_attrs.h"
 #include "compcore/cc_in/cc_directives.h"
+#include "compcore/cc_in/diagnostic_raisers.h"
 #include "compcore/front_end_fixture.h"
 
 #include "support/tempdir.h"
@@ -188,6 +189,13 @@ TEST_F(Front2Test, DiagnosticsCarryTheCursorPositionAndAreBounded) {
   EXPECT_EQ(reported.Records()[0].column, 4);
   EXPECT_TRUE(ErrorOccurred());
 }
+
+// A message chosen at run time reaches the error list only as a compile
+// diagnostic, whose help F1 shows: a box's text does not compile there.
+template <class Message>
+concept RaisedAsError = requires(Message m) { CompileError(m); };
+static_assert(RaisedAsError<PlainDiagnostic>);
+static_assert(!RaisedAsError<PlainMessage>);
 
 TEST_F(Front2Test, RaisersEndTheCompileWhereTheyMust) {
   // Room for one more record: the error after it ends the compile.

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "foundation/restext.h"
 #include "gui/editor/source_editor.h"
 #include "gui/help_viewer_fixture.h"
 #include "gui/ide_fixture.h"
@@ -72,6 +73,43 @@ TEST_F(MessageWindowInIde, F1AndHelpIndexInTheMessageWindowShowTheMessagesHelp) 
     EXPECT_EQ(viewer.calls, std::vector<std::string>{});
   });
   SetHelpViewer(nullptr);
+}
+
+// F1 on a compile's message explains that message: its help from the
+// English module, not the text for a message without one; and a missing
+// character is named in the message itself.
+TEST_F(MessageWindowInIde, F1ShowsTheHelpOfTheCompilesMessage) {
+  const struct {
+    const char *program;
+    unsigned message;
+    const char *row;
+  } cases[] = {
+      {"main()\n{\n  int n;\n  n = undeclared;\n}\n", 493, "undefined symbol 'undeclared'"},
+      {"main()\n{\n  int n;\n  n = 1\n}\n", 2051, "';' expected"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.program);
+    const std::string file = sources.Write("mistake.c", c.program);
+    Run({file}, [&](tswApp &app) {
+      testing::CompileWithoutABoard(app);
+      cTextMessage *messages = app.MainClient()->MessagePane();
+      ASSERT_NE(messages, nullptr);
+      ASSERT_EQ(messages->List().Records().size(), 1u);
+      EXPECT_NE(messages->List().CurrentRecord()->text.find(c.row), std::string::npos)
+          << messages->List().CurrentRecord()->text;
+      const std::string whole = GetResourceString(c.message);
+      const size_t pair = whole.find("\a\a");
+      ASSERT_NE(pair, std::string::npos);
+      const std::string help = whole.substr(pair + 2);
+
+      Reactivate(app);
+      app.MainClient()->BringToFront(app.MainClient()->MessageFrame());
+      ASSERT_EQ(QApplication::focusWidget(), messages);
+      QTest::keyClick(messages, Qt::Key_F1);
+      ASSERT_FALSE(notifier.boxes.empty());
+      EXPECT_EQ(notifier.boxes.back().text, help);
+    });
+  }
 }
 
 // Selecting a message brings its file's editor out from under the others;

@@ -70,7 +70,7 @@ struct Statement {
 AsmReg TakeRegister(Statement &st, bool *primed = nullptr, bool primeAllowed = true);
 // As TakeRegister, but a name that is no register is 760.
 AsmReg RequireRegister(Statement &st, bool *primed = nullptr);
-void Expect(Statement &st, uint16_t code, PlainMessage message);
+void Expect(Statement &st, uint16_t code, PlainDiagnostic message);
 inline bool IsIndex(AsmReg reg) { return reg == AsmReg::kIX || reg == AsmReg::kIY; }
 inline uint8_t IndexPrefix(AsmReg reg) { return reg == AsmReg::kIX ? kPrefixIx : kPrefixIy; }
 

@@ -55,7 +55,7 @@ int TakeCondition(Statement &st, int allowed = 8) {
 // A small number that selects the instruction's form (restart vector,
 // interrupt mode, priority): known now, reported at itself when it selects
 // nothing.
-int32_t SelectorValue(Statement &st, bool (*valid)(int32_t value, bool corvid), PlainMessage message) {
+int32_t SelectorValue(Statement &st, bool (*valid)(int32_t value, bool corvid), PlainDiagnostic message) {
   const uint16_t start = st.lex.Current().start;
   const int32_t value = st.eval.EvaluateKnown();
   if (!valid(value, st.Corvid()))

@@ -19,8 +19,6 @@ bool IsNameChar(unsigned char c) { return IsNameStart(c) || std::isdigit(c); }
 
 // Characters that stand for themselves: operators, punctuation and the
 // statement separator.
-constexpr const char *kTextBadSizeof = "Bad input to sizeof in asm code";
-
 constexpr std::string_view kOperatorChars = "+-*/%&|^~<>()[],:'`$=!#";
 
 bool AllDigitsOf(std::string_view digits, int base) {
@@ -63,18 +61,18 @@ std::optional<uint32_t> ParseNumberText(std::string_view text) {
 
 void SetAsmSizeofReader(SizeofReader reader) { InstalledSizeofReader() = std::move(reader); }
 
-void AsmErrorAt(PlainMessage message, uint16_t column) {
+void AsmErrorAt(PlainDiagnostic message, uint16_t column) {
   CompileErrorAt(CurrentSourceLine(), static_cast<uint16_t>(column + 1), message);
 }
 
 AsmLexer::AsmLexer(std::string_view line, AsmCpu cpu, uint16_t firstColumn)
     : line_(line), cpu_(cpu), firstColumn_(firstColumn) {}
 
-void AsmLexer::Fail(PlainMessage message) const {
+void AsmLexer::Fail(PlainDiagnostic message) const {
   AsmErrorAt(message, static_cast<uint16_t>(firstColumn_ + token_.start));
 }
 
-void AsmLexer::FailAt(PlainMessage message, uint16_t tokenStart) const {
+void AsmLexer::FailAt(PlainDiagnostic message, uint16_t tokenStart) const {
   AsmErrorAt(message, static_cast<uint16_t>(firstColumn_ + tokenStart));
 }
 
@@ -152,7 +150,7 @@ void AsmLexer::ReadName() {
     if (const SizeofReader &reader = InstalledSizeofReader())
       size = reader(line_, position_);
     if (!size)
-      RaiseFatal(CurrentSourceLine(), static_cast<uint16_t>(firstColumn_ + token_.start + 1), kTextBadSizeof);
+      CompileErrorAt<kMsgAsmSizeofOperand>(CurrentSourceLine(), static_cast<uint16_t>(firstColumn_ + token_.start + 1));
     token_.code = kTokNumber;
     token_.value = *size;
     return;

@@ -43,7 +43,7 @@ void SetAsmSizeofReader(SizeofReader reader);
 
 // Fatal assembler error at the token that starts at `start` in the current
 // line: the column shown is the token's own (1-based).
-[[noreturn]] void AsmErrorAt(PlainMessage message, uint16_t column);
+[[noreturn]] void AsmErrorAt(PlainDiagnostic message, uint16_t column);
 
 class AsmLexer {
 public:
@@ -69,9 +69,9 @@ public:
   std::string_view Rest() const { return line_.substr(position_); }
   AsmCpu Cpu() const { return cpu_; }
 
-  [[noreturn]] void Fail(PlainMessage message) const;
+  [[noreturn]] void Fail(PlainDiagnostic message) const;
   // The same at an earlier token.
-  [[noreturn]] void FailAt(PlainMessage message, uint16_t tokenStart) const;
+  [[noreturn]] void FailAt(PlainDiagnostic message, uint16_t tokenStart) const;
 
 private:
   void ReadNumber();

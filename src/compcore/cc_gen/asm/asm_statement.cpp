@@ -44,8 +44,6 @@ constexpr uint32_t kLocalLabelDeclarator = 2;
 constexpr TypeCode kLocalLabelType = BasicType::kLabel;
 constexpr int16_t kLocalLabelKind = 11;
 
-constexpr const char *kTextStatementTooLong = "asm statement longer than 128 bytes: split it";
-
 ADDR24 CodeAddressNow() {
   EmitCache *code = Caches().currentCode;
   return code ? code->Current() : ADDR24{};
@@ -160,7 +158,7 @@ void Statement::Put(uint8_t byte) {
     altdBeforeOpcode = true;
   }
   if (bytes.size() >= kStatementBufferSize)
-    RaiseFatal(CurrentSourceLine(), uint16_t(column + lex.Current().start + 1), kTextStatementTooLong);
+    CompileErrorAt<kMsgAsmStatementTooLong>(CurrentSourceLine(), uint16_t(column + lex.Current().start + 1));
   bytes.push_back(byte);
 }
 
@@ -224,7 +222,7 @@ AsmReg RequireRegister(Statement &st, bool *primed) {
   return reg;
 }
 
-void Expect(Statement &st, uint16_t code, PlainMessage message) {
+void Expect(Statement &st, uint16_t code, PlainDiagnostic message) {
   if (!st.lex.Is(code))
     st.lex.Fail(message);
   st.lex.Next();
@@ -299,7 +297,7 @@ void SelectAsmCpuTables() { State().cpu = CodeGenSetup().cpu == TargetCpu::Corvi
 
 AsmCpu SelectedAsmCpu() { return State().cpu; }
 
-void AsmError(PlainMessage message) {
+void AsmError(PlainDiagnostic message) {
   if (const AsmLexer *lexer = State().lexer)
     lexer->Fail(message);
   CompileErrorHere(message);

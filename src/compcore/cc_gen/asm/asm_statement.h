@@ -43,7 +43,7 @@ AsmCpu SelectedAsmCpu();
 uint16_t AssembleLine(std::string_view line, size_t &position, bool recordPositions, uint16_t firstColumn = 0);
 
 // Fatal at the current line, at the token being read.
-[[noreturn]] void AsmError(PlainMessage message);
+[[noreturn]] void AsmError(PlainDiagnostic message);
 
 // A compile starts with no NOP pending from the one before.
 void StartAssemblerPass();

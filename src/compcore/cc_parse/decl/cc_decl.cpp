@@ -87,7 +87,7 @@ struct ClassWord {
   const char *word;
   int16_t top;
   int16_t other;
-  std::optional<PlainMessage> topError;
+  std::optional<PlainDiagnostic> topError;
 };
 constexpr ClassWord kClassWords[] = {
     {"extern", kClassExtern, kClassExtern, {}},           {"typedef", kClassTypedefTop, kClassTypedefLocal, {}},

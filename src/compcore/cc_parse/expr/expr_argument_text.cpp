@@ -54,7 +54,7 @@ void ExpandArgumentText(ExpandedArgumentScope &scope) {
       if (!Cursor().SingleLine() && !Cursor().EndOfInput())
         SkipBlanksAcrossLines();
       if (Cursor().Peek() == '\0') {
-        CompileError<kMsgCharExpected>();
+        CompileError<kMsgCharExpected>(')');
         break;
       }
       // A literal does not go on past its line.
@@ -74,7 +74,7 @@ void ExpandArgumentText(ExpandedArgumentScope &scope) {
       if (c == ')')
         ConsumeChar();
       else
-        CompileError<kMsgCharExpected>();
+        CompileError<kMsgCharExpected>(')');
       break;
     }
     if (c == '"' || c == '\'')

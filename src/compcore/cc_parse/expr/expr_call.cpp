@@ -253,8 +253,10 @@ void CompileArgument(ExpandedArgumentScope &arguments, uint16_t number, const Pa
   arguments.SelectArgument(index);
   value = {};
   CompileAssignmentExpression(value, true);
+  // Text left in the argument stands where its ',' should, or after the
+  // last argument the list's ')'.
   if (!arguments.AtArgumentEnd(index))
-    CompileError<kMsgCharExpected>();
+    CompileError<kMsgCharExpected>(index + 1 == arguments.Count() ? ')' : ',');
   const ParameterType *entry = index < parameters.fixed.size() ? &parameters.fixed[index] : nullptr;
   if (IsStructure(value)) {
     if (entry)

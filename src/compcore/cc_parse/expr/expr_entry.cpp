@@ -292,7 +292,7 @@ JumpRecord CompileConditionJump(ADDR24 target, bool jumpWhenTrue, const char *te
   if (SkipToOperand() == terminator[0])
     ConsumeChar();
   else
-    CompileError<kMsgCharExpected>();
+    CompileError<kMsgCharExpected>(terminator[0]);
   // A constant condition that always jumps is a plain jump; one that never
   // does is still tested, in the registers, so that the caller has a jump
   // to patch.

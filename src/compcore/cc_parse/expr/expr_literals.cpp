@@ -240,7 +240,7 @@ bool CompileCharConstant(ValueRecord &value) {
   if (Cursor().Peek() == '\'')
     ConsumeChar();
   else
-    CompileError<kMsgCharExpected>();
+    CompileError<kMsgCharExpected>('\'');
   return true;
 }
 

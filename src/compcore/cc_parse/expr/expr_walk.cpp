@@ -34,7 +34,7 @@ void ExpectChar(char expected) {
   if (SkipToOperand() == expected)
     ConsumeChar();
   else
-    CompileError<kMsgCharExpected>();
+    CompileError<kMsgCharExpected>(expected);
 }
 
 bool RunTimeCodeAllowed() {

@@ -16,7 +16,7 @@ bool AtStatementEnd() {
   return Cursor().Peek() == ';' || Cursor().Peek() == '\0';
 }
 
-void ErrorCharExpected() { CompileError<kMsgCharExpected>(); }
+void ErrorCharExpected(char expected) { CompileError<kMsgCharExpected>(expected); }
 
 void ExpectStatementSemicolon() { ExpectStatementChar(';'); }
 
@@ -29,7 +29,7 @@ bool SkipBlanksAndMatchChar(char c) {
 bool ExpectStatementChar(char c) {
   if (SkipBlanksAndMatchChar(c))
     return true;
-  ErrorCharExpected();
+  ErrorCharExpected(c);
   return false;
 }
 

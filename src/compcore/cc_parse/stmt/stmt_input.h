@@ -10,8 +10,9 @@ namespace tsw {
 bool AtEndOfInput();
 // After blanks across lines: a ';' or the end of the line follows.
 bool AtStatementEnd();
-// A character the statement needs is missing; nothing is consumed.
-void ErrorCharExpected();
+// The character `expected`, which the statement needs, is missing; nothing
+// is consumed.
+void ErrorCharExpected(char expected);
 // After blanks across lines, consumes `c` (handing it to the bracket
 // checker) or reports it missing. Whether it was there.
 bool ExpectStatementChar(char c);

@@ -70,10 +70,9 @@ TEST_F(AsmCOperands, SizeofWithoutACOperandIsReported) {
                             "  ld a,sizeof 3\n"}) {
     const uint16_t status = CompileAlone(std::string("#asm\n") + block + "#endasm\n");
     EXPECT_NE(status, 0) << block;
-    bool reported = false;
-    for (const std::string &record : Records())
-      reported = reported || record.find("Bad input to sizeof in asm code") != std::string::npos;
-    EXPECT_TRUE(reported) << block << ::testing::PrintToString(Records());
+    const std::vector<unsigned> numbers = Messages();
+    EXPECT_NE(std::find(numbers.begin(), numbers.end(), kMsgAsmSizeofOperand), numbers.end())
+        << block << ::testing::PrintToString(Records());
   }
 }
 

@@ -153,7 +153,7 @@ TEST_F(AsmLexerTest, SizeofTakesItsSizeFromTheInstalledReader) {
   AsmLexer lexer("ld a,sizeof(y)", AsmCpu::kZ180);
   EXPECT_THROW(ReadToEnd(lexer), xCCErrOvflo);
   ASSERT_EQ(reported.Records().size(), 1u);
-  EXPECT_EQ(reported.Records()[0].text, "Bad input to sizeof in asm code");
+  EXPECT_EQ(reported.Records()[0].message, kMsgAsmSizeofOperand);
   EXPECT_EQ(reported.Records()[0].column, 6);
   SetAsmSizeofReader(nullptr);
 }

@@ -153,7 +153,7 @@ TEST_F(AsmLineTest, AStatementLongerThanItsBufferIsAFatalError) {
   const std::string line = "db \"" + std::string(130, 'x') + "\"";
   EXPECT_THROW(AssembleAll(line), xCCErrOvflo);
   ASSERT_EQ(reported.Records().size(), 1u);
-  EXPECT_EQ(reported.Records()[0].text, "asm statement longer than 128 bytes: split it");
+  EXPECT_EQ(reported.Records()[0].message, kMsgAsmStatementTooLong);
   EXPECT_TRUE(Emitted().empty());
   NextCase();
   EXPECT_EQ(FatalOf("db \"" + std::string(128, 'x') + "\""), 0u);

@@ -14,7 +14,7 @@ namespace {
 class ExprBinaryProgramTest : public ProgramCompileTest {};
 
 TEST_F(ExprBinaryProgramTest, AFloatOperandOfTheRemainderIsRefusedByTheOperator) {
-  const std::string refused = dir / "PROG.C" + ":3:E|PROG.C|Invalid type for '%' operator";
+  const std::string refused = dir / "PROG.C" + ":3:E|PROG.C|[2059 %]";
   const char *statements[] = {"c = a % b;", "c = i % a;", "c = a % 1;", "c = a % 0;", "c = 0 % a;"};
   for (const char *statement : statements) {
     SCOPED_TRACE(statement);

@@ -215,6 +215,21 @@ TEST_F(CallCompile, FaultsAreReportedOnceAndTheNextStatementCompiles) {
   }
 }
 
+// Text left over in an argument stands where the list's next character
+// should: the ',' before another argument, or the ')' after the last.
+TEST_F(CallCompile, TextLeftInAnArgumentNamesTheCharacterMissingThere) {
+  const struct {
+    const char *call;
+    char missing;
+  } cases[] = {{"f(1 2)", ')'}, {"g(1 2, 3)", ','}, {"g(1, 2 3)", ')'}};
+  for (const auto &c : cases) {
+    CompileFresh(std::string("void f(int a) { }\nvoid g(int a, int b) { }\nvoid h(void) { ") + c.call + "; }\n");
+    const std::vector<std::string> records = Records();
+    ASSERT_EQ(records.size(), 1u) << c.call << ::testing::PrintToString(records);
+    EXPECT_TRUE(records[0].ends_with(std::string("[2051 ") + c.missing + "]")) << c.call << ": " << records[0];
+  }
+}
+
 // Where only a constant may stand, a call is none, and it costs no code.
 TEST_F(CallCompile, ACallIsNoConstant) {
   ASSERT_NE(CompileFresh("int f(int a) { return a; }\nconst int x = f(1);\nvoid h(void) { }\n"), 0);

@@ -172,7 +172,7 @@ TEST_F(ExprStatementTest, AssignmentsReportWhatCannotBeStored) {
       {"p = c ? p : 0", {}},
       {"p = c ? 0 : p", {}},
       {"a = b || v()", {"399"}},
-      {"a = c ? b 1", {"2051"}},
+      {"a = c ? b 1", {"2051 :"}},
       // A const object takes no store; a pointer to one is a pointer.
       {"k = 2", {"442"}},
       {"k += 2", {"442"}},

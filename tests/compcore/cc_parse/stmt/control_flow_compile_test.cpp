@@ -206,8 +206,8 @@ TEST_F(ControlFlowCompile, MistakesAreReportedOnceAndTheRestCompiles) {
       {"do without its while", "do ; g;", "492"},
       {"goto without a label", "goto ;", "484"},
       {"a label placed twice", "a: ; a: ;", "491"},
-      {"while without its parenthesis", "while g) ;", "2051", true},
-      {"a for without its closing parenthesis", "for (;g;g ;", "2051", true},
+      {"while without its parenthesis", "while g) ;", "2051 (", true},
+      {"a for without its closing parenthesis", "for (;g;g ;", "2051 )", true},
   };
   for (const Case &c : cases) {
     CompileAlone(std::string(kNoHooks) + "void f(void) { " + c.body + " }");

@@ -70,13 +70,13 @@ TEST_F(FunctionBodyCompile, MistakesAreReportedByNumber) {
   struct Case {
     const char *what;
     const char *program;
-    const char *number; // reported exactly once
+    const char *number; // reported exactly once (2051 with the missing character)
   };
   const Case cases[] = {
-      {"a return without ';'", "int f(void) { return 3 }", "2051"},
+      {"a return without ';'", "int f(void) { return 3 }", "2051 ;"},
       {"a function defined twice", "int f(void) { return 1; }\nint f(void) { return 2; }", "491"},
       {"neither body nor ';' after the declarator", "int f(void) x", "470"},
-      {"an if without '('", "int g;\nvoid f(void) { if g) ; }", "2051"},
+      {"an if without '('", "int g;\nvoid f(void) { if g) ; }", "2051 ("},
       {"root after xmem", "xmem int f(void);\nroot int f(void) { return 1; }", "543"},
       {"xmem after root", "root int f(void);\nxmem int f(void);", "543"},
   };
