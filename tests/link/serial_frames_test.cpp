@@ -40,6 +40,34 @@ TEST_F(SerialLinkTest, WriteOf256BytesCarriesCountZeroAndLandsWhole) {
     ASSERT_EQ(kernel.Peek(0x8000 + uint32_t(i)), data[i]) << i;
 }
 
+// While the kernel's own code is written, a frame of more than two bytes
+// is followed by a pause, longer for longer frames, in which the board
+// programs its flash; nothing else waits.
+TEST_F(SerialLinkTest, KernelCodeFramesAreFollowedByAPauseBeforeTheNextTransfer) {
+  struct Case {
+    const char *name;
+    bool kernelCode;
+    uint32_t count;
+    uint32_t pauseMs;
+  };
+  const Case cases[] = {
+      {"kernel frame of 255", true, 255, 1},      {"kernel frame of 3", true, 3, 1}, {"kernel frame of 2", true, 2, 0},
+      {"a sector of 4096 bytes", true, 4096, 16}, {"program frame", false, 255, 0},
+  };
+  Open();
+  const std::vector<uint8_t> data(4096, 0x5A);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    host.biosCode = c.kernelCode;
+    kernel.zeroCountMeans = c.count;
+    port.sent.clear();
+    const uint32_t start = clock.Now();
+    EXPECT_EQ(Elapsed([&] { WriteTargetMemorySerial(c.count, MakeAddr24(0, 0x8000), data.data()); }), c.pauseMs);
+    EXPECT_EQ(kernel.lastDataAnswer, kAck);
+    EXPECT_EQ(port.sent.back().at, start) << "the whole frame went before the pause";
+  }
+}
+
 // A kernel that keeps failing: the frame is repeated as often as it may be,
 // the port purged each time, and the compile flags reset once at the end.
 struct PersistentFault {

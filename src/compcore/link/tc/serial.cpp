@@ -27,6 +27,15 @@ constexpr size_t kReadAhead = 512;
 // While the line takes nothing, look again this soon: a real line drains
 // about a byte every 0.1 ms at high rates.
 constexpr uint32_t kStallSlice = 1;
+// While the kernel's own code is written, each frame of more than two bytes
+// is followed by a pause of 3750 empty loop rounds a byte, which gives the
+// board the time to program its flash. The rounds are counted at the speed
+// of today's hosts, about a million a millisecond, and the pause is waited
+// out on the link's clock in whole milliseconds, rounded up so that it is
+// never shorter than the rounds.
+constexpr uint32_t kKernelFramePauseRoundsPerByte = 3750;
+constexpr uint64_t kLoopRoundsPerMs = 1'000'000;
+constexpr uint32_t kLongestUnpausedFrame = 2;
 
 struct SerialState {
   std::unique_ptr<plat::SerialPort> port;
@@ -243,6 +252,13 @@ public:
   FrameScope &operator=(const FrameScope &) = delete;
 };
 
+void PauseAfterKernelFrame(uint32_t count) {
+  if (!Host().BiosCodeFlag() || count <= kLongestUnpausedFrame)
+    return;
+  const uint64_t rounds = uint64_t(count) * kKernelFramePauseRoundsPerByte;
+  plat::Sleep(uint32_t((rounds + kLoopRoundsPerMs - 1) / kLoopRoundsPerMs));
+}
+
 template <class Attempt> void WithFrameRetries(unsigned tries, Attempt attempt) {
   S.commandInProgress = 1;
   for (unsigned n = 1;; ++n) {
@@ -399,6 +415,7 @@ void WriteTargetMemorySerial(uint32_t count, ADDR24 address, const uint8_t *data
     RefuseBytesOutOfTurn();
     LinkTransfer.pending = false;
   });
+  PauseAfterKernelFrame(count);
 }
 
 bool SerialQueriesAllowed() { return S.port && Host().PumpDepth() == 0; }
