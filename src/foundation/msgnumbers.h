@@ -517,7 +517,7 @@ inline constexpr unsigned kMsgPortNotOpened = 813;     // "\nThe serial port cou
 inline constexpr unsigned kMsgCodeSize = 1000;         // "Code size: %u bytes"
 inline constexpr unsigned kMsgRootDataSize = 1001;     // "Root data: %u bytes"
 inline constexpr unsigned kMsgLinesCompiled = 1002;    // "Lines compiled: %u"
-inline constexpr unsigned kMsgCompileSeconds = 1003;   // "Compile time: %u s"
+inline constexpr unsigned kMsgCompileTime = 1003;      // "Compile time: %u ms"
 inline constexpr unsigned kMsgLinesPerMinute = 1004;   // "Lines per minute: %u"
 // The one line a program compile reports.
 inline constexpr unsigned kMsgCompiledReport = 1005; // "Compiled: %u errors, %u warnings. Code %u bytes, data %u bytes."
