@@ -513,6 +513,7 @@ inline constexpr unsigned kMsgWatchDoesNotCompile = 5065; // "The watch expressi
 
 // The option dialogs.
 inline constexpr unsigned kMsgOptionOutOfRange = 4027; // "%s must be a number from %d to %d."
+inline constexpr unsigned kMsgConnectedBoardType = 4044; // "%u: the board connected last"
 inline constexpr unsigned kMsgPortNotOpened = 813;     // "\nThe serial port could not be opened."
 inline constexpr unsigned kMsgCodeSize = 1000;         // "Code size: %u bytes"
 inline constexpr unsigned kMsgRootDataSize = 1001;     // "Root data: %u bytes"

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 
+#include "compcore/link/targetinfo.h"
 #include "compcore/link/tc/serial.h"
 #include "foundation/brstring.h"
 #include "foundation/mstimer.h"
@@ -212,7 +213,8 @@ void tswApp::RegisterCommands() {
   commands_.Add(
       cmd::kOfflineCompile,
       [this] {
-        if (module_ && RunBoardDescriptionDialog(*module_, frame_, settings_->compiler.offlineBoard))
+        if (module_ &&
+            RunBoardDescriptionDialog(*module_, frame_, settings_->compiler.offlineBoard, CurrentTargetInfo.boardType))
           client_->Builds()->OfflineCompileCommand();
       },
       [this] { return client_ && client_->Builds() && !Shell().editorFrames.Empty(); });
