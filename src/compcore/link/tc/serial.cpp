@@ -30,9 +30,9 @@ constexpr uint32_t kStallSlice = 1;
 // While the kernel's own code is written, each frame of more than two bytes
 // is followed by a pause of 3750 empty loop rounds a byte, which gives the
 // board the time to program its flash. The rounds are counted at the speed
-// of today's hosts, about a million a millisecond, and the pause is waited
-// out on the link's clock in whole milliseconds, rounded up so that it is
-// never shorter than the rounds.
+// of today's hosts, about a million a millisecond, and waited out on the
+// link's clock, which counts whole milliseconds: what a frame's rounds
+// leave short of one is carried to the next frame of the kernel's.
 constexpr uint32_t kKernelFramePauseRoundsPerByte = 3750;
 constexpr uint64_t kLoopRoundsPerMs = 1'000'000;
 constexpr uint32_t kLongestUnpausedFrame = 2;
@@ -46,6 +46,8 @@ struct SerialState {
   uint32_t bytesSentOutside = 0;
   uint16_t coldLoadMode = 0;
   bool frameActive = false;
+  // The pause rounds of the kernel's frames not yet waited out.
+  uint64_t pauseRounds = 0;
   // Bytes read from the line but not yet taken.
   std::vector<uint8_t> ahead;
   size_t aheadAt = 0;
@@ -253,10 +255,17 @@ public:
 };
 
 void PauseAfterKernelFrame(uint32_t count) {
-  if (!Host().BiosCodeFlag() || count <= kLongestUnpausedFrame)
+  if (!Host().BiosCodeFlag()) {
+    S.pauseRounds = 0;
     return;
-  const uint64_t rounds = uint64_t(count) * kKernelFramePauseRoundsPerByte;
-  plat::Sleep(uint32_t((rounds + kLoopRoundsPerMs - 1) / kLoopRoundsPerMs));
+  }
+  if (count <= kLongestUnpausedFrame)
+    return;
+  S.pauseRounds += uint64_t(count) * kKernelFramePauseRoundsPerByte;
+  const uint64_t ms = S.pauseRounds / kLoopRoundsPerMs;
+  S.pauseRounds %= kLoopRoundsPerMs;
+  if (ms > 0)
+    plat::Sleep(uint32_t(ms));
 }
 
 template <class Attempt> void WithFrameRetries(unsigned tries, Attempt attempt) {
