@@ -487,6 +487,7 @@ inline constexpr MessageSignature kMessageSignatures[] = {
     {4027, U::kMessageBox, {A::kText, A::kInt, A::kInt}},
     {4028, U::kMessageBox, {A::kText}},
     {4029, U::kMessageBox, {A::kText}},
+    {4044, U::kUiText, {A::kUnsigned}},
     {5000, U::kTitle, {}},
     {5001, U::kTitle, {}},
     {5016, U::kExceptionText, {}},

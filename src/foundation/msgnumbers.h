@@ -517,11 +517,12 @@ inline constexpr unsigned kMsgWatchDoesNotCompile = 5065; // "The watch expressi
 
 // The option dialogs.
 inline constexpr unsigned kMsgOptionOutOfRange = 4027; // "%s must be a number from %d to %d."
+inline constexpr unsigned kMsgConnectedBoardType = 4044; // "%u: the board connected last"
 inline constexpr unsigned kMsgPortNotOpened = 813;     // "\nThe serial port could not be opened."
 inline constexpr unsigned kMsgCodeSize = 1000;         // "Code size: %u bytes"
 inline constexpr unsigned kMsgRootDataSize = 1001;     // "Root data: %u bytes"
 inline constexpr unsigned kMsgLinesCompiled = 1002;    // "Lines compiled: %u"
-inline constexpr unsigned kMsgCompileSeconds = 1003;   // "Compile time: %u s"
+inline constexpr unsigned kMsgCompileTime = 1003;      // "Compile time: %u ms"
 inline constexpr unsigned kMsgLinesPerMinute = 1004;   // "Lines per minute: %u"
 // The one line a program compile reports.
 inline constexpr unsigned kMsgCompiledReport = 1005; // "Compiled: %u errors, %u warnings. Code %u bytes, data %u bytes."

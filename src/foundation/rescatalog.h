@@ -115,8 +115,8 @@ inline constexpr ControlSignature kReplace[] = {{101, K::kComboBox},   {102, K::
                                                 {109, K::kCheckBox},   {107, K::kButton},   {kOk, K::kButton},
                                                 {kCancel, K::kButton}, {kHelp, K::kButton}};
 inline constexpr ControlSignature kGoto[] = {{101, K::kEdit}, {kOk, K::kButton}, {kCancel, K::kButton}};
-inline constexpr ControlSignature kOffBoard[] = {{101, K::kEdit}, {102, K::kEdit},   {103, K::kEdit},
-                                                 {104, K::kEdit}, {kOk, K::kButton}, {kCancel, K::kButton}};
+inline constexpr ControlSignature kOffBoard[] = {{101, K::kComboBox}, {102, K::kEdit},   {103, K::kEdit},
+                                                 {104, K::kEdit},     {kOk, K::kButton}, {kCancel, K::kButton}};
 } // namespace rescatalog
 
 inline constexpr TemplateSignature kTemplateSignatures[] = {

@@ -38,7 +38,7 @@ public:
   bool Build() {
     SetLibraryProgramDirectory(dir.path());
     stringLib = dir.Write("LIB/STRING.LIB", kStringLib);
-    dir.Write("LIB/MATH.LIB", kMathLib);
+    mathLib = dir.Write("LIB/MATH.LIB", kMathLib);
     return BuildLibraryIndex(dir.Write("LIB.DIR", "LIB\\STRING.LIB\nLIB\\MATH.LIB\n")) == 0;
   }
   ~DescribedLibraries() { ResetLibraryIndexModule(); }
@@ -54,7 +54,7 @@ public:
   }
 
   TempDir dir;
-  std::string stringLib;
+  std::string stringLib, mathLib;
 };
 
 } // namespace tsw::testing

@@ -40,6 +40,54 @@ TEST_F(SerialLinkTest, WriteOf256BytesCarriesCountZeroAndLandsWhole) {
     ASSERT_EQ(kernel.Peek(0x8000 + uint32_t(i)), data[i]) << i;
 }
 
+// While the kernel's own code is written, each frame of more than two
+// bytes is followed by its share of a pause of 3750 loop rounds a byte (a
+// million rounds a millisecond), in which the board programs its flash;
+// nothing else waits. A transfer of the program's starts a fresh count.
+TEST_F(SerialLinkTest, KernelCodeFramesArePausedForTheirBytesBeforeTheNextTransfer) {
+  struct Case {
+    const char *name;
+    bool kernelCode;
+    uint32_t count;
+    unsigned frames;
+    uint32_t pauseMs;
+  };
+  const Case cases[] = {
+      {"a kernel frame of 256", true, 256, 1, 0},          // 960000 rounds
+      {"two kernel frames of 256", true, 256, 2, 1},       // 1920000
+      {"nine kernel frames of 256", true, 256, 9, 8},      // 8640000
+      {"a hundred kernel frames of 3", true, 3, 100, 1},   // 1125000
+      {"a thousand kernel frames of 2", true, 2, 1000, 0}, // none
+      {"a sector of 4096 bytes", true, 4096, 1, 15},       // 15360000
+      {"a hundred program frames", false, 256, 100, 0},
+  };
+  Open();
+  const std::vector<uint8_t> data(4096, 0x5A);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    host.biosCode = false;
+    WriteTargetMemorySerial(1, MakeAddr24(0, 0x8000), data.data());
+    host.biosCode = c.kernelCode;
+    kernel.zeroCountMeans = c.count;
+    const unsigned before = kernel.writeFrames;
+    const uint32_t elapsed = Elapsed([&] {
+      for (unsigned i = 0; i < c.frames; ++i)
+        WriteTargetMemorySerial(c.count, MakeAddr24(0, 0x8000), data.data());
+    });
+    EXPECT_EQ(elapsed, c.pauseMs);
+    EXPECT_EQ(kernel.writeFrames - before, c.frames);
+  }
+  // The pause follows the frame that made it up: the whole frame went out
+  // before the clock moved.
+  host.biosCode = true;
+  kernel.zeroCountMeans = 4096;
+  port.sent.clear();
+  const uint32_t start = clock.Now();
+  WriteTargetMemorySerial(4096, MakeAddr24(0, 0x8000), data.data());
+  EXPECT_EQ(port.sent.back().at, start);
+  EXPECT_GT(clock.Now(), start);
+}
+
 // A kernel that keeps failing: the frame is repeated as often as it may be,
 // the port purged each time, and the compile flags reset once at the end.
 struct PersistentFault {

@@ -133,9 +133,10 @@ void RemoveAllLibraries(ZLibMaster &index) {
   index.libraries.Clear(true);
 }
 
-ZLibEntry &NewLibrary(ZLibMaster &index, const std::string &name) {
+ZLibEntry &NewLibrary(ZLibMaster &index, const std::string &path) {
   ZLibEntry *library = index.libraries.AddTail(new ZLibEntry());
-  library->name = BRString(name);
+  library->name = BRString(Upper(path));
+  library->path = path;
   return *library;
 }
 
@@ -503,8 +504,8 @@ int BuildLibraryIndex(const std::string &libDirFile) {
     RemoveAllLibraries(s.descriptions);
     RemoveAllLibraries(s.modules);
     for (const std::string &path : paths) {
-      ZLibEntry &m = NewLibrary(s.modules, Upper(path));
-      ZLibEntry &d = NewLibrary(s.descriptions, Upper(path));
+      ZLibEntry &m = NewLibrary(s.modules, path);
+      ZLibEntry &d = NewLibrary(s.descriptions, path);
       FileStampChanged(path, m.stamp);
       m.fileTime = d.fileTime = m.stamp.seconds;
       LoadOrScanLibrary(path, m, d);
@@ -583,7 +584,7 @@ int FindLibraryFunction(const std::string &text, ZModEntry **entry, bool exact) 
 void ListLibraryFunctions(const std::function<void(const std::string &)> &add) {
   State().descriptions.libraries.ForEach([&](ZLibEntry *lib) {
     lib->modules.ForEach([&](ZModEntry *m) {
-      m->names.ForEach([&](BRString *n) { add(std::string(n->View()) + " in " + std::string(lib->name.View())); });
+      m->names.ForEach([&](BRString *n) { add(std::string(n->View()) + " in " + lib->path); });
     });
   });
 }

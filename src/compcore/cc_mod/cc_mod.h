@@ -62,6 +62,9 @@ struct ZModEntry {
 
 struct ZLibEntry {
   BRString name; // the library's path, upper-cased
+  // The path as the file system spells it, for the user to read; not part
+  // of the stream form.
+  std::string path;
   uint32_t fileTime = 0;
   // The library as this index read it; not part of the stream form.
   FileStamp stamp;

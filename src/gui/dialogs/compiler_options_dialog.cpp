@@ -2,8 +2,10 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -236,7 +238,8 @@ struct BoardField {
 
 } // namespace
 
-bool RunBoardDescriptionDialog(const LanguageModule &module, QWidget *parent, BoardDescriptionValues &board) {
+bool RunBoardDescriptionDialog(const LanguageModule &module, QWidget *parent, BoardDescriptionValues &board,
+                               uint16_t connectedBoardType) {
   std::unique_ptr<QWidget> made = LoadDialogTemplate(module, kBoardDescriptionTemplate, parent, nullptr);
   auto *dialog = dynamic_cast<QDialog *>(made.get());
   if (!dialog)
@@ -248,16 +251,37 @@ bool RunBoardDescriptionDialog(const LanguageModule &module, QWidget *parent, Bo
       {kFlashSizeId, "Flash size", kSizeUnitKb, kLargestSizeKb, &BoardDescriptionValues::flashSize},
   };
   auto edit = [&](uint32_t id) { return Control<QLineEdit>(d, id); };
-  for (uint32_t id : {kBoardTypeId, kCrystalSpeedId, kRamSizeId, kFlashSizeId})
+  auto *typeBox = Control<QComboBox>(d, kBoardTypeId);
+  if (!typeBox)
+    return false;
+  for (uint32_t id : {kCrystalSpeedId, kRamSizeId, kFlashSizeId})
     if (!edit(id))
       return false;
-  edit(kBoardTypeId)->setText(QString::number(board.boardType));
+  // The last one chosen, and the board connected last by its name; any
+  // other number may be typed.
+  typeBox->setEditable(true);
+  // The box as wide as the name it offers.
+  typeBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  if (connectedBoardType != 0)
+    typeBox->addItem(QString::fromStdString(FormatMessage<kMsgConnectedBoardType>(unsigned(connectedBoardType))),
+                     connectedBoardType);
+  if (board.boardType != connectedBoardType)
+    typeBox->insertItem(0, QString::number(board.boardType), board.boardType);
+  typeBox->setCurrentIndex(0);
+  // The dialog was laid out before the box had its entries.
+  if (d.layout())
+    d.layout()->activate();
+  d.adjustSize();
   for (const BoardField &field : sizes)
     edit(field.id)->setText(QString::number(board.*field.member));
   BoardDescriptionValues chosen;
   const bool accepted = ExecTemplateDialog(d, [&] {
-    const FieldNumber type =
-        ReadNumberField(*edit(kBoardTypeId), "Board type", kLowestBoardType, kHighestBoardType, false);
+    const int offered = typeBox->findText(typeBox->currentText(), Qt::MatchExactly);
+    FieldNumber type;
+    if (offered >= 0)
+      type.value = typeBox->itemData(offered).toInt();
+    else
+      type = ReadNumberField(*typeBox->lineEdit(), "Board type", kLowestBoardType, kHighestBoardType, false);
     if (type.refused)
       return;
     chosen.boardType = uint16_t(*type.value);

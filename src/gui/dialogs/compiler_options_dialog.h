@@ -47,8 +47,11 @@ inline constexpr uint32_t kBoardTypeId = 101, kCrystalSpeedId = 102, kRamSizeId 
 
 // Asks which board a compile without a board is for, starting from
 // `board`; true when OK stored the user's board in it. A number out of its
-// range keeps the dialog open.
-bool RunBoardDescriptionDialog(const LanguageModule &module, QWidget *parent, BoardDescriptionValues &board);
+// range keeps the dialog open. Board types have no names but the numbers
+// the boards report: the type of the board connected last
+// (`connectedBoardType`, 0 when none was) is offered as that board's.
+bool RunBoardDescriptionDialog(const LanguageModule &module, QWidget *parent, BoardDescriptionValues &board,
+                               uint16_t connectedBoardType);
 
 // Runs the defines dialog on `text`; the whole new text when OK ended it.
 std::optional<std::string> RunDefinesDialog(const LanguageModule &module, QWidget *parent, const std::string &text);

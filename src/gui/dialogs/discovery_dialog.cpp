@@ -163,6 +163,9 @@ void cDiscovery::AddTargetRow(const DiscoveryRow &row) {
   const std::string *texts[] = {&row.name, &row.address, &row.port, &row.status, &row.ethernet};
   for (int i = 0; i < int(std::size(texts)); ++i)
     item->setText(i, QString::fromStdString(*texts[i]));
+  // Select takes the first board without a click on it.
+  if (list_->selectedItems().isEmpty())
+    list_->setCurrentItem(item);
   if (select_)
     select_->setEnabled(true);
 }

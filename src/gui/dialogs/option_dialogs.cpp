@@ -30,11 +30,11 @@ constexpr const char *kDebuggerOptionsTemplate = "DIALOG_DBGOPT";
 constexpr uint32_t kOutputPathId = 101, kAutoOpenId = 102, kOutputToFileId = 103, kAppendOutputId = 104;
 constexpr size_t kPathFieldSize = 260;
 constexpr const char *kInformationTemplate = "DIALOG_INFO";
-constexpr uint32_t kMsPerSecond = 1000, kMsPerMinute = 60000;
+constexpr uint32_t kMsPerMinute = 60000;
 // The first of each range's three controls, then the single texts.
 constexpr uint32_t kRootCodeRowId = 101, kXmemCodeRowId = 104, kStackRowId = 107, kFreeRowId = 110,
                    kRootDataRowId = 113;
-constexpr uint32_t kCodeSizeId = 125, kRootDataSizeId = 126, kLinesId = 128, kSecondsId = 129, kRateId = 130,
+constexpr uint32_t kCodeSizeId = 125, kRootDataSizeId = 126, kLinesId = 128, kTimeId = 129, kRateId = 130,
                    kBytesWrittenId = 134, kBytesSentId = 135;
 constexpr uint32_t kKindsId = 101, kItemsId = 102;
 
@@ -265,7 +265,9 @@ std::vector<std::pair<uint32_t, std::string>> CompileInformationTexts(const Comp
   texts.emplace_back(kRootDataSizeId, FormatMessage<kMsgRootDataSize>(RootDataBytes(s)));
   texts.emplace_back(kLinesId, FormatMessage<kMsgLinesCompiled>(unsigned(s.lines)));
   const uint32_t ms = s.endMs - s.startMs;
-  texts.emplace_back(kSecondsId, FormatMessage<kMsgCompileSeconds>(unsigned(ms / kMsPerSecond)));
+  // Most compiles take well under a second: the time is shown as it was
+  // measured, so that the rate below follows from the figures shown.
+  texts.emplace_back(kTimeId, FormatMessage<kMsgCompileTime>(unsigned(ms)));
   if (ms == 0)
     texts.emplace_back(kRateId, FormatMessage<kMsgNoLineRate>());
   else

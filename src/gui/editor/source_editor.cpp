@@ -155,11 +155,9 @@ cEditWidget::cEditWidget(cTextEdit &edit, gui::cEditCore &core, gui::PaneHost &h
   }
   AddPrintCommands(commands_, *this);
   if (const Settings *settings = edit_.environment_.settings) {
-    commands_.Add(cmd::kHelpContents2,
-                  [settings] { ShowHelpTopic(ShellHelpViewer(), MakeHelpFiles(*settings), kEditorHelpContext); });
-    // Help on a word of the dialect at the caret goes to where the help
+    // F1 on a word of the dialect at the caret goes to where the help
     // explains it; elsewhere it is the help's contents.
-    commands_.Add(cmd::kHelpContents, [this, settings] {
+    SetHelpKey([this, settings] {
       const HelpFiles files = MakeHelpFiles(*settings);
       const std::optional<std::string> word = Model().WordAt(Model().GetCursor());
       if (word && IsDialectHelpWord(*word))

@@ -168,8 +168,9 @@ std::vector<std::string> cLinePane::Lines() const {
   return lines;
 }
 
-cListingPane::cListingPane(gui::PaneHost &host, const PaneSettings &debugEditor)
-    : cShellRingPane(kDebugPaneRows, kDebugPaneWidth, 0, host), debugEditor_(debugEditor) {}
+cListingPane::cListingPane(gui::PaneHost &host, const PaneSettings &debugEditor, bool corvid)
+    : cShellRingPane(kAssemblyPaneRows, corvid ? kCorvidAssemblyPaneWidth : kZ180AssemblyPaneWidth, 0, host),
+      debugEditor_(debugEditor) {}
 
 uint16_t cListingPane::FirstVisibleColumn() {
   // The display counts columns from 1, the listing from 0.
@@ -194,11 +195,6 @@ void cListingPane::MarkExecutionLines(uint16_t fromLine, uint16_t toLine) {
                 debugEditor_.Color(ColorRole::kExecutionCursorBg).color,
                 debugEditor_.Color(ColorRole::kExecutionCursorFg).color, true);
 }
-
-namespace {
-// The sum ends at this column of its row.
-constexpr size_t kSumEndColumn = 44;
-} // namespace
 
 void cListingPane::RestoreAnnotated() { Ring().SetLine(annotated_, savedText_); }
 
@@ -291,7 +287,7 @@ DumpAddressing ScrollDump(DumpAddressing at, DumpScroll code, int32_t position) 
   return at;
 }
 
-cDumpPane::cDumpPane(gui::PaneHost &host) : cLinePane(host, kDumpLines + 1) {
+cDumpPane::cDumpPane(gui::PaneHost &host) : cLinePane(host, kDumpPaneRows, kDumpPaneWidth) {
   KeepOwnVerticalBar();
   QScrollBar *bar = verticalScrollBar();
   bar->setSingleStep(1);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "debugger/debugseams.h"
+#include "debugger/listing.h"
 #include "debugger/panetext.h"
 #include "gui/document/stdio_terminal.h"
 #include "gui/panes/message_window.h"
@@ -17,15 +18,26 @@
 // with its own addressing, and the program's standard input and output.
 namespace tsw {
 
-// Rows and width of the debugger's ring panes.
-inline constexpr uint16_t kDebugPaneRows = 200;
-inline constexpr uint16_t kDebugPaneWidth = 180;
+// Rows and width of the debugger's ring panes. A row keeps one character
+// less than its width.
 inline constexpr uint16_t kRegisterPaneRows = 64, kRegisterPaneWidth = 40;
 inline constexpr uint16_t kStackPaneRows = 128, kStackPaneWidth = 12;
+// The dump's 8 lines; its widest line, in the segment:offset form, has 72
+// characters.
+inline constexpr uint16_t kDumpPaneRows = kDumpLines, kDumpPaneWidth = 73;
+// The cycle sum ends at this column of its listing row, where the row's
+// clock field ends too.
+inline constexpr size_t kSumEndColumn = 44;
+// A row for each instruction the listing holds. A Corvid's rows are 65
+// columns wide. A Z180's would be 40, which cuts every listing line before
+// its clock field and leaves the cycle sum no room: they are as wide as a
+// listing line with its clock field instead.
+inline constexpr uint16_t kAssemblyPaneRows = kListingLineLimit;
+inline constexpr uint16_t kCorvidAssemblyPaneWidth = 65, kZ180AssemblyPaneWidth = kSumEndColumn + 1;
 
 class cLinePane : public cShellRingPane, public DebugLinePane {
 public:
-  explicit cLinePane(gui::PaneHost &host, uint16_t rows = kDebugPaneRows, uint16_t width = kDebugPaneWidth);
+  cLinePane(gui::PaneHost &host, uint16_t rows, uint16_t width);
   void Clear() override { Ring().Clear(); }
   void AppendLine(const std::string &line) override { Ring().AppendLine(line); }
   void CaretHome() override;
@@ -54,8 +66,8 @@ protected:
 class cListingPane : public cShellRingPane, public DebugListingPane {
 public:
   // The execution mark takes the debug editor's execution cursor colours
-  // as they stand at each mark.
-  cListingPane(gui::PaneHost &host, const PaneSettings &debugEditor);
+  // as they stand at each mark. The rows are as wide as the processor's.
+  cListingPane(gui::PaneHost &host, const PaneSettings &debugEditor, bool corvid);
   uint16_t FirstVisibleColumn() override;
   void SetKeepCaretInView(bool keep) override { Ring().SetKeepCaretInView(keep); }
   void Clear() override;

@@ -42,6 +42,7 @@ void cShellRingPane::ApplyDisplayOptions() {
 cTextMessage::cTextMessage(uint16_t rows, gui::PaneHost &host, SourceShower showSource)
     : cShellRingPane(rows, kWidth, 0, host), showSource_(std::move(showSource)) {
   setObjectName("MessageWindow");
+  SetHelpKey([this] { ShowCurrentHelp(); });
 }
 
 void cTextMessage::SetCurrentColors(uint32_t foreground, uint32_t background) {
@@ -113,29 +114,10 @@ void cTextMessage::AdjustPositions(const std::string &fileName, const std::strin
 
 bool cTextMessage::KeyTyped(QKeyEvent *) { return false; }
 
-namespace {
-bool IsPlainF1(const QKeyEvent &key) { return key.key() == Qt::Key_F1 && key.modifiers() == Qt::NoModifier; }
-} // namespace
-
-// F1 is the main window's Help > Contents key too; here it is the
-// message's own help, so the pane claims it before the shortcut acts.
-bool cTextMessage::event(QEvent *event) {
-  if (event->type() == QEvent::ShortcutOverride && IsPlainF1(*static_cast<QKeyEvent *>(event))) {
-    event->accept();
-    return true;
-  }
-  return cShellRingPane::event(event);
-}
-
 void cTextMessage::keyPressEvent(QKeyEvent *event) {
-  // Only F1 acts here: the rows are the compiler's, and moving among them
-  // is the next and previous message commands' work.
-  if (!IsPlainF1(*event)) {
-    event->ignore();
-    return;
-  }
-  event->accept();
-  ShowCurrentHelp();
+  // The rows are the compiler's, and moving among them is the next and
+  // previous message commands' work; F1 is the pane's help key.
+  event->ignore();
 }
 
 void cTextMessage::ShowCurrentHelp() {

@@ -93,7 +93,6 @@ public:
   void ApplyDisplayOptions() override;
 
 protected:
-  bool event(QEvent *event) override;
   bool KeyTyped(QKeyEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
   void mousePressEvent(QMouseEvent *event) override;

@@ -15,6 +15,7 @@
 
 #include <filesystem>
 
+#include "compcore/link/targetinfo.h"
 #include "compcore/link/tc/serial.h"
 #include "foundation/brstring.h"
 #include "foundation/mstimer.h"
@@ -221,7 +222,8 @@ void tswApp::RegisterCommands() {
   commands_.Add(
       cmd::kOfflineCompile,
       [this] {
-        if (module_ && RunBoardDescriptionDialog(*module_, frame_, settings_->compiler.offlineBoard)) {
+        if (module_ &&
+            RunBoardDescriptionDialog(*module_, frame_, settings_->compiler.offlineBoard, CurrentTargetInfo.boardType)) {
           SaveSettings();
           client_->Builds()->OfflineCompileCommand();
         }

@@ -287,14 +287,14 @@ cPaneFrame::cPaneFrame(PaneFrameKind kind, TextPane *pane, WindowPlacement *reco
       QString::fromUtf8(LoadText(spec.caption, kind == PaneFrameKind::Message ? kMessageCaptionSize : kTitleSize)));
   setWindowIcon(FrameIcon(spec.icon));
   // The clipboard commands reach a focused pane as they reach the editor;
-  // those a pane does not offer beep.
+  // those a pane does not offer beep. F1 there is help on the pane.
   if (auto *text = pane ? dynamic_cast<gui::cTextWidget *>(pane->Widget()) : nullptr) {
     commands_.Add(cmd::kCut, [text] { text->EditCut(); });
     commands_.Add(cmd::kCopy, [text] { text->EditCopy(); });
     commands_.Add(cmd::kPaste, [text] { text->EditPaste(); });
+    if (const uint32_t context = spec.helpContext)
+      text->SetHelpKey([context] { ShowDialogHelp(context); });
   }
-  if (const uint32_t context = spec.helpContext)
-    commands_.Add(cmd::kHelpContents2, [context] { ShowDialogHelp(context); });
 }
 
 cPaneFrame::~cPaneFrame() {

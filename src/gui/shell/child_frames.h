@@ -101,7 +101,7 @@ struct PaneFrameSpec {
   unsigned caption;
   const char *icon;
   int rows, columns;    // 0: the lower third of the client area
-  uint32_t helpContext; // 0: the main window's help serves
+  uint32_t helpContext; // F1's help on the pane; 0: the pane's own or the main window's
   PaneKind settings;    // its font, colours and placement
 };
 const PaneFrameSpec &FrameSpec(PaneFrameKind kind);

@@ -45,7 +45,7 @@ inline constexpr uint16_t kSaveWindowStates = 98, kTileRows = 99, kTileColumns =
 inline constexpr uint16_t kShowMessages = 103, kShowWatch = 104, kShowStdio = 105, kToggleAssembly = 106,
                           kToggleRegisters = 107, kToggleStack = 108;
 inline constexpr uint16_t kInformation = 109;
-inline constexpr uint16_t kHelpContents = 120, kHelpTopic = 121, kOnlineDocs = 122, kHelpContents2 = 123;
+inline constexpr uint16_t kHelpContents = 120, kUsingHelp = 121, kOnlineDocs = 122, kHelpIndex = 123;
 inline constexpr uint16_t kToolBar = 124, kShow32BitRegs = 145, kVerboseDisassembly = 146, kAssumeCorvid = 147;
 inline constexpr uint16_t kOnlineFirst = 195, kOnlineLast = 198;
 inline constexpr uint16_t kCompile = 1250;

@@ -29,8 +29,7 @@ struct HelpTopic {
 };
 constexpr HelpTopic kHelpTopics[] = {
     {kHelpContents, "index.html"},
-    {kHelpTopicIndex, "index.html#index"},
-    {kEditorHelpContext, "ide.html#editor"},
+    {kHelpUsingHelp, "index.html#using-help"},
     {kFunctionHelpContext, "library.html#functions"},
     {kFindHelpContext, "ide.html#editor"},
     {kReplaceHelpContext, "ide.html#editor"},
@@ -273,8 +272,8 @@ void AddHelpCommands(CommandHandlers &commands, const Settings &settings) {
     return [files, number] { ShowHelpTopic(ShellHelpViewer(), files, number); };
   };
   commands.Add(cmd::kHelpContents, topic(kHelpContents));
-  commands.Add(cmd::kHelpContents2, topic(kHelpContents));
-  commands.Add(cmd::kHelpTopic, topic(kHelpTopicIndex));
+  commands.Add(cmd::kHelpIndex, topic(kHelpContents));
+  commands.Add(cmd::kUsingHelp, topic(kHelpUsingHelp));
   commands.Add(cmd::kAssemblerHelp, [files] { ShowAsmHelp(ShellHelpViewer(), files); });
   // A value the settings file does not hold yet (before the first save)
   // is the one the settings have: the shipped pages. The documents are

@@ -17,10 +17,9 @@ class Settings;
 class CommandHandlers;
 class cHelpWindow;
 
-inline constexpr uint32_t kHelpQuit = 0, kHelpContents = 1, kHelpTopicIndex = 2;
+inline constexpr uint32_t kHelpQuit = 0, kHelpContents = 1, kHelpUsingHelp = 2;
 // The help context of the library-function dialogs.
 inline constexpr uint32_t kFunctionHelpContext = 0x2000100;
-inline constexpr uint32_t kEditorHelpContext = 0x2000000;
 // The help contexts of the dialogs and of the debugger's panes.
 inline constexpr uint32_t kFindHelpContext = 0x1000000, kReplaceHelpContext = 0x1000100,
                           kWatchDialogHelpContext = 0x1000500, kDasmDialogHelpContext = 0x1000600,

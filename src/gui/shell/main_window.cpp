@@ -675,9 +675,6 @@ cPaneFrame *cMainWindow::MakePaneFrame(PaneFrameKind kind, WindowPlacement &reco
       ModuleFunctionHelpDialogs dialogs(*module_, &settings_);
       PaneFunctionHelp(dialogs, text, text->Model(), false);
     });
-  // Help in the message window is the current message's help.
-  if (auto *messages = dynamic_cast<cTextMessage *>(pane->Widget()))
-    frame->Commands().Add(cmd::kHelpContents2, [messages] { messages->ShowCurrentHelp(); });
   addSubWindow(frame);
   frame->SetUp(viewport()->size());
   frame->show();

@@ -60,7 +60,8 @@ cShellRingPane *ShellPanes::MakeRingPane(PaneFrameKind kind) {
     messageGone_ = QObject::connect(messages, &QObject::destroyed, &window_, [this] { Unmark(); });
     return messages;
   }
-  case PaneFrameKind::Assembly: return new cListingPane(host, settings_.Pane(PaneKind::kDebugEditor));
+  case PaneFrameKind::Assembly:
+    return new cListingPane(host, settings_.Pane(PaneKind::kDebugEditor), settings_.main.assumeCorvidCpu);
   case PaneFrameKind::Dump: {
     auto *dump = new cDumpPane(host);
     dump->exchange = [this](const std::function<void()> &read) { ExchangeWithBoard(read); };

@@ -99,6 +99,13 @@ void StatusBarModel::SetLineColumn(uint32_t position) {
     SetText(StatusField::Column, "");
     return;
   }
+  // Once the caret moves, where it stands matters more than a message laid
+  // over it (the report of a compile): the overlay goes. A pane that only
+  // lost and regained the focus says again where its caret stood.
+  const bool moved = lastCaret_ && *lastCaret_ != position;
+  lastCaret_ = position;
+  if (moved && (Covered(StatusField::Line) || Covered(StatusField::Column)))
+    overlay_.reset();
   SetText(StatusField::Line, plat::FormatText(texts_.lineFormat, int(line)));
   SetText(StatusField::Column, plat::FormatText(texts_.columnFormat, int(position & 0xFFFF)));
 }

@@ -42,6 +42,7 @@ public:
   bool TextsEnabled() const { return enabled_; }
 
   // Line in the high 16 bits, column in the low; a negative line empties both.
+  // A caret that moved takes away an overlay over its fields.
   void SetLineColumn(uint32_t position);
   void SetModified(bool modified);
   // A read-only document says so where the modified mark would stand.
@@ -81,6 +82,8 @@ private:
   int height_ = 0;
   bool enabled_ = false;
   bool modified_ = false, readOnly_ = false;
+  // Where the caret last stood in a pane that has one.
+  std::optional<uint32_t> lastCaret_;
 };
 
 } // namespace tsw

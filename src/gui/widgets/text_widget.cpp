@@ -583,6 +583,25 @@ void cTextWidget::focusOutEvent(QFocusEvent *event) {
   QAbstractScrollArea::focusOutEvent(event);
 }
 
+namespace {
+bool IsPlainF1(const QEvent &event) {
+  if (event.type() != QEvent::ShortcutOverride && event.type() != QEvent::KeyPress)
+    return false;
+  const auto &key = static_cast<const QKeyEvent &>(event);
+  return key.key() == Qt::Key_F1 && key.modifiers() == Qt::NoModifier;
+}
+} // namespace
+
+bool cTextWidget::event(QEvent *event) {
+  if (helpKey_ && IsPlainF1(*event)) {
+    event->accept();
+    if (event->type() == QEvent::KeyPress)
+      helpKey_();
+    return true;
+  }
+  return QAbstractScrollArea::event(event);
+}
+
 bool cTextWidget::focusNextPrevChild(bool) { return false; }
 
 QVariant cTextWidget::inputMethodQuery(Qt::InputMethodQuery query) const {

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -106,6 +107,11 @@ public:
   // Scroll bars follow the model; the model's line count changed.
   void UpdateScrollRange();
 
+  // What F1 shows while the pane has the focus: help on what it holds. F1
+  // is the main window's Help > Contents key elsewhere; a pane given its own
+  // help claims the key before that shortcut acts.
+  void SetHelpKey(std::function<void()> help) { helpKey_ = std::move(help); }
+
   // The pane's commands; those a pane does not offer beep.
   virtual void EditCut() { host_.Beep(); }
   virtual void EditCopy() { host_.Beep(); }
@@ -138,6 +144,7 @@ protected:
   void focusOutEvent(QFocusEvent *event) override;
   void scrollContentsBy(int dx, int dy) override;
   void changeEvent(QEvent *event) override;
+  bool event(QEvent *event) override;
   // Tab is a character of the text, not a way out of the pane.
   bool focusNextPrevChild(bool next) override;
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
@@ -174,6 +181,7 @@ private:
   bool captured_ = false;
   bool syncing_ = false;
   bool ownVerticalBar_ = false;
+  std::function<void()> helpKey_;
   QRect shownCaret_;
   QTimer caretBlink_;
   QTimer autoScroll_;

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <numeric>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -436,6 +438,69 @@ TEST_F(ShellBuild, ALinkFailureDuringACompileSaysWhatTheCompileWasDoing) {
     EXPECT_TRUE(notifier.boxes[0].text.starts_with(std::string(c.sentence) + "The board refused a frame."))
         << notifier.boxes[0].text;
   }
+}
+
+// A bare board that the compile brings up: while the kernel's own code goes
+// to it, its frames are followed by the pause in which the board programs
+// its flash; the program's code that follows goes without. Both are large
+// enough for a pause of whole milliseconds.
+TEST_F(ShellBuild, OnlyTheKernelsCodeFramesArePausedForTheBoardsFlash) {
+  // The loader files beside the program, and a board whose DSR line answers
+  // the cold loader's end.
+  ShellLinkHost loaders{settings, dir.path() + "/"};
+  source.linkHost = &loaders;
+  InstallCompilerShell(&source);
+  settings.locations.coldloader = "cold.bin";
+  settings.locations.pilotBios = "pilot.bin";
+  dir.Write("cold.bin", std::string("\x01\x02\x11\x80$\x80"));
+  dir.Write("pilot.bin", std::string(17664, 'B'));
+  const std::vector<uint8_t> loaderEnd = {0x80, 0x0E, 0x30};
+  std::vector<uint8_t> recent;
+  // Each write frame the board took, and when the host's next byte came.
+  struct Frame {
+    uint32_t physical;
+    uint32_t at;
+    std::optional<uint32_t> nextByteAt;
+  };
+  std::vector<Frame> frames;
+  port.onHostByte = [&](uint8_t byte, uint32_t at) {
+    if (!frames.empty() && !frames.back().nextByteAt)
+      frames.back().nextByteAt = at;
+    recent.push_back(byte);
+    if (recent.size() > loaderEnd.size())
+      recent.erase(recent.begin());
+    if (recent == loaderEnd)
+      port.dsr = plat::ModemLine::On;
+  };
+  kernel.onWrite = [&](uint32_t physical, unsigned count) {
+    frames.push_back({physical, clock.Now(), std::nullopt});
+    cpu.KernelSeesWrite(physical, uint16_t(count));
+  };
+  constexpr uint32_t kCodeOrigin = 0x6000, kStartFlag = 0x4001;
+  dir.Write("target/BIOS.C", "#rcodorg rootcode 0 0x6000 0x1000 apply\n#rvarorg rootdata 0 0xbfff 0x1000 apply\n"
+                             "const char biostable[600] = \"x\";\nint biosword;\nint twice(int a) { return a + a; }\n"
+                             "int sum(int a) { return twice(a) + twice(a + 1) + twice(a + 2); }\n");
+  window.OpenFile(dir.Write("prog.c", "const char table[600] = \"x\";\nint total;\nmain()\n{\n  int i;\n"
+                                      "  for (i = 0; i < 10; i++)\n    total = total + table[i];\n}\n"));
+  Open();
+  window.Build().optionA = false;
+  Command(cmd::kCompile);
+  ASSERT_EQ(window.Build().downloadState, 2u) << "the kernel loaded, the program compiled and loaded";
+
+  // The gaps between one code frame and the next of the same compile.
+  std::vector<uint32_t> kernelGaps, programGaps;
+  bool programPart = false;
+  for (size_t i = 0; i + 1 < frames.size(); ++i) {
+    programPart = programPart || frames[i].physical == kStartFlag;
+    if (frames[i].physical < kCodeOrigin || frames[i + 1].physical < kCodeOrigin)
+      continue;
+    ASSERT_TRUE(frames[i].nextByteAt);
+    (programPart ? programGaps : kernelGaps).push_back(*frames[i].nextByteAt - frames[i].at);
+  }
+  ASSERT_FALSE(kernelGaps.empty());
+  ASSERT_FALSE(programGaps.empty());
+  EXPECT_GT(std::accumulate(kernelGaps.begin(), kernelGaps.end(), 0u), 0u);
+  EXPECT_EQ(programGaps, std::vector<uint32_t>(programGaps.size(), 0u));
 }
 
 TEST(ShellLinkSettings, TheLinkWorksWithTheUsersPortRateAndAddress) {

@@ -92,7 +92,8 @@ protected:
 };
 
 TEST_F(FunctionHelpDialogTest, TheListOffersEveryDescribedFunctionWhileItsCategoryIsSelected) {
-  const std::string string = library.Name(0), math = library.Name(1);
+  // Each library as its path is spelled.
+  const std::string string = library.stringLib, math = library.mathLib;
   const std::vector<std::string> all = {"strcpy in " + string, "strlen in " + string, "sqrt in " + math,
                                         "strlen in " + math};
   WhenTheDialogIsUp([&](QDialog &dialog) {

@@ -109,7 +109,7 @@ TEST(CompileInformation, EachControlShowsItsRangeOrFigure) {
   testing::InstalledTexts texts{{{1000, "code %u"},
                                  {1001, "data %u"},
                                  {1002, "lines %u"},
-                                 {1003, "%u s"},
+                                 {1003, "%u ms"},
                                  {1004, "%u per minute"},
                                  {1010, "no rate"}}};
   CompileStatistics statistics;
@@ -131,11 +131,21 @@ TEST(CompileInformation, EachControlShowsItsRangeOrFigure) {
     return byId;
   };
   std::map<uint32_t, std::string> figures = shown(statistics);
-  const std::pair<uint32_t, const char *> expected[] = {
-      {101, "0000"},        {102, "1FFF"}, {103, "2000"}, {104, "10000"}, {105, "1FFFF"},
-      {106, "10000"},       {113, "B000"}, {115, "1000"}, {125, "code 73728"},
-      {126, "data 4096"},   {128, "lines 3000"}, {129, "1 s"}, {130, "120000 per minute"},
-      {134, "4096"},        {135, "5000"}};
+  const std::pair<uint32_t, const char *> expected[] = {{101, "0000"},
+                                                        {102, "1FFF"},
+                                                        {103, "2000"},
+                                                        {104, "10000"},
+                                                        {105, "1FFFF"},
+                                                        {106, "10000"},
+                                                        {113, "B000"},
+                                                        {115, "1000"},
+                                                        {125, "code 73728"},
+                                                        {126, "data 4096"},
+                                                        {128, "lines 3000"},
+                                                        {129, "1500 ms"},
+                                                        {130, "120000 per minute"},
+                                                        {134, "4096"},
+                                                        {135, "5000"}};
   for (auto [id, text] : expected)
     EXPECT_EQ(figures[id], text) << id;
   statistics.endMs = statistics.startMs;

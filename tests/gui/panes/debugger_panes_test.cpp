@@ -251,6 +251,53 @@ TEST_F(DebugPanes, TheDumpPaneShowsTheBoardsBytesFromTheAddressAsked) {
   EXPECT_TRUE(notifier.boxes.empty());
 }
 
+// The listing's and the dump's panes keep whole what they are given: the
+// listing's 64 instructions to the end of their clock fields on either
+// processor, the dump's 8 lines in the widest form of their addresses.
+TEST_F(DebugPanes, TheListingAndTheDumpKeepTheirLinesWhole) {
+  StopAtTheStart();
+  struct Case {
+    const char *name;
+    bool corvid;
+    uint16_t width;
+  };
+  const Case cases[] = {{"Z180", false, kZ180AssemblyPaneWidth}, {"Corvid", true, kCorvidAssemblyPaneWidth}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    settings.main.assumeCorvidCpu = c.corvid;
+    Command(cmd::kToggleAssembly);
+    auto *assembly = Pane<cListingPane>(DebugPane::Assembly);
+    ASSERT_NE(assembly, nullptr);
+    // Zeros: a nop a byte, so the listing fills.
+    ShowAssemblyAtAddress(MakeAddr24(0, 0x5000));
+    const Listing &listing = CurrentListing();
+    ASSERT_EQ(listing.lines.size(), kListingLineLimit);
+    EXPECT_EQ(assembly->Ring().Rows(), kListingLineLimit) << "a row for each instruction";
+    EXPECT_EQ(assembly->Ring().Width(), c.width);
+    ASSERT_EQ(assembly->Ring().UsedRows(), kListingLineLimit);
+    for (uint16_t row = 0; row < kListingLineLimit; ++row)
+      ASSERT_EQ(assembly->Ring().GetLine(row), listing.lines[row].text) << row;
+    EXPECT_EQ(listing.lines.back().text, "   503f 00       nop                       2");
+    Command(cmd::kToggleAssembly);
+    ASSERT_EQ(Pane<cListingPane>(DebugPane::Assembly), nullptr);
+  }
+
+  DumpAddressing at;
+  at.segmentForm = true;
+  at.address = MakeAddr24(0x12, 0x3450);
+  ShowDumpAtAddress(at, 0, nullptr);
+  cDumpPane *dump = Pane<cDumpPane>(DebugPane::Dump);
+  ASSERT_NE(dump, nullptr);
+  EXPECT_EQ(dump->Ring().Rows(), kDumpLines);
+  EXPECT_EQ(dump->Ring().Width(), kDumpPaneWidth);
+  const std::vector<std::string> lines = dump->Lines();
+  ASSERT_EQ(lines.size(), kDumpLines);
+  EXPECT_EQ(lines.front().substr(0, 8), "12:3450 ");
+  EXPECT_EQ(lines.back().substr(0, 8), "12:34c0 ");
+  for (const std::string &line : lines)
+    EXPECT_EQ(line.size(), 8u + 3 * kDumpBytesPerLine + kDumpBytesPerLine) << line;
+}
+
 // The dump pane's scroll bar stands for the whole logical space, a line a
 // step: each move reads the board there, and the ends wrap as the keys do.
 TEST_F(DebugPanes, TheDumpPanesScrollBarMovesThroughMemory) {
@@ -491,7 +538,7 @@ protected:
   std::string Row(int32_t row) { return pane.Ring().GetLine(row); }
   RecordingPaneHost host;
   PaneSettings debugEditor;
-  cListingPane pane{host, debugEditor};
+  cListingPane pane{host, debugEditor, false};
 };
 
 TEST_F(ListingSumTest, DraggingAddsUpTheCountsOfTheRowsPassed) {

@@ -1,12 +1,15 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "gui/ide_fixture.h"
 #include "gui/shell/child_frames.h"
 #include "gui/shell/commands.h"
+#include "gui/shell/main_frame.h"
 #include "gui/shell/main_window.h"
 #include "gui/shell/resource_builder.h"
 #include "gui/widgets/ring_widget.h"
@@ -27,6 +31,8 @@ using FunctionAssistantInIde = testing::Ide;
 // The parameter's number, type, name and argument, and its description.
 constexpr uint32_t kParameterFields[] = {106, 109, 108, 110, 105};
 constexpr uint32_t kInsertCallButton = 104, kWholeDescription = 113;
+// The Library Functions dialog's list of functions.
+constexpr uint32_t kLibraryFunctionsList = 102;
 
 // What is wrong with the dialog as it shows now: controls over each other
 // or reaching out of it, a parameter field without its caption, a row of
@@ -102,6 +108,38 @@ TEST_F(FunctionAssistantInIde, InsertACallShowsItsControlsApartCaptionedAndTheDe
         << "wrapped again at the new width: " << DescriptionText(*assistant);
     assistant->close();
   });
+}
+
+// The Library Functions list names each function's library by its path as
+// the file system spells it, and the function chosen there is the one the
+// assistant describes.
+TEST_F(FunctionAssistantInIde, TheListNamesEachLibraryByItsPathAndItsChoiceIsDescribed) {
+  const std::string file = sources.Write("a.c", "main()\n{\n}\n");
+  std::vector<std::string> entries;
+  std::string description;
+  Run({file}, [&](tswApp &app) {
+    testing::NextDialog choose([&](QDialog &dialog) {
+      auto *functions = dynamic_cast<QComboBox *>(FindControl(dialog, kLibraryFunctionsList));
+      ASSERT_NE(functions, nullptr);
+      for (int i = 0; i < functions->count(); ++i)
+        entries.push_back(functions->itemText(i).toStdString());
+      functions->setCurrentIndex(functions->findText("ESET in ", Qt::MatchStartsWith));
+      dynamic_cast<QPushButton *>(FindControl(dialog, kOkButtonId))->click();
+    });
+    ASSERT_TRUE(app.MainFrame()->Router().Dispatch(cmd::kFunctionHelp));
+    EXPECT_TRUE(choose.shown);
+    QDialog *assistant = CurrentFunctionAssistant();
+    ASSERT_NE(assistant, nullptr);
+    description = DescriptionText(*assistant);
+    assistant->close();
+  });
+  ASSERT_FALSE(entries.empty());
+  for (const std::string &entry : entries) {
+    const size_t in = entry.find(" in ");
+    ASSERT_NE(in, std::string::npos) << entry;
+    EXPECT_TRUE(std::filesystem::is_regular_file(entry.substr(in + 4))) << entry;
+  }
+  EXPECT_NE(description.find("ESET"), std::string::npos) << description;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "gui/shell/help_documents.h"
 
+#include <QTest>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,9 +75,9 @@ TEST_F(HelpCommandsTest, EachHelpCommandShowsItsFileOrPage) {
   StoreValue("DefaultFunctionURL", "/docs/11functn.htm");
   const std::string help = dir.path() + "/tsw.hlp", asmHelp = dir.path() + "/ts_asm.hlp";
   const std::pair<uint16_t, std::string> cases[] = {
-      {cmd::kHelpContents2, "contents " + help},
+      {cmd::kHelpIndex, "contents " + help},
       {cmd::kHelpContents, "contents " + help},
-      {cmd::kHelpTopic, "context 2 " + help},
+      {cmd::kUsingHelp, "context 2 " + help},
       {cmd::kAssemblerHelp, std::string("keyword ") + kAsmHelpKeyword + " " + asmHelp},
       {cmd::kOnlineDocs, "page " + settings.personality.defaultURL},
       {195, "page /docs/default.htm"},
@@ -147,24 +149,11 @@ TEST_F(HelpCommandsTest, AnAddressTheFileDoesNotHoldIsTheShippedPage) {
   EXPECT_TRUE(notifier.boxes.empty());
 }
 
-TEST_F(HelpCommandsTest, TheEditorsHelpOpensTheEditorsTopic) {
-  EditorEnvironment environment;
-  environment.settings = &settings;
-  cTextEdit edit(std::nullopt, environment);
-  const CommandHandlers::Entry *entry = edit.EditWidget()->OwnCommands().Find(cmd::kHelpContents2);
-  ASSERT_NE(entry, nullptr);
-  entry->worker();
-  EXPECT_EQ(viewer.calls, std::vector<std::string>{"context " + std::to_string(kEditorHelpContext) + " " +
-                                                   MakeHelpFiles(settings).help});
-}
-
 TEST_F(HelpCommandsTest, F1InTheEditorOnAWordOfTheDialectOpensWhereTheHelpExplainsIt) {
   EditorEnvironment environment;
   environment.settings = &settings;
   cTextEdit edit(std::nullopt, environment);
   edit.Core().InsertText(0, "costate { yield; } total = 1;");
-  const CommandHandlers::Entry *entry = edit.EditWidget()->OwnCommands().Find(cmd::kHelpContents);
-  ASSERT_NE(entry, nullptr);
   const std::string help = MakeHelpFiles(settings).help;
   const std::pair<uint32_t, std::string> cases[] = {
       {2, "keyword costate " + help},
@@ -174,7 +163,7 @@ TEST_F(HelpCommandsTest, F1InTheEditorOnAWordOfTheDialectOpensWhereTheHelpExplai
   for (const auto &[column, call] : cases) {
     viewer.calls.clear();
     edit.SetCaret(0, uint16_t(column));
-    entry->worker();
+    QTest::keyClick(edit.EditWidget(), Qt::Key_F1);
     EXPECT_EQ(viewer.calls, std::vector<std::string>{call}) << column;
   }
 }
@@ -183,9 +172,8 @@ TEST_F(HelpCommandsTest, F1InTheEditorOnAWordOfTheDialectOpensWhereTheHelpExplai
 // help with the place they name on it.
 TEST(ShippedHelp, EveryTopicAndKeywordLeadsToAPlaceOnAShippedPage) {
   std::vector<std::string> pages;
-  for (uint32_t context :
-       {kHelpContents, kHelpTopicIndex, kEditorHelpContext, kFunctionHelpContext, 0x2000400u, 0x2000500u, 0x2000600u,
-        0x2000700u, 0x1000600u, 0x1000800u, 0x1000D00u, 0x1000E00u, 0x1000A00u, 0x207u, 0x1234u})
+  for (uint32_t context : {kHelpContents, kHelpUsingHelp, kFunctionHelpContext, 0x2000400u, 0x2000500u, 0x2000600u,
+                           0x2000700u, 0x1000600u, 0x1000800u, 0x1000D00u, 0x1000E00u, 0x1000A00u, 0x207u, 0x1234u})
     pages.push_back(HelpTopicPage(context));
   for (const char *word :
        {kAsmHelpKeyword, "costate", "cofunc", "slice", "waitfor", "yield", "abort", "shared", "protected", "xmem",

@@ -49,8 +49,8 @@ TEST_F(HelpWindowInIde, WithoutADesktopLauncherEveryHelpCommandShowsItsPageInThe
   Run({file}, [&](tswApp &app) {
     const size_t boxes = notifier.boxes.size();
     const std::pair<uint16_t, std::string> cases[] = {
-        {cmd::kHelpContents2, "ide.html#editor"},
-        {cmd::kHelpTopic, "index.html#index"},
+        {cmd::kHelpIndex, "index.html"},
+        {cmd::kUsingHelp, "index.html#using-help"},
         {cmd::kAssemblerHelp, "assembler.html#instructions"},
         {cmd::kOnlineDocs, "index.html"},
         {195, "index.html"},

@@ -1,17 +1,24 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "gui/ide_fixture.h"
 #include "gui/shell/commands.h"
 #include "gui/shell/main_window.h"
+#include "gui/shell/resource_builder.h"
+#include "gui/shell/shell_state.h"
+#include "gui/shell/status_bar.h"
 #include "gui/widgets/text_widget.h"
 
 namespace tsw {
@@ -106,6 +113,74 @@ TEST_F(Ide, CopyInTheFocusedMessageWindowTakesItsSelectedRows) {
     copied = QApplication::clipboard()->text().toStdString();
   });
   EXPECT_NE(copied.find("undeclared"), std::string::npos) << "[" << copied << "]";
+}
+
+// The compile's report stands over the caret's fields of the status bar
+// until the caret moves; then they show where it stands.
+TEST_F(Ide, TheCompileReportGivesWayToTheCaretOnceItMoves) {
+  const std::string program = sources.Write("p.c", kProgram);
+  Run({program}, [&](tswApp &app) {
+    Reactivate(app);
+    QWidget *editor = app.MainClient()->subWindowList().front()->widget();
+    editor->setFocus();
+    testing::CompileWithoutABoard(app);
+    Reactivate(app);
+    const StatusBarModel &bar = Shell().statusBar->Model();
+    ASSERT_TRUE(bar.Overlay());
+    EXPECT_TRUE(bar.OverlayText().starts_with("Compiled: ")) << bar.OverlayText();
+    ASSERT_EQ(QApplication::focusWidget(), editor);
+    QTest::keyClick(editor, Qt::Key_Down);
+    QTest::keyClick(editor, Qt::Key_End);
+    EXPECT_FALSE(bar.Overlay());
+    EXPECT_FALSE(bar.Covered(StatusField::Line));
+    EXPECT_EQ(bar.Text(StatusField::Line), "Line 2");
+    EXPECT_EQ(bar.Text(StatusField::Column), "Col 7");
+  });
+}
+
+// Run with Check without debugging code says how to turn it on.
+TEST_F(Ide, RunWithCheckWithoutDebuggingNamesTheOptionThatTurnsItOn) {
+  const std::string program = sources.Write("p.c", kProgram);
+  Run({program}, [&](tswApp &app) {
+    QAction *optionA = app.MainFrame()->Action(cmd::kOptionA);
+    ASSERT_TRUE(optionA->isChecked());
+    optionA->trigger();
+    notifier.boxes.clear();
+    app.MainFrame()->Action(cmd::kRunChecked)->trigger();
+    ASSERT_EQ(notifier.boxes.size(), 1u);
+    EXPECT_NE(notifier.boxes[0].text.find("Compile Option A in the Compile menu"), std::string::npos)
+        << notifier.boxes[0].text;
+  });
+}
+
+// Compile Information shows the compile's time as measured, in
+// milliseconds, and a rate only from a time above zero, worked out from the
+// figures it shows.
+TEST_F(Ide, CompileInformationShowsTheTimeInMillisecondsAndTheRateItGives) {
+  const std::string program = sources.Write("p.c", kProgram);
+  std::map<uint32_t, std::string> shown;
+  Run({program}, [&](tswApp &app) {
+    testing::CompileWithoutABoard(app);
+    testing::NextDialog read([&](QDialog &dialog) {
+      for (uint32_t id : {128u, 129u, 130u})
+        if (auto *label = Control<QLabel>(dialog, id))
+          shown[id] = label->text().toStdString();
+    });
+    app.MainFrame()->Action(cmd::kInformation)->trigger();
+    EXPECT_TRUE(read.shown);
+  });
+  unsigned lines = 0, ms = 0, rate = 0;
+  ASSERT_EQ(std::sscanf(shown[128].c_str(), "Lines compiled: %u", &lines), 1) << shown[128];
+  ASSERT_GT(lines, 0u);
+  char unit[8] = {};
+  ASSERT_EQ(std::sscanf(shown[129].c_str(), "Compile time: %u %7s", &ms, unit), 2) << shown[129];
+  EXPECT_STREQ(unit, "ms");
+  if (ms == 0) {
+    EXPECT_EQ(shown[130], "Lines per minute: -");
+  } else {
+    ASSERT_EQ(std::sscanf(shown[130].c_str(), "Lines per minute: %u", &rate), 1) << shown[130];
+    EXPECT_EQ(rate, uint64_t(lines) * 60000 / ms);
+  }
 }
 
 } // namespace

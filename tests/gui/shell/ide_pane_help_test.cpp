@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QMdiSubWindow>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 #include "gui/help_viewer_fixture.h"
 #include "gui/ide_fixture.h"
 #include "gui/shell/commands.h"
+#include "gui/shell/help_documents.h"
+#include "gui/shell/main_frame.h"
 #include "gui/shell/main_window.h"
 
 namespace tsw {
@@ -29,9 +32,10 @@ void Activate(QWidget &window) {
 // "context <number>" or "contents".
 bool Opens(const std::string &call, const std::string &opened) { return call.rfind(opened + " ", 0) == 0; }
 
-// Help (123) in a focused pane opens the help at that pane's own topic (the
-// message window shows its message's help instead: see its own tests).
-TEST_F(Ide, HelpInAFocusedPaneOpensThatPanesTopic) {
+// Whichever window has the focus, the Help menu's Contents and Index open
+// the help's contents and Using Help its own topic; F1 is help on the focused
+// window: a debugger pane's own topic, the editor's word or the contents.
+TEST_F(Ide, TheHelpMenuOpensItsOwnTopicsAndF1TheFocusedPanes) {
   testing::RecordingViewer viewer;
   SetHelpViewer(&viewer);
   const std::string file = sources.Write("a.c", "main()\n{\n}\n");
@@ -41,10 +45,10 @@ TEST_F(Ide, HelpInAFocusedPaneOpensThatPanesTopic) {
     struct Case {
       const char *name;
       QMdiSubWindow *frame;
-      std::string opened;
+      std::string f1;
     };
     const Case cases[] = {
-        {"editor", area.subWindowList().front(), "context " + std::to_string(0x2000000)},
+        {"editor", area.subWindowList().front(), "contents"},
         {"watch", area.ShowPane(DebugPane::Watch), "context " + std::to_string(0x2000300)},
         {"stdio", area.ShowPane(DebugPane::Stdio), "context " + std::to_string(0x2000400)},
         {"assembly", area.ShowPane(DebugPane::Assembly), "context " + std::to_string(0x2000500)},
@@ -53,6 +57,11 @@ TEST_F(Ide, HelpInAFocusedPaneOpensThatPanesTopic) {
         {"dump", area.ShowPane(DebugPane::Dump), "context " + std::to_string(0x1001000)},
     };
     ASSERT_EQ(editor, cases[0].frame->widget());
+    const std::pair<uint16_t, std::string> menu[] = {
+        {cmd::kHelpContents, "contents"},
+        {cmd::kHelpIndex, "contents"},
+        {cmd::kUsingHelp, "context " + std::to_string(kHelpUsingHelp)},
+    };
     for (const Case &c : cases) {
       SCOPED_TRACE(c.name);
       ASSERT_NE(c.frame, nullptr);
@@ -60,10 +69,17 @@ TEST_F(Ide, HelpInAFocusedPaneOpensThatPanesTopic) {
       Activate(*app.MainFrame());
       c.frame->widget()->setFocus();
       ASSERT_EQ(QApplication::focusWidget(), c.frame->widget());
+      for (const auto &[id, opened] : menu) {
+        SCOPED_TRACE(id);
+        viewer.calls.clear();
+        app.MainFrame()->Action(id)->trigger();
+        ASSERT_EQ(viewer.calls.size(), 1u);
+        EXPECT_TRUE(Opens(viewer.calls[0], opened)) << viewer.calls[0];
+      }
       viewer.calls.clear();
-      EXPECT_TRUE(app.MainFrame()->Router().Dispatch(cmd::kHelpContents2));
+      QTest::keyClick(c.frame->widget(), Qt::Key_F1);
       ASSERT_EQ(viewer.calls.size(), 1u);
-      EXPECT_TRUE(Opens(viewer.calls[0], c.opened)) << viewer.calls[0];
+      EXPECT_TRUE(Opens(viewer.calls[0], c.f1)) << viewer.calls[0];
     }
   });
   SetHelpViewer(nullptr);

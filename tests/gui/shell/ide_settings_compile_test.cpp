@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -14,7 +15,9 @@
 #include <utility>
 #include <vector>
 
+#include "compcore/link/targetinfo.h"
 #include "gui/compile/driver_link.h"
+#include "gui/dialogs/compiler_options_dialog.h"
 #include "gui/ide_fixture.h"
 #include "gui/panes/message_window.h"
 #include "gui/shell/child_frames.h"
@@ -270,6 +273,15 @@ TEST_F(IdeSettings, TheDefaultHeaderIsTheOneTheSettingsName) {
   EXPECT_EQ(RowsWith(rows, "NOSUCH.H", "not found in the library directory"), 1u) << ::testing::PrintToString(rows);
 }
 
+// A field of the board description: the board type's box is edited as the
+// others are.
+QLineEdit *BoardField(QDialog &dialog, uint32_t id) {
+  QWidget *control = FindControl(dialog, id);
+  if (auto *box = dynamic_cast<QComboBox *>(control))
+    return box->lineEdit();
+  return dynamic_cast<QLineEdit *>(control);
+}
+
 // Compile without a Board asks which board first: the offline BIOS
 // compile's board macros are the chosen board's, and the next compile, also
 // after a restart, offers that board again. Cancel compiles nothing.
@@ -286,7 +298,7 @@ TEST_F(IdeSettings, CompileWithoutABoardCompilesForTheBoardItsDialogDescribes) {
   Run({program}, [&](tswApp &app) {
     CompileWithoutABoard(app, [&](QDialog &d) {
       for (const auto &[id, text] : chosen)
-        dynamic_cast<QLineEdit *>(FindControl(d, id))->setText(text);
+        BoardField(d, id)->setText(text);
     });
     said = Warnings(app);
   });
@@ -298,13 +310,43 @@ TEST_F(IdeSettings, CompileWithoutABoardCompilesForTheBoardItsDialogDescribes) {
     std::filesystem::remove(sources / "board.bin");
     testing::NextDialog cancel([&](QDialog &d) {
       for (const auto &[id, text] : chosen)
-        offered.push_back(dynamic_cast<QLineEdit *>(FindControl(d, id))->text());
+        offered.push_back(BoardField(d, id)->text());
     });
     app.MainFrame()->Action(cmd::kOfflineCompile)->trigger();
     compiled = std::filesystem::exists(sources / "board.bin");
   });
   EXPECT_EQ(offered, (std::vector<QString>{"4660", "29491200", "512", "1024"}));
   EXPECT_FALSE(compiled) << "cancelled";
+}
+
+// Board types have no names but the numbers the boards report: the board
+// type field offers the last one chosen and the board connected last by its
+// name, and the one picked is the compile's.
+TEST_F(IdeSettings, CompileWithoutABoardOffersTheBoardConnectedLast) {
+  const std::string program =
+      sources.Write("board.c", "#if _BOARD_TYPE_ == 4660\n#warnt \"the board connected\"\n#endif\n"
+                               "main(){}\n");
+  std::vector<std::string> offered, said;
+  uint16_t stored = 0;
+  Run({program}, [&](tswApp &app) {
+    // What the link learnt of the board it connected to last.
+    CurrentTargetInfo.boardType = 4660;
+    CompileWithoutABoard(app, [&](QDialog &d) {
+      auto *type = dynamic_cast<QComboBox *>(FindControl(d, kBoardTypeId));
+      ASSERT_NE(type, nullptr);
+      for (int i = 0; i < type->count(); ++i)
+        offered.push_back(type->itemText(i).toStdString());
+      EXPECT_EQ(type->currentIndex(), 0) << "the last one chosen first";
+      type->setCurrentIndex(1);
+      EXPECT_GE(type->width(), type->sizeHint().width()) << "the board's name shows whole";
+    });
+    said = Warnings(app);
+    stored = app.AppSettings().compiler.offlineBoard.boardType;
+    CurrentTargetInfo = TargetInfo{};
+  });
+  EXPECT_EQ(offered, (std::vector<std::string>{"1", "4660: the board connected last"}));
+  EXPECT_EQ(said, std::vector<std::string>{"the board connected"});
+  EXPECT_EQ(stored, 4660);
 }
 
 } // namespace

@@ -51,8 +51,9 @@ QMdiSubWindow *TopChild(const cMainWindow &area) {
 }
 
 // F1 in the message window is the current message's help, not the main
-// window's Help > Contents that F1 is elsewhere; so is Help > Index there.
-TEST_F(MessageWindowInIde, F1AndHelpIndexInTheMessageWindowShowTheMessagesHelp) {
+// window's Help > Contents that F1 is elsewhere; the Help menu's Index there
+// is the help's, as everywhere.
+TEST_F(MessageWindowInIde, F1InTheMessageWindowShowsTheMessagesHelpAndHelpIndexTheHelps) {
   testing::RecordingViewer viewer;
   SetHelpViewer(&viewer);
   const std::string bad = sources.Write("bad.c", kBadProgram);
@@ -64,13 +65,14 @@ TEST_F(MessageWindowInIde, F1AndHelpIndexInTheMessageWindowShowTheMessagesHelp) 
     ASSERT_EQ(QApplication::focusWidget(), messages);
     const size_t before = notifier.boxes.size();
     QTest::keyClick(messages, Qt::Key_F1);
-    EXPECT_TRUE(app.MainFrame()->Router().Dispatch(cmd::kHelpContents2));
-    ASSERT_EQ(notifier.boxes.size(), before + 2);
+    ASSERT_EQ(notifier.boxes.size(), before + 1);
     const std::string help = messages->List().CurrentRecord()->help;
-    const std::string shown = help.empty() ? "No help for this message." : help;
-    EXPECT_EQ(notifier.boxes[before].text, shown);
-    EXPECT_EQ(notifier.boxes[before + 1].text, shown);
+    EXPECT_EQ(notifier.boxes[before].text, help.empty() ? "No help for this message." : help);
     EXPECT_EQ(viewer.calls, std::vector<std::string>{});
+    EXPECT_TRUE(app.MainFrame()->Router().Dispatch(cmd::kHelpIndex));
+    EXPECT_EQ(notifier.boxes.size(), before + 1);
+    ASSERT_EQ(viewer.calls.size(), 1u);
+    EXPECT_TRUE(viewer.calls[0].starts_with("contents ")) << viewer.calls[0];
   });
   SetHelpViewer(nullptr);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "gui/shell_fakes.h"
 
 namespace tsw {
@@ -178,19 +180,50 @@ TEST_F(StatusBar, FieldsUnderAnOverlayShowTheirLatestTextsAfterwards) {
   EXPECT_TRUE(bar.Covered(StatusField::Mode));
   EXPECT_TRUE(bar.Covered(StatusField::Line));
   EXPECT_FALSE(bar.Covered(StatusField::Priority));
-  // Updates while covered are kept, not dropped.
+  // Updates while covered are kept, not dropped; the caret said again
+  // where it stands leaves the overlay.
   bar.SetModeText(0);
-  bar.SetLineColumn((9u << 16) | 2);
+  bar.SetLineColumn((3u << 16) | 4);
   bar.SetInsertMode(false);
   bar.SetModified(true);
+  EXPECT_TRUE(bar.Overlay());
   bar.ShowMessage("");
   EXPECT_FALSE(bar.Overlay());
   EXPECT_FALSE(bar.Covered(StatusField::Mode));
   EXPECT_EQ(bar.Text(StatusField::Mode), "Edit");
-  EXPECT_EQ(bar.Text(StatusField::Line), "Line 9");
-  EXPECT_EQ(bar.Text(StatusField::Column), "Col 2");
+  EXPECT_EQ(bar.Text(StatusField::Line), "Line 3");
+  EXPECT_EQ(bar.Text(StatusField::Column), "Col 4");
   EXPECT_EQ(bar.Text(StatusField::Insert), "OVR");
   EXPECT_EQ(bar.Text(StatusField::Modified), "Modified");
+}
+
+// A long message over the caret's fields goes once the caret moves; one
+// that leaves them uncovered stays.
+TEST_F(StatusBar, ACaretThatMovesTakesAwayTheOverlayOverItsFields) {
+  struct Case {
+    const char *name;
+    std::vector<uint32_t> carets;
+    bool stays;
+  };
+  constexpr uint32_t kNone = 0xFFFFFFFF;
+  const Case cases[] = {
+      {"to another line", {(9u << 16) | 4}, false},
+      {"to another column", {(3u << 16) | 5}, false},
+      {"nowhere", {(3u << 16) | 4}, true},
+      {"no editor any more", {kNone}, true},
+      {"the editor lost and regained the focus", {kNone, (3u << 16) | 4}, true},
+      {"another editor after the focus went", {kNone, (9u << 16) | 4}, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    StatusBarModel bar = Enabled();
+    bar.SetLineColumn((3u << 16) | 4);
+    bar.ShowMessage(std::string(59, 'x'));
+    ASSERT_TRUE(bar.Covered(StatusField::Line));
+    for (uint32_t caret : c.carets)
+      bar.SetLineColumn(caret);
+    EXPECT_EQ(bar.Overlay().has_value(), c.stays);
+  }
 }
 
 TEST_F(StatusBar, AnEmptyMessageWithoutOverlayEmptiesTheMessageField) {

@@ -27,6 +27,15 @@ constexpr size_t kReadAhead = 512;
 // While the line takes nothing, look again this soon: a real line drains
 // about a byte every 0.1 ms at high rates.
 constexpr uint32_t kStallSlice = 1;
+// While the kernel's own code is written, each frame of more than two bytes
+// is followed by a pause of 3750 empty loop rounds a byte, which gives the
+// board the time to program its flash. The rounds are counted at the speed
+// of today's hosts, about a million a millisecond, and waited out on the
+// link's clock, which counts whole milliseconds: what a frame's rounds
+// leave short of one is carried to the next frame of the kernel's.
+constexpr uint32_t kKernelFramePauseRoundsPerByte = 3750;
+constexpr uint64_t kLoopRoundsPerMs = 1'000'000;
+constexpr uint32_t kLongestUnpausedFrame = 2;
 
 struct SerialState {
   std::unique_ptr<plat::SerialPort> port;
@@ -37,6 +46,8 @@ struct SerialState {
   uint32_t bytesSentOutside = 0;
   uint16_t coldLoadMode = 0;
   bool frameActive = false;
+  // The pause rounds of the kernel's frames not yet waited out.
+  uint64_t pauseRounds = 0;
   // Bytes read from the line but not yet taken.
   std::vector<uint8_t> ahead;
   size_t aheadAt = 0;
@@ -243,6 +254,20 @@ public:
   FrameScope &operator=(const FrameScope &) = delete;
 };
 
+void PauseAfterKernelFrame(uint32_t count) {
+  if (!Host().BiosCodeFlag()) {
+    S.pauseRounds = 0;
+    return;
+  }
+  if (count <= kLongestUnpausedFrame)
+    return;
+  S.pauseRounds += uint64_t(count) * kKernelFramePauseRoundsPerByte;
+  const uint64_t ms = S.pauseRounds / kLoopRoundsPerMs;
+  S.pauseRounds %= kLoopRoundsPerMs;
+  if (ms > 0)
+    plat::Sleep(uint32_t(ms));
+}
+
 template <class Attempt> void WithFrameRetries(unsigned tries, Attempt attempt) {
   S.commandInProgress = 1;
   for (unsigned n = 1;; ++n) {
@@ -399,6 +424,7 @@ void WriteTargetMemorySerial(uint32_t count, ADDR24 address, const uint8_t *data
     RefuseBytesOutOfTurn();
     LinkTransfer.pending = false;
   });
+  PauseAfterKernelFrame(count);
 }
 
 bool SerialQueriesAllowed() { return S.port && Host().PumpDepth() == 0; }
