@@ -13,6 +13,8 @@
 
 #include <memory>
 
+#include "foundation/msgcatalog.h"
+#include "foundation/msgnumbers.h"
 #include "gui/dialogs/number_field.h"
 #include "gui/shell/help_documents.h"
 #include "gui/shell/executable_lock.h"

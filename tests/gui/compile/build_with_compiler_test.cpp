@@ -408,6 +408,8 @@ TEST_F(ShellBuild, ALinkFailureDuringACompileSaysWhatTheCompileWasDoing) {
   const std::string bios = dir.Write("target/BIOS.C", "#rcodorg rootcode 0 0x6000 0x1000 apply\n"
                                                       "#rvarorg rootdata 0 0xbfff 0x1000 apply\nint biosword;\n");
   window.Build().biosFileTime = target.FileTime(bios);
+  // The board's library has no bound check.
+  dir.Write("tsw.cfg", "index = 0\n");
   window.OpenFile(dir.Write("prog.c", "const char table[600] = \"x\";\n"));
   struct Case {
     const char *name;
@@ -480,6 +482,8 @@ TEST_F(ShellBuild, OnlyTheKernelsCodeFramesArePausedForTheBoardsFlash) {
   dir.Write("target/BIOS.C", "#rcodorg rootcode 0 0x6000 0x1000 apply\n#rvarorg rootdata 0 0xbfff 0x1000 apply\n"
                              "const char biostable[600] = \"x\";\nint biosword;\nint twice(int a) { return a + a; }\n"
                              "int sum(int a) { return twice(a) + twice(a + 1) + twice(a + 2); }\n");
+  // The board's library has no bound check.
+  dir.Write("tsw.cfg", "index = 0\n");
   window.OpenFile(dir.Write("prog.c", "const char table[600] = \"x\";\nint total;\nmain()\n{\n  int i;\n"
                                       "  for (i = 0; i < 10; i++)\n    total = total + table[i];\n}\n"));
   Open();

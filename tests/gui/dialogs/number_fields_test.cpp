@@ -66,13 +66,17 @@ protected:
         Get<QCheckBox>(d, 103)->setChecked(true);
         Get<QComboBox>(d, 104)->setEditText("/tmp/dump.txt");
       }
-      Get<QLineEdit>(d, c.field)->setText(c.typed);
+      // The board type is a list one may type into.
+      if (auto *box = Get<QComboBox>(d, c.field))
+        box->setEditText(c.typed);
+      else
+        Get<QLineEdit>(d, c.field)->setText(c.typed);
       Get<QPushButton>(d, 1)->click();
       closed = !d.isVisible();
     });
     switch (c.dialog) {
     case Dialog::kBoard:
-      RunBoardDescriptionDialog(*module_, nullptr, board);
+      RunBoardDescriptionDialog(*module_, nullptr, board, 0);
       return std::to_string(board.boardType) + " " + std::to_string(board.crystalSpeed) + " " +
              std::to_string(board.ramSize) + " " + std::to_string(board.flashSize);
     case Dialog::kCompiler: {
