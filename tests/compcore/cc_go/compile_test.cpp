@@ -321,7 +321,7 @@ TEST_F(ProductCompile, MacroBodyLiteralsAreCopiedAsTheyStand) {
   // "##" in a literal pastes nothing: the library is found under the name as
   // written, not under "AB.LIB".
   dir.Write("LIB.DIR", "LIB\\DEFAULT.H\nLIB\\A##B.LIB\n");
-  dir.Write("LIB/A##B.LIB", "/*** BeginHeader */\n/*** EndHeader */\n");
+  dir.Write("LIB/A##B.LIB", "/*** beginheader */\n/*** endheader */\n");
   AssembleCompiler({.shell = &shell});
   ClearErrorList();
   Compile("#define S \"A##B.LIB\"\n#use S\nint a;\n");
