@@ -1113,6 +1113,10 @@ uint16_t CompileProgramToOutputs(const std::string &programPath, uint16_t mode) 
       if (ranToEnd && bios) {
         EndBiosText();
         ExportBiosLabels();
+        // An empty file (or the wrong one) would otherwise make programs
+        // laid out without a kernel.
+        if (!CompileDefinedAStartupSymbol())
+          CompileError<kMsgKernelDefinesNothing>(programPath);
       }
       if (ranToEnd)
         AlignXmemCode();

@@ -351,7 +351,7 @@ TEST_F(ProductCompile, ManyMacrosOnOneLineAllExpand) {
 // After the BIOS compile that comes first, the program compile is no BIOS
 // compile, even when the shell had set the flag for a BIOS compile of its own.
 TEST_F(ProductCompile, TheBiosCompileClearsTheBiosFlag) {
-  dir.Write("BIOS.C", "int biosVariable;\n");
+  dir.Write("BIOS.C", std::string("int biosVariable;\n") + kKernelMark);
   BiosFirstFlag() = true;
   BiosCompileFlag() = true;
   EXPECT_EQ(Compile("int g;\n"), 0) << ::testing::PrintToString(Records());

@@ -352,7 +352,7 @@ TEST_F(Repairs, ALibraryEditedWithinTheSameSecondIsIndexedAgain) {
     fs::last_write_time(path, second + into);
   };
   dir.Write("LIB.DIR", "LIB\\DEFAULT.H\nLIB\\A.LIB\n");
-  dir.Write("BIOS.C", "int biosVariable;\n");
+  dir.Write("BIOS.C", std::string("int biosVariable;\n") + kKernelMark);
   for (bool restart : {false, true}) {
     for (const char *cache : {"LIB/A.MD1", "LIB/A.HX1"})
       fs::remove(dir / cache);
@@ -483,7 +483,7 @@ TEST_F(Repairs, EveryCompileDefinesTheTargetMacros) {
       {"IDE choices", &choosing, false, {{"NO_BIOS", "1"}, {"DEBUG_RST", "0"}, {"_OFFLINE_COMPILE_", "1"}}},
       {"after a BIOS compile", nullptr, true, {{"NO_BIOS", "0"}, {"Z180", "0"}, {"TARGETCPU", "Z180"}}},
   };
-  dir.Write("BIOS.C", "int biosVariable;\n");
+  dir.Write("BIOS.C", std::string("int biosVariable;\n") + kKernelMark);
   for (const Case &c : cases) {
     CompilerBoundaries boundaries;
     boundaries.shell = &shell;
