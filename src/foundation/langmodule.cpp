@@ -4,9 +4,13 @@
 
 #include "lang/langabi.h"
 #include "platform/paths.h"
+#include "platform/readfile.h"
 
 namespace tsw {
 namespace {
+
+// Far above any module's size (the English one is some 300 KB).
+constexpr uint64_t kLargestModule = uint64_t(16) << 20;
 
 std::string Lower(std::string_view text) {
   std::string lower(text);
@@ -39,6 +43,16 @@ std::unique_ptr<LanguageModule> LanguageModule::Load(std::string_view name, std:
   std::string path = LanguageModuleFile(name, dir);
   if (std::optional<std::string> found = plat::ResolvePath(path))
     path = *found;
+  // The system's loader would wait on a pipe and read a device without end.
+  // A bare name is the loader's to look for.
+  if (path.find('/') != std::string::npos) {
+    const plat::ReadFault fault = plat::CheckRegularFile(path, kLargestModule);
+    if (fault == plat::ReadFault::kNotRegular || fault == plat::ReadFault::kTooLarge) {
+      if (error)
+        *error = path + (fault == plat::ReadFault::kNotRegular ? ": not a regular file" : ": too large");
+      return nullptr;
+    }
+  }
   void *handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     if (error) {

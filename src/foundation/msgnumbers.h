@@ -542,5 +542,19 @@ inline constexpr unsigned kMsgStatReadOnly = 5264;  // "Read only"
 // A cold load whose file is missing: the file, the setting, its section
 // and the settings file.
 inline constexpr unsigned kMsgLoaderSetting = 5265; // "Cannot open the loader file '%s'. ... %s, section [%s] of %s."
+// A file refused instead of read, named with the reason: as a compile's
+// error, and in a box.
+inline constexpr unsigned kMsgSourceNotRegular = 2150;  // "cannot read %s: it is not a regular file"
+inline constexpr unsigned kMsgSourceTooLarge = 2151;    // "cannot read %s: the file is too large"
+inline constexpr unsigned kMsgSourceNotReadable = 2152; // "cannot read %s: no permission, or a read error"
+inline constexpr unsigned kMsgSourceMissing = 2153;     // "cannot read %s: there is no such file"
+inline constexpr unsigned kMsgFileNotRegular = 5270;    // "Cannot read '%s': it is not a regular file."
+inline constexpr unsigned kMsgFileTooLarge = 5271;      // "Cannot read '%s': the file is too large."
+inline constexpr unsigned kMsgFileNotReadable = 5272;   // "Cannot read '%s': no permission, or a read error."
+inline constexpr unsigned kMsgFileMissing = 5273;       // "Cannot read '%s': there is no such file."
+// A library a #use reads that holds nothing to read, and a kernel that
+// defines nothing a program needs of it.
+inline constexpr unsigned kMsgLibraryHoldsNoModule = 3036; // "library %s holds no module: nothing of it can be used"
+inline constexpr unsigned kMsgKernelDefinesNothing = 2154; // "the kernel %s defines none of the symbols..."
 
 } // namespace tsw

@@ -121,6 +121,15 @@ void xFileOpen::GetText(char *buf, unsigned size) const {
   plat::CopyCut(buf, size, text);
 }
 
+unsigned RefusedFileMessage(plat::ReadFault fault) {
+  switch (fault) {
+  case plat::ReadFault::kMissing: return kMsgFileMissing;
+  case plat::ReadFault::kNotRegular: return kMsgFileNotRegular;
+  case plat::ReadFault::kTooLarge: return kMsgFileTooLarge;
+  default: return kMsgFileNotReadable;
+  }
+}
+
 void xInternal::GetText(char *buf, unsigned size) const {
   plat::CopyCut(buf, size, LoadText(Message(), int(kReportTextSize)) + PositionPiece());
 }

@@ -6,6 +6,7 @@
 
 #include "foundation/addr24.h"
 #include "foundation/msgnumbers.h"
+#include "platform/readfile.h"
 
 // Every failure that ends an operation is an exception of the family rooted
 // at xErr: a message number, the raising source module and line, and the
@@ -108,6 +109,10 @@ public:
 private:
   std::string fileName_;
 };
+
+// The box message that says why a file was refused (any fault but kNone),
+// for an xFileOpen that names the file.
+unsigned RefusedFileMessage(plat::ReadFault fault);
 
 class xInternal : public xErr {
 public:

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -191,29 +190,6 @@ std::optional<uint32_t> FileModTime(std::string_view path) {
   if (::stat(std::string(path).c_str(), &st) != 0)
     return std::nullopt;
   return static_cast<uint32_t>(st.st_mtime);
-}
-
-std::optional<std::string> ReadWholeFile(std::string_view path) {
-  std::FILE *file = std::fopen(std::string(path).c_str(), "rb");
-  if (!file)
-    return std::nullopt;
-  std::string text;
-  struct stat st;
-  // The size the file has now; a file that grows meanwhile is read on.
-  if (::fstat(::fileno(file), &st) == 0 && S_ISREG(st.st_mode))
-    text.resize(size_t(st.st_size));
-  size_t got = std::fread(text.data(), 1, text.size(), file);
-  if (got == text.size()) {
-    constexpr size_t kPiece = 4096;
-    for (size_t n = kPiece; n == kPiece;) {
-      text.resize(got + kPiece);
-      n = std::fread(text.data() + got, 1, kPiece, file);
-      got += n;
-    }
-  }
-  text.resize(got);
-  std::fclose(file);
-  return text;
 }
 
 } // namespace tsw::plat

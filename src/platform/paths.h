@@ -53,8 +53,5 @@ std::string UserCacheDirectory();
 bool CanRead(std::string_view path);
 bool CanWrite(std::string_view path);
 std::optional<uint32_t> FileModTime(std::string_view path);
-// The whole content of a file, read in one go; nullopt when it cannot be
-// opened. What opens but is no file (a folder) reads as nothing.
-std::optional<std::string> ReadWholeFile(std::string_view path);
 
 } // namespace tsw::plat

@@ -2,14 +2,12 @@
 
 #include "platform/atomicfile.h"
 #include "platform/paths.h"
+#include "platform/readfile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstring>
 
 namespace tsw::plat {
@@ -57,33 +55,12 @@ std::string ResolveOrKeep(const std::string &file) { return ResolvePath(file).va
 constexpr size_t kLargestProfile = size_t(16) << 20;
 
 // The file's text: empty when there is no such file, none when what stands
-// there is no regular file of a sane size or cannot be read. Opened without
-// blocking, so that a pipe is refused rather than waited on; read no further
-// than the limit, so that a link to an endless device is refused too.
+// there was refused (no regular file of a sane size, or not readable).
 std::optional<std::string> ReadWhole(const std::string &path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0)
-    return errno == ENOENT || errno == ENOTDIR ? std::optional<std::string>(std::string()) : std::nullopt;
-  std::optional<std::string> text;
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && size_t(st.st_size) <= kLargestProfile) {
-    text.emplace();
-    char chunk[65536];
-    for (;;) {
-      const ssize_t n = ::read(fd, chunk, sizeof chunk);
-      if (n < 0 && errno == EINTR)
-        continue;
-      if (n < 0 || text->size() + size_t(n) > kLargestProfile) {
-        text.reset();
-        break;
-      }
-      if (n == 0)
-        break;
-      text->append(chunk, size_t(n));
-    }
-  }
-  ::close(fd);
-  return text;
+  FileText read = ReadWholeFile(path, kLargestProfile);
+  if (!read.Read() && read.fault != ReadFault::kMissing)
+    return std::nullopt;
+  return std::move(read.text);
 }
 
 // A file whose owner took away every write permission is not ours to

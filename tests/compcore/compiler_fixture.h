@@ -28,7 +28,13 @@ public:
                    {kMsgCharExpected, "[2051 %c]"},
                    {kMsgInvalidOperatorType, "[2059 %s]"},
                    {4028, "[4028 %s]"},
-                   {4029, "[4029 %s]"}},
+                   {4029, "[4029 %s]"},
+                   {kMsgSourceNotRegular, "[2150 %s]"},
+                   {kMsgSourceTooLarge, "[2151 %s]"},
+                   {kMsgSourceMissing, "[2153 %s]"},
+                   {kMsgLibraryHoldsNoModule, "[3036 %s]"},
+                   {kMsgFileNotRegular, "[5270 %s]"},
+                   {kMsgFileTooLarge, "[5271 %s]"}},
                   NumberInBrackets) {}
 };
 

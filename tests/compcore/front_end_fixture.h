@@ -29,8 +29,8 @@ namespace tsw::testing {
 // header segments, and the bodies it links come from a queue.
 class FakeIndex : public LibraryIndexLink {
 public:
-  bool UseLibrary(const std::string &name, std::string &path, std::vector<ModuleSegment> &headers,
-                  bool &alreadyUsed) override {
+  bool UseLibrary(const std::string &name, std::string &path, std::vector<ModuleSegment> &headers, bool &alreadyUsed,
+                  plat::ReadFault &) override {
     auto it = libraries.find(name);
     if (it == libraries.end())
       return false;

@@ -28,6 +28,11 @@ namespace tsw::testing {
 
 // A default header for programs that call nothing from a library.
 inline constexpr const char *kDeclaresNothing = "/*** BeginHeader */\n/*** EndHeader */\n";
+// Makes a test's text a kernel, which must define one of the symbols a
+// program's start-up needs of it. An equate places no byte, so that the
+// kernel's layout stays the test's own; without the start-up routine no
+// start-up code is built.
+inline constexpr const char *kKernelMark = "#asm\nexit:: equ 0100h\n#endasm\n";
 
 class ProgramCompileTest : public CompilerFixture {
 protected:

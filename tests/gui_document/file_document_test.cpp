@@ -144,21 +144,26 @@ TEST_F(FileFixture, MissingFileIsNewAndNothingIsCreated) {
   EXPECT_TRUE(DirEntries().empty());
 }
 
-TEST_F(FileFixture, UnreadableFileDirectoryOrPipeIs5023AndUntouched) {
+// What cannot be opened as a document is said with the reason and left as
+// it was; a pipe or a device is not opened at all.
+TEST_F(FileFixture, UnreadableFileDirectoryPipeOrDeviceIsRefusedWithTheReasonAndUntouched) {
   fs::create_directory(dir / "adir");
   ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
-  std::vector<std::string> paths = {dir / "adir", dir / "pipe"};
+  fs::create_symlink("/dev/zero", dir / "zero");
+  std::vector<std::pair<std::string, unsigned>> cases = {
+      {dir / "adir", kMsgFileNotRegular}, {dir / "pipe", kMsgFileNotRegular}, {dir / "zero", kMsgFileNotRegular}};
   if (geteuid() != 0) {
     std::string locked = dir.Write("locked.c", "secret");
     chmod(locked.c_str(), 0);
-    paths.push_back(locked);
+    cases.emplace_back(locked, kMsgFileNotReadable);
   }
-  for (const std::string &path : paths) {
+  for (const auto &[path, message] : cases) {
     try {
       Open(path);
       ADD_FAILURE() << path << " opened";
     } catch (const xFileOpen &error) {
-      EXPECT_EQ(error.Message(), kMsgCannotOpen);
+      EXPECT_EQ(error.Message(), message) << path;
+      EXPECT_EQ(error.FileName(), path);
     }
   }
   if (geteuid() != 0) {

@@ -1,9 +1,12 @@
 #include "link/serial_fixture.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include "compcore/link/targetinfo.h"
 #include "compcore/link/tc/coldload.h"
+#include "foundation/msgnumbers.h"
 #include "support/tempdir.h"
 
 namespace tsw::testing {
@@ -180,6 +183,14 @@ TEST_F(ColdLoadTest, TheLoaderBlockIsBytes16640To17663OrWhatThereIsOfThem) {
   host.pilotBios = "none.bin";
   EXPECT_FALSE(SendLoaderBlock());
   EXPECT_EQ(host.messages.back().message, 4013u);
+  // A pipe in the file's place is named with the reason, not waited on.
+  ASSERT_EQ(::mkfifo((dir / "pipe.bin").c_str(), 0644), 0);
+  host.pilotBios = "pipe.bin";
+  port.sent.clear();
+  EXPECT_FALSE(SendLoaderBlock());
+  EXPECT_EQ(host.messages.back().message, kMsgFileNotRegular);
+  EXPECT_EQ(host.messages.back().argument, dir / "pipe.bin");
+  EXPECT_TRUE(port.sent.empty());
 }
 
 TEST_F(ColdLoadTest, TheResetMovesDtrOnlyOnACorvidBoard) {

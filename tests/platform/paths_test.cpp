@@ -79,23 +79,6 @@ TEST(Paths, AccessAndModificationTime) {
   EXPECT_FALSE(FileModTime(dir / "none").has_value());
 }
 
-// Every byte, across the pieces a file is read in, whatever the file's
-// size; nothing for a folder, no text for what does not open.
-TEST(Paths, ReadWholeFileReadsEveryByte) {
-  TempDir dir;
-  for (size_t size : {size_t(0), size_t(4096), size_t(10000)}) {
-    std::string bytes(size, '\0');
-    for (size_t i = 0; i < size; ++i)
-      bytes[i] = char(i * 7);
-    const std::string name = "f" + std::to_string(size);
-    std::optional<std::string> read = ReadWholeFile(dir.Write(name, bytes));
-    ASSERT_TRUE(read.has_value()) << size;
-    EXPECT_EQ(*read, bytes) << size;
-  }
-  EXPECT_EQ(ReadWholeFile(dir.path()), std::optional<std::string>(""));
-  EXPECT_FALSE(ReadWholeFile(dir / "none").has_value());
-}
-
 TEST(Paths, SystemConfigDirectoryFollowsTheEnvironment) {
   ::setenv("TSW_SYSCONFDIR", "/etc/tswtest", 1);
   EXPECT_EQ(SystemConfigDirectory(), "/etc/tswtest");

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -107,7 +110,7 @@ TEST(TswccBadInput, EachEndsInANumberedErrorWhereItBelongs) {
        {"@:1:", "line too long"}},
       {"a long identifier", InMain("r = " + Repeat("a", kLongRun) + ";"), Setup::kProgram, {"@:1:", "line too long"}},
       {"a missing kernel file", InMain(""), Setup::kMissingKernel, {"NOPE.C:1:1: ", "cannot read the source file"}},
-      {"a kernel that is a folder", InMain(""), Setup::kKernelIsFolder, {"cannot read the source file"}},
+      {"a kernel that is a folder", InMain(""), Setup::kKernelIsFolder, {"KERNEL: it is not a regular file"}},
       {"a kernel whose source positions the disk does not take",
        InMain(""),
        Setup::kKernelBrkOnFullDisk,
@@ -123,7 +126,7 @@ TEST(TswccBadInput, EachEndsInANumberedErrorWhereItBelongs) {
       {"a library directory file that is a folder",
        InMain(""),
        Setup::kLibDirIsFolder,
-       {"Cannot open the library directory file /"}},
+       {"Cannot read '/", "LIBS': it is not a regular file."}},
       {"an empty library directory file", InMain(""), Setup::kEmptyLibDir, {"LIB.DIR lists no library"}},
       {"an error past line 65535",
        "void main(void) { }\n" + Repeat("\n", kLinesPastTheLimit - 2) + "int x = ;\n",
@@ -211,6 +214,92 @@ TEST(TswccBadInput, EachEndsInANumberedErrorWhereItBelongs) {
     EXPECT_LE(Occurrences(outcome.output, "Cannot write"), 1u) << outcome.output.substr(0, 2000);
     // A failed compile leaves nothing to be taken for the program.
     for (const char *output : {"prog.bin", "prog.hex", "prog.map", "prog.brk", "prog.rom"})
+      EXPECT_FALSE(fs::exists(dir / output)) << output;
+  }
+}
+
+// What a compile reads that is no regular file of a sane size (a pipe, a
+// folder, a link to an endless device) or holds nothing of use: each ends
+// the compile promptly in an error that names the file and the reason,
+// where the file is used, never in a hang, a flood of memory or a silent
+// image. The target's library and kernel are copied, so that a case can
+// spoil one of them.
+TEST(TswccBadInput, EachFileThatCannotBeReadIsNamedWithTheReason) {
+  namespace fs = std::filesystem;
+  enum class Spoil { kLibrary, kDefaultHeaderMissing, kImport, kKernel };
+  struct Case {
+    const char *name;
+    Spoil spoil;
+    std::function<void(const std::string &path)> make; // what stands in the file's place
+    std::vector<std::string> expected;                 // "@" the program's path, "%" the spoilt file's
+  };
+  const auto pipe = [](const std::string &path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); };
+  const auto folder = [](const std::string &path) { fs::create_directory(path); };
+  const auto endless = [](const std::string &path) { fs::create_symlink("/dev/zero", path); };
+  const auto text = [](std::string bytes) {
+    return [bytes](const std::string &path) { std::ofstream(path, std::ios::binary) << bytes; };
+  };
+  std::string noise(3000, '\0');
+  for (size_t i = 0; i < noise.size(); ++i)
+    noise[i] = char((i * 1103515245 + 12345) >> 7);
+  const Case cases[] = {
+      {"a library that is a pipe", Spoil::kLibrary, pipe, {"DEFAULT.H:", "cannot read %: it is not a regular file"}},
+      {"a library that is a folder",
+       Spoil::kLibrary,
+       folder,
+       {"DEFAULT.H:", "cannot read %: it is not a regular file"}},
+      {"a library that links to an endless device",
+       Spoil::kLibrary,
+       endless,
+       {"DEFAULT.H:", "cannot read %: it is not a regular file"}},
+      {"an empty library", Spoil::kLibrary, text(""), {"DEFAULT.H:", "library % holds no module"}},
+      {"a library of random bytes", Spoil::kLibrary, text(noise), {"DEFAULT.H:", "library % holds no module"}},
+      {"no default header", Spoil::kDefaultHeaderMissing, {}, {"@:1:1: ", "cannot read %: there is no such file"}},
+      {"an import that is a pipe", Spoil::kImport, pipe, {"@:1:", "cannot read %: it is not a regular file"}},
+      {"a kernel that is a pipe", Spoil::kKernel, pipe, {"SIMBIOS.C:1:1: ", "cannot read %: it is not a regular file"}},
+  };
+  const std::string program = "#ximport \"DATA.BIN\" data\n"
+                              "main()\n"
+                              "{\n"
+                              "  int i;\n"
+                              "  for (i = 0; i < 3; i++)\n"
+                              "    printf(\"%d\\n\", i);\n"
+                              "}\n";
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    for (const fs::directory_entry &file : fs::directory_iterator(kLibrary)) {
+      const std::string extension = file.path().extension().string();
+      if (extension == ".LIB" || extension == ".H" || extension == ".DIR" || extension == ".C")
+        fs::copy_file(file.path(), dir / file.path().filename().string());
+    }
+    dir.Write("DATA.BIN", "bytes");
+    const std::string source = dir.Write("prog.c", program);
+    std::string spoilt;
+    switch (c.spoil) {
+    case Spoil::kLibrary: spoilt = dir / "STDIO.LIB"; break;
+    case Spoil::kDefaultHeaderMissing: spoilt = dir / "DEFAULT.H"; break;
+    case Spoil::kImport: spoilt = dir / "DATA.BIN"; break;
+    case Spoil::kKernel: spoilt = dir / "SIMBIOS.C"; break;
+    }
+    fs::remove(spoilt);
+    if (c.make)
+      c.make(spoilt);
+    const ProcessOutcome outcome = RunProcess({kTswcc, "-lib", dir / "LIB.DIR", "-bios", dir / "SIMBIOS.C", source},
+                                              std::chrono::seconds(20), dir.path());
+    ASSERT_TRUE(outcome.started);
+    ASSERT_FALSE(outcome.timedOut) << outcome.output.substr(0, 2000);
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.output.substr(0, 2000);
+    for (std::string part : c.expected) {
+      if (part.starts_with('@'))
+        part = source + part.substr(1);
+      if (const size_t at = part.find('%'); at != std::string::npos)
+        part.replace(at, 1, spoilt);
+      EXPECT_NE(outcome.output.find(part), std::string::npos) << part << "\n" << outcome.output.substr(0, 2000);
+    }
+    std::string stray;
+    EXPECT_TRUE(EveryLineIsPlaced(outcome.output, stray)) << stray;
+    for (const char *output : {"prog.bin", "prog.hex", "prog.map", "prog.brk"})
       EXPECT_FALSE(fs::exists(dir / output)) << output;
   }
 }

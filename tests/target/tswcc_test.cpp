@@ -14,6 +14,9 @@ namespace {
 using tsw::testing::TempDir;
 
 const std::string kTswcc = TSW_TSWCC;
+// One of the symbols a program's start-up needs of its kernel, which a
+// kernel must define; an equate places no byte.
+const std::string kKernelMark = "#asm\nexit:: equ 0100h\n#endasm\n";
 
 // A program directory with the smallest library directory file a compile
 // accepts.
@@ -216,37 +219,45 @@ TEST_F(TswccTest, ACompileStoppedAtTheErrorLimitStillReports) {
 }
 
 // With a kernel source the kernel is compiled first: its errors are the
-// compile's, named by the kernel's file, and stop the program's compile.
+// compile's, named by the kernel's file, and stop the program's compile. A
+// text that defines none of what a program needs of its kernel (an empty
+// file, only comments, a program) is no kernel.
 TEST_F(TswccTest, AKernelSourceIsCompiledBeforeTheProgram) {
   struct Case {
-    const char *kernel;
+    std::string kernel;
     const char *program;
     int exitCode;
-    const char *line; // part of the output, "" for none at all
+    std::vector<std::string> parts; // parts of the output; none: no output at all
   };
+  const std::string noKernel = "the kernel " + (dir / "bios.c") + " defines none of the symbols";
   const Case cases[] = {
-      {"int kernel_word;\n", "int a;\n", 0, ""},
-      {"int k;\nconst int c;\n", "int a;\n", 1, "bios.c:2:12: "},
+      {"int kernel_word;\n" + kKernelMark, "int a;\n", 0, {}},
+      {"int k;\nconst int c;\n" + kKernelMark, "int a;\n", 1, {"bios.c:2:12: "}},
       // The program compile sees what the kernel declared.
-      {"int kernel_word;\n", "long kernel_word;\n", 1, "prog.c:1:"},
+      {"int kernel_word;\n" + kKernelMark, "long kernel_word;\n", 1, {"prog.c:1:"}},
+      {"", "int a;\n", 1, {"bios.c:1:1: ", noKernel}},
+      {"/* a comment */\n", "int a;\n", 1, {"bios.c:2:1: ", noKernel}},
+      {"int kernel_word;\nmain() {}\n", "int a;\n", 1, {noKernel}},
   };
   for (const Case &c : cases) {
+    std::filesystem::remove(dir / "prog.bin");
     std::string kernel = dir.Write("bios.c", c.kernel);
     std::string source = dir.Write("prog.c", c.program);
     ProcessOutcome outcome = Run({"-lib", libDir, "-bios", kernel, source});
     EXPECT_EQ(outcome.exitCode, c.exitCode) << c.kernel << ": " << outcome.output;
-    if (*c.line == 0) {
+    EXPECT_EQ(std::filesystem::exists(dir / "prog.bin"), c.exitCode == 0) << c.kernel;
+    if (c.parts.empty()) {
       EXPECT_EQ(outcome.output, "") << c.kernel;
-    } else {
-      EXPECT_NE(outcome.output.find(c.line), std::string::npos) << c.kernel << ": " << outcome.output;
     }
+    for (const std::string &part : c.parts)
+      EXPECT_NE(outcome.output.find(part), std::string::npos) << c.kernel << ": " << outcome.output;
   }
 }
 
 // A kernel compiled alone leaves its own image, which a compile of a
 // program on that kernel (whose kernel pass writes nothing) does not touch.
 TEST_F(TswccTest, AKernelCompiledAloneWritesItsImage) {
-  std::string kernel = dir.Write("k/bios.c", "int kernel_word;\n");
+  std::string kernel = dir.Write("k/bios.c", "int kernel_word;\n" + kKernelMark);
   ProcessOutcome outcome = Run({"-lib", libDir, "-kernel", kernel});
   ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
   ASSERT_TRUE(std::filesystem::exists(dir / "k/bios.hex"));

@@ -3,6 +3,7 @@
 #include "compcore/cc_gen/output_target.h"
 #include "compcore/cc_stab/cc_bios.h"
 #include "compcore/common/cc_session.h"
+#include "platform/readfile.h"
 
 #include <array>
 #include <cstdio>
@@ -170,7 +171,7 @@ bool SaveRtiFile() {
 
 bool OpenRtiFile(const std::string &path) {
   CloseRtiFile();
-  State().reading = std::fopen(path.c_str(), "rb");
+  State().reading = plat::OpenRegularFile(path, plat::kLargestListFile).file.release();
   return State().reading != nullptr;
 }
 

@@ -10,6 +10,7 @@
 #include "compcore/cc_stab/cc_stab.h"
 #include "foundation/version.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
@@ -44,18 +45,22 @@ StartupServices &Services() {
 // A BIOS value can be any address; this one cannot be packed from one.
 constexpr ADDR24 kAbsent = {0xFFFF, 0xFF, 0xFF};
 
-std::optional<uint16_t> StartupSymbol(std::string_view name) {
-  const ADDR24 bios = LookupBiosSymbol(name, kAbsent);
-  if (bios.unused != kAbsent.unused)
-    return bios.logical;
-  // A label of the kernel's assembly stands in the global table, its
-  // '.' written '_' as every routine's label.
+// A symbol the compile itself defined. A label of the kernel's assembly
+// stands in the global table, its '.' written '_' as every routine's label.
+std::optional<uint16_t> DefinedSymbol(std::string_view name) {
   for (const std::string &label : {std::string(name), RoutineLabelName(name)}) {
     const SymbolRecord *symbol = LookupSymbol(label, false, SymbolTableId::kGlobal);
     if (symbol && (symbol->kind == kStartupLabelKind || symbol->address != 0))
       return Addr24FromLong(symbol->address).logical;
   }
   return std::nullopt;
+}
+
+std::optional<uint16_t> StartupSymbol(std::string_view name) {
+  const ADDR24 bios = LookupBiosSymbol(name, kAbsent);
+  if (bios.unused != kAbsent.unused)
+    return bios.logical;
+  return DefinedSymbol(name);
 }
 
 // The stub's bytes. While measuring, symbols read as 0 and every part that
@@ -234,6 +239,10 @@ uint32_t TimeStamp(const StartupLayout &layout) {
 void SetStartupServices(StartupServices *services) { Installed() = services; }
 
 bool StartupRoutineKnown() { return StartupSymbol(".startup").has_value(); }
+
+bool CompileDefinedAStartupSymbol() {
+  return std::ranges::any_of(kRequiredSymbols, [](const char *name) { return DefinedSymbol(name).has_value(); });
+}
 
 uint16_t MeasureStartupStub(const StartupLayout &layout) {
   StubBuilder builder(true);

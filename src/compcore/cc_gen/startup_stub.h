@@ -61,6 +61,9 @@ void SetStartupServices(StartupServices *services);
 // The kernel the program starts on has its start-up routine: without one
 // (a compile with no BIOS behind it) there is nothing to start the program.
 bool StartupRoutineKnown();
+// Whether the compile (a kernel's) defined any symbol the stub needs of a
+// kernel: one that defines none is no kernel.
+bool CompileDefinedAStartupSymbol();
 
 // The length the stub, the board record and the stamp will take. Nothing is
 // looked up yet: every optional part whose symbol may still appear counts.

@@ -11,17 +11,19 @@
 #include "compcore/cc_stab/cc_stab.h"
 #include "foundation/msgnumbers.h"
 #include "foundation/restext.h"
+#include "foundation/xerr.h"
 #include "platform/atomicfile.h"
 #include "platform/paths.h"
 #include "platform/pool.h"
 #include "platform/profile.h"
+#include "platform/readfile.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 namespace tsw {
@@ -117,9 +119,15 @@ int ReadCompilerConfig(const std::string &path) {
   CompilerSettings &cfg = CompilerConfig();
   for (const CompilerConfigEntry &entry : CompilerConfigTable)
     cfg.*entry.variable = entry.defaultValue;
-  std::ifstream file(path);
-  if (!file)
+  plat::FileText read = plat::ReadWholeFile(path, plat::kLargestListFile);
+  if (!read.Read()) {
+    // A file that is not there leaves the defaults; anything else standing
+    // there is named with the reason, and the defaults stand too.
+    if (read.fault != plat::ReadFault::kMissing)
+      ShowMessageF(true, GetResourceString(RefusedFileMessage(read.fault)), path);
     return 0;
+  }
+  std::istringstream file(std::move(read.text));
   // Whole lines: the tail of a long comment line is no setting of its own.
   std::string line;
   while (std::getline(file, line)) {

@@ -50,6 +50,7 @@
 #include "foundation/xerr.h"
 #include "platform/file_handle.h"
 #include "platform/paths.h"
+#include "platform/readfile.h"
 #include "platform/rewrite.h"
 #include "platform/ticks.h"
 
@@ -313,17 +314,21 @@ bool PlaceStartupCode() {
 }
 
 // The user's unsaved edits are what is compiled. A file that cannot be read
-// (missing, a folder) ends the compile: a kernel or program compiled as an
-// empty text would lay out an image without it.
+// (missing, a folder, a pipe, one too large) ends the compile: a kernel or
+// program compiled as an empty text would lay out an image without it.
 std::unique_ptr<LineStream> ProgramTextStream(const std::string &programPath) {
   if (EditorView *editors = CurrentEditorView(); editors && editors->OpenAndModified(programPath)) {
     if (std::optional<std::string> text = editors->ModifiedText(programPath))
       return std::make_unique<MemoryLineStream>(std::move(*text));
   }
-  std::unique_ptr<LineStream> stream = OpenFileLineStream(programPath);
+  plat::ReadFault fault = plat::ReadFault::kNone;
+  std::unique_ptr<LineStream> stream = OpenFileLineStream(programPath, fault);
   if (!stream) {
     SetErrorFileName(programPath, 1);
-    CompileErrorAtLine<kMsgSourceUnreadable>(1, 1, programPath);
+    if (fault == plat::ReadFault::kMissing)
+      CompileErrorAtLine<kMsgSourceUnreadable>(1, 1, programPath);
+    else
+      RefusedFileErrorAt(1, 1, programPath, fault);
   }
   return stream;
 }
@@ -587,7 +592,7 @@ uint32_t FlashSectorSizeOfBoard() {
 // leaves beside the program.
 bool WriteHexOfImage(const std::string &programPath) {
   plat::FilePtr hex(std::fopen(plat::ReplaceExtension(programPath, "hex").c_str(), "wt"));
-  plat::FilePtr binary(std::fopen(plat::ReplaceExtension(programPath, "bin").c_str(), "rb"));
+  plat::FilePtr binary = plat::OpenRegularFile(plat::ReplaceExtension(programPath, "bin"), plat::kLargestDocument).file;
   return hex && binary && WriteIntelHexFile(binary.get(), hex.get());
 }
 
@@ -600,7 +605,7 @@ bool SendFlashImage(const std::string &programPath, uint32_t imageBaseKb, bool b
   struct ClearMapOnExit {
     ~ClearMapOnExit() { ClearWrittenBlockMap(); }
   } clearMap;
-  plat::FilePtr image(std::fopen(plat::ReplaceExtension(programPath, "bdl").c_str(), "rb"));
+  plat::FilePtr image = plat::OpenRegularFile(plat::ReplaceExtension(programPath, "bdl"), plat::kLargestDocument).file;
   if (!image)
     return false;
   OutputTarget *board = CurrentOutputTarget();
@@ -966,7 +971,7 @@ WatchCompileResult CompileWatchStatement(const WatchCompileRequest &request) {
 }
 
 bool WriteDownloadPackage(const std::string &programPath, const std::vector<ImageRange> &ranges, uint32_t imageBaseKb) {
-  plat::FilePtr image(std::fopen(plat::ReplaceExtension(programPath, "bin").c_str(), "rb"));
+  plat::FilePtr image = plat::OpenRegularFile(plat::ReplaceExtension(programPath, "bin"), plat::kLargestDocument).file;
   if (!image)
     return false;
   // Written beside its final name and renamed once whole: a failed
@@ -1123,6 +1128,10 @@ uint16_t CompileProgramToOutputs(const std::string &programPath, uint16_t mode) 
       if (ranToEnd && bios) {
         EndBiosText();
         ExportBiosLabels();
+        // An empty file (or the wrong one) would otherwise make programs
+        // laid out without a kernel.
+        if (!CompileDefinedAStartupSymbol())
+          CompileError<kMsgKernelDefinesNothing>(programPath);
       }
       if (ranToEnd)
         AlignXmemCode();

@@ -10,9 +10,9 @@
 #include "foundation/xerr.h"
 #include "platform/format.h"
 #include "platform/paths.h"
+#include "platform/readfile.h"
 
 #include <exception>
-#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -23,18 +23,16 @@ constexpr char kModule[] = "compcore\\cc_go";
 constexpr size_t kNoLibDirFormatChars = 64;
 constexpr size_t kTitleChars = 32;
 
-// The library directory file's text; nullopt for what is no readable file
-// (a folder resolves too, but reads as nothing).
-std::optional<std::string> ReadLibDirFile(const std::string &path) {
+// The library directory file's text, or why it was not read.
+plat::FileText ReadLibDirFile(const std::string &path) {
   const std::optional<std::string> found = plat::ResolvePath(path);
-  std::error_code error;
-  if (!found || !std::filesystem::is_regular_file(*found, error))
-    return std::nullopt;
-  return plat::ReadWholeFile(*found);
+  if (!found)
+    return {{}, plat::ReadFault::kMissing};
+  return plat::ReadWholeFile(*found, plat::kLargestListFile);
 }
 
 // A compile without a usable library directory file is refused before it
-// starts: the box names the file.
+// starts: the box names the file (and why it was refused).
 uint16_t RefuseLibDir(CompilerShell &shell, unsigned message, const std::string &libDir) {
   std::string format = std::string(GetResourceString(message)).substr(0, kNoLibDirFormatChars);
   std::string title = std::string(GetResourceString(kMsgReportTitle)).substr(0, kTitleChars);
@@ -94,10 +92,12 @@ uint16_t CompileFile(uint16_t mode) {
   CompileFloatEnvironment floatEnvironment;
   CompilerShell &shell = *CompilerShellInUse();
   std::string libDir = shell.LibDirPath();
-  const std::optional<std::string> libDirText = ReadLibDirFile(libDir);
-  if (!libDirText)
+  const plat::FileText libDirText = ReadLibDirFile(libDir);
+  if (libDirText.fault == plat::ReadFault::kMissing)
     return RefuseLibDir(shell, kMsgNoLibDir, libDir);
-  if (ListedLibraries(*libDirText).empty())
+  if (!libDirText.Read())
+    return RefuseLibDir(shell, RefusedFileMessage(libDirText.fault), libDir);
+  if (ListedLibraries(libDirText.text).empty())
     return RefuseLibDir(shell, kMsgLibDirEmpty, libDir);
   SetWarningLimits(shell.MaxSeriousWarnings(), shell.MaxTrivialWarnings());
   if (BiosFirstFlag()) {

@@ -10,11 +10,11 @@
 #include "compcore/cc_in/source_cursor.h"
 #include "foundation/restext.h"
 #include "platform/paths.h"
+#include "platform/readfile.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <filesystem>
 #include <limits>
 
 namespace tsw {
@@ -66,20 +66,24 @@ void RefuseLineNumberPast(uint16_t lastLine1) {
     CompileErrorAt<kMsgFileTooLong>(lastLine1, 1);
 }
 
-// Null for what is no readable file: a folder opens as a stream of no
-// lines, and must not compile as an empty text.
-std::shared_ptr<const std::string> ReadFileText(const std::string &path) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error))
-    return nullptr;
-  std::optional<std::string> text = plat::ReadWholeFile(path);
-  return text ? std::make_shared<const std::string>(std::move(*text)) : nullptr;
+// The file's text; null, with the reason, for a file that was refused (a
+// folder, a pipe, a device or one too large for a source) or is missing.
+struct SourceText {
+  std::shared_ptr<const std::string> text;
+  plat::ReadFault fault = plat::ReadFault::kNone;
+};
+SourceText ReadFileText(const std::string &path) {
+  plat::FileText read = plat::ReadWholeFile(path, plat::kLargestSourceFile);
+  if (!read.Read())
+    return {nullptr, read.fault};
+  return {std::make_shared<const std::string>(std::move(read.text))};
 }
 } // namespace
 
-std::unique_ptr<LineStream> OpenFileLineStream(const std::string &path) {
-  std::shared_ptr<const std::string> text = ReadFileText(path);
-  return text ? std::make_unique<MemoryLineStream>(std::move(text)) : nullptr;
+std::unique_ptr<LineStream> OpenFileLineStream(const std::string &path, plat::ReadFault &fault) {
+  SourceText read = ReadFileText(path);
+  fault = read.fault;
+  return read.text ? std::make_unique<MemoryLineStream>(std::move(read.text)) : nullptr;
 }
 
 namespace {
@@ -147,8 +151,14 @@ bool ModThread::OpenSegment(const ModuleSegment &segment) {
   segment_ = segment;
   line_ = segment.firstLine;
   if (!text_ || textPath_ != segment.libraryPath) {
+    const bool newLibrary = textPath_ != segment.libraryPath;
     textPath_ = segment.libraryPath;
-    text_ = ReadFileText(segment.libraryPath);
+    SourceText read = ReadFileText(segment.libraryPath);
+    text_ = std::move(read.text);
+    // The index read it; what stands there now is named (once), not
+    // skipped in silence.
+    if (!text_ && newLibrary)
+      RefusedFileErrorAt(CurrentSourceLine(), CurrentSourceColumn(), segment.libraryPath, read.fault);
   }
   if (text_)
     stream_ = std::make_unique<MemoryLineStream>(text_);
@@ -422,6 +432,7 @@ std::optional<std::string_view> NextLineOfAnySource() {
     case kPrologueState:
       if (std::optional<std::string_view> line = PrologueLine()) {
         Deliver(0, s.program.name, true);
+        SetCurrentSourceFile(s.program.name, true);
         return line;
       }
       if (s.prologue)
@@ -575,12 +586,29 @@ void PushLibraryHeaders(const std::string &given) {
   std::string path;
   std::vector<ModuleSegment> headers;
   bool alreadyUsed = false;
-  if (!s.index || !s.index->UseLibrary(name, path, headers, alreadyUsed)) {
-    CompileError<kMsgUnknownLibrary>(name);
+  plat::ReadFault unread = plat::ReadFault::kNone;
+  // The default header is the program's own: what is wrong with it stands
+  // at the program's start, not at the text the prologue made.
+  const bool prologue = s.state == kPrologueState;
+  const uint16_t line = prologue ? 1 : CurrentSourceLine();
+  const uint16_t column = prologue ? 1 : CurrentSourceColumn();
+  if (!s.index || !s.index->UseLibrary(name, path, headers, alreadyUsed, unread)) {
+    CompileErrorAtLine<kMsgUnknownLibrary>(line, column, name);
     return;
   }
   if (alreadyUsed)
     return;
+  if (unread != plat::ReadFault::kNone) {
+    RefusedFileErrorAt(line, column, path, unread);
+    return;
+  }
+  // A library used by name of which nothing can be taken: a name the
+  // program wanted from it would only be reported undefined, without the
+  // library. The default header may be empty.
+  if (headers.empty() && !prologue) {
+    CompileWarningSerious<kMsgLibraryHoldsNoModule>(path);
+    return;
+  }
   auto item = std::make_unique<StackItem>();
   item->savedState = s.state;
   item->savedLine = s.currentLine;

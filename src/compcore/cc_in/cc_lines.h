@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/readfile.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -46,8 +48,9 @@ private:
   bool started_ = false;
 };
 
-// Lines of a file (binary read; a trailing carriage return is removed).
-std::unique_ptr<LineStream> OpenFileLineStream(const std::string &path);
+// Lines of a file (binary read; a trailing carriage return is removed);
+// null, with the reason in `fault`, for a file that was not read.
+std::unique_ptr<LineStream> OpenFileLineStream(const std::string &path, plat::ReadFault &fault);
 
 // The unsaved text of an editor; the text windows implement it.
 class LineProvider {
@@ -83,9 +86,10 @@ public:
   virtual ~LibraryIndexLink() = default;
   // The library a #use names (already upper-cased): its path and header
   // segments in module order. False when the index holds no such library.
-  // `alreadyUsed` is set when its headers were read in this compile.
+  // `alreadyUsed` is set when its headers were read in this compile;
+  // `unread` says why a library the directory file lists was not read.
   virtual bool UseLibrary(const std::string &name, std::string &path, std::vector<ModuleSegment> &headers,
-                          bool &alreadyUsed) = 0;
+                          bool &alreadyUsed, plat::ReadFault &unread) = 0;
   // The body of the next module that defines a still-undefined name.
   virtual bool NextModuleToLink(ModuleSegment &body) = 0;
   // Names that wait for their library modules.

@@ -40,6 +40,15 @@ void RaiseError(uint16_t line, uint16_t column, std::string text) {
     throw xCCErrOvflo(kModule, __LINE__);
 }
 
+void RefusedFileErrorAt(uint16_t line, uint16_t column, const std::string &path, plat::ReadFault fault) {
+  switch (fault) {
+  case plat::ReadFault::kMissing: CompileErrorAtLine<kMsgSourceMissing>(line, column, path); break;
+  case plat::ReadFault::kNotRegular: CompileErrorAtLine<kMsgSourceNotRegular>(line, column, path); break;
+  case plat::ReadFault::kTooLarge: CompileErrorAtLine<kMsgSourceTooLarge>(line, column, path); break;
+  default: CompileErrorAtLine<kMsgSourceNotReadable>(line, column, path); break;
+  }
+}
+
 void RaiseFatal(uint16_t line, uint16_t column, std::string text) {
   RaiserState &s = State();
   s.errorOccurred = true;

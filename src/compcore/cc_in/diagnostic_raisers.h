@@ -6,6 +6,7 @@
 #include "foundation/msgnumbers.h"
 #include "foundation/restext.h"
 #include "platform/format.h"
+#include "platform/readfile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -98,6 +99,10 @@ inline void CompileError(PlainDiagnostic m) {
   CompileErrorAt(CurrentSourceLine(), CurrentSourceColumn(), m);
 }
 inline void CompileWarningSerious(PlainDiagnostic m) { RaiseWarning(1, PlainDiagnosticText(m)); }
+
+// A file refused instead of read (any fault but kNone), named with the
+// reason, at the given position; the compile goes on.
+void RefusedFileErrorAt(uint16_t line, uint16_t column, const std::string &path, plat::ReadFault fault);
 
 // Switches every diagnostic on again and forgets that one was raised.
 void ResetDiagnosticRaisers();

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
 
@@ -177,8 +176,11 @@ void LoadOrScanLibrary(const std::string &path, ZLibEntry &module, ZLibEntry &de
       module.stamp = description.stamp = FileStamp{};
       throw;
     }
-    SaveLibraryIndexCache(module, path, "MD1");
-    SaveLibraryIndexCache(description, path, "HX1");
+    // A library that was not read has nothing to keep.
+    if (module.unread == plat::ReadFault::kNone) {
+      SaveLibraryIndexCache(module, path, "MD1");
+      SaveLibraryIndexCache(description, path, "HX1");
+    }
   }
   InsertLibraryNames(description, State().descriptions, true);
 }
@@ -309,14 +311,15 @@ int FileTimeChanged(const std::string &path, uint32_t &storedTime) {
 }
 
 void ScanLibraryFile(const std::string &path, ZLibEntry &modules, ZLibEntry &descriptions) {
-  auto text = plat::ReadWholeFile(path);
-  if (!text) {
-    ShowMessage<kMsgCannotOpenLibrary>(true);
+  plat::FileText read = plat::ReadWholeFile(path, plat::kLargestSourceFile);
+  modules.unread = descriptions.unread = read.fault;
+  modules.unreadPath = descriptions.unreadPath = read.Read() ? std::string() : path;
+  if (!read.Read())
     return;
-  }
+  const std::string &text = read.text;
   uint32_t time = plat::FileModTime(path).value_or(0);
   modules.fileTime = descriptions.fileTime = time;
-  std::vector<Line> lines = SplitLines(*text);
+  std::vector<Line> lines = SplitLines(text);
   std::unique_ptr<ZModEntry> open, last;
   size_t openLine = 0; // the "beginheader" line of the open module
   auto finishLast = [&](uint32_t end) {
@@ -392,7 +395,7 @@ void ScanLibraryFile(const std::string &path, ZLibEntry &modules, ZLibEntry &des
   }
   if (open)
     HeaderError(path, Plain<kMsgUnclosedHeader>(), openLine);
-  finishLast(uint32_t(text->size()));
+  finishLast(uint32_t(text.size()));
 }
 
 void SaveLibraryIndexCache(const ZLibEntry &entry, const std::string &path, std::string_view ext) {
@@ -407,16 +410,20 @@ void SaveLibraryIndexCache(const ZLibEntry &entry, const std::string &path, std:
 }
 
 bool LoadLibraryIndexCache(ZLibEntry &entry, const std::string &path, std::string_view ext) {
-  std::ifstream in(CachePath(path, ext), std::ios::binary);
+  const std::string cachePath = CachePath(path, ext);
   auto libraryStamp = FileStampOf(path);
-  auto cacheStamp = FileStampOf(CachePath(path, ext));
-  auto library = plat::ReadWholeFile(path);
-  if (!in || !libraryStamp || !cacheStamp || !library)
+  auto cacheStamp = FileStampOf(cachePath);
+  // A library too large to read is scanned, to be refused as that.
+  if (!libraryStamp || !cacheStamp || libraryStamp->size > plat::kLargestSourceFile)
     return false;
   // The cache keeps whole seconds only: a library changed after its cache
   // was written, within the same second, is not what the cache describes.
   if (libraryStamp->fineTime > cacheStamp->fineTime)
     return false;
+  plat::FileText cache = plat::ReadWholeFile(cachePath, plat::kLargestSourceFile);
+  if (!cache.Read())
+    return false;
+  std::istringstream in(std::move(cache.text), std::ios::binary);
   ZLibEntry cached;
   if (!cached.Read(in) || in.peek() != std::char_traits<char>::eof())
     return false;
@@ -427,7 +434,7 @@ bool LoadLibraryIndexCache(ZLibEntry &entry, const std::string &path, std::strin
     return false;
   // Every offset must lie in the library and every name be one a scan
   // could have found.
-  const uint32_t size = uint32_t(library->size());
+  const uint64_t size = libraryStamp->size;
   bool consistent = true;
   cached.modules.ForEach([&](const ZModEntry *m) {
     consistent = consistent && m->headerStart <= m->headerEnd && m->headerEnd <= size && m->bodyStart <= m->bodyEnd &&
@@ -440,6 +447,8 @@ bool LoadLibraryIndexCache(ZLibEntry &entry, const std::string &path, std::strin
     return false;
   entry.modules.Clear(true);
   entry.fileTime = cached.fileTime;
+  entry.unread = plat::ReadFault::kNone;
+  entry.unreadPath.clear();
   TakeModules(cached, entry);
   return true;
 }
@@ -474,8 +483,10 @@ int BuildLibraryIndex(const std::string &libDirFile) {
   ModState &s = State();
   ShowMessage<kMsgIndexing>(false);
   auto found = plat::ResolvePath(libDirFile, s.programDir);
-  auto text = found ? plat::ReadWholeFile(*found) : std::nullopt;
-  if (!text)
+  if (!found)
+    return 1;
+  plat::FileText libDir = plat::ReadWholeFile(*found, plat::kLargestListFile);
+  if (!libDir.Read())
     return 1;
   bool rebuild = FileTimeChanged(*found, s.libDirTime) != 0 || RebuildForBiosCompile();
   s.modules.hash.Flush(false);
@@ -483,13 +494,13 @@ int BuildLibraryIndex(const std::string &libDirFile) {
   std::string baseDir = plat::SplitPath(*found).dir;
 
   std::vector<std::string> paths;
-  for (const std::string &line : ListedLibraries(*text)) {
+  for (const std::string &line : ListedLibraries(libDir.text)) {
     auto path = plat::ResolvePath(line, baseDir);
-    if (!path) {
+    if (!path)
       ShowMessage<kMsgNoLibraryFile>(true);
-      continue;
-    }
-    paths.push_back(*path);
+    // A library that is not there stays listed, to be named where it is
+    // used.
+    paths.push_back(path.value_or(plat::NativePath(plat::JoinPath(baseDir, line))));
   }
 
   // Pairing the n-th line with the n-th library only holds while the lists

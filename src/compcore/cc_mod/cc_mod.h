@@ -4,6 +4,7 @@
 #include "foundation/brstring.h"
 #include "foundation/tahash.h"
 #include "foundation/talist.h"
+#include "platform/readfile.h"
 
 #include <cstdint>
 #include <functional>
@@ -68,6 +69,10 @@ struct ZLibEntry {
   uint32_t fileTime = 0;
   // The library as this index read it; not part of the stream form.
   FileStamp stamp;
+  // Why the library's file was not read (it then has no modules), and the
+  // path it was looked for at; not part of the stream form.
+  plat::ReadFault unread = plat::ReadFault::kNone;
+  std::string unreadPath;
   uint8_t flags = 0; // kNamesEntered, kHeadersRead
   Ta1FIFO<ZModEntry> modules;
   // Keeps this library's names apart from equal names of other libraries
@@ -148,9 +153,12 @@ void SetLibraryProgramDirectory(const std::string &dir);
 // The library names a library directory file lists, upper-cased, ".LIB"
 // added where a name has no extension; comment lines left out.
 std::vector<std::string> ListedLibraries(std::string_view libDirText);
-// 1 when the directory file cannot be found, else 0.
+// 1 when the directory file cannot be found or read, else 0. A listed
+// library that is missing or refused stays in the index without modules,
+// with the reason, for the #use that names it to report.
 int BuildLibraryIndex(const std::string &libDirFile);
-// Fills both entries from the library's text (throws on header errors).
+// Fills both entries from the library's text (throws on header errors); a
+// library that cannot be read leaves them empty with the reason.
 void ScanLibraryFile(const std::string &path, ZLibEntry &modules, ZLibEntry &descriptions);
 bool LoadLibraryIndexCache(ZLibEntry &entry, const std::string &path, std::string_view ext);
 void SaveLibraryIndexCache(const ZLibEntry &entry, const std::string &path, std::string_view ext);

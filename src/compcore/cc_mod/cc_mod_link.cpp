@@ -41,11 +41,12 @@ std::string OnDisk(const ZLibEntry &library) {
 } // namespace
 
 bool ModuleIndexLink::UseLibrary(const std::string &name, std::string &path, std::vector<ModuleSegment> &headers,
-                                 bool &alreadyUsed) {
+                                 bool &alreadyUsed, plat::ReadFault &unread) {
   ZLibEntry *library = FindUsedLibrary(name);
   if (!library)
     return false;
-  path = OnDisk(*library);
+  unread = library->unread;
+  path = unread == plat::ReadFault::kNone ? OnDisk(*library) : library->unreadPath;
   alreadyUsed = (library->flags & ZLibEntry::kHeadersRead) != 0;
   library->flags |= ZLibEntry::kHeadersRead;
   headers.clear();

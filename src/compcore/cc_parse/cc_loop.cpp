@@ -20,9 +20,10 @@
 #include "compcore/cc_stab/cc_stab.h"
 
 #include "platform/paths.h"
+#include "platform/readfile.h"
 
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 
 namespace tsw {
 
@@ -30,8 +31,9 @@ namespace {
 
 constexpr uint32_t kFreqDivisor = 614400;
 constexpr int32_t kSizeUnitsPerCode = 32;
-// An import's size word is 32 bits; its room is that and the size word.
-constexpr uint64_t kMaxImportBytes = UINT32_MAX - 4;
+// No import larger than the target's whole physical address space (20 bits)
+// can be placed.
+constexpr uint64_t kMaxImportBytes = uint64_t(1) << 20;
 
 struct LoopState {
   int32_t idBlockSize = 0;
@@ -229,41 +231,45 @@ void ImportBinaryFile() {
     return;
   }
   Cursor().Advance(1);
-  // The stream closes itself on every path out of here.
-  std::ifstream file(name, std::ios::binary);
-  if (!file)
-    file.open(plat::ProgramDirectory() + "/" + name, std::ios::binary);
+  // What is no regular file (a pipe, a device) is refused, never waited on;
+  // the program's directory is looked in only when there is no such file.
+  std::string path = name;
+  plat::OpenedFile file = plat::OpenRegularFile(path, kMaxImportBytes);
+  if (file.fault == plat::ReadFault::kMissing) {
+    path = plat::ProgramDirectory() + "/" + name;
+    file = plat::OpenRegularFile(path, kMaxImportBytes);
+  }
   SkipSpaces();
   std::string macro;
   ReadIdentifier(macro);
-  if (!file) {
+  if (file.fault == plat::ReadFault::kMissing) {
     CompileError<kMsgImportNotFound>();
+    return;
+  }
+  if (!file.file) {
+    // Named where it was looked for: a name without a folder is taken
+    // against the current one, which the user may not know.
+    RefusedFileErrorAt(CurrentSourceLine(), CurrentSourceColumn(), plat::JoinPath(plat::CurrentDirectory(), path),
+                       file.fault);
     return;
   }
   if (macro.empty()) {
     CompileError<kMsgImportIdentifier>();
     return;
   }
-  file.seekg(0, std::ios::end);
-  const std::streamoff measured = file.tellg();
-  file.seekg(0, std::ios::beg);
-  if (measured < 0 || uint64_t(measured) > kMaxImportBytes) {
-    CompileError<kMsgImportSizeChanged>();
-    return;
-  }
-  const uint32_t size = uint32_t(measured);
+  const uint32_t size = uint32_t(file.size);
   if (!ReserveXmemCode(size + 4))
     return;
   DefineMacro(macro, plat::FormatText("0x%lxL", static_cast<unsigned long>(XmemCodePhysical())));
   const uint8_t sizeBytes[4] = {uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), uint8_t(size >> 24)};
   for (uint8_t b : sizeBytes)
     EmitXmemCodeByte(b);
-  // Exactly the bytes reserved: a device or a file that grows meanwhile
-  // would otherwise be copied without end.
+  // Exactly the bytes reserved: a file that grows or shrinks meanwhile is
+  // not what was measured.
   uint32_t copied = 0;
-  for (int c; copied < size && (c = file.get()) != EOF; ++copied)
+  for (int c; copied < size && (c = std::fgetc(file.file.get())) != EOF; ++copied)
     EmitXmemCodeByte(uint8_t(c));
-  if (copied < size || file.peek() != EOF)
+  if (copied < size || std::fgetc(file.file.get()) != EOF)
     CompileError<kMsgImportSizeChanged>();
 }
 

@@ -8,6 +8,7 @@
 #include "foundation/crc16.h"
 #include "foundation/restext.h"
 #include "platform/paths.h"
+#include "platform/readfile.h"
 #include "platform/rewrite.h"
 
 #include <fmt/compile.h>
@@ -16,7 +17,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <fstream>
 #include <optional>
 #include <span>
 #include <strings.h>
@@ -564,11 +564,13 @@ std::string ImageFileBase(const std::string &programName) {
   return base;
 }
 
-std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
+// An image or part file of an earlier compile; what is no regular file of
+// an image's size is none.
+std::optional<std::vector<uint8_t>> ReadImageFile(const std::string &path) {
+  plat::FileText read = plat::ReadWholeFile(path, plat::kLargestDocument);
+  if (!read.Read())
     return std::nullopt;
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+  return std::vector<uint8_t>(read.text.begin(), read.text.end());
 }
 
 } // namespace
@@ -580,10 +582,10 @@ std::vector<std::string> ImagePartFiles(const std::string &programName) {
   size_t from = 0;
   for (size_t k = 0;; ++k) {
     const std::string partName = base + std::to_string(k);
-    std::optional<std::vector<uint8_t>> part = ReadWholeFile(partName + ".bin");
+    std::optional<std::vector<uint8_t>> part = ReadImageFile(partName + ".bin");
     if (!part)
       break;
-    if (!image && !(image = ReadWholeFile(base + ".bin")))
+    if (!image && !(image = ReadImageFile(base + ".bin")))
       break;
     auto found = std::search(image->begin() + long(from), image->end(), part->begin(), part->end());
     if (found == image->end() && !part->empty())

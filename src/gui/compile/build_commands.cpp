@@ -4,10 +4,9 @@
 #include "foundation/msgnumbers.h"
 #include "foundation/xerr.h"
 #include "platform/paths.h"
+#include "platform/readfile.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace tsw {
 namespace {
@@ -21,15 +20,14 @@ constexpr uint32_t kActivityCompiling = 5;
 
 constexpr uint32_t kBiosLoadedNoticeMs = 1500;
 
-// Runs `undo` on every way out of a scope.
+// Two kernel sources of the same text; what cannot be read is no copy.
 bool SameText(const std::string &a, const std::string &b) {
-  std::ifstream first(a, std::ios::binary), second(b, std::ios::binary);
-  if (!first || !second)
-    return false;
-  return std::equal(std::istreambuf_iterator<char>(first), std::istreambuf_iterator<char>(),
-                    std::istreambuf_iterator<char>(second), std::istreambuf_iterator<char>());
+  const plat::FileText first = plat::ReadWholeFile(a, plat::kLargestSourceFile);
+  const plat::FileText second = plat::ReadWholeFile(b, plat::kLargestSourceFile);
+  return first.Read() && second.Read() && first.text == second.text;
 }
 
+// Runs `undo` on every way out of a scope.
 template <class F> class OnExit {
 public:
   explicit OnExit(F undo) : undo_(std::move(undo)) {}

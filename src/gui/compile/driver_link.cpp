@@ -2,8 +2,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "compcore/cc_er/cc_er.h"
@@ -33,14 +31,18 @@
 #include "debugger/watcheval.h"
 #include "foundation/msgnumbers.h"
 #include "foundation/restext.h"
+#include "foundation/xerr.h"
 #include "gui/compile/compiler_editor_view.h"
 #include "gui/panes/watch_list.h"
 #include "gui/shell/shell_state.h"
 #include "platform/notify.h"
 #include "platform/pleasewait.h"
+#include "platform/readfile.h"
 
 namespace tsw {
 namespace {
+
+constexpr const char *kModule = "gui\\tswcompile";
 
 // The compiler's message boxes as the IDE's, its please-wait lines in the
 // please-wait window.
@@ -348,9 +350,13 @@ void DriverBuildTarget::OpenBiosInfo(const std::string &path) {
   if (!installed)
     return;
   installed->biosInfo.reset();
-  std::ifstream file(path, std::ios::binary);
-  if (file)
-    installed->biosInfo.emplace(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  // Without the file the BIOS compiles on what the board says; anything else
+  // in its place is named, not waited on or read without end.
+  plat::FileText read = plat::ReadWholeFile(path, plat::kLargestListFile);
+  if (read.Read())
+    installed->biosInfo.emplace(read.text.begin(), read.text.end());
+  else if (read.fault != plat::ReadFault::kMissing)
+    throw xFileOpen(RefusedFileMessage(read.fault), path.c_str(), kModule, __LINE__);
   // The BIOS compile reads its memory sizes from the same file.
   OpenRtiFile(path);
   BeginBiosCode();

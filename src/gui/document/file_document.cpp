@@ -4,11 +4,13 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <limits>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "foundation/xerr.h"
+#include "platform/readfile.h"
 
 namespace tsw::gui {
 
@@ -170,19 +172,13 @@ cBufFile::cBufFile(const std::string &name, bool untitled, DocumentOptions optio
   } else {
     name_ = NormaliseName(name);
     // Only a missing file is a new document; nothing is created to find out.
-    // Without blocking, so that a pipe or a device is refused rather than
-    // waited on.
-    int fd = open(name_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0 && errno != ENOENT)
-      throw xFileOpen(kMsgCannotOpen, name_.c_str(), kModule, __LINE__);
-    if (fd >= 0) {
-      struct stat info;
-      if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        throw xFileOpen(kMsgCannotOpen, name_.c_str(), kModule, __LINE__);
-      }
-      Load(fd);
-    }
+    // A pipe or a device is refused rather than waited on. The text is read
+    // no further than the editor's line limit, whatever the file's size.
+    plat::OpenedFile opened = plat::OpenRegularFile(name_, std::numeric_limits<uint64_t>::max());
+    if (opened.fault != plat::ReadFault::kNone && opened.fault != plat::ReadFault::kMissing)
+      throw xFileOpen(RefusedFileMessage(opened.fault), name_.c_str(), kModule, __LINE__);
+    if (opened.file)
+      Load(::fileno(opened.file.get()));
   }
   Link();
   if (debugInfo_ && !untitled_)
@@ -213,10 +209,9 @@ void cBufFile::Load(int fd) {
   }
   if (complete && !readFailed)
     complete = splitter.Finish();
-  close(fd);
   if (readFailed) {
     inUndo_ = false;
-    throw xFileOpen(kMsgCannotOpen, name_.c_str(), kModule, __LINE__);
+    throw xFileOpen(kMsgFileNotReadable, name_.c_str(), kModule, __LINE__);
   }
   if (LinesUsed() == 0) {
     InsertLines(0, 1);

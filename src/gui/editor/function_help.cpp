@@ -1,6 +1,6 @@
 #include "gui/editor/function_help.h"
 
-#include <fstream>
+#include <sstream>
 
 #include "compcore/cc_mod/cc_mod.h"
 #include "foundation/msgnumbers.h"
@@ -8,6 +8,7 @@
 #include "gui/document/text_display.h"
 #include "gui/shell/shell_state.h"
 #include "platform/paths.h"
+#include "platform/readfile.h"
 
 namespace tsw {
 namespace {
@@ -63,11 +64,12 @@ void BrowseFunctionHelp(FunctionHelpDialogs &dialogs, QWidget *parent) { BrowseA
 std::vector<std::string> ReadDescriptionBlock(const ZModEntry *entry) {
   const std::string stored = entry && entry->library ? entry->library->name.Text() : "";
   std::optional<std::string> path = stored.empty() ? std::nullopt : plat::ResolvePath(stored);
-  std::ifstream in;
-  if (path)
-    in.open(*path, std::ios::binary);
-  if (!in.is_open())
+  if (!path)
     throw xFileOpen(kMsgCannotOpen, stored.c_str(), kFunctionHelpModule, __LINE__);
+  plat::FileText library = plat::ReadWholeFile(*path, plat::kLargestSourceFile);
+  if (!library.Read())
+    throw xFileOpen(RefusedFileMessage(library.fault), path->c_str(), kFunctionHelpModule, __LINE__);
+  std::istringstream in(std::move(library.text));
   in.seekg(entry->bodyStart);
   std::vector<std::string> lines;
   size_t kept = 0;

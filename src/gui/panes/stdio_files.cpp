@@ -1,6 +1,7 @@
 #include "gui/panes/stdio_files.h"
 
 #include "gui/shell/settings.h"
+#include "platform/readfile.h"
 
 namespace tsw {
 
@@ -21,7 +22,8 @@ std::optional<uint8_t> StdioFiles::ReadInput() {
     return std::nullopt;
   if (!inputOpened_) {
     inputOpened_ = true;
-    input_.reset(std::fopen(settings_.inputPath.c_str(), "r"));
+    // A pipe or a device would hold the IDE up at every character.
+    input_ = plat::OpenRegularFile(settings_.inputPath, plat::kLargestSourceFile).file;
     if (!input_) {
       settings_.inputFromFile = false;
       return std::nullopt;

@@ -16,6 +16,7 @@
 #include "platform/notify.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "platform/readfile.h"
 
 namespace tsw {
 namespace {
@@ -181,11 +182,21 @@ bool DesktopViewer::ShowKeyword(const std::string &file, const std::string &keyw
 }
 
 // A page the desktop cannot open is shown in the IDE's own window when it
-// is one of ours; only a page that is not there fails.
+// is one of ours; only a page that is not there fails. A local page that is
+// no regular file of a page's size (a folder, a pipe) is shown nowhere, and
+// a box says why.
 bool DesktopViewer::OpenPage(const std::string &page) {
   const QUrl url = PageUrl(page);
   if (!url.isValid())
     return false;
+  if (url.isLocalFile()) {
+    const std::string file = url.toLocalFile().toStdString();
+    if (const plat::ReadFault fault = plat::CheckRegularFile(file, plat::kLargestDocument);
+        fault != plat::ReadFault::kNone) {
+      xFileOpen(RefusedFileMessage(fault), file.c_str(), kHelpModule, __LINE__).Report();
+      return true;
+    }
+  }
   if (launch_(url))
     return true;
   if (!url.isLocalFile())

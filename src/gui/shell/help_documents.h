@@ -59,11 +59,12 @@ public:
   virtual ~HelpViewer() = default;
   virtual void Close() = 0;
   // The file's contents, a numbered topic of it, or the topic a keyword
-  // leads to; false when the file could not be shown.
+  // leads to; false when the file could not be shown and nothing said so.
   virtual bool ShowContents(const std::string &file) = 0;
   virtual bool ShowContext(const std::string &file, uint32_t context) = 0;
   virtual bool ShowKeyword(const std::string &file, const std::string &keyword) = 0;
-  // A page, a local file or a web address, in the web browser.
+  // A page, a local file or a web address, in the web browser. False when
+  // it was not shown and nothing said so.
   virtual bool OpenPage(const std::string &page) = 0;
 };
 // The viewer of this system: each page goes to the program the desktop has

@@ -11,6 +11,7 @@
 
 #include "foundation/msgnumbers.h"
 #include "foundation/restext.h"
+#include "platform/readfile.h"
 
 namespace tsw {
 namespace {
@@ -21,9 +22,26 @@ constexpr const char *kContentsPage = "index.html";
 
 QString UiText(unsigned message) { return QString::fromUtf8(GetResourceString(message)); }
 
+// Pages, pictures and style sheets read as every file is: a link that leads
+// to a pipe or a device shows nothing instead of holding the IDE up.
+class PageBrowser : public QTextBrowser {
+public:
+  using QTextBrowser::QTextBrowser;
+  QVariant loadResource(int type, const QUrl &name) override {
+    if (!name.isLocalFile())
+      return QTextBrowser::loadResource(type, name);
+    plat::FileText page = plat::ReadWholeFile(name.toLocalFile().toStdString(), plat::kLargestDocument);
+    // Nothing, but a value: with none the document would open the file
+    // itself.
+    if (!page.Read())
+      return QVariant(QByteArray());
+    return QByteArray::fromStdString(page.text);
+  }
+};
+
 } // namespace
 
-cHelpWindow::cHelpWindow(QWidget *owner) : QWidget(owner, Qt::Window), owner_(owner), browser_(new QTextBrowser(this)) {
+cHelpWindow::cHelpWindow(QWidget *owner) : QWidget(owner, Qt::Window), owner_(owner), browser_(new PageBrowser(this)) {
   setObjectName("HelpWindow");
   if (!owner)
     setAttribute(Qt::WA_DeleteOnClose);

@@ -5,11 +5,10 @@
 #include <QPlainTextEdit>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "foundation/msgnumbers.h"
 #include "foundation/restext.h"
+#include "platform/readfile.h"
 
 namespace tsw {
 namespace {
@@ -22,12 +21,8 @@ public:
     widget_ = new QPlainTextEdit();
     widget_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     widget_->setReadOnly(true);
-    if (path_) {
-      std::ifstream in(*path_, std::ios::binary);
-      std::ostringstream text;
-      text << in.rdbuf();
-      widget_->setPlainText(QString::fromUtf8(text.str()));
-    }
+    if (path_)
+      widget_->setPlainText(QString::fromStdString(plat::ReadWholeFile(*path_, plat::kLargestSourceFile).text));
   }
   ~PlaceholderView() override {
     if (!widget_->parent())

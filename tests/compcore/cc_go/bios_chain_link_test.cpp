@@ -59,7 +59,7 @@ TEST_F(BiosChainLink, TheBiosChainEndsInAJumpIntoTheProgramsBehindItsPrefix) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    dir.Write("BIOS.C", std::string(c.biosSetup) + kBiosWithAChain);
+    dir.Write("BIOS.C", std::string(c.biosSetup) + kBiosWithAChain + kKernelMark);
     BiosFirstFlag() = true;
     const uint16_t status = Compile(std::string(c.programSetup) + kProgramWithAChain);
     ASSERT_EQ(status, 0) << ::testing::PrintToString(Records());

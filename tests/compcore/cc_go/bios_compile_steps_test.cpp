@@ -43,7 +43,8 @@ TEST_F(BiosCompileSteps, TheProgramsExtendedMemoryCodeStartsOnTheNextFlashSector
     SCOPED_TRACE(c.programPart);
     // The link reads the kernel's sector size from its macros.
     Assemble({.linkShell = &settings});
-    dir.Write("BIOS.C", std::string(kCorvidOrigins) + c.sectorMacro + "xmem int kernel_part(void) { return 1; }\n");
+    dir.Write("BIOS.C",
+              std::string(kCorvidOrigins) + c.sectorMacro + "xmem int kernel_part(void) { return 1; }\n" + kKernelMark);
     BiosFirstFlag() = true;
     ASSERT_EQ(Compile("#nodebug\nxmem int program_part(void) { return 2; }\n"), 0)
         << ::testing::PrintToString(Records());
@@ -103,7 +104,8 @@ TEST_F(BiosCompileSteps, ACorvidStoreThroughAPointerIsCheckedWhenTheBiosIsInclud
     FakeDirectiveShell ide;
     ide.ideBiosFlag = includeBios;
     Assemble({.directiveShell = &ide});
-    dir.Write("BIOS.C", std::string(kCorvidOrigins) + "#asm\nIOP_USE_CRV:: equ 1\nSTORE_TABLE:: equ 0C000h\n#endasm\n");
+    dir.Write("BIOS.C", std::string(kCorvidOrigins) + "#asm\nIOP_USE_CRV:: equ 1\nSTORE_TABLE:: equ 0C000h\n#endasm\n" +
+                            kKernelMark);
     BiosFirstFlag() = true;
     ASSERT_EQ(Compile("#memmap root\nint *p;\nmain() {\n  *p = 1;\n}\n"), 0) << ::testing::PrintToString(Records());
     const std::vector<uint8_t> code = FunctionCode("main").code;

@@ -1,5 +1,12 @@
 #include "compcore/compiler_fixture.h"
+#include "compcore/product_shell.h"
 #include "support/tempdir.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
 
 namespace tsw::testing {
 namespace {
@@ -13,6 +20,43 @@ TEST_F(ConfigTest, MissingFileGivesDefaults) {
   EXPECT_EQ(CompilerConfig().sym, 4000);
   EXPECT_EQ(CompilerConfig().ustk, 0x800);
   EXPECT_EQ(CompilerConfig().warn, 2);
+}
+
+// What stands in the configuration's place and is no regular file of a
+// configuration's size gives the defaults too, not a wait on a pipe nor a
+// read without end, and a box names it with the reason.
+TEST_F(ConfigTest, AFileThatCannotBeReadGivesDefaultsAndIsNamed) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char *what;
+    std::function<void(const std::string &path)> make;
+    const char *box;
+  };
+  const Case cases[] = {
+      {"a pipe", [](const std::string &path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }, "[5270 "},
+      {"a link to an endless device", [](const std::string &path) { fs::create_symlink("/dev/zero", path); },
+       "[5270 "},
+      {"a file past a configuration's size",
+       [](const std::string &path) {
+         std::ofstream(path) << "sym   = 100\n";
+         fs::resize_file(path, plat::kLargestListFile + 1);
+       },
+       "[5271 "},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    RecordedMessages output;
+    SetMessageOutput(&output);
+    const std::string path = dir / "tsw.cfg";
+    c.make(path);
+    CompilerConfig().sym = 7;
+    EXPECT_EQ(ReadCompilerConfig(path), 0);
+    EXPECT_EQ(CompilerConfig().sym, 4000);
+    EXPECT_EQ(output.boxes.size(), 1u);
+    EXPECT_EQ(output.BoxesWith(c.box + path + "]"), 1u) << ::testing::PrintToString(output.boxes);
+    SetMessageOutput(nullptr);
+  }
 }
 
 TEST_F(ConfigTest, LinesAreMatchedByTheirOwnKey) {

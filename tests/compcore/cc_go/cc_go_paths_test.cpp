@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
 namespace tsw::testing {
 namespace {
 
@@ -39,6 +43,12 @@ TEST(OpenOnSearchPath, FallsBackToTheDefaultDirectoryWhateverTheCase) {
 
   EXPECT_FALSE(OpenOnSearchPath("NONE", dir.path() + "/", "LIB", "r", 0, &found));
   EXPECT_EQ(found, dir.path() + "/NONE.LIB");
+  // What is read must be a regular file: a pipe is not waited on, a folder
+  // is no file.
+  ASSERT_EQ(::mkfifo((dir / "PIPE.LIB").c_str(), 0644), 0);
+  std::filesystem::create_directory(dir / "FOLDER.LIB");
+  EXPECT_FALSE(OpenOnSearchPath("PIPE", dir.path() + "/", "LIB", "r", 0, &found));
+  EXPECT_FALSE(OpenOnSearchPath("FOLDER", dir.path() + "/", "LIB", "r", 0, &found));
 
   std::string where;
   ASSERT_TRUE(FindOnSearchPath(where, dir.path() + "/", "lib/math.LIB", "", 0));

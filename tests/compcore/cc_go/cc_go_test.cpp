@@ -6,6 +6,8 @@
 #include "foundation/xerr.h"
 #include "support/tempdir.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <map>
 
@@ -52,7 +54,8 @@ protected:
 };
 
 // A library directory file that cannot be read, or lists no library, stops
-// the compile before it starts, with a box naming the file.
+// the compile before it starts, with a box naming the file (and why it was
+// refused); a pipe is not waited on.
 TEST_F(DriverTest, AnUnusableLibDirGivesMessageAndStatus2) {
   struct Case {
     const char *name;
@@ -60,9 +63,11 @@ TEST_F(DriverTest, AnUnusableLibDirGivesMessageAndStatus2) {
     unsigned message;
   };
   std::filesystem::create_directory(dir / "FOLDER.DIR");
+  ASSERT_EQ(::mkfifo((dir / "PIPE.DIR").c_str(), 0644), 0);
   const Case cases[] = {
       {"missing", dir / "NONE.DIR", kMsgNoLibDir},
-      {"a folder", dir / "FOLDER.DIR", kMsgNoLibDir},
+      {"a folder", dir / "FOLDER.DIR", kMsgFileNotRegular},
+      {"a pipe", dir / "PIPE.DIR", kMsgFileNotRegular},
       {"empty", dir.Write("EMPTY.DIR", ""), kMsgLibDirEmpty},
       {"comments only", dir.Write("COMMENT.DIR", "* no library\n\n"), kMsgLibDirEmpty},
   };

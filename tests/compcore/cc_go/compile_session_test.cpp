@@ -41,7 +41,7 @@ TEST_F(CompileSession, AFaultInAnyStageLeavesAsAnInternalError) {
   struct FaultyShell : DirectiveShell {
     bool IsProgramLoaded() override { throw std::runtime_error("a fault"); }
   } faulty;
-  dir.Write("BIOS.C", "int biosVariable;\n");
+  dir.Write("BIOS.C", std::string("int biosVariable;\n") + kKernelMark);
   Assemble({.directiveShell = &faulty});
   BiosFirstFlag() = true;
   EXPECT_THROW(Compile("int g;\n"), xInternal);
@@ -148,7 +148,7 @@ TEST_F(CompileSession, TheIdesChoicesBecomeTheTargetMacros) {
   for (int i = 0; i < 150; ++i)
     choosing.macros.insert(choosing.macros.end(), {"PROJECT_NAME_" + std::to_string(i), std::to_string(i)});
   choosing.macros.push_back("TRAILING_NAME");
-  dir.Write("BIOS.C", "int biosVariable;\n");
+  dir.Write("BIOS.C", std::string("int biosVariable;\n") + kKernelMark);
   Assemble({.directiveShell = &choosing});
   BiosFirstFlag() = true;
   ASSERT_EQ(Compile("#if SPEED == 9600 && _RAM_\nint fast;\n#endif\n"), 0) << ::testing::PrintToString(Records());

@@ -321,7 +321,7 @@ TEST_F(ProductCompile, MacroBodyLiteralsAreCopiedAsTheyStand) {
   // "##" in a literal pastes nothing: the library is found under the name as
   // written, not under "AB.LIB".
   dir.Write("LIB.DIR", "LIB\\DEFAULT.H\nLIB\\A##B.LIB\n");
-  dir.Write("LIB/A##B.LIB", "/*** BeginHeader */\n/*** EndHeader */\n");
+  dir.Write("LIB/A##B.LIB", "/*** beginheader */\n/*** endheader */\n");
   AssembleCompiler({.shell = &shell});
   ClearErrorList();
   Compile("#define S \"A##B.LIB\"\n#use S\nint a;\n");
@@ -351,7 +351,7 @@ TEST_F(ProductCompile, ManyMacrosOnOneLineAllExpand) {
 // After the BIOS compile that comes first, the program compile is no BIOS
 // compile, even when the shell had set the flag for a BIOS compile of its own.
 TEST_F(ProductCompile, TheBiosCompileClearsTheBiosFlag) {
-  dir.Write("BIOS.C", "int biosVariable;\n");
+  dir.Write("BIOS.C", std::string("int biosVariable;\n") + kKernelMark);
   BiosFirstFlag() = true;
   BiosCompileFlag() = true;
   EXPECT_EQ(Compile("int g;\n"), 0) << ::testing::PrintToString(Records());

@@ -44,7 +44,7 @@ protected:
 // the program compile then writes its image, the image's HEX twin and its
 // own source positions, and leaves no BIOS compile behind it.
 TEST_F(DriverCompile, BiosThenProgramToFilesWritesTheProgramsOutputsOnly) {
-  dir.Write("BIOS.C", "int biosVariable;\n");
+  dir.Write("BIOS.C", std::string("int biosVariable;\n") + kKernelMark);
   BiosFirstFlag() = true;
   ASSERT_EQ(Compile("int g;\n"), 0) << ::testing::PrintToString(Records());
 
@@ -87,7 +87,7 @@ TEST_F(DriverCompile, ABiosWithErrorsStopsTheProgramCompile) {
   EXPECT_TRUE(BiosFirstFlag());
   EXPECT_FALSE(MessageOutputQuiet());
 
-  dir.Write("BIOS.C", "int b;\n");
+  dir.Write("BIOS.C", std::string("int b;\n") + kKernelMark);
   EXPECT_EQ(Compile("int g;\n"), 0) << ::testing::PrintToString(Records());
   EXPECT_TRUE(Exists("PROG.brk"));
   EXPECT_FALSE(BiosFirstFlag());
@@ -112,7 +112,7 @@ TEST_F(DriverCompile, AFaultInTheBiosCompileLeavesTheShellAsBefore) {
   Assemble({.codeGenerator = &generator});
   shell.frame = &programFrame;
   shell.biosFrame = &biosFrame;
-  dir.Write("BIOS.C", "int b;\n");
+  dir.Write("BIOS.C", std::string("int b;\n") + kKernelMark);
   BiosFirstFlag() = true;
   EXPECT_THROW(Compile("int g;\n"), xInternal);
   EXPECT_TRUE(generator.seenInBiosCompile);
@@ -233,7 +233,7 @@ TEST_F(DriverCompile, BoardCompilesGiveTheUsersMemorySizesBack) {
   std::string header(256, '\0');
   header[2] = 0x40; // the BIOS's RAM start page
   const std::string rti = dir.Write("BIOS.rti", header);
-  dir.Write("BIOS.C", "int b;\n");
+  dir.Write("BIOS.C", std::string("int b;\n") + kKernelMark);
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     AssembleCompiler({.shell = &shell});
@@ -509,7 +509,8 @@ TEST_F(DriverCompile, TheBiosEndsInTheWayToTheProgram) {
   };
   dir.Write("BIOS.C",
             "#pragma Corvid\n#rcodorg rootcode 0 0x1000 0x1000 apply\n#rvarorg rootdata 0 0xbfff 0x1000 apply\n"
-            "int b;\n");
+            "int b;\n" +
+                std::string(kKernelMark));
   for (const Case c : {Case{false, true}, Case{true, false}}) {
     SCOPED_TRACE(c.programLoaded);
     FakeDirectiveShell loaded;

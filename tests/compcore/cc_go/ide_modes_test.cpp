@@ -52,7 +52,8 @@ TEST_F(IdeModesCompile, LocalsWithoutAClassWordInTheBiosOrALibraryWarnWhenTheIde
     SCOPED_TRACE(::testing::Message() << "setting " << c.setting << ", BIOS " << c.bios);
     modes.storageClassWarning = c.setting;
     BiosCompileFlag() = c.bios;
-    const uint16_t status = Compile(c.bios ? kKernel : "main() {\n  int mine;\n  mine = tally(2);\n}\n");
+    const uint16_t status =
+        Compile(c.bios ? kKernel + std::string(kKernelMark) : "main() {\n  int mine;\n  mine = tally(2);\n}\n");
     BiosCompileFlag() = false;
     EXPECT_EQ(status & kCompileFailedBit, 0) << ::testing::PrintToString(Records());
     EXPECT_EQ(Messages(), c.messages) << ::testing::PrintToString(Records());

@@ -13,11 +13,13 @@
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 
 namespace tsw::testing {
@@ -238,32 +240,48 @@ TEST_F(Repairs, OtherExceptionsLeaveTheCompileAsInternalErrors) {
   EXPECT_EQ(Compile("int g;\n"), 0) << ::testing::PrintToString(Records());
 }
 
-// "#ximport" copies exactly the bytes it reserved: a file whose size is
-// not what was measured (a device, a file that grows) is an error, and the
-// compile goes on.
-TEST_F(Repairs, ImportCopiesExactlyTheReservedBytes) {
+// "#ximport" copies a regular file's bytes behind their size word. What is
+// no regular file (a device, a pipe, a folder) or larger than the target's
+// address space is refused, named, without being waited on or read, and
+// the compile goes on.
+TEST_F(Repairs, ImportTakesOnlyARegularFileOfAnImportsSize) {
   struct Case {
     std::string file;
-    uint32_t bytes; // the size word and the bytes copied
+    std::optional<uint32_t> bytes; // the size word and the bytes copied
     const char *error;
   };
+  std::filesystem::create_directory(dir / "FOLDER.BIN");
+  ASSERT_EQ(::mkfifo((dir / "PIPE.BIN").c_str(), 0644), 0);
+  const std::string huge = dir.Write("HUGE.BIN", "x");
+  std::filesystem::resize_file(huge, (uint64_t(1) << 20) + 1);
   const Case cases[] = {
       {dir.Write("THREE.BIN", "abc"), 7, nullptr},
-      {"/dev/zero", 4, "[2131]"},
+      {"/dev/zero", std::nullopt, "[2150 /dev/zero]"},
+      {dir / "PIPE.BIN", std::nullopt, "[2150 PATH]"},
+      {dir / "FOLDER.BIN", std::nullopt, "[2150 PATH]"},
+      {huge, std::nullopt, "[2151 PATH]"},
   };
   const std::string next = dir.Write("EMPTY.BIN", "");
   for (const Case &c : cases) {
+    SCOPED_TRACE(c.file);
     ClearErrorList();
     Compile("#ximport \"" + c.file + "\" Z\nint after;\n#ximport \"" + next + "\" NEXT\n");
     // Each macro holds where its import starts.
     const char *start = IsMacroDefined("Z"), *end = IsMacroDefined("NEXT");
-    ASSERT_TRUE(start && end) << c.file;
-    EXPECT_EQ(std::strtoul(end, nullptr, 16) - std::strtoul(start, nullptr, 16), c.bytes) << c.file;
+    ASSERT_NE(end, nullptr);
+    ASSERT_EQ(start != nullptr, c.bytes.has_value());
+    if (start) {
+      EXPECT_EQ(std::strtoul(end, nullptr, 16) - std::strtoul(start, nullptr, 16), *c.bytes);
+    }
     std::vector<std::string> expected;
-    if (c.error)
-      expected.push_back(dir / "PROG.C" + ":1:E|PROG.C|" + c.error);
-    EXPECT_EQ(Records(), expected) << c.file;
-    EXPECT_NE(LookupSymbol("after", false, SymbolTableId::kGlobal), nullptr) << c.file;
+    if (c.error) {
+      std::string error = c.error;
+      if (const size_t at = error.find("PATH"); at != std::string::npos)
+        error.replace(at, 4, c.file);
+      expected.push_back(dir / "PROG.C" + ":1:E|PROG.C|" + error);
+    }
+    EXPECT_EQ(Records(), expected);
+    EXPECT_NE(LookupSymbol("after", false, SymbolTableId::kGlobal), nullptr);
   }
 }
 
@@ -334,7 +352,7 @@ TEST_F(Repairs, ALibraryEditedWithinTheSameSecondIsIndexedAgain) {
     fs::last_write_time(path, second + into);
   };
   dir.Write("LIB.DIR", "LIB\\DEFAULT.H\nLIB\\A.LIB\n");
-  dir.Write("BIOS.C", "int biosVariable;\n");
+  dir.Write("BIOS.C", std::string("int biosVariable;\n") + kKernelMark);
   for (bool restart : {false, true}) {
     for (const char *cache : {"LIB/A.MD1", "LIB/A.HX1"})
       fs::remove(dir / cache);
@@ -465,7 +483,7 @@ TEST_F(Repairs, EveryCompileDefinesTheTargetMacros) {
       {"IDE choices", &choosing, false, {{"NO_BIOS", "1"}, {"DEBUG_RST", "0"}, {"_OFFLINE_COMPILE_", "1"}}},
       {"after a BIOS compile", nullptr, true, {{"NO_BIOS", "0"}, {"Z180", "0"}, {"TARGETCPU", "Z180"}}},
   };
-  dir.Write("BIOS.C", "int biosVariable;\n");
+  dir.Write("BIOS.C", std::string("int biosVariable;\n") + kKernelMark);
   for (const Case &c : cases) {
     CompilerBoundaries boundaries;
     boundaries.shell = &shell;

@@ -83,7 +83,7 @@ TEST_F(Z180Layout, InitializedDataGoesWithTheCode) {
 TEST_F(Z180Layout, AProgramFollowsTheBiosFromThePageItsLastJumpReaches) {
   // Three bytes of BIOS, then its jump: the program starts on the page
   // after the next one, where that jump goes.
-  dir.Write("BIOS.C", "#asm\nkernel::\n  nop\n  nop\n  nop\n#endasm\n");
+  dir.Write("BIOS.C", "#asm\nkernel::\n  nop\n  nop\n  nop\n#endasm\n" + std::string(kKernelMark));
   BiosFirstFlag() = true;
   const uint16_t status = Compile(kFunction);
   ASSERT_EQ(status, 0) << ::testing::PrintToString(Records());

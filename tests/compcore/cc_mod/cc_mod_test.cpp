@@ -8,8 +8,12 @@
 #include "platform/paths.h"
 #include "support/tempdir.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <sstream>
 
 using namespace std::string_literals;
@@ -426,12 +430,54 @@ TEST_F(LibraryIndexTest, BiosCompileRebuildsUnlessTheCompileCommandRunsIt) {
   ResetCompileDriverModule();
 }
 
-TEST_F(LibraryIndexTest, MissingDirectoryFileOrLibrary) {
-  EXPECT_EQ(BuildLibraryIndex(dir / "NONE.DIR"), 1);
-  std::string withMissing = dir.Write("TWO.DIR", "LIB\\NOPE.LIB\nLIB\\LIBA.LIB\n");
-  ASSERT_EQ(BuildLibraryIndex(withMissing), 0);
-  EXPECT_EQ(Count(kMsgNoLibraryFile), 1);
-  EXPECT_EQ(ModuleIndex().libraries.Count(), 1u);
+TEST_F(LibraryIndexTest, MissingDirectoryFile) { EXPECT_EQ(BuildLibraryIndex(dir / "NONE.DIR"), 1); }
+
+// A listed library that is missing or no regular file of a library's size
+// is not read (a pipe is not waited on, an endless device not read): it
+// stays in the index without modules, with the reason and where it was
+// looked for, and leaves no cache. The other libraries are indexed as ever.
+TEST_F(LibraryIndexTest, ALibraryThatCannotBeReadStaysListedWithTheReason) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char *what;
+    std::function<void(const std::string &path)> make;
+    plat::ReadFault fault;
+  };
+  const Case cases[] = {
+      {"missing", [](const std::string &) {}, plat::ReadFault::kMissing},
+      {"a folder", [](const std::string &path) { fs::create_directory(path); }, plat::ReadFault::kNotRegular},
+      {"a pipe", [](const std::string &path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); },
+       plat::ReadFault::kNotRegular},
+      {"a link to an endless device", [](const std::string &path) { fs::create_symlink("/dev/zero", path); },
+       plat::ReadFault::kNotRegular},
+      {"larger than any library",
+       [](const std::string &path) {
+         std::ofstream(path) << kLibA;
+         fs::resize_file(path, plat::kLargestSourceFile + 1);
+       },
+       plat::ReadFault::kTooLarge},
+  };
+  const std::string odd = dir / "LIB/ODD.LIB";
+  const std::string listing = dir.Write("TWO.DIR", "LIB\\ODD.LIB\nLIB\\LIBA.LIB\n");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetLibraryIndexModule();
+    SetLibraryProgramDirectory(dir.path());
+    messages.clear();
+    fs::remove_all(odd);
+    c.make(odd);
+    ASSERT_EQ(BuildLibraryIndex(listing), 0);
+    const std::vector<ZLibEntry *> libraries = ModuleIndex().Libraries();
+    ASSERT_EQ(libraries.size(), 2u);
+    EXPECT_EQ(libraries[0]->unread, c.fault);
+    EXPECT_EQ(libraries[0]->unreadPath, odd);
+    EXPECT_EQ(libraries[0]->modules.Count(), 0u);
+    EXPECT_EQ(libraries[1]->unread, plat::ReadFault::kNone);
+    EXPECT_EQ(libraries[1]->modules.Count(), 2u);
+    EXPECT_EQ(Count(kMsgNoLibraryFile), c.fault == plat::ReadFault::kMissing ? 1 : 0);
+    EXPECT_FALSE(fs::exists(dir / "LIB/ODD.MD1"));
+    EXPECT_FALSE(fs::exists(dir / "LIB/ODD.HX1"));
+  }
 }
 
 } // namespace
@@ -478,17 +524,18 @@ TEST_F(LibraryIndexTest, LineSourceLinkUsesLibrariesAndLinksModules) {
   std::string path;
   std::vector<ModuleSegment> headers;
   bool alreadyUsed = true;
+  plat::ReadFault unread = plat::ReadFault::kMissing;
   // A name matches by base name, in any case and directory, and by its
   // extension when it gives one.
-  EXPECT_FALSE(link.UseLibrary("NOPE.LIB", path, headers, alreadyUsed));
-  EXPECT_FALSE(link.UseLibrary("LIBA.C", path, headers, alreadyUsed));
+  EXPECT_FALSE(link.UseLibrary("NOPE.LIB", path, headers, alreadyUsed, unread));
+  EXPECT_FALSE(link.UseLibrary("LIBA.C", path, headers, alreadyUsed, unread));
   for (const char *name : {"liba", "OTHER\\liba.lib", "libb"}) {
-    ASSERT_TRUE(link.UseLibrary(name, path, headers, alreadyUsed)) << name;
+    ASSERT_TRUE(link.UseLibrary(name, path, headers, alreadyUsed, unread)) << name;
     EXPECT_EQ(path, std::string(name) == "libb" ? libB : libA) << name;
   }
   ClearLibraryLinkMarks();
   ResetCompileDriverModule();
-  ASSERT_TRUE(link.UseLibrary("LIBA.LIB", path, headers, alreadyUsed));
+  ASSERT_TRUE(link.UseLibrary("LIBA.LIB", path, headers, alreadyUsed, unread));
   EXPECT_FALSE(alreadyUsed);
   EXPECT_EQ(path, libA);
   ASSERT_EQ(headers.size(), 2u);
@@ -499,7 +546,7 @@ TEST_F(LibraryIndexTest, LineSourceLinkUsesLibrariesAndLinksModules) {
   EXPECT_EQ(headers[1].firstLine, 8);
   EXPECT_EQ(headers[1].end, text.find("/*** endheader */\nint d;"));
   EXPECT_EQ(UsedLibraries(), (std::vector<std::string>{"LIBA.LIB"}));
-  ASSERT_TRUE(link.UseLibrary("LIBA.LIB", path, headers, alreadyUsed));
+  ASSERT_TRUE(link.UseLibrary("LIBA.LIB", path, headers, alreadyUsed, unread));
   EXPECT_TRUE(alreadyUsed);
 
   pending.names = {"d"};

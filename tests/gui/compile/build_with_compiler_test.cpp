@@ -42,6 +42,12 @@
 namespace tsw::testing {
 namespace {
 
+// One of the symbols a program's start-up needs of its kernel, which a
+// kernel must define; an equate places no byte.
+constexpr const char *kKernelMark = "#asm\nexit:: equ 0100h\n#endasm\n";
+// The kernel the tests compile: root data where the programs expect it.
+const std::string kKernelText = "#rvarorg rootdata 0 0xbfff 0x1000 apply\nint biosword;\n" + std::string(kKernelMark);
+
 // Where a kernel directory keeps the board's memory layout, and the layout
 // of a board whose extended window starts at 0xE000.
 constexpr uint16_t kDirectoryLayoutByte = 0x2C;
@@ -116,7 +122,7 @@ protected:
   // The program's text open in its editor, the board as an earlier load
   // left it; the program's path.
   std::string OpenInItsEditor(const std::string &text) {
-    const std::string bios = dir.Write("target/BIOS.C", "#rvarorg rootdata 0 0xbfff 0x1000 apply\nint biosword;\n");
+    const std::string bios = dir.Write("target/BIOS.C", kKernelText);
     window.Build().biosFileTime = target.FileTime(bios);
     const std::string program = dir.Write("prog.c", text);
     window.OpenFile(program);
@@ -276,7 +282,7 @@ TEST_F(ShellBuild, TheMessageMarkGoesWhenDebuggingBegins) {
 }
 
 TEST_F(ShellBuild, AProgramCompileStopsTheRunningProgramAndLoadsOnlyOnceItStopped) {
-  const std::string bios = dir.Write("target/BIOS.C", "#rvarorg rootdata 0 0xbfff 0x1000 apply\nint biosword;\n");
+  const std::string bios = dir.Write("target/BIOS.C", kKernelText);
   window.Build().biosFileTime = target.FileTime(bios);
   const std::string program = dir.Write("prog.c", "int a;\n");
   window.OpenFile(program);
@@ -313,7 +319,7 @@ TEST_F(ShellBuild, AProgramCompileStopsTheRunningProgramAndLoadsOnlyOnceItStoppe
 }
 
 TEST_F(ShellBuild, TheCompileStampsTheProgramOnlyWhileTheSettingAsksForIt) {
-  const std::string bios = dir.Write("target/BIOS.C", "#rvarorg rootdata 0 0xbfff 0x1000 apply\nint biosword;\n");
+  const std::string bios = dir.Write("target/BIOS.C", kKernelText);
   window.Build().biosFileTime = target.FileTime(bios);
   window.OpenFile(dir.Write("prog.c", "int a;\n"));
   for (bool stamped : {false, true}) {
@@ -365,7 +371,7 @@ TEST_F(ShellBuild, TheInformationCommandShowsTheLastCompilesFigures) {
   window.SetLanguageModule(module.get());
   numbered.Set(kMsgLinesCompiled, "lines %u");
   numbered.Set(kMsgRootDataSize, "root data %u");
-  const std::string bios = dir.Write("target/BIOS.C", "#rvarorg rootdata 0 0xbfff 0x1000 apply\nint biosword;\n");
+  const std::string bios = dir.Write("target/BIOS.C", kKernelText);
   window.Build().biosFileTime = target.FileTime(bios);
   window.OpenFile(dir.Write("prog.c", "int a;\nlong b;\n\n"));
   AfterAnEarlierLoad();
@@ -406,7 +412,8 @@ TEST_F(ShellBuild, ALinkFailureDuringACompileSaysWhatTheCompileWasDoing) {
   ASSERT_NE(english, nullptr) << error;
   constexpr uint32_t kCodeOrigin = 0x6000;
   const std::string bios = dir.Write("target/BIOS.C", "#rcodorg rootcode 0 0x6000 0x1000 apply\n"
-                                                      "#rvarorg rootdata 0 0xbfff 0x1000 apply\nint biosword;\n");
+                                                      "#rvarorg rootdata 0 0xbfff 0x1000 apply\nint biosword;\n" +
+                                                          std::string(kKernelMark));
   window.Build().biosFileTime = target.FileTime(bios);
   // The board's library has no bound check.
   dir.Write("tsw.cfg", "index = 0\n");

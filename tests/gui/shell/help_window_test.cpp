@@ -11,6 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include <string>
 #include <vector>
 
@@ -110,6 +115,43 @@ TEST_F(HelpWindowInIde, ADialogsHelpIsUsableWhileTheDialogRuns) {
     EXPECT_EQ(Shown(*noLauncher.Window()), "ide.html#options-editor");
     EXPECT_EQ(noLauncher.Window()->parentWidget(), app.MainFrame());
     EXPECT_TRUE(noLauncher.Window()->isVisible());
+  });
+  SetHelpViewer(nullptr);
+}
+
+// A help file that is no page (a folder, a pipe) is said in a box that
+// names it, and nothing opens: nothing is handed to the desktop, no empty
+// help window. A page's picture that is a pipe shows nothing, without
+// holding the IDE up.
+TEST_F(HelpWindowInIde, AHelpFileThatIsNoPageIsSaidAndNothingOpens) {
+  std::vector<std::string> launched;
+  DesktopViewer noLauncher([&](const QUrl &url) {
+    launched.push_back(url.toString().toStdString());
+    return false;
+  });
+  SetHelpViewer(&noLauncher);
+  const std::string folder = sources / "help";
+  std::filesystem::create_directory(folder);
+  const std::string pipe = sources / "help.html";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  for (const std::string &file : {folder, pipe}) {
+    SCOPED_TRACE(file);
+    std::filesystem::create_directories(home.Base());
+    std::ofstream(home.Base() + "/7.06P.ini") << "[Tessel C Personality]\nHelpFile=" << file << "\n";
+    Run({}, [&](tswApp &app) {
+      notifier.boxes.clear();
+      EXPECT_TRUE(app.MainFrame()->Router().Dispatch(cmd::kHelpContents));
+    });
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Cannot read '" + file + "': it is not a regular file."});
+    EXPECT_EQ(launched, std::vector<std::string>{});
+    EXPECT_EQ(noLauncher.Window(), nullptr);
+  }
+  const std::string page = sources.Write("page.html", "<html><head><title>Page</title></head><body>"
+                                                      "<p>words</p><img src=\"help.html\"></body></html>");
+  Run({}, [&](tswApp &) {
+    ASSERT_TRUE(noLauncher.OpenPage(page));
+    ASSERT_NE(noLauncher.Window(), nullptr);
+    EXPECT_NE(noLauncher.Window()->Browser().toPlainText().toStdString().find("words"), std::string::npos);
   });
   SetHelpViewer(nullptr);
 }

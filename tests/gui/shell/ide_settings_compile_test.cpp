@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -347,6 +349,42 @@ TEST_F(IdeSettings, CompileWithoutABoardOffersTheBoardConnectedLast) {
   EXPECT_EQ(offered, (std::vector<std::string>{"1", "4660: the board connected last"}));
   EXPECT_EQ(said, std::vector<std::string>{"the board connected"});
   EXPECT_EQ(stored, 4660);
+}
+
+// A library the library directory file lists that is a pipe or links to an
+// endless device holds up neither the start (no wait, no memory flood) nor
+// the compile, which names the library and the reason where it is used.
+TEST_F(IdeSettings, ALibraryThatCannotBeReadIsNamedByTheCompileAndTheStartGoesOn) {
+  namespace fs = std::filesystem;
+  const std::string library = sources / "lib";
+  fs::create_directory(library);
+  for (const fs::directory_entry &file : fs::directory_iterator(std::string(TSW_SOURCE_DIR) + "/target")) {
+    const std::string extension = file.path().extension().string();
+    if (extension == ".LIB" || extension == ".H" || extension == ".DIR")
+      fs::copy_file(file.path(), library + "/" + file.path().filename().string());
+  }
+  WriteSettings("[Tessel C]\nUserLibEnabled=1\n[Corvid Specific File Locations]\nUserLibDir=" + library + "/LIB.DIR\n");
+  const std::string program = sources.Write("print.c", kPrintingProgram);
+  const std::string stdio = library + "/STDIO.LIB";
+  for (const char *what : {"a pipe", "a link to an endless device"}) {
+    SCOPED_TRACE(what);
+    fs::remove(stdio);
+    if (std::string(what) == "a pipe")
+      ASSERT_EQ(::mkfifo(stdio.c_str(), 0644), 0);
+    else
+      fs::create_symlink("/dev/zero", stdio);
+    bool started = false;
+    std::vector<std::string> rows;
+    Run({program}, [&](tswApp &app) {
+      started = true;
+      CompileWithoutABoard(app);
+      rows = MessageRows(app);
+    });
+    EXPECT_TRUE(started);
+    EXPECT_EQ(RowsWith(rows, "DEFAULT.H", "cannot read " + stdio + ": it is not a regular file"), 1u)
+        << ::testing::PrintToString(rows);
+    EXPECT_FALSE(fs::exists(sources / "print.bin"));
+  }
 }
 
 } // namespace

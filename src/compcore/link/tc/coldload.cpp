@@ -14,7 +14,9 @@
 #include "compcore/link/targetinfo.h"
 #include "compcore/link/targetmem.h"
 #include "compcore/link/tc/serial.h"
+#include "foundation/xerr.h"
 #include "platform/file_handle.h"
+#include "platform/readfile.h"
 #include "platform/ticks.h"
 
 namespace tsw {
@@ -31,6 +33,17 @@ constexpr uint32_t kBitsPerByte = 10;
 const ADDR24 kBaudSwitch = MakeAddr24(0, 0x4001);
 
 std::string LoaderPath(const std::string &setting) { return Host().ProgramDirectory() + setting; }
+
+// The loader file, or nothing after a box that names it: missing, or refused
+// as no regular file of a loader's size.
+plat::FilePtr OpenLoaderFile(const std::string &path) {
+  plat::OpenedFile opened = plat::OpenRegularFile(path, plat::kLargestListFile);
+  if (opened.fault == plat::ReadFault::kMissing)
+    Host().ShowMessage(kMsgLoaderMissing, path);
+  else if (!opened.file)
+    Host().ShowMessage(RefusedFileMessage(opened.fault), path);
+  return std::move(opened.file);
+}
 
 bool SendBytes(std::initializer_list<uint8_t> bytes) {
   for (uint8_t b : bytes)
@@ -146,10 +159,9 @@ void ResetTargetForColdLoad() {
 
 void ColdLoadTarget() {
   std::string path = LoaderPath(Host().ColdLoaderSetting());
-  plat::FilePtr file(std::fopen(path.c_str(), "rb"));
+  plat::FilePtr file = OpenLoaderFile(path);
   if (!file) {
     Host().SetBiosImageMode(false);
-    Host().ShowMessage(kMsgLoaderMissing, path);
     return;
   }
   // Any failure below leaves the board unloaded.
@@ -185,11 +197,9 @@ void ColdLoadTarget() {
 
 bool SendLoaderBlock() {
   std::string path = LoaderPath(Host().PilotBiosSetting());
-  plat::FilePtr file(std::fopen(path.c_str(), "rb"));
-  if (!file) {
-    Host().ShowMessage(kMsgLoaderMissing, path);
+  plat::FilePtr file = OpenLoaderFile(path);
+  if (!file)
     return false;
-  }
   if (std::fseek(file.get(), long(kLoaderBlockStart), SEEK_SET) != 0)
     return true;
   for (uint32_t at = kLoaderBlockStart; at < kLoaderBlockEnd; ++at) {

@@ -18,6 +18,7 @@
 #include "foundation/xerr.h"
 #include "platform/file_handle.h"
 #include "platform/format.h"
+#include "platform/readfile.h"
 
 namespace tsw {
 
@@ -158,7 +159,7 @@ void SendImage(std::FILE *file, uint32_t size) {
 void DownloadProgramTcp() {
   completed = false;
   CloseBinImageFile();
-  plat::FilePtr file(std::fopen(BinImagePath().c_str(), "rb"));
+  plat::FilePtr file = plat::OpenRegularFile(BinImagePath(), plat::kLargestDocument).file;
   if (!file)
     throw xTCErr(kMsgTcpDownloadFailed, kModuleTcs, __LINE__);
   std::fseek(file.get(), 0, SEEK_END);

@@ -103,7 +103,7 @@ TEST_F(DeclLocals, BiosLocalsWithoutClassWordWarnWhenTheIdeAsks) {
     ide.on = c.warn;
     BiosCompileFlag() = true;
     LocalClasses().fragmentCompile = c.fragment;
-    Compile(frames + c.program);
+    Compile(frames + c.program + kKernelMark);
     EXPECT_EQ(Messages(), c.messages) << c.program << ::testing::PrintToString(Records());
   }
 }
