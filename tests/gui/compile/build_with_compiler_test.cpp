@@ -488,7 +488,8 @@ TEST_F(ShellBuild, OnlyTheKernelsCodeFramesArePausedForTheBoardsFlash) {
   constexpr uint32_t kCodeOrigin = 0x6000, kStartFlag = 0x4001;
   dir.Write("target/BIOS.C", "#rcodorg rootcode 0 0x6000 0x1000 apply\n#rvarorg rootdata 0 0xbfff 0x1000 apply\n"
                              "const char biostable[600] = \"x\";\nint biosword;\nint twice(int a) { return a + a; }\n"
-                             "int sum(int a) { return twice(a) + twice(a + 1) + twice(a + 2); }\n");
+                             "int sum(int a) { return twice(a) + twice(a + 1) + twice(a + 2); }\n" +
+                                 std::string(kKernelMark));
   // The board's library has no bound check.
   dir.Write("tsw.cfg", "index = 0\n");
   window.OpenFile(dir.Write("prog.c", "const char table[600] = \"x\";\nint total;\nmain()\n{\n  int i;\n"
