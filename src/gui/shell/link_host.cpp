@@ -1,5 +1,6 @@
 #include "gui/shell/link_host.h"
 
+#include "compcore/link/tc/coldload.h"
 #include "foundation/msgnumbers.h"
 #include "foundation/restext.h"
 #include "gui/dialogs/dialog_control.h"
@@ -25,12 +26,24 @@ bool ShellLinkHost::ZeroPadBinFile() { return settings_.compiler.zeroPadBinFile;
 std::string ShellLinkHost::ColdLoaderSetting() { return settings_.locations.coldloader; }
 std::string ShellLinkHost::PilotBiosSetting() { return settings_.locations.pilotBios; }
 
+std::string ShellLinkHost::LoaderFileText(unsigned message, LoaderFile file) {
+  const char *key = file == LoaderFile::ColdLoader ? kColdloaderKey : kPilotBiosKey;
+  return plat::FormatText(GetResourceString(message), plat::NativePath(LoaderFilePath(file, *this)), key,
+                          kFileLocationsSection, settings_.FilePath());
+}
+
+std::optional<std::string> ShellLinkHost::MissingLoaderNote() {
+  if (std::optional<LoaderFile> missing = UnreadableLoaderFile(*this))
+    return LoaderFileText(kMsgNoLoaderNoBoard, *missing);
+  return std::nullopt;
+}
+
 void ShellLinkHost::ShowMessage(uint32_t message, const std::string &argument) {
   if (message == kMsgLoaderMissing) {
     // The file, and the setting that names it, to be put right.
-    const char *key = argument == ProgramDirectory() + ColdLoaderSetting() ? kColdloaderKey : kPilotBiosKey;
-    ShowText(plat::FormatText(GetResourceString(kMsgLoaderSetting), plat::NativePath(argument), key,
-                              kFileLocationsSection, settings_.FilePath()));
+    const LoaderFile file =
+        argument == LoaderFilePath(LoaderFile::ColdLoader, *this) ? LoaderFile::ColdLoader : LoaderFile::PilotBios;
+    ShowText(LoaderFileText(kMsgLoaderSetting, file));
     return;
   }
   ShowText(NumberedText(message, argument));

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "compcore/link/linkhost.h"
@@ -15,6 +16,7 @@ namespace tsw {
 
 class Settings;
 class cTCPPassPhraseControl;
+enum class LoaderFile : uint8_t;
 
 class ShellLinkHost : public LinkHost {
 public:
@@ -31,6 +33,10 @@ public:
   std::string PilotBiosSetting() override;
   void ShowMessage(uint32_t message, const std::string &argument) override;
   void ShowText(const std::string &text) override;
+  // Without both loader files no cold load can bring a board up: the note
+  // that names the missing one and the setting that names it; none when
+  // both are there.
+  std::optional<std::string> MissingLoaderNote();
 
   void Pump() override;
   unsigned PumpDepth() override;
@@ -53,6 +59,10 @@ public:
   std::function<void(const uint8_t *bytes, unsigned count)> stdioSink;
 
 private:
+  // `message` with the loader file, the setting that names it, its section
+  // and the settings file.
+  std::string LoaderFileText(unsigned message, LoaderFile file);
+
   Settings &settings_;
   std::string programDirectory_;
 };

@@ -43,14 +43,14 @@ plat::Answer ToAnswer(int button) {
 
 } // namespace
 
-plat::Answer QtNotifier::MessageBox(const std::string &title, const std::string &text, plat::Buttons buttons,
-                                    plat::Icon icon) {
+plat::Answer QtNotifier::ShowBox(const std::string &title, const std::string &text, plat::Buttons buttons,
+                                 plat::Icon icon) {
   QMessageBox box(ToIcon(icon), QString::fromUtf8(title), QString::fromUtf8(text), ToButtons(buttons),
                   QApplication::activeWindow());
   return ToAnswer(box.exec());
 }
 
-void QtNotifier::StatusText(const std::string &text) {
+void QtNotifier::ShowStatus(const std::string &text) {
   if (cStatBar *bar = Shell().statusBar)
     bar->ShowMessage(text);
 }

@@ -15,6 +15,7 @@
 #include "compcore/link/targetmem.h"
 #include "compcore/link/tc/serial.h"
 #include "platform/file_handle.h"
+#include "platform/paths.h"
 #include "platform/ticks.h"
 
 namespace tsw {
@@ -29,8 +30,6 @@ constexpr uint32_t kAfterLoad = 55;
 constexpr uint32_t kHandOverSettle = 500;
 constexpr uint32_t kBitsPerByte = 10;
 const ADDR24 kBaudSwitch = MakeAddr24(0, 0x4001);
-
-std::string LoaderPath(const std::string &setting) { return Host().ProgramDirectory() + setting; }
 
 bool SendBytes(std::initializer_list<uint8_t> bytes) {
   for (uint8_t b : bytes)
@@ -64,6 +63,18 @@ std::array<uint8_t, 3> ReadTriplet(std::FILE *f) {
 }
 
 } // namespace
+
+std::string LoaderFilePath(LoaderFile file, LinkHost &host) {
+  const std::string setting = file == LoaderFile::ColdLoader ? host.ColdLoaderSetting() : host.PilotBiosSetting();
+  return plat::JoinPath(host.ProgramDirectory(), setting);
+}
+
+std::optional<LoaderFile> UnreadableLoaderFile(LinkHost &host) {
+  for (LoaderFile file : {LoaderFile::ColdLoader, LoaderFile::PilotBios})
+    if (!plat::CanRead(LoaderFilePath(file, host)))
+      return file;
+  return std::nullopt;
+}
 
 bool SerialSendByte(uint8_t byte) {
   plat::SerialPort *port = SerialPortHandle();
@@ -145,7 +156,7 @@ void ResetTargetForColdLoad() {
 }
 
 void ColdLoadTarget() {
-  std::string path = LoaderPath(Host().ColdLoaderSetting());
+  std::string path = LoaderFilePath(LoaderFile::ColdLoader, Host());
   plat::FilePtr file(std::fopen(path.c_str(), "rb"));
   if (!file) {
     Host().SetBiosImageMode(false);
@@ -184,7 +195,7 @@ void ColdLoadTarget() {
 }
 
 bool SendLoaderBlock() {
-  std::string path = LoaderPath(Host().PilotBiosSetting());
+  std::string path = LoaderFilePath(LoaderFile::PilotBios, Host());
   plat::FilePtr file(std::fopen(path.c_str(), "rb"));
   if (!file) {
     Host().ShowMessage(kMsgLoaderMissing, path);
