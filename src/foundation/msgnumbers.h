@@ -537,8 +537,8 @@ inline constexpr unsigned kMsgStatReadOnly = 5264;  // "Read only"
 // A cold load whose file is missing: the file, the setting, its section
 // and the settings file.
 inline constexpr unsigned kMsgLoaderSetting = 5265; // "Cannot open the loader file '%s'. ... %s, section [%s] of %s."
-// Start-up on a serial port without the loader files: the file, the
-// setting, its section and the settings file, in the status bar.
-inline constexpr unsigned kMsgNoLoaderNoBoard = 5270; // "No board was looked for: the loader file %s is not there; ..."
+// Start-up on a serial port without the loader files, in the status bar:
+// the setting that names the missing file, and the file.
+inline constexpr unsigned kMsgNoLoaderNoBoard = 5270; // "No board was looked for: the loader file of the setting %s ..."
 
 } // namespace tsw

@@ -12,6 +12,11 @@
 #include "platform/pleasewait.h"
 
 namespace tsw {
+namespace {
+
+const char *LoaderSettingKey(LoaderFile file) { return file == LoaderFile::ColdLoader ? kColdloaderKey : kPilotBiosKey; }
+
+} // namespace
 
 std::string NumberedText(uint32_t message, const std::string &argument) {
   const char *text = GetResourceString(unsigned(message));
@@ -26,16 +31,12 @@ bool ShellLinkHost::ZeroPadBinFile() { return settings_.compiler.zeroPadBinFile;
 std::string ShellLinkHost::ColdLoaderSetting() { return settings_.locations.coldloader; }
 std::string ShellLinkHost::PilotBiosSetting() { return settings_.locations.pilotBios; }
 
-std::string ShellLinkHost::LoaderFileText(unsigned message, LoaderFile file) {
-  const char *key = file == LoaderFile::ColdLoader ? kColdloaderKey : kPilotBiosKey;
-  return plat::FormatText(GetResourceString(message), plat::NativePath(LoaderFilePath(file, *this)), key,
-                          kFileLocationsSection, settings_.FilePath());
-}
-
 std::optional<std::string> ShellLinkHost::MissingLoaderNote() {
-  if (std::optional<LoaderFile> missing = UnreadableLoaderFile(*this))
-    return LoaderFileText(kMsgNoLoaderNoBoard, *missing);
-  return std::nullopt;
+  const std::optional<LoaderFile> missing = UnreadableLoaderFile(*this);
+  if (!missing)
+    return std::nullopt;
+  return FormatMessage<kMsgNoLoaderNoBoard>(std::string(LoaderSettingKey(*missing)),
+                                            plat::NativePath(LoaderFilePath(*missing, *this)));
 }
 
 void ShellLinkHost::ShowMessage(uint32_t message, const std::string &argument) {
@@ -43,7 +44,8 @@ void ShellLinkHost::ShowMessage(uint32_t message, const std::string &argument) {
     // The file, and the setting that names it, to be put right.
     const LoaderFile file =
         argument == LoaderFilePath(LoaderFile::ColdLoader, *this) ? LoaderFile::ColdLoader : LoaderFile::PilotBios;
-    ShowText(LoaderFileText(kMsgLoaderSetting, file));
+    ShowText(FormatMessage<kMsgLoaderSetting>(plat::NativePath(argument), std::string(LoaderSettingKey(file)),
+                                              std::string(kFileLocationsSection), settings_.FilePath()));
     return;
   }
   ShowText(NumberedText(message, argument));

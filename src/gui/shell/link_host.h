@@ -16,7 +16,6 @@ namespace tsw {
 
 class Settings;
 class cTCPPassPhraseControl;
-enum class LoaderFile : uint8_t;
 
 class ShellLinkHost : public LinkHost {
 public:
@@ -59,10 +58,6 @@ public:
   std::function<void(const uint8_t *bytes, unsigned count)> stdioSink;
 
 private:
-  // `message` with the loader file, the setting that names it, its section
-  // and the settings file.
-  std::string LoaderFileText(unsigned message, LoaderFile file);
-
   Settings &settings_;
   std::string programDirectory_;
 };

@@ -106,7 +106,7 @@ TEST_F(Ide, AStartWithoutTheLoaderFilesLooksForNoBoardAndNamesTheSetting) {
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
     EXPECT_EQ(note.rfind("No board was looked for", 0), 0u) << note;
     EXPECT_NE(note.find(c.file), std::string::npos) << note;
-    EXPECT_NE(note.find(std::string("setting ") + c.setting + ","), std::string::npos) << note;
+    EXPECT_NE(note.find(std::string("setting ") + c.setting + " "), std::string::npos) << note;
   }
 }
 
