@@ -601,7 +601,7 @@ inline constexpr MessageSignature kMessageSignatures[] = {
     {5263, U::kTitle, {A::kText}},
     {5264, U::kUiText, {}},
     {5265, U::kMessageBox, {A::kText, A::kText, A::kText, A::kText}},
-    {5270, U::kUiText, {A::kText, A::kText}},
+    {5266, U::kUiText, {A::kText, A::kText}},
     {11040, U::kExceptionText, {}},
     {11041, U::kExceptionText, {}},
     {11042, U::kExceptionText, {}},

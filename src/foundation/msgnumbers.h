@@ -539,6 +539,6 @@ inline constexpr unsigned kMsgStatReadOnly = 5264;  // "Read only"
 inline constexpr unsigned kMsgLoaderSetting = 5265; // "Cannot open the loader file '%s'. ... %s, section [%s] of %s."
 // Start-up on a serial port without the loader files, in the status bar:
 // the setting that names the missing file, and the file.
-inline constexpr unsigned kMsgNoLoaderNoBoard = 5270; // "No board was looked for: the loader file of the setting %s ..."
+inline constexpr unsigned kMsgNoLoaderNoBoard = 5266; // "No board was looked for: the loader file of the setting %s ..."
 
 } // namespace tsw
