@@ -85,6 +85,8 @@ std::string RunTimeErrorText(uint16_t hl, uint16_t hlAlternate);
 TargetRegisterFrame &ProgramFrame();
 uint8_t EngineRunState();
 const ExecutionMarker &ExecutionMarkerInUse();
+// Debugging ends: the execution position's mark leaves its editor.
+void RemoveExecutionMarker();
 
 // ---- breakpoints -----------------------------------------------------------
 

@@ -149,6 +149,8 @@ public:
   virtual void RemoveColorRange(const std::string &file, TextPosition at) = 0;
   virtual void ClearColorRanges(const std::string &file) = 0;
   virtual void SetEditorCursor(const std::string &file, TextPosition at) = 0;
+  // Scrolls the file's editor to show the position; the caret stays.
+  virtual void ShowEditorPosition(const std::string &file, TextPosition at) = 0;
   virtual void BringEditorToTop(const std::string &file) = 0;
   // The active editor's file and caret; nothing when no editor is active.
   virtual std::optional<std::pair<std::string, TextPosition>> ActiveEditorCaret() = 0;

@@ -93,7 +93,7 @@ void AfterRunCommand() {
   Ui().SetRunState(MainRunState::Running);
   if (DebugListingPane *pane = Ui().AssemblyPane())
     pane->ClearColorRanges();
-  MarkerOff(Engine().marker.file);
+  RemoveExecutionMarker();
 }
 
 void MarkBreakpointsInEditor(const std::string &file) {
@@ -133,6 +133,8 @@ void PutBackKeptTraps() {
 }
 
 } // namespace
+
+void RemoveExecutionMarker() { MarkerOff(Engine().marker.file); }
 
 std::string RunTimeErrorText(uint16_t hl, uint16_t hlAlternate) {
   uint8_t code = uint8_t(hl);
@@ -414,7 +416,11 @@ void RefreshDebugWindows() {
   MarkerOff(where->file);
   marker.marked = true;
   marker.position = at;
-  if (!Ui().RefreshFollowsReset())
+  // After a reset the caret stays where the user left it; the stop is
+  // shown all the same.
+  if (Ui().RefreshFollowsReset())
+    Ui().ShowEditorPosition(where->file, at);
+  else
     Ui().SetEditorCursor(where->file, at);
   marker.file = where->file;
   Ui().RemoveColorRange(where->file, at);

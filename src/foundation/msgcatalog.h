@@ -611,6 +611,7 @@ inline constexpr MessageSignature kMessageSignatures[] = {
     {5263, U::kTitle, {A::kText}},
     {5264, U::kUiText, {}},
     {5265, U::kMessageBox, {A::kText, A::kText, A::kText, A::kText}},
+    {5266, U::kUiText, {A::kText, A::kText}},
     {5270, U::kMessageBox, {A::kText}},
     {5271, U::kMessageBox, {A::kText}},
     {5272, U::kMessageBox, {A::kText}},

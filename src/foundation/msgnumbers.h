@@ -556,5 +556,8 @@ inline constexpr unsigned kMsgFileMissing = 5273;       // "Cannot read '%s': th
 // defines nothing a program needs of it.
 inline constexpr unsigned kMsgLibraryHoldsNoModule = 3036; // "library %s holds no module: nothing of it can be used"
 inline constexpr unsigned kMsgKernelDefinesNothing = 2154; // "the kernel %s defines none of the symbols..."
+// Start-up on a serial port without the loader files, in the status bar:
+// the setting that names the missing file, and the file.
+inline constexpr unsigned kMsgNoLoaderNoBoard = 5266; // "No board was looked for: the loader file of the setting %s ..."
 
 } // namespace tsw

@@ -30,10 +30,12 @@ unsigned gTraceCount = 0;
 constexpr std::array<uint32_t, 8> kActivityMessages = {11040, 11041, 11042, 11043,
                                                         11045, 11044, 11047, 11046};
 
+// A report shows a message without its help part: what a report adds
+// after the message (position, trace, address) stays in the box.
 std::string LoadText(uint32_t id, int size) {
   std::vector<char> buf(size_t(size), '\0');
   LoadResourceString(id, buf.data(), size);
-  return std::string(buf.data());
+  return std::string(plat::WithoutHelpPart(buf.data()));
 }
 
 std::string Cut(std::string text, unsigned size) {

@@ -6,18 +6,26 @@ namespace tsw::plat {
 namespace {
 
 class StderrNotifier : public Notifications {
-public:
-  Answer MessageBox(const std::string &title, const std::string &text, Buttons buttons, Icon) override {
+protected:
+  Answer ShowBox(const std::string &title, const std::string &text, Buttons buttons, Icon) override {
     std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
     return FirstButton(buttons);
   }
-  void StatusText(const std::string &) override {}
+  void ShowStatus(const std::string &) override {}
 };
 
 StderrNotifier stderrNotifier;
 Notifications *current = &stderrNotifier;
 
 } // namespace
+
+std::string_view WithoutHelpPart(std::string_view text) { return text.substr(0, text.find(kHelpSeparator)); }
+
+Answer Notifications::MessageBox(const std::string &title, const std::string &text, Buttons buttons, Icon icon) {
+  return ShowBox(std::string(WithoutHelpPart(title)), std::string(WithoutHelpPart(text)), buttons, icon);
+}
+
+void Notifications::StatusText(const std::string &text) { ShowStatus(std::string(WithoutHelpPart(text))); }
 
 Answer FirstButton(Buttons buttons) {
   switch (buttons) {
@@ -33,8 +41,7 @@ Answer FirstButton(Buttons buttons) {
   return IDOK;
 }
 
-Answer RecordingNotifier::MessageBox(const std::string &title, const std::string &text, Buttons buttons,
-                                     Icon icon) {
+Answer RecordingNotifier::ShowBox(const std::string &title, const std::string &text, Buttons buttons, Icon icon) {
   boxes.push_back({title, text, buttons, icon});
   if (answers.empty())
     return FirstButton(buttons);

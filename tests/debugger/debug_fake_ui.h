@@ -95,6 +95,9 @@ public:
   void SetEditorCursor(const std::string &file, TextPosition at) override {
     Record(fmt::format("caret {} {}", file, PositionText(at)));
   }
+  void ShowEditorPosition(const std::string &file, TextPosition at) override {
+    Record(fmt::format("show {} {}", file, PositionText(at)));
+  }
   void BringEditorToTop(const std::string &file) override { Record("top " + file); }
   std::optional<std::pair<std::string, TextPosition>> ActiveEditorCaret() override { return activeCaret; }
   uint16_t EditorLineOf(const std::string &, uint16_t line) override { return line; }

@@ -31,7 +31,8 @@ protected:
                                 {5080, " [write %d:%d]"},
                                 {11040, "Idle: "},
                                 {11045, "Loading: "},
-                                {7000, "Plain text."}});
+                                {7000, "Plain text."},
+                                {7001, "Board silent.\a\aCheck the cable."}});
     SetMessageTexts(&texts);
     plat::SetTickSource(&ticks);
     plat::SetNotifier(&notifier);
@@ -69,6 +70,20 @@ TEST_F(XErrTest, VerboseReportShowsPositionThenEarlierExceptionsNewestFirst) {
   EXPECT_EQ(notifier.boxes[0].text, "Plain text.\nFile: c, Line: 3\nb,2,-10\na,1,-15");
   EXPECT_EQ(notifier.boxes[0].buttons, plat::Buttons::Ok);
   EXPECT_EQ(ErrorTraceCount(), 0u);
+}
+
+// A report shows the message without its help part, and what it adds
+// after the message stays.
+TEST_F(XErrTest, AReportLeavesOutTheMessagesHelpAndKeepsWhatFollows) {
+  VerboseReports = true;
+  xErr(7001, "gui\\tswapp", 9).Report();
+  VerboseReports = false;
+  CurrentActivity = kActivityWritingToBoard;
+  LinkTransfer = {true, true, MakeAddr24(0, 0x1234)};
+  xTCErr(7001, "compcore\\tc", 4).Report();
+  ASSERT_EQ(notifier.boxes.size(), 2u);
+  EXPECT_EQ(notifier.boxes[0].text, "Board silent.\nFile: gui/tswapp, Line: 9");
+  EXPECT_EQ(notifier.boxes[1].text, "Loading: Board silent. [write 0:4660]");
 }
 
 TEST_F(XErrTest, TraceKeepsTheFirstTwentyAndStartsAgainAfterAReport) {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,7 +19,9 @@
 #include "gui/shell/commands.h"
 #include "gui/shell/main_frame.h"
 #include "gui/shell/resource_builder.h"
+#include "gui/shell/settings.h"
 #include "platform/notify.h"
+#include "platform/profile.h"
 #include "platform/serialport.h"
 #include "settings_fixture.h"
 #include "shell_fakes.h"
@@ -45,13 +48,23 @@ protected:
     argv.push_back(nullptr);
     RunOptions options;
     options.notifier = &notifier;
-    options.boardPort = board.Opener();
+    options.boardPort = boardPort ? boardPort : board.Opener();
     options.serialDevicePresent = board.Presence();
     options.started = [&](tswApp &app) {
       check(app);
       app.MainFrame()->close();
     };
     return RunTsw(int(argv.size() - 1), argv.data(), options);
+  }
+  // The board maker's loader files, which do not ship: written beside the
+  // sources and named by the settings, both or the cold loader alone.
+  void GiveLoaderFiles(bool pilotToo = true) {
+    const std::string file = SettingsFilePath("7.06P");
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    const std::string cold = sources.Write("cold.bin", "\x80$\x80");
+    const std::string pilot = pilotToo ? sources.Write("pilot.bin", "pilot") : sources / "pilot.bin";
+    plat::WritePrivateProfileString(kFileLocationsSection, kColdloaderKey, cold.c_str(), file);
+    plat::WritePrivateProfileString(kFileLocationsSection, kPilotBiosKey, pilot.c_str(), file);
   }
   std::vector<std::string> BoxTexts() const {
     std::vector<std::string> texts;
@@ -65,6 +78,8 @@ protected:
   TempDir sources;
   plat::RecordingNotifier notifier;
   NoBoardAttached board;
+  // The serial port's board, when it is not `board`.
+  driver::BoardPortOpener boardPort;
 };
 
 // Acts on the modal dialog the next command opens, then presses OK.

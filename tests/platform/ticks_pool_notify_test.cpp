@@ -105,5 +105,31 @@ TEST(Notify, RecordingNotifierAnswersFromItsScript) {
   EXPECT_EQ(recorder.statusTexts, std::vector<std::string>{"Compiling"});
 }
 
+// Whoever shows a box or a status text, the help part of a message's text
+// never reaches it: everything from the first pair of BEL characters goes.
+TEST(Notify, BoxesAndStatusTextsStopAtTheHelpSeparator) {
+  struct Case {
+    std::string given, shown;
+  } cases[] = {
+      {"No help.", "No help."},
+      {"Cold load failed.\a\aCheck the cable.", "Cold load failed."},
+      {"One\a\aTwo\a\aThree", "One"},
+      {"\a\aOnly help", ""},
+      {"A lone \a bell stays.", "A lone \a bell stays."},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.shown);
+    RecordingNotifier recorder;
+    SetNotifier(&recorder);
+    Notifier().MessageBox(c.given, c.given, Buttons::Ok, Icon::Error);
+    Notifier().StatusText(c.given);
+    SetNotifier(nullptr);
+    ASSERT_EQ(recorder.boxes.size(), 1u);
+    EXPECT_EQ(recorder.boxes[0].title, c.shown);
+    EXPECT_EQ(recorder.boxes[0].text, c.shown);
+    EXPECT_EQ(recorder.statusTexts, std::vector<std::string>{c.shown});
+  }
+}
+
 } // namespace
 } // namespace tsw::plat

@@ -2,6 +2,7 @@
 
 #include "foundation/restext.h"
 #include "foundation/xerr.h"
+#include "platform/notify.h"
 #include "platform/paths.h"
 
 #include <algorithm>
@@ -129,14 +130,15 @@ void ClearErrorFileNames() {
 }
 
 void SplitHelpText(std::string_view text, std::string &message, std::string *help) {
-  size_t pair = text.find(std::string_view("\a\a", 2));
+  size_t pair = text.find(plat::kHelpSeparator);
   size_t stop = std::min({pair, text.size(), kSplitBound});
   message.assign(text.substr(0, stop));
   if (!help)
     return;
   help->clear();
-  if (pair == stop && pair != std::string_view::npos && pair + 2 < kSplitBound)
-    help->assign(text.substr(pair + 2, std::min(text.size(), kSplitBound) - (pair + 2)));
+  const size_t helpStart = pair + plat::kHelpSeparator.size();
+  if (pair == stop && pair != std::string_view::npos && helpStart < kSplitBound)
+    help->assign(text.substr(helpStart, std::min(text.size(), kSplitBound) - helpStart));
   if (help->empty())
     *help = kNoHelpText;
 }

@@ -236,6 +236,38 @@ TextPos cTextDisplay::DisplayColumnToOffset(DisplayPos &display, bool snap) {
   return MakePos(line, at);
 }
 
+ScrollRequest cTextDisplay::ScrollIntoView(TextPos pos) {
+  ScrollRequest request;
+  DisplayPos shown = OffsetToDisplayColumn(pos, 0, 1);
+  int32_t line = DisplayLine(shown), column = DisplayColumn(shown);
+  int32_t first = DisplayLine(firstVisible_), last = DisplayLine(lastVisible_);
+  if (line < first)
+    request.line = line;
+  else if (line > last - kViewMarginLines)
+    request.line = line - (last - first) + kViewMarginLines;
+  int32_t firstColumn = DisplayColumn(firstVisible_), lastColumn = DisplayColumn(lastVisible_);
+  if (firstColumn >= 2 && column < firstColumn + kViewMarginLeftColumns)
+    request.column = column - 1;
+  else if (column > lastColumn - kViewMarginColumns)
+    request.column = column - (lastColumn - firstColumn) + kViewMarginColumns;
+  // A pane smaller than its margins (one not laid out yet, say) would
+  // scroll the position itself out of view: it goes no further than that.
+  if (request.line)
+    request.line = std::min(*request.line, line);
+  if (request.column)
+    request.column = std::min(*request.column, column);
+  if (request.line)
+    VScroll(ScrollCode::ThumbPosition, *request.line);
+  if (request.column)
+    HScroll(ScrollCode::ThumbPosition, *request.column);
+  return request;
+}
+
+void cTextDisplay::ShowPosition(TextPos pos) {
+  if (IsValidPosition(pos))
+    ScrollIntoView(pos);
+}
+
 ScrollRequest cTextDisplay::SetCursor(TextPos pos) {
   int32_t line = std::max(PosLine(pos), 0);
   uint32_t column = PosColumn(pos);
@@ -253,30 +285,8 @@ ScrollRequest cTextDisplay::SetCursor(TextPos pos) {
   if (!IsValidPosition(pos))
     return request;
   caret_ = pos;
-  DisplayPos caret = OffsetToDisplayColumn(caret_, 0, 1);
-  if (keepCaretInView_) {
-    int32_t caretLine = DisplayLine(caret), caretColumn = DisplayColumn(caret);
-    int32_t first = DisplayLine(firstVisible_), last = DisplayLine(lastVisible_);
-    if (caretLine < first)
-      request.line = caretLine;
-    else if (caretLine > last - kViewMarginLines)
-      request.line = caretLine - (last - first) + kViewMarginLines;
-    int32_t firstColumn = DisplayColumn(firstVisible_), lastColumn = DisplayColumn(lastVisible_);
-    if (firstColumn >= 2 && caretColumn < firstColumn + kViewMarginLeftColumns)
-      request.column = caretColumn - 1;
-    else if (caretColumn > lastColumn - kViewMarginColumns)
-      request.column = caretColumn - (lastColumn - firstColumn) + kViewMarginColumns;
-    // A pane smaller than its margins (one not laid out yet, say) would
-    // scroll the caret itself out of view: it goes no further than that.
-    if (request.line)
-      request.line = std::min(*request.line, caretLine);
-    if (request.column)
-      request.column = std::min(*request.column, caretColumn);
-    if (request.line)
-      VScroll(ScrollCode::ThumbPosition, *request.line);
-    if (request.column)
-      HScroll(ScrollCode::ThumbPosition, *request.column);
-  }
+  if (keepCaretInView_)
+    request = ScrollIntoView(caret_);
   if (focused_ && events_)
     events_->CaretShown(OffsetToDisplayColumn(caret_, 0, 1));
   CaretMoved();

@@ -105,6 +105,9 @@ public:
   // Moves the caret by the eight steps; keeping the caret in view scrolls
   // the pane, and the scroll it made is returned.
   ScrollRequest SetCursor(TextPos pos);
+  // Scrolls the pane as the caret would be kept in view at `pos`, the caret
+  // left where it is.
+  void ShowPosition(TextPos pos);
   TextPos GetCursor() const { return caret_; }
   bool SetSelection(TextPos from, TextPos to);
   void ClearSelection();
@@ -147,6 +150,7 @@ protected:
 
 private:
   void SetFirstVisible(int32_t line, int32_t column);
+  ScrollRequest ScrollIntoView(TextPos pos);
 
   const CharRules &rules_;
   DisplayEvents *events_;

@@ -572,6 +572,7 @@ void cTextEdit::SetCaret(uint16_t line, uint16_t column) { core_->SetCursor(gui:
 
 uint16_t cTextEdit::TopLine() const { return uint16_t(gui::DisplayLine(core_->FirstVisible()) - 1); }
 
+void cTextEdit::ShowPosition(uint16_t line, uint16_t column) { core_->ShowPosition(gui::MakePos(line, column)); }
 void cTextEdit::ScrollToTop(uint16_t line) { core_->VScroll(gui::ScrollCode::ThumbPosition, int32_t(line) + 1); }
 
 std::unique_ptr<EditorPane> cTextEditFactory::Create(const std::optional<std::string> &path, bool, EditorHost &host) {

@@ -184,6 +184,7 @@ public:
   void Redo() override { core_->Redo(); }
   uint32_t Caret() const override { return core_->GetCursor(); }
   void SetCaret(uint16_t line, uint16_t column) override;
+  void ShowPosition(uint16_t line, uint16_t column) override;
   uint16_t TopLine() const override;
   void ScrollToTop(uint16_t line) override;
 

@@ -93,6 +93,7 @@ private:
   void PrepareCompiler() override;
   bool LinkSerial() const override { return !settings_->comm.useTcp; }
   std::optional<std::string> AbsentSerialDevice() const override;
+  std::optional<std::string> MissingLoaderNote() override { return linkHost_.MissingLoaderNote(); }
   void StartupLoadStep() override;
   void ReinitCompilerTables() override;
   void ShowMessageWindow() override;

@@ -107,6 +107,8 @@ void FinishStartup(StartupServices &services) {
       // status bar instead of a box at every start; a compile reports it.
       if (std::optional<std::string> absent = services.AbsentSerialDevice())
         note = FormatMessage<kMsgPortAbsent>(*absent);
+      else if (std::optional<std::string> missing = services.MissingLoaderNote())
+        note = *missing;
       else
         services.StartupLoadStep();
     }

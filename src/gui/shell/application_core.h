@@ -59,6 +59,9 @@ public:
   virtual bool LinkSerial() const = 0;
   // The serial port's device when it is not there (nothing by that name).
   virtual std::optional<std::string> AbsentSerialDevice() const = 0;
+  // What the status bar says when a loader file the cold load sends is not
+  // there; nothing when both are.
+  virtual std::optional<std::string> MissingLoaderNote() = 0;
   // Compiles the BIOS and loads it when the board needs it.
   virtual void StartupLoadStep() = 0;
   virtual void ReinitCompilerTables() = 0;
@@ -75,7 +78,9 @@ public:
 // Prepares the compiler (and, on the serial link, the board) inside the
 // please-wait dialog, then ends start-up. A serial port whose device is not
 // there is not tried: the status bar notes it, where a box at every start
-// would nag a machine without one, and the next compile reports it. A link
+// would nag a machine without one, and the next compile reports it. Nor is
+// a board looked for without the loader files a cold load sends: the
+// status bar names the missing one and its setting. A link
 // failure is reported; a compile failure leaves its diagnostics in the
 // message window; anything else runs the clean-up and is passed on. A
 // session ended meanwhile ends start-up with a user cancel.

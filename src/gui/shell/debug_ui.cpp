@@ -37,10 +37,9 @@ cEditFrame *ShellDebugUi::FindFrame(const std::string &file) const {
   return nullptr;
 }
 
-void ShellDebugUi::Activate(cEditFrame &frame) {
-  frame.raise();
-  window_.setActiveSubWindow(&frame);
-}
+// The panes the user sees stay in view: a stop comes forward over the
+// other editors, not over them.
+void ShellDebugUi::Activate(cEditFrame &frame) { window_.BringEditorForward(&frame, window_.PanesInFrontOf(&frame)); }
 
 bool ShellDebugUi::OpenEditor(const std::string &file) {
   if (cEditFrame *frame = FindFrame(file)) {
@@ -49,8 +48,10 @@ bool ShellDebugUi::OpenEditor(const std::string &file) {
   }
   // A stop in a file that is not open opens it; one that cannot be read
   // leaves the stop unmarked rather than ending debugging.
+  const QList<QMdiSubWindow *> panes = window_.PanesInFrontOf(nullptr);
   try {
-    return window_.OpenFile(file) != nullptr;
+    window_.BringEditorForward(window_.OpenFile(file), panes);
+    return true;
   } catch (const xErr &) {
     return false;
   }
@@ -61,9 +62,20 @@ void ShellDebugUi::SetEditorCursor(const std::string &file, TextPosition at) {
     frame->View()->SetCaret(uint16_t(at >> 16), uint16_t(at));
 }
 
-void ShellDebugUi::BringEditorToTop(const std::string &file) {
+void ShellDebugUi::ShowEditorPosition(const std::string &file, TextPosition at) {
   if (cEditFrame *frame = FindFrame(file))
-    Activate(*frame);
+    frame->View()->ShowPosition(uint16_t(at >> 16), uint16_t(at));
+}
+
+void ShellDebugUi::BringEditorToTop(const std::string &file) {
+  cEditFrame *frame = FindFrame(file);
+  if (!frame)
+    return;
+  Activate(*frame);
+  // The stop stays in view of the panes kept in front.
+  const ExecutionMarker &marker = ExecutionMarkerInUse();
+  if (marker.marked && marker.file == file)
+    window_.ShowClearOfPanes(*frame, marker.position);
 }
 
 std::optional<std::pair<std::string, TextPosition>> ShellDebugUi::ActiveEditorCaret() {

@@ -34,6 +34,7 @@ public:
   void RemoveColorRange(const std::string &file, TextPosition at) override;
   void ClearColorRanges(const std::string &file) override;
   void SetEditorCursor(const std::string &file, TextPosition at) override;
+  void ShowEditorPosition(const std::string &file, TextPosition at) override;
   void BringEditorToTop(const std::string &file) override;
   std::optional<std::pair<std::string, TextPosition>> ActiveEditorCaret() override;
   // The editor keeps no map from compiled lines to edited ones yet.

@@ -1,5 +1,6 @@
 #include "gui/shell/link_host.h"
 
+#include "compcore/link/tc/coldload.h"
 #include "foundation/msgnumbers.h"
 #include "foundation/restext.h"
 #include "gui/dialogs/dialog_control.h"
@@ -11,6 +12,11 @@
 #include "platform/pleasewait.h"
 
 namespace tsw {
+namespace {
+
+const char *LoaderSettingKey(LoaderFile file) { return file == LoaderFile::ColdLoader ? kColdloaderKey : kPilotBiosKey; }
+
+} // namespace
 
 std::string NumberedText(uint32_t message, const std::string &argument) {
   const char *text = GetResourceString(unsigned(message));
@@ -25,12 +31,21 @@ bool ShellLinkHost::ZeroPadBinFile() { return settings_.compiler.zeroPadBinFile;
 std::string ShellLinkHost::ColdLoaderSetting() { return settings_.locations.coldloader; }
 std::string ShellLinkHost::PilotBiosSetting() { return settings_.locations.pilotBios; }
 
+std::optional<std::string> ShellLinkHost::MissingLoaderNote() {
+  const std::optional<LoaderFile> missing = UnreadableLoaderFile(*this);
+  if (!missing)
+    return std::nullopt;
+  return FormatMessage<kMsgNoLoaderNoBoard>(std::string(LoaderSettingKey(*missing)),
+                                            plat::NativePath(LoaderFilePath(*missing, *this)));
+}
+
 void ShellLinkHost::ShowMessage(uint32_t message, const std::string &argument) {
   if (message == kMsgLoaderMissing) {
     // The file, and the setting that names it, to be put right.
-    const char *key = argument == ProgramDirectory() + ColdLoaderSetting() ? kColdloaderKey : kPilotBiosKey;
-    ShowText(plat::FormatText(GetResourceString(kMsgLoaderSetting), plat::NativePath(argument), key,
-                              kFileLocationsSection, settings_.FilePath()));
+    const LoaderFile file =
+        argument == LoaderFilePath(LoaderFile::ColdLoader, *this) ? LoaderFile::ColdLoader : LoaderFile::PilotBios;
+    ShowText(FormatMessage<kMsgLoaderSetting>(plat::NativePath(argument), std::string(LoaderSettingKey(file)),
+                                              std::string(kFileLocationsSection), settings_.FilePath()));
     return;
   }
   ShowText(NumberedText(message, argument));

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "compcore/link/linkhost.h"
@@ -31,6 +32,10 @@ public:
   std::string PilotBiosSetting() override;
   void ShowMessage(uint32_t message, const std::string &argument) override;
   void ShowText(const std::string &text) override;
+  // Without both loader files no cold load can bring a board up: the note
+  // that names the missing one and the setting that names it; none when
+  // both are there.
+  std::optional<std::string> MissingLoaderNote();
 
   void Pump() override;
   unsigned PumpDepth() override;

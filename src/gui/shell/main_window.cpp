@@ -188,7 +188,7 @@ void cMainWindow::RegisterCommands() {
     std::optional<std::string> chosen = chooseOpenFile ? chooseOpenFile() : AskForFileToOpen();
     if (!chosen)
       return;
-    OpenFile(*chosen);
+    ShowFile(*chosen);
     openDirectory_ = QString::fromStdString(plat::SplitPath(*chosen).dir);
   });
   // The listing around the statement under the editor's caret; the poll
@@ -403,7 +403,7 @@ void cMainWindow::RegisterCommands() {
     add(id, [this, id] {
       std::string path = settings_.recentFiles.Get(id - cmd::kRecentFirst);
       if (!path.empty())
-        OpenFile(path);
+        ShowFile(path);
     });
   add(cmd::kExit, [this] {
     core_.RunGuarded([this] {
@@ -516,6 +516,47 @@ void cMainWindow::BringToFront(QMdiSubWindow *frame) {
     widget->setFocus();
 }
 
+QList<QMdiSubWindow *> cMainWindow::PanesInFrontOf(const QMdiSubWindow *editor) const {
+  const QList<QMdiSubWindow *> order = subWindowList(QMdiArea::StackingOrder);
+  qsizetype from = 0;
+  for (qsizetype i = 0; i < order.size(); ++i)
+    if (editor ? order[i] == editor : dynamic_cast<cEditFrame *>(order[i]) != nullptr)
+      from = i + 1;
+  QList<QMdiSubWindow *> panes;
+  for (qsizetype i = from; i < order.size(); ++i)
+    if (!dynamic_cast<cEditFrame *>(order[i]) && order[i]->isVisible() && !order[i]->isMinimized())
+      panes.push_back(order[i]);
+  return panes;
+}
+
+void cMainWindow::BringEditorForward(QMdiSubWindow *editor, const QList<QMdiSubWindow *> &panes) {
+  BringToFront(editor);
+  for (QMdiSubWindow *pane : panes)
+    pane->raise();
+}
+
+void cMainWindow::ShowClearOfPanes(cEditFrame &editor, uint32_t at) {
+  // Lines shown above a stop moved clear of the panes below it.
+  constexpr uint16_t kLinesAbove = 3;
+  auto *edit = dynamic_cast<cTextEdit *>(editor.View());
+  cEditWidget *widget = edit ? edit->EditWidget() : nullptr;
+  if (!widget)
+    return;
+  const QList<QMdiSubWindow *> panes = PanesInFrontOf(&editor);
+  auto hidden = [&] {
+    for (const QRect &cell : widget->RangeRects(at, edit->Core().NextPosition(at))) {
+      const QRect shown(widget->viewport()->mapTo(viewport(), cell.topLeft()), cell.size());
+      for (const QMdiSubWindow *pane : panes)
+        if (pane->geometry().intersects(shown))
+          return true;
+    }
+    return false;
+  };
+  const uint16_t line = uint16_t(at >> 16);
+  if (hidden())
+    edit->ScrollToTop(line > kLinesAbove ? uint16_t(line - kLinesAbove) : 0);
+}
+
 void cMainWindow::TogglePane(DebugPane pane) {
   if (QMdiSubWindow *open = PaneFrame(pane)) {
     panes_[size_t(pane)] = nullptr;
@@ -592,10 +633,17 @@ cEditFrame *cMainWindow::OpenFile(const std::optional<std::string> &name) {
   frame->SetPlacementRecord(&frame->OwnRecord(0));
   if (maximised)
     frame->showMaximized();
-  setActiveSubWindow(frame);
-  if (QWidget *widget = shown->Widget())
-    widget->setFocus();
+  BringToFront(frame);
   return frame;
+}
+
+cEditFrame *cMainWindow::ShowFile(const std::string &name) {
+  // A closed frame stays listed until it is deleted.
+  auto *open = dynamic_cast<cEditFrame *>(FindEditFrameByName(Shell().editorFrames, name));
+  if (!open || open->isHidden())
+    return OpenFile(name);
+  BringToFront(open);
+  return open;
 }
 
 void cMainWindow::OnActivated(QMdiSubWindow *window) {
@@ -678,7 +726,23 @@ cPaneFrame *cMainWindow::MakePaneFrame(PaneFrameKind kind, WindowPlacement &reco
   addSubWindow(frame);
   frame->SetUp(viewport()->size());
   frame->show();
+  KeepInside(*frame);
   return frame;
+}
+
+void cMainWindow::KeepInside(QMdiSubWindow &frame) {
+  if (frame.isMinimized())
+    return;
+  // A frame maximised beside a maximised child comes back to its normal
+  // place when restored: that place too lies in the workspace.
+  const bool maximised = frame.isMaximized();
+  if (maximised)
+    frame.showNormal();
+  const QRect now = frame.geometry();
+  const Rect inside = InsideArea({now.x(), now.y(), now.width(), now.height()}, AreaSize(*this));
+  frame.setGeometry(inside.x, inside.y, inside.width, inside.height);
+  if (maximised)
+    frame.showMaximized();
 }
 
 QMdiSubWindow *cMainWindow::ShowPane(DebugPane pane) {
@@ -739,6 +803,8 @@ void cMainWindow::ClosePane(DebugPane pane) {
   delete frame;
   PaneRecord(pane).open = true;
 }
+
+void cMainWindow::ClearExecutionColours() { RemoveExecutionMarker(); }
 
 void cMainWindow::ShowReadOnly(const cEditFrame &frame) {
   if (cStatBar *bar = Shell().statusBar; bar && currentSubWindow() == &frame)

@@ -76,11 +76,23 @@ public:
   QMdiSubWindow *ShowMessageWindow();
   // The child on top of the others, current, and its pane focused.
   void BringToFront(QMdiSubWindow *frame);
+  // The panes (debugger panes and the message window) shown in front of
+  // `editor`, or in front of every editor when it is none; bottom first.
+  QList<QMdiSubWindow *> PanesInFrontOf(const QMdiSubWindow *editor) const;
+  // The editor in front of the other editors and current, `panes` in front
+  // of it again: what the user sees of the panes stays in view.
+  void BringEditorForward(QMdiSubWindow *editor, const QList<QMdiSubWindow *> &panes);
+  // The editor's text position clear of the panes in front of it: where one
+  // hides it, the editor scrolls its line near the top.
+  void ShowClearOfPanes(cEditFrame &editor, uint32_t at);
 
   bool PollTimerRunning() const { return pollTimer_.isActive(); }
 
-  // Opens a file in an editor, or a new untitled one without a name.
+  // Opens a file in an editor, or a new untitled one without a name, in
+  // front of the others.
   cEditFrame *OpenFile(const std::optional<std::string> &name);
+  // The file's editor in front: the one already open, else a new one.
+  cEditFrame *ShowFile(const std::string &name);
   // Asked before the main frame closes: every editor agrees, and the
   // window states and settings are saved.
   bool CanClose();
@@ -151,6 +163,8 @@ private:
   // The status bar says whether the current editor is read-only.
   void ShowReadOnly(const cEditFrame &frame);
   cPaneFrame *MakePaneFrame(PaneFrameKind kind, WindowPlacement &record);
+  // A child's normal place moved (or cut) into the workspace.
+  void KeepInside(QMdiSubWindow &frame);
 
   // DebugWindows.
   bool PaneOpen(DebugPane pane) const override { return PaneFrame(pane) != nullptr; }
@@ -159,7 +173,7 @@ private:
   void ReopenPane(DebugPane pane) override { ShowPane(pane); }
   void SetMarkExecution(bool) override {}
   void SetModeText(int index) override;
-  void ClearExecutionColours() override {}
+  void ClearExecutionColours() override;
   void RestoreProgramFrame() override;
   void EnterDebugMode() override;
   bool HasProgramFrame() const override;

@@ -45,8 +45,8 @@ plat::Answer ToAnswer(int button) {
 
 } // namespace
 
-plat::Answer QtNotifier::MessageBox(const std::string &title, const std::string &text, plat::Buttons buttons,
-                                    plat::Icon icon) {
+plat::Answer QtNotifier::ShowBox(const std::string &title, const std::string &text, plat::Buttons buttons,
+                                 plat::Icon icon) {
   // Ending on a signal, a box would wait for ever: its text goes to
   // standard error and the box is taken as cancelled.
   if (Shell().endingWithoutQuestions) {
@@ -58,7 +58,7 @@ plat::Answer QtNotifier::MessageBox(const std::string &title, const std::string 
   return ToAnswer(box.exec());
 }
 
-void QtNotifier::StatusText(const std::string &text) {
+void QtNotifier::ShowStatus(const std::string &text) {
   if (cStatBar *bar = Shell().statusBar)
     bar->ShowMessage(text);
 }

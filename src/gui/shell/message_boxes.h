@@ -6,10 +6,10 @@
 namespace tsw {
 
 class QtNotifier : public plat::Notifications {
-public:
-  plat::Answer MessageBox(const std::string &title, const std::string &text, plat::Buttons buttons,
-                          plat::Icon icon) override;
-  void StatusText(const std::string &text) override;
+protected:
+  plat::Answer ShowBox(const std::string &title, const std::string &text, plat::Buttons buttons,
+                       plat::Icon icon) override;
+  void ShowStatus(const std::string &text) override;
 };
 
 } // namespace tsw

@@ -59,6 +59,7 @@ public:
   void SetCaret(uint16_t line, uint16_t column) override { caret_ = uint32_t(line) << 16 | column; }
   uint16_t TopLine() const override { return top_; }
   void ScrollToTop(uint16_t line) override { top_ = line; }
+  void ShowPosition(uint16_t, uint16_t) override {}
 
 private:
   std::optional<std::string> path_;

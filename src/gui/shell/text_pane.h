@@ -50,6 +50,8 @@ public:
   // Line in the high 16 bits, byte column in the low.
   virtual uint32_t Caret() const = 0;
   virtual void SetCaret(uint16_t line, uint16_t column) = 0;
+  // Scrolled so that the position is in view; the caret stays.
+  virtual void ShowPosition(uint16_t line, uint16_t column) = 0;
   virtual uint16_t TopLine() const = 0;
   virtual void ScrollToTop(uint16_t line) = 0;
 };

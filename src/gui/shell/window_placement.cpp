@@ -44,6 +44,14 @@ Rect LowerThirdOf(Size client) {
   return {0, top, client.width, client.height - top};
 }
 
+Rect InsideArea(Rect window, Size area) {
+  window.width = std::min(window.width, area.width);
+  window.height = std::min(window.height, area.height);
+  window.x = std::clamp(window.x, 0, area.width - window.width);
+  window.y = std::clamp(window.y, 0, area.height - window.height);
+  return window;
+}
+
 std::vector<Rect> TileInRows(Size area, int count) {
   std::vector<Rect> rects;
   if (count <= 0)

@@ -45,6 +45,9 @@ Size FrameSizeForText(int rows, int columns, Size cell);
 // The lower third of the main client area, full width: the message and
 // watch frames' place when nothing is stored for them.
 Rect LowerThirdOf(Size client);
+// A child window moved, and where it is larger cut, so that it lies wholly
+// in the client area.
+Rect InsideArea(Rect window, Size area);
 
 // The child windows laid out in `count` rows, each the full width, or in
 // `count` columns, each the full height; the last one takes what division

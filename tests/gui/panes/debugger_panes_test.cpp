@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +38,7 @@
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status_bar.h"
 #include "gui/shell_debug_fixture.h"
+#include "gui/workspace_view.h"
 #include "support/buildbin.h"
 
 namespace tsw::testing {
@@ -60,15 +62,17 @@ protected:
     auto *frame = dynamic_cast<cFrame *>(window.PaneFrame(pane));
     return frame ? dynamic_cast<P *>(frame->Pane()) : nullptr;
   }
-  // A program of three statements, stopped at its first by a reset.
-  void StopAtTheStart() {
+  // A program of three statements, stopped at its first by a reset; the
+  // statements stand on `lines` (from 1) of `text`.
+  void StopAtTheStart(const std::string &text = "a = 1;\nb = 2;\nfor (;;);\n",
+                      const std::array<uint16_t, 3> &lines = {1, 2, 3}) {
     cpu.Poke(0x4100, {kDebugHook, 0x3E, 0x01});
     cpu.Poke(0x4103, {kDebugHook, 0x3E, 0x02});
     cpu.Poke(0x4106, {kDebugHook, 0x18, 0xFD});
-    const std::string source = dir.Write("main.c", "a = 1;\nb = 2;\nfor (;;);\n");
+    source = dir.Write("main.c", text);
     const uint16_t statements[] = {0x4100, 0x4103, 0x4106};
-    for (uint16_t line = 1; line <= 3; ++line)
-      products.AddStatement(MakeAddr24(0, statements[line - 1]), source, line, 1);
+    for (size_t i = 0; i < lines.size(); ++i)
+      products.AddStatement(MakeAddr24(0, statements[i]), source, lines[i], 1);
     std::vector<uint16_t> stops = {0x4100, 0x4101, 0x4103};
     cpu.script = [stops, n = size_t(0)](const TargetRegisterFrame &, DebugFakeBoard &) mutable {
       std::optional<DebugFakeBoard::Stop> stop;
@@ -93,6 +97,7 @@ protected:
   }
 
   ShellPanes panes{window, settings};
+  std::string source;
 };
 
 TEST_F(DebugPanes, OpenedPanesShowTheStoppedProgramAndFollowItsSteps) {
@@ -184,6 +189,77 @@ TEST_F(DebugPanes, TheStatementWhereTheProgramStandsIsMarkedInItsEditor) {
   ASSERT_NE(at, 0u);
   EXPECT_TRUE(marked(edit, at));
   EXPECT_FALSE(marked(edit, gui::MakePos(0, 0))) << "the old mark is gone";
+}
+
+// On a 1280 x 800 screen: the panes open inside the workspace, and a stop
+// brings its editor forward without hiding what the user saw of them, nor
+// the stop itself.
+TEST_F(DebugPanes, PanesOpenInsideTheWorkspaceAndAStopLeavesWhatWasSeenOfThemInView) {
+  window.resize(1280, 726);
+  std::string text;
+  for (int line = 1; line <= 80; ++line)
+    text += line == 1 ? "a = 1;\n" : line == 70 ? "b = 2;\n" : line == 71 ? "for (;;);\n" : "/* */\n";
+  StopAtTheStart(text, {1, 70, 71});
+  auto *program = dynamic_cast<cEditFrame *>(window.activeSubWindow());
+  ASSERT_NE(program, nullptr);
+  auto *edit = dynamic_cast<cTextEdit *>(program->View());
+  ASSERT_NE(edit, nullptr);
+
+  const DebugPane shown[] = {DebugPane::Watch, DebugPane::Stdio, DebugPane::Register};
+  for (uint16_t id : {cmd::kShowWatch, cmd::kShowStdio, cmd::kToggleRegisters})
+    Command(id);
+  const QRect workspace(QPoint(0, 0), window.viewport()->size());
+  // Each pane's title and middle, and whether the user sees them there.
+  auto seen = [&] {
+    std::vector<bool> places;
+    for (DebugPane pane : shown) {
+      const QRect frame = window.PaneFrame(pane)->geometry();
+      for (QPoint at : {QPoint(frame.center().x(), frame.top() + 4), frame.center()})
+        places.push_back(FrameSeenAt(window, at) == window.PaneFrame(pane));
+    }
+    return places;
+  };
+  for (DebugPane pane : shown)
+    EXPECT_TRUE(workspace.contains(window.PaneFrame(pane)->geometry())) << "pane " << int(pane);
+  const std::vector<bool> before = seen();
+  ASSERT_NE(std::count(before.begin(), before.end(), true), 0);
+
+  Command(cmd::kStepOver);
+  window.Core().PollTick();
+  ASSERT_EQ(ExecutionMarkerInUse().position >> 16, 69u);
+  EXPECT_EQ(window.activeSubWindow(), program) << "the stop's editor is the current one";
+  const std::vector<bool> after = seen();
+  for (size_t i = 0; i < before.size(); ++i)
+    EXPECT_TRUE(!before[i] || after[i]) << "place " << i << " of the panes, seen before the stop";
+  EXPECT_TRUE(SeenInWorkspace(window, *edit, ExecutionMarkerInUse().position)) << "the stop is in view";
+}
+
+// File > Open while debugging: the opened file's editor comes to the front,
+// and a file already open is brought there, not opened a second time.
+TEST_F(DebugPanes, FileOpenWhileDebuggingBringsTheFilesEditorToTheFront) {
+  StopAtTheStart();
+  const std::string other = dir.Write("other.c", "int other;\n");
+  std::string chosen;
+  window.chooseOpenFile = [&] { return std::optional<std::string>(chosen); };
+  struct Case {
+    const char *name;
+    std::string file;
+  } cases[] = {
+      {"a file not open", other},
+      {"the same file again", other},
+      {"the debugged program's file", source},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    chosen = c.file;
+    Command(cmd::kOpen);
+    auto *current = dynamic_cast<cEditFrame *>(window.activeSubWindow());
+    ASSERT_NE(current, nullptr);
+    EXPECT_TRUE(current->View()->ShowsFile(c.file));
+    EXPECT_EQ(window.subWindowList(QMdiArea::StackingOrder).back(), current) << "in front of the others";
+    EXPECT_TRUE(current->isAncestorOf(window.window()->focusWidget())) << "with the keyboard";
+    EXPECT_EQ(cTextEdit::Editors().size(), 2u) << "one editor a file";
+  }
 }
 
 TEST_F(DebugPanes, TheListingMarksWhereTheProgramStandsInTheDebugEditorsColoursOfTheMoment) {

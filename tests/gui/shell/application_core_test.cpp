@@ -111,6 +111,7 @@ public:
   }
   bool LinkSerial() const override { return serial; }
   std::optional<std::string> AbsentSerialDevice() const override { return absent; }
+  std::optional<std::string> MissingLoaderNote() override { return missingLoader; }
   void StartupLoadStep() override {
     Log("load step");
     if (failLoad)
@@ -125,7 +126,7 @@ public:
 
   void Log(const char *s) { log.push_back(s); }
   bool serial = true, sessionEnding = false;
-  std::optional<std::string> absent;
+  std::optional<std::string> absent, missingLoader;
   std::function<void()> failPrepare, failLoad;
   std::vector<std::string> log;
 };
@@ -147,6 +148,7 @@ TEST_F(FinishStartupTest, WaysOut) {
     std::vector<std::string> log;
     size_t boxes;
     std::optional<std::string> absent = std::nullopt;
+    std::optional<std::string> missingLoader = std::nullopt;
   };
   const Case cases[] = {
       {"serial", true, nullptr, nullptr, {"open", "prepare", "load step", "close", "status bar"}, 0},
@@ -164,6 +166,14 @@ TEST_F(FinishStartupTest, WaysOut) {
        {"open", "prepare", "close", "status bar", "note No /dev/ttyUSB3."},
        0,
        "/dev/ttyUSB3"},
+      {"no loader file: no load step, the note",
+       true,
+       nullptr,
+       nullptr,
+       {"open", "prepare", "close", "status bar", "note no cold.bin"},
+       0,
+       std::nullopt,
+       "no cold.bin"},
       {"compile failure: the message window, no box",
        true,
        [] { throw xErr(400, "compcore\\cc_er", 1); },
@@ -178,6 +188,7 @@ TEST_F(FinishStartupTest, WaysOut) {
     fresh.failPrepare = c.failPrepare;
     fresh.failLoad = c.failLoad;
     fresh.absent = c.absent;
+    fresh.missingLoader = c.missingLoader;
     notifier.boxes.clear();
     EXPECT_NO_THROW(FinishStartup(fresh));
     EXPECT_EQ(fresh.log, c.log);

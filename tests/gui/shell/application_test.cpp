@@ -25,8 +25,13 @@
 #include <gtest/gtest.h>
 
 #include "compcore/cc_mod/cc_mod.h"
+#include "compcore/cc_er/cc_er.h"
+#include "compcore/link/linkhost.h"
 #include "compcore/link/linksettings.h"
+#include "fakes/fake_port.h"
+#include "foundation/msgcatalog.h"
 #include "foundation/mstimer.h"
+#include "foundation/restext.h"
 #include "gui/compile/driver_link.h"
 #include "gui/ide_fixture.h"
 #include "gui/settings_fixture.h"
@@ -42,6 +47,7 @@
 #include "platform/profile.h"
 #include "platform/serialport.h"
 #include "platform/ticks.h"
+#include "support/buildbin.h"
 #include "support/tempdir.h"
 
 namespace tsw {
@@ -72,9 +78,82 @@ TEST_F(Ide, TheStartUpLoadLooksForTheBoardNotesAMissingPortAndStartUpGoesOn) {
   EXPECT_EQ(note, NoPortNote());
 }
 
+// No loader file ships, and without one no cold load can bring a board up:
+// a start on a port that is there looks for no board and says once, in the
+// status bar, which file is missing and which setting names it.
+TEST_F(Ide, AStartWithoutTheLoaderFilesLooksForNoBoardAndNamesTheSetting) {
+  struct Case {
+    const char *name;
+    bool coldLoaderGiven;
+    const char *setting;
+    std::string file;
+  } cases[] = {
+      {"empty settings: the default place", false, kColdloaderKey,
+       plat::NativePath(testing::BuildBin() + "/../bios/coldload.bin")},
+      {"the cold loader alone", true, kPilotBiosKey, sources / "pilot.bin"},
+  };
+  board.reason = plat::PortFailure::kBusy;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.coldLoaderGiven)
+      GiveLoaderFiles(false);
+    std::string note;
+    Run({}, [&](tswApp &) {
+      const StatusBarModel &bar = Shell().statusBar->Model();
+      note = bar.Overlay() ? bar.OverlayText() : bar.Text(StatusField::Message);
+    });
+    EXPECT_EQ(board.opened, std::vector<std::string>{}) << "no cold load tried";
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+    EXPECT_EQ(note.rfind("No board was looked for", 0), 0u) << note;
+    EXPECT_NE(note.find(c.file), std::string::npos) << note;
+    EXPECT_NE(note.find(std::string("setting ") + c.setting + " "), std::string::npos) << note;
+  }
+}
+
+// A message's help part is for the message window's help: whichever way a
+// numbered message reaches a box, the box shows the message alone. The
+// start of the report: a port that opens, a board that does not answer the
+// cold load. Then every message of the catalogue that carries a help part,
+// by each way the IDE shows one in a box.
+TEST_F(Ide, NoBoxShowsAMessagesHelpPart) {
+  GiveLoaderFiles();
+  plat::FakeTickSource clock(1000);
+  plat::SetTickSource(&clock);
+  board.reason = plat::PortFailure::kBusy; // the device is there
+  boardPort = [&](const std::string &, plat::PortOpenFailure *) -> std::unique_ptr<plat::SerialPort> {
+    return std::make_unique<testing::FakePort>(clock, nullptr);
+  };
+  std::vector<unsigned> withHelp;
+  std::vector<std::string> shown;
+  Run({}, [&](tswApp &) {
+    shown = BoxTexts();
+    notifier.boxes.clear();
+    for (const MessageSignature &message : kMessageSignatures)
+      if (std::string_view(GetResourceString(message.id)).find(plat::kHelpSeparator) != std::string_view::npos)
+        withHelp.push_back(message.id);
+    const std::function<void(unsigned)> ways[] = {
+        [](unsigned id) { xErr(id, "test", 1).Report(); },
+        [](unsigned id) { Host().ShowMessage(id, ""); },
+        [](unsigned id) { ShowMessageF(true, "%s", GetResourceString(id)); },
+    };
+    for (unsigned id : withHelp)
+      for (const auto &show : ways)
+        show(id);
+  });
+  plat::SetTickSource(nullptr);
+  EXPECT_EQ(shown, std::vector<std::string>{"The board did not answer the cold load."});
+  EXPECT_NE(std::find(withHelp.begin(), withHelp.end(), kMsgColdLoadFailed), withHelp.end());
+  ASSERT_EQ(notifier.boxes.size(), withHelp.size() * 3);
+  for (const auto &box : notifier.boxes) {
+    EXPECT_EQ(box.text.find('\a'), std::string::npos) << box.text;
+    EXPECT_FALSE(box.text.empty());
+  }
+}
+
 // A port that is there but does not open is the user's to put right: said
 // in a box, naming the device and why.
 TEST_F(Ide, AStartUpLoadOnAPortThatRefusesIsReported) {
+  GiveLoaderFiles();
   board.reason = plat::PortFailure::kPermission;
   board.group = "dialout";
   Run({}, [](tswApp &) {});
@@ -100,6 +179,7 @@ TEST_F(Ide, TheSettingsTimerModeTimesTheStartUpResetsPauses) {
   const std::string file = SettingsFilePath("7.06P");
   std::filesystem::create_directories(std::filesystem::path(file).parent_path());
   // A port that is there, though taken: the start-up load goes to it.
+  GiveLoaderFiles();
   board.reason = plat::PortFailure::kBusy;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.stored ? c.stored : "absent");

@@ -38,6 +38,7 @@ public:
   void SetCaret(uint16_t line, uint16_t column) override { caret = uint32_t(line) << 16 | column; }
   uint16_t TopLine() const override { return top; }
   void ScrollToTop(uint16_t line) override { top = line; }
+  void ShowPosition(uint16_t, uint16_t) override {}
 
   std::string name;
   bool untitled;

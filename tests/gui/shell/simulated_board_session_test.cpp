@@ -19,6 +19,7 @@
 #include "debugger/debugengine.h"
 #include "gui/compile/driver_link.h"
 #include "gui/simulated_board_fixture.h"
+#include "gui/workspace_view.h"
 #include "platform/format.h"
 #include "simboard/session_program.h"
 
@@ -245,6 +246,39 @@ TEST_F(SimulatedBoardSession, AProgramThatEndsIsResetAndItsEndReported) {
       EXPECT_TRUE(PollUntil(app, [&] { return notifier.boxes.size() > before + 1; }));
     });
   }
+}
+
+// F5 on a long program: the editor shows the stop at main's first statement
+// while its caret stays where the user left it, and Leave Debugging takes
+// the stop's mark away.
+TEST_F(SimulatedBoardSession, TheFirstStopIsInViewAndLeavingDebuggingTakesItsMarkAway) {
+  constexpr uint16_t kLinesBefore = 1570;
+  std::string text;
+  for (uint16_t i = 0; i < kLinesBefore; ++i)
+    text += "/* what the program says of itself */\n";
+  text += testing::kSessionProgram;
+  StartBoard();
+  const std::string program = sources.Write("long.c", text);
+  Run([&](tswApp &app) {
+    app.MainFrame()->showNormal();
+    app.MainFrame()->resize(1280, 800);
+    cEditFrame *frame = app.MainClient()->OpenFile(program);
+    ASSERT_NE(frame, nullptr);
+    auto *editor = dynamic_cast<cTextEdit *>(frame->View());
+    ASSERT_NE(editor, nullptr);
+    Command(app, cmd::kCompile);
+    ASSERT_TRUE(app.MainClient()->Core().Debugging()) << ::testing::PrintToString(BoxTexts());
+    ASSERT_EQ(MarkedLine(), kLinesBefore + testing::kSessionMainFirstLine);
+    const gui::TextPos stop = ExecutionMarkerInUse().position;
+    EXPECT_TRUE(testing::SeenInWorkspace(*app.MainClient(), *editor, stop)) << "the first stop in view";
+    EXPECT_EQ(editor->Caret(), 0u) << "the caret where the user left it";
+
+    Command(app, cmd::kLeaveDebugging);
+    EXPECT_FALSE(app.MainClient()->Core().Debugging());
+    EXPECT_EQ(MarkedLine(), -1);
+    const gui::cRangeTree *colours = editor->EditWidget()->ColorRanges();
+    EXPECT_FALSE(colours && colours->Lookup(stop)) << "the stop's mark is gone";
+  });
 }
 
 // A program as large as the board takes: a table of 30,000 constants that

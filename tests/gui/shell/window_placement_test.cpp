@@ -70,5 +70,23 @@ TEST(Placement, CascadeSlotsStepDownAndWrapInsideTheArea) {
   EXPECT_EQ(CascadeSlot({0, 0}, 3, 24), (Rect{0, 0, 0, 0})) << "an area without room";
 }
 
+// A pane opens where the workspace shows it whole: moved in from the
+// edges it reaches past, cut only where it is larger than the workspace.
+TEST(Placement, InsideAreaMovesInAndCutsOnlyWhatDoesNotFit) {
+  const Size area{1280, 726};
+  struct Case {
+    const char *name;
+    Rect window, inside;
+  } cases[] = {
+      {"already inside", {10, 20, 300, 200}, {10, 20, 300, 200}},
+      {"past the right edge", {960, 0, 668, 416}, {612, 0, 668, 416}},
+      {"past the bottom right corner", {960, 608, 356, 192}, {924, 534, 356, 192}},
+      {"left of and above the area", {-40, -8, 100, 100}, {0, 0, 100, 100}},
+      {"wider and taller than the area", {100, 50, 1500, 900}, {0, 0, 1280, 726}},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(InsideArea(c.window, area), c.inside) << c.name;
+}
+
 } // namespace
 } // namespace tsw

@@ -16,6 +16,7 @@
 #include "compcore/link/tc/serial.h"
 #include "foundation/xerr.h"
 #include "platform/file_handle.h"
+#include "platform/paths.h"
 #include "platform/readfile.h"
 #include "platform/ticks.h"
 
@@ -31,8 +32,6 @@ constexpr uint32_t kAfterLoad = 55;
 constexpr uint32_t kHandOverSettle = 500;
 constexpr uint32_t kBitsPerByte = 10;
 const ADDR24 kBaudSwitch = MakeAddr24(0, 0x4001);
-
-std::string LoaderPath(const std::string &setting) { return Host().ProgramDirectory() + setting; }
 
 // The loader file, or nothing after a box that names it: missing, or refused
 // as no regular file of a loader's size.
@@ -77,6 +76,18 @@ std::array<uint8_t, 3> ReadTriplet(std::FILE *f) {
 }
 
 } // namespace
+
+std::string LoaderFilePath(LoaderFile file, LinkHost &host) {
+  const std::string setting = file == LoaderFile::ColdLoader ? host.ColdLoaderSetting() : host.PilotBiosSetting();
+  return plat::JoinPath(host.ProgramDirectory(), setting);
+}
+
+std::optional<LoaderFile> UnreadableLoaderFile(LinkHost &host) {
+  for (LoaderFile file : {LoaderFile::ColdLoader, LoaderFile::PilotBios})
+    if (!plat::CanRead(LoaderFilePath(file, host)))
+      return file;
+  return std::nullopt;
+}
 
 bool SerialSendByte(uint8_t byte) {
   plat::SerialPort *port = SerialPortHandle();
@@ -158,7 +169,7 @@ void ResetTargetForColdLoad() {
 }
 
 void ColdLoadTarget() {
-  std::string path = LoaderPath(Host().ColdLoaderSetting());
+  std::string path = LoaderFilePath(LoaderFile::ColdLoader, Host());
   plat::FilePtr file = OpenLoaderFile(path);
   if (!file) {
     Host().SetBiosImageMode(false);
@@ -196,7 +207,7 @@ void ColdLoadTarget() {
 }
 
 bool SendLoaderBlock() {
-  std::string path = LoaderPath(Host().PilotBiosSetting());
+  std::string path = LoaderFilePath(LoaderFile::PilotBios, Host());
   plat::FilePtr file = OpenLoaderFile(path);
   if (!file)
     return false;

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 // A bare board brought up over the serial port: a reset by DTR at 2400
 // baud, the stage-one loader as three-byte triplets, the second loader's
 // block at 57600 baud; once the BIOS runs, the move to the user's rate.
 // These write raw bytes to the port: no frames, no acknowledgements.
 namespace tsw {
+
+class LinkHost;
 
 inline constexpr uint32_t kColdLoadBaud = 2400;
 inline constexpr uint32_t kLoaderBaud = 57600;
@@ -26,6 +30,17 @@ void ReportCommErrors();
 void DrainSerialOutput();
 void DrainAndCloseSerialPort();
 void ReopenSerialPort(uint16_t mode, uint32_t baud);
+
+// The two files a cold load sends, named by the settings "Coldloader" and
+// "PilotBIOS".
+enum class LoaderFile : uint8_t { ColdLoader, PilotBios };
+// Where the cold load reads the file the host's settings name: the
+// setting's path taken in the program's directory, or as it stands when it
+// is absolute.
+std::string LoaderFilePath(LoaderFile file, LinkHost &host);
+// The first of the two files that cannot be read; none when both can, and
+// only then can a cold load bring a board up.
+std::optional<LoaderFile> UnreadableLoaderFile(LinkHost &host);
 
 void ResetTargetForColdLoad();
 // Leaves BIOS-image mode off when the board did not take the loader.
