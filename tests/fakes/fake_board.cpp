@@ -11,8 +11,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "fakes/wire_bytes.h"
 #include "foundation/addr24.h"
+#include "simboard/wire_bytes.h"
 
 namespace tsw::testing {
 
@@ -22,6 +22,10 @@ constexpr uint32_t kStatusEvery = 2048;
 constexpr uint32_t kGrantedCredit = 4096;
 constexpr int kPollMs = 5;
 
+using simboard::Big32;
+using simboard::PutBig16;
+using simboard::PutBig32;
+using simboard::PutLittle32;
 
 uint32_t PhysicalOfPayload(const uint8_t *p, unsigned i) {
   ADDR24 a = MakeAddr24(p[0], uint16_t(p[1] | p[2] << 8));

@@ -5,13 +5,10 @@
 
 #include <fmt/format.h>
 
-#include "fakes/wire_bytes.h"
+#include "simboard/wire_bytes.h"
 
 namespace tsw::simboard {
 namespace {
-
-using testing::Little16;
-using testing::SetLittle16;
 
 constexpr uint16_t kDirectoryPointer = 3;
 // Offsets in the kernel's directory (D) and variable table (E).

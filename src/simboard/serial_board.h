@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "fakes/fake_kernel.h"
+#include "simboard/kernel_frames.h"
 #include "simboard/sim_kernel.h"
 
 namespace tsw::simboard {
@@ -43,7 +43,7 @@ private:
   SimKernel &kernel_;
   std::map<uint16_t, std::vector<uint8_t>> pages_;
   std::vector<std::string> pending_;
-  testing::FakeKernel frames_;
+  KernelFrames frames_;
   int master_ = -1;
   // Held open so that the line stays up between the host's opens.
   int slave_ = -1;

@@ -14,20 +14,11 @@
 #include <stdexcept>
 
 #include "compcore/link/kernelvars.h"
-#include "fakes/wire_bytes.h"
+#include "simboard/wire_bytes.h"
 #include "foundation/addr24.h"
 
 namespace tsw::simboard {
 namespace {
-
-using testing::Big16;
-using testing::Big32;
-using testing::Little16;
-using testing::Little32;
-using testing::PutBig16;
-using testing::PutBig32;
-using testing::PutLittle32;
-using testing::SetLittle16;
 
 enum : uint16_t {
   kChallenge = 1,
