@@ -395,7 +395,16 @@ std::vector<BoardEvent> SimKernel::Slice() {
       events.push_back(*output);
   if (stopped) {
     mode_ = Mode::Stopped;
-    events.push_back(StopEvent(SaveCpu()));
+    BoardEvent stop = StopEvent(SaveCpu());
+    // Output the program printed on its way to the stop goes with the stop:
+    // the host's poll ends at an event that brought output alone, and the
+    // stop would wait for its next poll.
+    if (!events.empty()) {
+      stop.flags |= events.back().flags;
+      stop.text = std::move(events.back().text);
+      events.pop_back();
+    }
+    events.push_back(std::move(stop));
     return events;
   }
   if (slice.peeked.size() > 1 && slice.peeked[1] == 0)
