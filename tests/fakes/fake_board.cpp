@@ -1,7 +1,7 @@
 #include "fakes/fake_board.h"
 
-#include <arpa/inet.h>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <chrono>
 #include <cstring>
 #include <md5.h>
@@ -199,14 +199,18 @@ void FakeBoard::SendRaw(uint16_t type, const std::vector<uint8_t> &payload, uint
   lastSent_ = m;
 }
 
-void FakeBoard::Reply(const Message &request, uint16_t type, const std::vector<uint8_t> &payload) {
+void FakeBoard::SendEventBeforeReply() {
   std::vector<uint8_t> event;
   {
     std::lock_guard lock(mutex_);
     event.swap(eventBeforeReply);
   }
   if (!event.empty())
-    SendRaw(14, event, uint32_t(event.size()));
+    SendRaw(eventBeforeReplyType, event, uint32_t(event.size()));
+}
+
+void FakeBoard::Reply(const Message &request, uint16_t type, const std::vector<uint8_t> &payload) {
+  SendEventBeforeReply();
   if (wrongReplyTypeFor != 0 && wrongReplyTypeFor == request.type)
     type = 0x4099;
   uint32_t claimed = oversizedReplyLength ? oversizedReplyLength.load() : uint32_t(payload.size());
@@ -365,8 +369,10 @@ void FakeBoard::Handle(const Message &m) {
     if (grant && !noDownloadStatus) {
       const bool finished = total >= size && !endlessStatus;
       SendStatus(finished ? size : std::min(total, size - 1), total);
-      if (finished)
+      if (finished) {
+        SendEventBeforeReply();
         SendRaw(0x4009, kernelVariables, uint32_t(kernelVariables.size()));
+      }
     }
     return;
   }

@@ -212,6 +212,40 @@ TEST_F(TcpLinkTest, AnEventOfAnotherLengthIsRefusedAsOutOfFrame) {
   }
 }
 
+// The answer to the watch list's change has no reply number of its own: an
+// event before it is answered and its text shown, but a message of any
+// other type there (an event whose type a faulty board changed) is the
+// stream out of step, not the answer: the request ends in its receive
+// number and the connection is dropped, never taken over in silence.
+TEST_F(TcpLinkTest, AMessageOfAnotherTypeInPlaceOfTheReplyIsRefusedAsOutOfFrame) {
+  struct Case {
+    const char *name;
+    uint16_t eventType;
+    uint32_t failure;
+  } cases[] = {
+      {"an event", kTcpEvent, 0},
+      {"an event typed as a request", kTcpRun, 5132},
+      {"an event typed as another request's reply", kTcpRun | kReplyBit, 5132},
+  };
+  std::vector<uint8_t> event(kEventSize, 0);
+  event[0] = kStatusStdioWaiting;
+  const char text[] = "total 6";
+  std::memcpy(event.data() + kEventTextAt, text, sizeof text);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ConnectOpen();
+    host.stdio.clear();
+    board.eventBeforeReplyType = c.eventType;
+    board.eventBeforeReply = event;
+    EXPECT_EQ(LinkFailure([] { NotifyWatchListChangedTcp(); }), c.failure);
+    EXPECT_EQ(IsTcpConnected(), c.failure == 0);
+    EXPECT_EQ(host.stdio, c.failure == 0 ? text : "");
+    DisconnectTcp();
+    WaitUntilTheBoardLetsGo();
+  }
+  board.eventBeforeReplyType = kTcpEvent;
+}
+
 // Polls until `done` holds or the bound runs out: the fake board's thread
 // sends in its own time, and a loaded machine may take it a while.
 template <class Done> void PollUntil(Done done) {

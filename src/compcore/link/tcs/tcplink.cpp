@@ -40,19 +40,20 @@ struct Failures {
   uint32_t send, receive, reply;
 };
 
-// A request whose answer may be any message (no reply number) takes the
-// next one whatever it answers.
+// The answer is the request's reply, of its type | 0x4000; a message of
+// another type is the stream out of step. A request without a reply number
+// (the watch list's change) takes its reply whatever sequence number it
+// carries, and ends a message of another type in its receive number.
 void Transact(uint16_t type, const uint8_t *payload, uint32_t length, Failures f) {
   const uint16_t sequence = NextSequence();
   if (!SendMessage(type, payload, length))
     throw xTCErr(f.send, kModuleTcs, __LINE__);
+  const uint16_t reply = uint16_t(type | kReplyBit);
   if (!f.reply) {
-    ReceiveMessage(f.receive);
+    ReceiveMessage(f.receive, reply);
     return;
   }
-  ReceiveMessage(f.receive, Answering{sequence, f.reply});
-  if (Tcp.last.type != (type | kReplyBit))
-    throw xTCErr(f.reply, kModuleTcs, __LINE__);
+  ReceiveMessage(f.receive, reply, Answering{sequence, f.reply});
 }
 
 void RequireReplyLength(uint32_t length, uint32_t failure) {
@@ -165,14 +166,16 @@ void AnswerChallenge(const std::string &phrase) {
   const uint16_t sequence = NextSequence();
   if (!SendMessage(kTcpLoginResponse, Tcp.payload.data(), Tcp.last.length, Tcp.last.version))
     throw xTCErr(kMsgTcpLoginSend, kModuleTcs, __LINE__);
-  ReceiveMessage(kMsgTcpLogin, Answering{sequence, kMsgTcpLogin});
+  // Any answer but the acceptance fails the login.
+  ReceiveMessage(kMsgTcpLogin, std::nullopt, Answering{sequence, kMsgTcpLogin});
 }
 
 } // namespace
 
 void LoginTcp() {
   try {
-    ReceiveMessage(kMsgTcpChallenge);
+    // A challenge, or the acceptance of a board without a pass phrase.
+    ReceiveMessage(kMsgTcpChallenge, std::nullopt);
     if (Tcp.last.type == kTcpChallenge) {
       struct Release {
         ~Release() { Host().ReleasePassPhrase(); }
@@ -223,7 +226,8 @@ void ReadTargetInfoTcp() {
 }
 
 void QueryKernelVariablesTcp() {
-  ReceiveMessage(kMsgTcpKernelVars);
+  // It comes as the answer to the download's last status.
+  ReceiveMessage(kMsgTcpKernelVars, uint16_t(kTcpDownloadStatus | kReplyBit));
   RequireReplyLength(kKernelVariableMessageSize, kMsgTcpKernelVars);
   uint8_t message[kKernelVariableMessageSize];
   std::memcpy(message, Tcp.payload.data(), sizeof message);

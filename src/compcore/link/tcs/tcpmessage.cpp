@@ -142,11 +142,12 @@ bool FramingHolds(const MessageHeader &h, const uint8_t *trailer) {
   return h.version == *Tcp.boardVersion;
 }
 
-void ReceiveMessage(uint32_t failure, std::optional<Answering> answering) {
-  ReceiveMessage(failure, CurrentLinkTimeouts.tcpReply, answering);
+void ReceiveMessage(uint32_t failure, std::optional<uint16_t> expected, std::optional<Answering> answering) {
+  ReceiveMessage(failure, expected, CurrentLinkTimeouts.tcpReply, answering);
 }
 
-void ReceiveMessage(uint32_t failure, uint32_t waitMs, std::optional<Answering> answering) {
+void ReceiveMessage(uint32_t failure, std::optional<uint16_t> expected, uint32_t waitMs,
+                    std::optional<Answering> answering) {
   // The stream is out of step, or the board out of step with the host:
   // nothing further on it can be trusted.
   auto fail = [&](uint32_t message = 0) {
@@ -177,7 +178,7 @@ void ReceiveMessage(uint32_t failure, uint32_t waitMs, std::optional<Answering> 
         fail(mismatch);
       Tcp.last = h;
       if ((h.type & kTypeMask) != kTcpEvent) {
-        if (answering && h.sequence != answering->sequence)
+        if ((answering && h.sequence != answering->sequence) || (expected && h.type != *expected))
           fail(mismatch);
         return;
       }

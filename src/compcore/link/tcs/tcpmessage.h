@@ -99,10 +99,15 @@ struct Answering {
 // Receives the next message other than an event into Tcp.last and
 // Tcp.payload, waiting up to `waitMs` for each part. A failure closes the
 // connection and raises xTCErr with `failure`; so does a message whose
-// version or trailer is wrong (with the mismatch number when it is a reply).
-void ReceiveMessage(uint32_t failure, uint32_t waitMs, std::optional<Answering> answering = std::nullopt);
+// version or trailer is wrong, or whose type is neither an event's nor
+// `expected` (an event whose type was changed, say), with the mismatch
+// number when it is a reply. Without `expected` the caller judges the type
+// itself.
+void ReceiveMessage(uint32_t failure, std::optional<uint16_t> expected, uint32_t waitMs,
+                    std::optional<Answering> answering = std::nullopt);
 // The same with the board's reply time.
-void ReceiveMessage(uint32_t failure, std::optional<Answering> answering = std::nullopt);
+void ReceiveMessage(uint32_t failure, std::optional<uint16_t> expected,
+                    std::optional<Answering> answering = std::nullopt);
 // True when a message carries the connection's version and a trailer of
 // zeros; the board's first message sets the version.
 bool FramingHolds(const MessageHeader &h, const uint8_t *trailer);
