@@ -30,6 +30,7 @@
 #include "gui/shell/main_frame.h"
 #include "gui/shell/resource_builder.h"
 #include "gui/shell_fakes.h"
+#include "platform/format.h"
 #include "platform/notify.h"
 #include "simboard/simboard_process.h"
 #include "support/buildbin.h"
@@ -97,7 +98,7 @@ protected:
       QTimer answer;
       QObject::connect(&answer, &QTimer::timeout, [this] {
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
+        if (!dialog || (dialogUser && dialogUser(*dialog)))
           return;
         const QString answer = QString::fromStdString(dialogText.empty() ? passPhrase : dialogText);
         // The address and watch dialogs take their text in a combo box.
@@ -165,6 +166,10 @@ protected:
   }
   // A numbered message as the IDE's language module has it.
   static std::string Text(unsigned message) { return GetResourceString(message); }
+  // A failure of the connection to the board at 127.0.0.1 and `port`.
+  static std::string BoardText(unsigned message, uint16_t port) {
+    return plat::FormatText(Text(message), "127.0.0.1", unsigned(port));
+  }
   std::vector<std::string> BoxTexts() const {
     std::vector<std::string> texts;
     for (const auto &box : notifier.boxes)
@@ -172,6 +177,8 @@ protected:
     return texts;
   }
 
+  // Works the dialogs it takes (true) in place of the answers below.
+  std::function<bool(QDialog &)> dialogUser;
   // What the next watch or address dialog is given; the pass phrase when
   // empty.
   std::string dialogText;

@@ -1,4 +1,8 @@
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -16,13 +20,19 @@
 #include <fmt/format.h>
 
 #include "compcore/cc_rom/brk_table.h"
+#include "compcore/link/tcs/discovery.h"
 #include "debugger/debugengine.h"
+#include "gui/dialogs/discovery_dialog.h"
 #include "gui/simulated_board_fixture.h"
+#include "link/udp_port.h"
 #include "platform/format.h"
 #include "simboard/session_program.h"
 
 namespace tsw {
 namespace {
+
+// Options > Communications: the network link, its TCP port and Discover.
+constexpr uint32_t kNetworkLinkButton = 108, kTcpPortField = 121, kDiscoverButton = 126;
 
 // The session program's stop, pane by pane.
 class SimulatedBoardSession : public testing::SimulatedBoardIde {
@@ -342,8 +352,10 @@ TEST_F(SimulatedBoardSession, TheKernelsUnsavedEditIsWhatItsCompileUses) {
 
 // Each fault ends in its numbered message and leaves the IDE usable: the
 // board breaks off the first download half-way, is killed while the program
-// runs (a new board on its port is loaded at the next compile), and refuses
-// a wrong pass phrase (the right one then gets in).
+// runs (a new board on its port is loaded at the next compile), refuses a
+// wrong pass phrase (the right one then gets in), and is gone by a compile
+// after Leave Debugging. A failure of the connection names the board's
+// address and port.
 TEST_F(SimulatedBoardSession, FaultsEndInTheirMessageAndTheNextTryConnects) {
   StartBoard({"--cut-download", "512"});
   const uint16_t port = board->Port();
@@ -366,7 +378,7 @@ TEST_F(SimulatedBoardSession, FaultsEndInTheirMessageAndTheNextTryConnects) {
     Command(app, cmd::kRun);
     board->Kill();
     ASSERT_TRUE(PollUntil(app, [&] { return !core.Debugging(); }));
-    EXPECT_TRUE(BoxTexts().back().ends_with(Text(5081))) << BoxTexts().back();
+    EXPECT_TRUE(BoxTexts().back().ends_with(BoardText(5081, port))) << BoxTexts().back();
 
     StartBoard({"--port", std::to_string(port)});
     EXPECT_EQ(compile(), std::vector<std::string>{});
@@ -376,11 +388,65 @@ TEST_F(SimulatedBoardSession, FaultsEndInTheirMessageAndTheNextTryConnects) {
     passPhrase = "wrong";
     const std::vector<std::string> refused = compile();
     ASSERT_EQ(refused.size(), 1u) << ::testing::PrintToString(refused);
-    EXPECT_TRUE(refused[0].ends_with(Text(5138))) << refused[0];
+    EXPECT_TRUE(refused[0].ends_with(BoardText(5138, port))) << refused[0];
     EXPECT_FALSE(core.Debugging());
     passPhrase = testing::kPassPhrase;
     EXPECT_EQ(compile(), std::vector<std::string>{});
     EXPECT_TRUE(core.Debugging());
+
+    // The board is gone by the next compile: the failure names where the
+    // IDE looked for it.
+    Command(app, cmd::kLeaveDebugging);
+    board->Kill();
+    const std::vector<std::string> gone = compile();
+    ASSERT_EQ(gone.size(), 1u) << ::testing::PrintToString(gone);
+    EXPECT_TRUE(gone[0].ends_with(BoardText(5082, port))) << gone[0];
+  });
+}
+
+// The board found by Discover in Options > Communications is where the IDE
+// connects, and where a failure to connect says it looked.
+TEST_F(SimulatedBoardSession, AFailureToConnectToTheDiscoveredBoardNamesItsAddressAndPort) {
+  testing::UdpPort request, reply;
+  request.Release();
+  reply.Release();
+  StartBoard({"--discovery-ports", std::to_string(request.port) + "," + std::to_string(reply.port)});
+  const uint16_t port = board->Port();
+  // The settings point elsewhere until the discovery.
+  std::string ini = home.dir().Read("Brindle/TSW/Corvid/7.06P.ini");
+  ini = std::regex_replace(ini, std::regex("TCP Port=\\d+"), "TCP Port=1");
+  home.dir().Write("Brindle/TSW/Corvid/7.06P.ini", ini);
+  const std::string program = sources.Write("square.c", testing::kSessionProgram);
+  Run([&](tswApp &app) {
+    ASSERT_NE(app.MainClient()->OpenFile(program), nullptr);
+    CurrentDiscoveryConfig = {"127.255.255.255", request.port, reply.port};
+    // Network, Discover, the board's row, OK.
+    dialogUser = [](QDialog &dialog) {
+      if (cDiscovery *open = cDiscovery::Open(); open && open->Dialog() == &dialog) {
+        if (open->List()->topLevelItemCount() > 0) {
+          open->List()->setCurrentItem(open->List()->topLevelItem(0));
+          open->SelectButton()->click();
+        }
+        return true;
+      }
+      auto *network = dynamic_cast<QRadioButton *>(FindControl(dialog, kNetworkLinkButton));
+      if (!network)
+        return false;
+      network->setChecked(true);
+      // The discovery runs modally: clicked from the event loop, so that
+      // this timer goes on ticking in it.
+      const bool discovered = dynamic_cast<QLineEdit *>(FindControl(dialog, kTcpPortField))->text() != "1";
+      auto *button = dynamic_cast<QPushButton *>(FindControl(dialog, discovered ? 1 : kDiscoverButton));
+      QTimer::singleShot(0, button, &QPushButton::click);
+      return true;
+    };
+    Command(app, cmd::kTargetOptions);
+    dialogUser = nullptr;
+    EXPECT_EQ(app.AppSettings().comm.tcpPort, port) << "the discovered board";
+    board->Kill();
+    Command(app, cmd::kCompile);
+    ASSERT_EQ(BoxTexts().size(), 1u) << ::testing::PrintToString(BoxTexts());
+    EXPECT_TRUE(BoxTexts()[0].ends_with(BoardText(5082, port))) << BoxTexts()[0];
   });
 }
 

@@ -72,6 +72,13 @@ void FailClosing(uint32_t message) {
   throw xTCErr(message, kModuleTcs, __LINE__);
 }
 
+// A connect or login that failed: the report names the board.
+void FailConnecting(uint32_t message) {
+  DropTcpConnection();
+  Host().CloseWaitDialog();
+  throw xTCConnection(message, __LINE__);
+}
+
 void OpenDialogWith(uint32_t message, const std::string &argument) {
   if (!Host().WaitDialogOpen())
     Host().OpenWaitDialog(true);
@@ -139,11 +146,11 @@ void ConnectTcp() {
     }
   } catch (...) {
     endWorker();
-    FailClosing(kMsgTcpConnect);
+    FailConnecting(kMsgTcpConnect);
   }
   endWorker();
   if (!success)
-    FailClosing(kMsgTcpConnect);
+    FailConnecting(kMsgTcpConnect);
   LoginTcp();
 }
 
@@ -185,7 +192,7 @@ void LoginTcp() {
         AnswerChallenge(*phrase);
     }
   } catch (const xTCErr &e) {
-    FailClosing(e.Message());
+    FailConnecting(e.Message());
   } catch (...) {
     DropTcpConnection();
     Host().CloseWaitDialog();
@@ -193,7 +200,7 @@ void LoginTcp() {
   }
   if (Tcp.last.type != (kTcpLoginResponse | kReplyBit)) {
     Host().ClearKeepPassPhrase();
-    FailClosing(kMsgTcpLogin);
+    FailConnecting(kMsgTcpLogin);
   }
   Host().CloseWaitDialog();
 }
@@ -323,7 +330,7 @@ uint8_t PollTargetTcp(uint8_t mask) {
   plat::IoResult r = Tcp.socket.IsOpen() ? Tcp.socket.Receive(header, sizeof header, &got) : plat::IoResult::Closed;
   if (r == plat::IoResult::Closed || r == plat::IoResult::Failed) {
     DropTcpConnection();
-    throw xTCErr(kMsgTcpEventAnswer, kModuleTcs, __LINE__);
+    throw xTCConnection(kMsgTcpEventAnswer, __LINE__);
   }
   if (got > 0) {
     auto rest = [&](uint8_t *out, uint32_t count) {
@@ -331,20 +338,22 @@ uint8_t PollTargetTcp(uint8_t mask) {
       if (s == plat::IoResult::Done)
         return;
       DropTcpConnection();
-      throw xTCErr(s == plat::IoResult::WouldBlock ? kMsgTcpPollTimeout : kMsgTcpEventAnswer, kModuleTcs, __LINE__);
+      if (s == plat::IoResult::WouldBlock)
+        throw xTCErr(kMsgTcpPollTimeout, kModuleTcs, __LINE__);
+      throw xTCConnection(kMsgTcpEventAnswer, __LINE__);
     };
     rest(header + got, uint32_t(sizeof header - got));
     MessageHeader h = GetHeader(header);
     if (h.length > kPayloadBufferSize) {
       DropTcpConnection();
-      throw xTCErr(kMsgTcpEventAnswer, kModuleTcs, __LINE__);
+      throw xTCConnection(kMsgTcpEventAnswer, __LINE__);
     }
     uint8_t trailer[kMessageTrailerSize];
     rest(Tcp.payload.data(), h.length);
     rest(trailer, kMessageTrailerSize);
     auto outOfFrame = [] {
       DropTcpConnection();
-      throw xTCErr(kMsgTcpEventAnswer, kModuleTcs, __LINE__);
+      throw xTCConnection(kMsgTcpEventAnswer, __LINE__);
     };
     if (!FramingHolds(h, trailer))
       outOfFrame();

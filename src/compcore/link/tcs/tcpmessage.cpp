@@ -6,10 +6,13 @@
 
 #include "compcore/link/linkhost.h"
 #include "compcore/link/linkmsgs.h"
+#include "compcore/link/linksettings.h"
 #include "compcore/link/linktimeouts.h"
 #include "compcore/link/linkwait.h"
 #include "compcore/link/targetevent.h"
+#include "foundation/restext.h"
 #include "foundation/xerr.h"
+#include "platform/format.h"
 
 namespace tsw {
 
@@ -67,6 +70,18 @@ bool DropPayload(uint32_t length) {
 }
 
 } // namespace
+
+xTCConnection::xTCConnection(uint32_t message, uint32_t line)
+    : xTCErr(message, kModuleTcs, line),
+      text_(plat::FormatText(GetResourceString(message), CurrentLinkSettings.netAddressText,
+                             unsigned(CurrentLinkSettings.tcpPort))) {}
+
+void xTCConnection::GetText(char *buf, unsigned size) const {
+  std::string text = text_;
+  if (VerboseReports)
+    text += PositionPiece() + TraceLines();
+  plat::CopyCut(buf, size, text);
+}
 
 void PutHeader(const MessageHeader &h, uint8_t *out) {
   PutU32(out, h.version);
@@ -215,7 +230,7 @@ bool TakeEvent() {
   pendingEvent = e;
   Tcp.eventPending = true;
   if (!SendMessage(kTcpEvent | kReplyBit, nullptr, 0))
-    throw xTCErr(kMsgTcpEventAnswer, kModuleTcs, __LINE__);
+    throw xTCConnection(kMsgTcpEventAnswer, __LINE__);
   return true;
 }
 

@@ -3,9 +3,11 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "compcore/link/targetevent.h"
 #include "foundation/addr24.h"
+#include "foundation/xerr.h"
 #include "platform/socket.h"
 
 // The TCP/IP link's messages: a 12-byte big-endian header (version, type,
@@ -78,6 +80,18 @@ struct TcpConnection {
   std::optional<uint32_t> boardVersion;
 };
 extern TcpConnection Tcp;
+
+// A failure of the connection to the board itself (connect, login, the
+// stream breaking off): its text names the board's address and port, as
+// Options > Communications set them when it was raised.
+class xTCConnection : public xTCErr {
+public:
+  xTCConnection(uint32_t message, uint32_t line);
+  void GetText(char *buf, unsigned size) const override;
+
+private:
+  std::string text_;
+};
 
 // The sequence number the next message sent will carry.
 inline uint16_t NextSequence() { return Tcp.sequence; }
