@@ -22,8 +22,8 @@ public:
   // The device the host opens as its serial port.
   const std::string &DevicePath() const { return path_; }
   int Fd() const { return master_; }
-  // Answers what the host sent; true when anything came.
-  bool Service();
+  // Answers what the host sent.
+  void Service();
   // While the host is in the middle of a frame the board only listens: the
   // simulator's round trips take longer than the silence that drops a
   // frame, and a frame dropped under a host that sent it whole waits out

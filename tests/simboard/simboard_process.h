@@ -27,7 +27,7 @@ public:
     const std::string tool = BuildBin() + "/tsw_simboard";
     // No discovery unless asked: boards of tests running side by side would
     // compete for its port.
-    std::vector<std::string> args = {tool, "--pass", passPhrase, "--idle", "20", "--discovery-ports", "0"};
+    std::vector<std::string> args = {tool, "--pass", passPhrase, "--discovery-ports", "0"};
     args.insert(args.end(), options.begin(), options.end());
     std::vector<char *> argv;
     for (std::string &arg : args)
@@ -36,8 +36,8 @@ public:
     const pid_t parent = ::getpid();
     pid_ = ::fork();
     if (pid_ == 0) {
-      // The board waits for its first host without end: it goes with the
-      // test that started it, however that ends.
+      // The board serves until it is stopped: it goes with the test that
+      // started it, however that ends.
       ::prctl(PR_SET_PDEATHSIG, SIGKILL);
       if (::getppid() != parent)
         ::_exit(1);
