@@ -70,20 +70,25 @@ protected:
   // beside its source, and tests side by side must not write one another's
   // kernel images.
   void StartBoard(std::vector<std::string> options = {}, std::string bios = {}) {
-    if (bios.empty()) {
-      bios = sources / "SIMBIOS.C";
-      std::filesystem::copy_file(target + "SIMBIOS.C", bios, std::filesystem::copy_options::overwrite_existing);
-    }
     options.push_back("--kernel");
     options.push_back(kernel / "SIMBIOS.bin");
     board.reset();
     board.emplace(kPassPhrase, options);
     ASSERT_NE(board->Port(), 0) << "the simulated board did not start";
+    PointIdeAt(board->Port(), bios);
+  }
+  // Options > Communications set to the board at `port`, the IDE's kernel
+  // source as StartBoard takes it.
+  void PointIdeAt(uint16_t port, std::string bios = {}) {
+    if (bios.empty()) {
+      bios = sources / "SIMBIOS.C";
+      std::filesystem::copy_file(target + "SIMBIOS.C", bios, std::filesystem::copy_options::overwrite_existing);
+    }
     std::filesystem::create_directories(home.Base());
     std::ofstream ini(home.Base() + "/7.06P.ini");
     ini << "[Tessel C]\nAssume Corvid CPU=0\nUserBIOSEnabled=1\nUserLibEnabled=1\n"
         << "[Tessel C Communications]\nUseTCP=1\nNet Address=" << kLoopbackSetting
-        << "\nString Net Address=127.0.0.1\nTCP Port=" << board->Port() << "\n"
+        << "\nString Net Address=127.0.0.1\nTCP Port=" << port << "\n"
         << "[Corvid Specific File Locations]\nDefaultUSERBIOS=" << bios << "\nUserLibDir=" << target << "LIB.DIR\n";
   }
 

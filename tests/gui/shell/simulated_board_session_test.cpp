@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +21,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -26,7 +33,11 @@
 #include "gui/simulated_board_fixture.h"
 #include "link/udp_port.h"
 #include "platform/format.h"
+#include "platform/ticks.h"
 #include "simboard/session_program.h"
+#include "simboard/sim_kernel.h"
+#include "simboard/sz80_console.h"
+#include "simboard/tcp_board.h"
 
 namespace tsw {
 namespace {
@@ -448,6 +459,70 @@ TEST_F(SimulatedBoardSession, AFailureToConnectToTheDiscoveredBoardNamesItsAddre
     ASSERT_EQ(BoxTexts().size(), 1u) << ::testing::PrintToString(BoxTexts());
     EXPECT_TRUE(BoxTexts()[0].ends_with(BoardText(5082, port))) << BoxTexts()[0];
   });
+}
+
+// A live IDE keeps the board however long one of its dialogs stays open,
+// Memory Dump among them, which stops the poll while it is up: the IDE goes
+// on speaking to the board, and a host that waits behind it never gets in.
+// The board runs in this process on a clock of the test's own, which moves
+// a second at every turn of the dialog's event loop, as the IDE's clock
+// does.
+TEST_F(SimulatedBoardSession, AnIdeWithADialogOpenForMinutesKeepsTheBoard) {
+  constexpr int kSecondsOpen = 3 * 60;
+  simboard::Sz80Console cpu;
+  simboard::SimKernel simulated(cpu);
+  std::ifstream image(kernel / "SIMBIOS.bin", std::ios::binary);
+  simulated.Load(std::vector<uint8_t>(std::istreambuf_iterator<char>(image), {}));
+  std::atomic<std::chrono::steady_clock::time_point> boardNow{std::chrono::steady_clock::time_point{}};
+  simboard::BoardOptions options;
+  options.passPhrase = testing::kPassPhrase;
+  options.discoveryPort = 0;
+  options.clock = [&] { return boardNow.load(); };
+  simboard::TcpBoard inProcess(simulated, options);
+  std::jthread serving([&](std::stop_token stop) {
+    while (!stop.stop_requested())
+      inProcess.ServeTurn();
+  });
+  PointIdeAt(inProcess.Port());
+  const std::string program = sources.Write("square.c", testing::kSessionProgram);
+  Run([&](tswApp &app) {
+    ASSERT_NE(app.MainClient()->OpenFile(program), nullptr);
+    Command(app, cmd::kCompile);
+    ASSERT_TRUE(app.MainClient()->Core().Debugging()) << ::testing::PrintToString(BoxTexts());
+
+    // Another host, waiting for the board.
+    const int waiting = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(inProcess.Port());
+    ASSERT_EQ(::connect(waiting, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+
+    plat::FakeTickSource ticks(plat::GetTickCount());
+    plat::SetTickSource(&ticks);
+    int seconds = 0;
+    dialogUser = [&](QDialog &dialog) {
+      if (seconds++ < kSecondsOpen) {
+        boardNow = boardNow.load() + std::chrono::seconds(1);
+        ticks.Advance(1000);
+      } else {
+        dialog.reject();
+      }
+      return true;
+    };
+    Command(app, cmd::kDumpDialog);
+    dialogUser = nullptr;
+    plat::SetTickSource(nullptr);
+    EXPECT_GT(seconds, kSecondsOpen) << "the dialog was open for its minutes";
+
+    uint8_t byte = 0;
+    EXPECT_EQ(::recv(waiting, &byte, 1, MSG_DONTWAIT), -1) << "the waiting host was let in";
+    ::close(waiting);
+    Command(app, cmd::kStepOver);
+    EXPECT_TRUE(PollUntil(app, [&] { return app.MainClient()->Core().State() == RunState::Stopped; }));
+    EXPECT_EQ(MarkedLine(), 12) << "the IDE still debugs on the board";
+  });
+  EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
 }
 
 } // namespace

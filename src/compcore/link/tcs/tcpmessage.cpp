@@ -22,6 +22,16 @@ namespace {
 
 MsTimer keepAliveClock;
 
+// How many of the link's sends and receives are waiting, pumping the
+// interface meanwhile.
+unsigned waitsInProgress = 0;
+struct LinkWait {
+  LinkWait() { ++waitsInProgress; }
+  ~LinkWait() { --waitsInProgress; }
+  LinkWait(const LinkWait &) = delete;
+  LinkWait &operator=(const LinkWait &) = delete;
+};
+
 // The event as the last one arrived, until a poll takes it.
 TargetEvent pendingEvent;
 
@@ -39,6 +49,7 @@ uint32_t GetU32(const uint8_t *p) { return uint32_t(p[0]) << 24 | uint32_t(p[1])
 uint16_t GetU16(const uint8_t *p) { return uint16_t(p[0] << 8 | p[1]); }
 
 bool SendAll(const uint8_t *data, size_t count) {
+  const LinkWait waiting;
   MsTimer timer(CurrentLinkTimeouts.tcpReply);
   timer.Start();
   size_t done = 0;
@@ -125,6 +136,7 @@ bool SendMessage(uint16_t type, const uint8_t *payload, uint32_t length, uint32_
 }
 
 plat::IoResult ReceiveExactly(uint8_t *out, uint32_t count, uint32_t waitMs, bool restart, bool keepAlive) {
+  const LinkWait waiting;
   MsTimer timer(waitMs);
   timer.Start();
   uint32_t done = 0;
@@ -239,6 +251,11 @@ void SendKeepAliveIfDue() {
     return;
   if (!SendMessage(kTcpKeepAlive, nullptr, 0))
     throw xTCErr(kMsgTcpKeepAlive, kModuleTcs, __LINE__);
+}
+
+void KeepTcpLinkAlive() {
+  if (waitsInProgress == 0)
+    SendKeepAliveIfDue();
 }
 
 const TargetEvent &PendingTargetEvent() { return pendingEvent; }

@@ -135,6 +135,10 @@ const TargetEvent &PendingTargetEvent();
 // Sends a keep-alive when more than the keep-alive time passed since the
 // last message sent.
 void SendKeepAliveIfDue();
+// The same for a caller outside the link, whose timer may fire while the
+// link pumps the interface in one of its waits: then nothing is sent, as a
+// keep-alive would land inside the message going out.
+void KeepTcpLinkAlive();
 
 // Receives exactly `count` bytes, waiting up to `waitMs` (counted again
 // whenever bytes arrive, when `restart` is set), pumping between short
