@@ -10,7 +10,9 @@
 namespace tsw::simboard {
 
 // A board's debug kernel as the serial link sees it: a byte state machine
-// over 1 MiB of memory. What it assumes where the protocol leaves room:
+// over 1 MiB of memory, or over the simulated CPU's memory that the serial
+// board puts behind it; the serial link's tests take it as their board, with
+// the faults below. What it assumes where the protocol leaves room:
 // - a count byte of 0 means 256 bytes (or the sector size it is given);
 // - a header or data block whose sum is wrong is answered with NAK;
 // - a frame left unfinished for 100 ms of silence is dropped, and the next

@@ -71,6 +71,10 @@ int main(int argc, char **argv) {
       return 2;
     }
   }
+  // The board ends as the user stops it, in good order: the simulator goes
+  // with it.
+  std::signal(SIGINT, RequestStop);
+  std::signal(SIGTERM, RequestStop);
   try {
     tsw::simboard::Sz80Console cpu;
     tsw::simboard::SimKernel kernel(cpu);
@@ -91,9 +95,6 @@ int main(int argc, char **argv) {
       std::printf("%s\n", line->DevicePath().c_str());
     }
     std::fflush(stdout);
-    // The board ends as the user stops it: the simulator goes with it.
-    std::signal(SIGINT, RequestStop);
-    std::signal(SIGTERM, RequestStop);
     while (!stopRequested)
       board.ServeTurn();
   } catch (const std::exception &failure) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -223,6 +224,17 @@ TEST_F(SimulatedBoardLink, ABoardKilledMidRunEndsThePollInAnErrorAndANewBoardCon
   CurrentLinkSettings.tcpPort = again.Port();
   EXPECT_EQ(LinkFailure([] { ConnectTcp(); }), 0u);
   DisconnectTcp();
+}
+
+// The user stops the board with Ctrl+C, connected or not: it ends at once
+// and in good order.
+TEST_F(SimulatedBoardLink, CtrlCEndsTheBoard) {
+  constexpr auto kHungAfter = std::chrono::seconds(30);
+  SimulatedBoardProcess idle("sim");
+  EXPECT_EQ(idle.Interrupt(kHungAfter), std::optional<int>(0));
+  ASSERT_EQ(LinkFailure([] { ConnectTcp(); }), 0u);
+  EXPECT_EQ(board.Interrupt(kHungAfter), std::optional<int>(0)) << "with a host connected";
+  EXPECT_EQ(LinkFailure([] { ConnectTcp(); }), 5082u) << "nothing listens any more";
 }
 
 // The board in this process, on a clock of the test's own: how long it

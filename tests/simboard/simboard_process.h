@@ -1,9 +1,12 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/prctl.h>
@@ -66,6 +69,23 @@ public:
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
     pid_ = -1;
+  }
+  // Ctrl+C, as the user stops the board: its exit status once it ended
+  // within `limit`, else none (it is killed then).
+  std::optional<int> Interrupt(std::chrono::milliseconds limit) {
+    if (pid_ <= 0)
+      return std::nullopt;
+    ::kill(pid_, SIGINT);
+    int status = 0;
+    for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    Kill();
+    return std::nullopt;
   }
   uint16_t Port() const { return port_; }
   // The pseudo-terminal of the serial link, when the board was started

@@ -217,6 +217,30 @@ TEST_F(SimulatedBoardSession, CompileBreakStepPrintReadStopResetAndRunAgain) {
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"'" + program + "' has been modified. Save the changes?"});
 }
 
+// A step over a printf shows what it printed and stops on the next
+// statement.
+TEST_F(SimulatedBoardSession, AStepOverAPrintfShowsItsOutputAndStopsOnTheNextLine) {
+  StartBoard();
+  const std::string program = sources.Write("square.c", testing::kSessionProgram);
+  Run([&](tswApp &app) {
+    cEditFrame *frame = app.MainClient()->OpenFile(program);
+    ASSERT_NE(frame, nullptr);
+    auto *editor = dynamic_cast<cTextEdit *>(frame->View());
+    ASSERT_NE(editor, nullptr);
+    Command(app, cmd::kCompile);
+    ASSERT_TRUE(app.MainClient()->Core().Debugging()) << ::testing::PrintToString(BoxTexts());
+    ToggleBreakpoint(*editor, testing::kSessionPrintfLine);
+    Command(app, cmd::kRun);
+    ASSERT_TRUE(PollUntil(app, [&] { return MarkedLine() == testing::kSessionPrintfLine; })) << MarkedLine();
+    EXPECT_EQ(StdioText(app).find("sum="), std::string::npos) << StdioText(app);
+    Command(app, cmd::kStepOver);
+    ASSERT_TRUE(PollUntil(app, [&] { return app.MainClient()->Core().State() == RunState::Stopped; }));
+    EXPECT_EQ(MarkedLine(), testing::kSessionPrintfLine + 1);
+    EXPECT_NE(StdioText(app).find("sum=130"), std::string::npos) << StdioText(app);
+  });
+  EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
+}
+
 // A program that ends stops at the kernel's exit: the IDE resets it to its
 // start and reports how it ended. A return from main ends with code 0; a
 // run-time error's code names the statement that called exit.
