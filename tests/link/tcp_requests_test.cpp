@@ -324,6 +324,32 @@ TEST_F(TcpLinkTest, AKeepAliveGoesOutOnceTheLastMessageIsOldEnough) {
   EXPECT_EQ(sentTypes(), (std::vector<uint16_t>{16, 16, 21, 16}));
 }
 
+// The IDE's keep-alive timer may fire while the link pumps the interface
+// in one of its waits: nothing goes out then, only once the link is idle.
+TEST_F(TcpLinkTest, AKeepAliveFromOutsideTheLinkWaitsUntilTheLinkIsIdle) {
+  plat::FakeTickSource clock(5000);
+  plat::SetTickSource(&clock);
+  const uint32_t keepAlive = CurrentLinkTimeouts.keepAlive;
+  CurrentLinkTimeouts.tcpReply = 3 * keepAlive;
+  ConnectOpen();
+  board.silent = true;
+  host.onPump = [&] {
+    clock.Advance(keepAlive / 4);
+    KeepTcpLinkAlive();
+  };
+  uint8_t b = 0;
+  EXPECT_EQ(LinkFailure([&] { ReadTargetMemoryTcp(1, MakeAddr24(0, 0x10), &b); }), 5094u);
+  host.onPump = nullptr;
+  WaitUntilTheBoardLetsGo();
+  EXPECT_EQ(board.CountOf(kTcpKeepAlive), 0u) << "a keep-alive while the read waited for its reply";
+
+  board.silent = false;
+  ConnectOpen();
+  clock.Advance(keepAlive + 1);
+  KeepTcpLinkAlive();
+  EXPECT_TRUE(board.WaitFor(kTcpKeepAlive, kHungAfterMs)) << "once the link is idle";
+}
+
 TEST_F(TcpLinkTest, BadRepliesEndInTheReceiveNumberAndNeverLeaveTheStreamOutOfStep) {
   struct Case {
     const char *name;
