@@ -1,8 +1,7 @@
 #!/bin/sh
 # Starts the simulated board: a board without hardware whose programs run on
-# the Z180 simulator (sz80, installed by scripts/setup.sh). It prints the
-# address and port to enter in Options > Communications (TCP/IP) and the pass
-# phrase, and ends one minute after the IDE disconnects. With "serial" it also
+# the Z180 simulator (sz80, installed by scripts/setup.sh). It prints what to
+# set in the IDE to reach it, and runs until Ctrl+C. With "serial" it also
 # serves the serial link on a pseudo-terminal and prints its device.
 #
 #   scripts/simboard.sh [PASS_PHRASE] [PORT] [serial]
@@ -21,13 +20,16 @@ command -v sz80 >/dev/null || { echo "sz80 is missing: run scripts/setup.sh" >&2
 # The board starts with its kernel, as a board on the network keeps its own.
 kernel=$(mktemp -d)
 trap 'rm -rf "$kernel"' EXIT
+trap 'exit 130' INT TERM
 cp "$root/target/SIMBIOS.C" "$kernel/"
 "$bin/tswcc" -lib "$root/target/LIB.DIR" -kernel "$kernel/SIMBIOS.C" >&2
 "$bin/tsw_simboard" --pass "$pass" --port "$port" --kernel "$kernel/SIMBIOS.bin" $serial | {
   read -r address listening
-  echo "Options > Communications: TCP/IP, Net Address $address, TCP Port $listening, pass phrase \"$pass\"."
-  echo "Options > Compiler: user BIOS $root/target/SIMBIOS.C, user library $root/target/LIB.DIR;"
-  echo "Options > Assume Corvid CPU off (the simulated board has a Z180)."
+  echo "The simulated board listens at $address, port $listening, until Ctrl+C. In the IDE:"
+  echo "  Options > Communications: TCP/IP, Net Address $address, TCP Port $listening (Discover finds it too);"
+  echo "  Options > Assume Corvid CPU off: the board has a Z180;"
+  echo "  the pass phrase \"$pass\" when the IDE asks for it."
+  echo "The IDE's own target library and kernel fit the board: nothing else needs setting."
   if [ -n "$serial" ] && read -r device; then
     echo "Serial link: port device $device."
   fi

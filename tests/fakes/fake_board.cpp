@@ -1,7 +1,7 @@
 #include "fakes/fake_board.h"
 
-#include <arpa/inet.h>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <chrono>
 #include <cstring>
 #include <md5.h>
@@ -11,8 +11,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "fakes/wire_bytes.h"
 #include "foundation/addr24.h"
+#include "simboard/wire_bytes.h"
 
 namespace tsw::testing {
 
@@ -22,6 +22,10 @@ constexpr uint32_t kStatusEvery = 2048;
 constexpr uint32_t kGrantedCredit = 4096;
 constexpr int kPollMs = 5;
 
+using simboard::Big32;
+using simboard::PutBig16;
+using simboard::PutBig32;
+using simboard::PutLittle32;
 
 uint32_t PhysicalOfPayload(const uint8_t *p, unsigned i) {
   ADDR24 a = MakeAddr24(p[0], uint16_t(p[1] | p[2] << 8));
@@ -195,14 +199,18 @@ void FakeBoard::SendRaw(uint16_t type, const std::vector<uint8_t> &payload, uint
   lastSent_ = m;
 }
 
-void FakeBoard::Reply(const Message &request, uint16_t type, const std::vector<uint8_t> &payload) {
+void FakeBoard::SendEventBeforeReply() {
   std::vector<uint8_t> event;
   {
     std::lock_guard lock(mutex_);
     event.swap(eventBeforeReply);
   }
   if (!event.empty())
-    SendRaw(14, event, uint32_t(event.size()));
+    SendRaw(eventBeforeReplyType, event, uint32_t(event.size()));
+}
+
+void FakeBoard::Reply(const Message &request, uint16_t type, const std::vector<uint8_t> &payload) {
+  SendEventBeforeReply();
   if (wrongReplyTypeFor != 0 && wrongReplyTypeFor == request.type)
     type = 0x4099;
   uint32_t claimed = oversizedReplyLength ? oversizedReplyLength.load() : uint32_t(payload.size());
@@ -361,8 +369,10 @@ void FakeBoard::Handle(const Message &m) {
     if (grant && !noDownloadStatus) {
       const bool finished = total >= size && !endlessStatus;
       SendStatus(finished ? size : std::min(total, size - 1), total);
-      if (finished)
+      if (finished) {
+        SendEventBeforeReply();
         SendRaw(0x4009, kernelVariables, uint32_t(kernelVariables.size()));
+      }
     }
     return;
   }

@@ -71,8 +71,11 @@ public:
   std::atomic<uint32_t> disconnectAfter{0};      // closes once that many image bytes came
   std::atomic<uint32_t> statusPadding{0};        // zeros after the status text
   std::atomic<bool> endlessStatus{false};        // never finishes, answers each status answer with a status
-  // An event sent just before the reply to the next request.
+  // An event sent just before the reply to the next request (or before the
+  // kernel variables at the end of a download), with the type it carries: a
+  // faulty board's may be another.
   std::vector<uint8_t> eventBeforeReply;
+  std::atomic<uint16_t> eventBeforeReplyType{14};
 
   // What becomes of a message the board sends: lost, sent twice, sent after
   // a copy of the one before it, cut off half-way (then silence, or the
@@ -96,6 +99,7 @@ private:
   void Serve();
   void Handle(const Message &m);
   void SendStatus(uint32_t finished, uint32_t downloaded);
+  void SendEventBeforeReply();
   void Reply(const Message &request, uint16_t type, const std::vector<uint8_t> &payload);
   void SendRaw(uint16_t type, const std::vector<uint8_t> &payload, uint32_t claimedLength,
                std::optional<uint16_t> answering = std::nullopt);

@@ -30,6 +30,7 @@
 #include "gui/shell/main_frame.h"
 #include "gui/shell/resource_builder.h"
 #include "gui/shell_fakes.h"
+#include "platform/format.h"
 #include "platform/notify.h"
 #include "simboard/simboard_process.h"
 #include "support/buildbin.h"
@@ -70,20 +71,25 @@ protected:
   // beside its source, and tests side by side must not write one another's
   // kernel images.
   void StartBoard(std::vector<std::string> options = {}, std::string bios = {}) {
-    if (bios.empty()) {
-      bios = sources / "SIMBIOS.C";
-      std::filesystem::copy_file(target + "SIMBIOS.C", bios, std::filesystem::copy_options::overwrite_existing);
-    }
     options.push_back("--kernel");
     options.push_back(kernel / "SIMBIOS.bin");
     board.reset();
     board.emplace(kPassPhrase, options);
     ASSERT_NE(board->Port(), 0) << "the simulated board did not start";
+    PointIdeAt(board->Port(), bios);
+  }
+  // Options > Communications set to the board at `port`, the IDE's kernel
+  // source as StartBoard takes it.
+  void PointIdeAt(uint16_t port, std::string bios = {}) {
+    if (bios.empty()) {
+      bios = sources / "SIMBIOS.C";
+      std::filesystem::copy_file(target + "SIMBIOS.C", bios, std::filesystem::copy_options::overwrite_existing);
+    }
     std::filesystem::create_directories(home.Base());
     std::ofstream ini(home.Base() + "/7.06P.ini");
     ini << "[Tessel C]\nAssume Corvid CPU=0\nUserBIOSEnabled=1\nUserLibEnabled=1\n"
         << "[Tessel C Communications]\nUseTCP=1\nNet Address=" << kLoopbackSetting
-        << "\nString Net Address=127.0.0.1\nTCP Port=" << board->Port() << "\n"
+        << "\nString Net Address=127.0.0.1\nTCP Port=" << port << "\n"
         << "[Corvid Specific File Locations]\nDefaultUSERBIOS=" << bios << "\nUserLibDir=" << target << "LIB.DIR\n";
   }
 
@@ -98,7 +104,7 @@ protected:
       QTimer answer;
       QObject::connect(&answer, &QTimer::timeout, [this] {
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
+        if (!dialog || (dialogUser && dialogUser(*dialog)))
           return;
         const QString answer = QString::fromStdString(dialogText.empty() ? passPhrase : dialogText);
         // The address and watch dialogs take their text in a combo box.
@@ -166,6 +172,10 @@ protected:
   }
   // A numbered message as the IDE's language module has it.
   static std::string Text(unsigned message) { return GetResourceString(message); }
+  // A failure of the connection to the board at 127.0.0.1 and `port`.
+  static std::string BoardText(unsigned message, uint16_t port) {
+    return plat::FormatText(Text(message), "127.0.0.1", unsigned(port));
+  }
   std::vector<std::string> BoxTexts() const {
     std::vector<std::string> texts;
     for (const auto &box : notifier.boxes)
@@ -173,6 +183,8 @@ protected:
     return texts;
   }
 
+  // Works the dialogs it takes (true) in place of the answers below.
+  std::function<bool(QDialog &)> dialogUser;
   // What the next watch or address dialog is given; the pass phrase when
   // empty.
   std::string dialogText;

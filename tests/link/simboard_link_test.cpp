@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -225,15 +226,26 @@ TEST_F(SimulatedBoardLink, ABoardKilledMidRunEndsThePollInAnErrorAndANewBoardCon
   DisconnectTcp();
 }
 
+// The user stops the board with Ctrl+C, connected or not: it ends at once
+// and in good order.
+TEST_F(SimulatedBoardLink, CtrlCEndsTheBoard) {
+  constexpr auto kHungAfter = std::chrono::seconds(30);
+  SimulatedBoardProcess idle("sim");
+  EXPECT_EQ(idle.Interrupt(kHungAfter), std::optional<int>(0));
+  ASSERT_EQ(LinkFailure([] { ConnectTcp(); }), 0u);
+  EXPECT_EQ(board.Interrupt(kHungAfter), std::optional<int>(0)) << "with a host connected";
+  EXPECT_EQ(LinkFailure([] { ConnectTcp(); }), 5082u) << "nothing listens any more";
+}
+
 // The board in this process, on a clock of the test's own: how long it
-// waits for a login, and that it waits for its first host however long the
-// user takes. The IDE's link talks to it from a thread of its own while the
-// test serves the board's turns.
+// waits for a login or for a silent host, and that it serves however long
+// no host is connected. The IDE's link talks to it from a thread of its own
+// while the test serves the board's turns.
 class SimulatedBoardTurns : public ::testing::Test {
 protected:
   using Clock = std::chrono::steady_clock;
   static constexpr auto kLoginLimit = std::chrono::seconds(10);
-  static constexpr auto kIdleLimit = std::chrono::seconds(60);
+  static constexpr auto kSilenceLimit = std::chrono::seconds(30);
 
   void SetUp() override { PointLinkAt(board.Port(), host); }
   void TearDown() override {
@@ -245,7 +257,7 @@ protected:
     options.passPhrase = "sim";
     options.discoveryPort = 0;
     options.loginLimit = kLoginLimit;
-    options.idleLimit = kIdleLimit;
+    options.silenceLimit = kSilenceLimit;
     options.clock = [this] { return now.load(); };
     return options;
   }
@@ -253,8 +265,12 @@ protected:
   // Serves turns until `done` holds; bounded.
   bool ServeUntil(const std::function<bool()> &done) {
     for (int turn = 0; turn < 500 && !done(); ++turn)
-      EXPECT_TRUE(board.ServeTurn()) << "the board ended";
+      board.ServeTurn();
     return done();
+  }
+  void ServeTurns(int turns) {
+    for (int turn = 0; turn < turns; ++turn)
+      board.ServeTurn();
   }
   // Runs `call` of the link as the IDE makes it, serving the board until it
   // returns; its message number, or 0.
@@ -332,8 +348,7 @@ TEST_F(SimulatedBoardTurns, AConnectionThatDoesNotLogInGivesWayToTheNextAfterThe
       failure = LinkFailure([] { ConnectTcp(); });
       loggedIn = true;
     });
-    for (int turn = 0; turn < 20; ++turn)
-      board.ServeTurn();
+    ServeTurns(20);
     EXPECT_FALSE(loggedIn) << "within the limit the first connection keeps the board";
     Pass(kLoginLimit + std::chrono::milliseconds(1));
     EXPECT_TRUE(ServeUntil([&] { return loggedIn.load(); }));
@@ -342,8 +357,7 @@ TEST_F(SimulatedBoardTurns, AConnectionThatDoesNotLogInGivesWayToTheNextAfterThe
     EXPECT_FALSE(client.Read()) << "the stale connection is closed";
 
     Pass(3 * kLoginLimit);
-    for (int turn = 0; turn < 20; ++turn)
-      board.ServeTurn();
+    ServeTurns(20);
     uint8_t reset[3] = {};
     EXPECT_EQ(WhileServing([&] { ReadTargetMemoryTcp(sizeof reset, MakeAddr24(0, 0), reset); }), 0u)
         << "the logged-in IDE keeps the board";
@@ -351,23 +365,43 @@ TEST_F(SimulatedBoardTurns, AConnectionThatDoesNotLogInGivesWayToTheNextAfterThe
   }
 }
 
-// The user starts the board and takes his time over the IDE's settings:
-// the board waits for its first host; once one has been and gone, it ends
-// after its idle limit.
-TEST_F(SimulatedBoardTurns, TheBoardWaitsForItsFirstHostAndEndsOnlyAfterTheLastLeft) {
-  EXPECT_TRUE(board.ServeTurn());
-  Pass(std::chrono::hours(24));
-  EXPECT_TRUE(board.ServeTurn()) << "still waiting for its first host";
+// A host that logged in and then went silent (an IDE that hangs, say)
+// keeps the board while no one else wants it, and gives way once it has
+// been silent for the limit to a host that waits behind it. Anything it
+// sends starts its silence again.
+TEST_F(SimulatedBoardTurns, AHostSilentAfterItsLoginGivesWayToTheNextAfterTheSilenceLimit) {
+  constexpr size_t kChallengeMessage = 12 + 26 + 6;
   ASSERT_EQ(WhileServing([] { ConnectTcp(); }), 0u);
-  Pass(std::chrono::hours(1));
-  EXPECT_TRUE(board.ServeTurn()) << "a host is connected";
-  EXPECT_EQ(WhileServing([] { DisconnectTcp(); }), 0u);
-  // The disconnect stands in the board's socket: the next turn takes it.
-  EXPECT_TRUE(board.ServeTurn());
-  Pass(kIdleLimit);
-  EXPECT_TRUE(board.ServeTurn()) << "within the idle limit";
+  Pass(kSilenceLimit - std::chrono::seconds(1));
+  uint8_t reset[3] = {};
+  EXPECT_EQ(WhileServing([&] { ReadTargetMemoryTcp(sizeof reset, MakeAddr24(0, 0), reset); }), 0u);
+
+  RawClient waiting(board.Port());
+  ASSERT_TRUE(waiting.connected);
+  Pass(kSilenceLimit);
+  ServeTurns(20);
+  EXPECT_TRUE(waiting.Read());
+  EXPECT_TRUE(waiting.got.empty()) << "within the limit since its last message the host keeps the board";
   Pass(std::chrono::milliseconds(1));
-  EXPECT_FALSE(board.ServeTurn()) << "idle for longer than its limit";
+  EXPECT_TRUE(ServeUntil([&] { return waiting.Read() && waiting.got.size() >= kChallengeMessage; }))
+      << "the host waiting behind the silent one gets in";
+  EXPECT_NE(WhileServing([&] { ReadTargetMemoryTcp(sizeof reset, MakeAddr24(0, 0), reset); }), 0u)
+      << "the silent host's connection is closed";
+}
+
+// The user starts the board and takes his time over the IDE's settings,
+// and comes back to it after a day: the board serves until it is stopped.
+TEST_F(SimulatedBoardTurns, TheBoardServesHoweverLongNoHostIsConnected) {
+  board.ServeTurn();
+  Pass(std::chrono::hours(24));
+  ServeTurns(5);
+  ASSERT_EQ(WhileServing([] { ConnectTcp(); }), 0u) << "the first host, after a day";
+  Pass(std::chrono::hours(1));
+  EXPECT_EQ(WhileServing([] { DisconnectTcp(); }), 0u);
+  Pass(std::chrono::hours(24));
+  ServeTurns(5);
+  EXPECT_EQ(WhileServing([] { ConnectTcp(); }), 0u) << "the next host, a day after the last left";
+  EXPECT_EQ(WhileServing([] { DisconnectTcp(); }), 0u);
 }
 
 } // namespace

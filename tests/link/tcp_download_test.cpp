@@ -1,6 +1,7 @@
 #include "link/tcp_fixture.h"
 
 #include "compcore/link/kernelvars.h"
+#include "compcore/link/targetevent.h"
 #include "compcore/link/tc/binimage.h"
 #include "compcore/link/tcs/download.h"
 #include "support/tempdir.h"
@@ -55,6 +56,20 @@ TEST_F(DownloadTest, TheImageArrivesWholeThenTheKernelVariablesAndTheDoneExchang
   ASSERT_FALSE(host.waitTexts.empty());
   EXPECT_EQ(host.waitTexts.back(), "10000 bytes downloaded, 10000/10000 finished\nSTATUS: loading");
   EXPECT_FALSE(host.dialogOpen);
+}
+
+// The kernel variables come as the answer to the last status: an event
+// whose type a faulty board changed, in their place, is the stream out of
+// step and is never taken for them.
+TEST_F(DownloadTest, AMistypedEventInPlaceOfTheKernelVariablesIsRefused) {
+  ConnectOpen();
+  std::vector<uint8_t> event(kEventSize, 0xAA);
+  board.eventBeforeReply = event;
+  board.eventBeforeReplyType = kTcpRun;
+  MakeImage(100);
+  EXPECT_EQ(LinkFailure([] { DownloadProgramTcp(); }), 5092u);
+  EXPECT_FALSE(IsTcpConnected());
+  EXPECT_NE(CurrentKernelVariables.doneFlag, 0xAAAA) << "the event's bytes taken for the kernel's variables";
 }
 
 TEST_F(DownloadTest, WithoutCreditTheDownloadStopsAt2048AndFailsWhenTheBoardStaysSilent) {

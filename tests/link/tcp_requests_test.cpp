@@ -212,6 +212,40 @@ TEST_F(TcpLinkTest, AnEventOfAnotherLengthIsRefusedAsOutOfFrame) {
   }
 }
 
+// The answer to the watch list's change has no reply number of its own: an
+// event before it is answered and its text shown, but a message of any
+// other type there (an event whose type a faulty board changed) is the
+// stream out of step, not the answer: the request ends in its receive
+// number and the connection is dropped, never taken over in silence.
+TEST_F(TcpLinkTest, AMessageOfAnotherTypeInPlaceOfTheReplyIsRefusedAsOutOfFrame) {
+  struct Case {
+    const char *name;
+    uint16_t eventType;
+    uint32_t failure;
+  } cases[] = {
+      {"an event", kTcpEvent, 0},
+      {"an event typed as a request", kTcpRun, 5132},
+      {"an event typed as another request's reply", kTcpRun | kReplyBit, 5132},
+  };
+  std::vector<uint8_t> event(kEventSize, 0);
+  event[0] = kStatusStdioWaiting;
+  const char text[] = "total 6";
+  std::memcpy(event.data() + kEventTextAt, text, sizeof text);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ConnectOpen();
+    host.stdio.clear();
+    board.eventBeforeReplyType = c.eventType;
+    board.eventBeforeReply = event;
+    EXPECT_EQ(LinkFailure([] { NotifyWatchListChangedTcp(); }), c.failure);
+    EXPECT_EQ(IsTcpConnected(), c.failure == 0);
+    EXPECT_EQ(host.stdio, c.failure == 0 ? text : "");
+    DisconnectTcp();
+    WaitUntilTheBoardLetsGo();
+  }
+  board.eventBeforeReplyType = kTcpEvent;
+}
+
 // Polls until `done` holds or the bound runs out: the fake board's thread
 // sends in its own time, and a loaded machine may take it a while.
 template <class Done> void PollUntil(Done done) {
@@ -288,6 +322,32 @@ TEST_F(TcpLinkTest, AKeepAliveGoesOutOnceTheLastMessageIsOldEnough) {
   PollTargetTcp(0xFF);
   StopTargetTcp();
   EXPECT_EQ(sentTypes(), (std::vector<uint16_t>{16, 16, 21, 16}));
+}
+
+// The IDE's keep-alive timer may fire while the link pumps the interface
+// in one of its waits: nothing goes out then, only once the link is idle.
+TEST_F(TcpLinkTest, AKeepAliveFromOutsideTheLinkWaitsUntilTheLinkIsIdle) {
+  plat::FakeTickSource clock(5000);
+  plat::SetTickSource(&clock);
+  const uint32_t keepAlive = CurrentLinkTimeouts.keepAlive;
+  CurrentLinkTimeouts.tcpReply = 3 * keepAlive;
+  ConnectOpen();
+  board.silent = true;
+  host.onPump = [&] {
+    clock.Advance(keepAlive / 4);
+    KeepTcpLinkAlive();
+  };
+  uint8_t b = 0;
+  EXPECT_EQ(LinkFailure([&] { ReadTargetMemoryTcp(1, MakeAddr24(0, 0x10), &b); }), 5094u);
+  host.onPump = nullptr;
+  WaitUntilTheBoardLetsGo();
+  EXPECT_EQ(board.CountOf(kTcpKeepAlive), 0u) << "a keep-alive while the read waited for its reply";
+
+  board.silent = false;
+  ConnectOpen();
+  clock.Advance(keepAlive + 1);
+  KeepTcpLinkAlive();
+  EXPECT_TRUE(board.WaitFor(kTcpKeepAlive, kHungAfterMs)) << "once the link is idle";
 }
 
 TEST_F(TcpLinkTest, BadRepliesEndInTheReceiveNumberAndNeverLeaveTheStreamOutOfStep) {

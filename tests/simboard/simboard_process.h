@@ -1,9 +1,12 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/prctl.h>
@@ -27,7 +30,7 @@ public:
     const std::string tool = BuildBin() + "/tsw_simboard";
     // No discovery unless asked: boards of tests running side by side would
     // compete for its port.
-    std::vector<std::string> args = {tool, "--pass", passPhrase, "--idle", "20", "--discovery-ports", "0"};
+    std::vector<std::string> args = {tool, "--pass", passPhrase, "--discovery-ports", "0"};
     args.insert(args.end(), options.begin(), options.end());
     std::vector<char *> argv;
     for (std::string &arg : args)
@@ -36,8 +39,8 @@ public:
     const pid_t parent = ::getpid();
     pid_ = ::fork();
     if (pid_ == 0) {
-      // The board waits for its first host without end: it goes with the
-      // test that started it, however that ends.
+      // The board serves until it is stopped: it goes with the test that
+      // started it, however that ends.
       ::prctl(PR_SET_PDEATHSIG, SIGKILL);
       if (::getppid() != parent)
         ::_exit(1);
@@ -66,6 +69,23 @@ public:
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
     pid_ = -1;
+  }
+  // Ctrl+C, as the user stops the board: its exit status once it ended
+  // within `limit`, else none (it is killed then).
+  std::optional<int> Interrupt(std::chrono::milliseconds limit) {
+    if (pid_ <= 0)
+      return std::nullopt;
+    ::kill(pid_, SIGINT);
+    int status = 0;
+    for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    Kill();
+    return std::nullopt;
   }
   uint16_t Port() const { return port_; }
   // The pseudo-terminal of the serial link, when the board was started

@@ -19,6 +19,7 @@
 #include "compcore/link/tc/flashvalues.h"
 #include "compcore/link/tc/serial.h"
 #include "compcore/link/tcs/tcplink.h"
+#include "compcore/link/tcs/tcpmessage.h"
 #include "debugger/debugengine.h"
 #include "debugger/dumppane.h"
 #include "debugger/registerframe.h"
@@ -82,6 +83,10 @@ void Apply(const std::vector<Rect> &rects, const QList<QMdiSubWindow *> &childre
 
 void BoardEngine::SetLinkRunState(int state) { tsw::SetLinkRunState(uint16_t(state)); }
 void BoardEngine::PollTargetStatus() { tsw::PollTargetStatus(); }
+void BoardEngine::KeepLinkAlive() {
+  if (LinkIsTcp())
+    KeepTcpLinkAlive();
+}
 void BoardEngine::OpenSerialPort() { tsw::OpenSerialPort(); }
 void BoardEngine::DisconnectTcp() { tsw::DisconnectTcp(); }
 void BoardEngine::DiscardBreakpointMarkers() { DiscardBreakpoints(); }
@@ -103,6 +108,13 @@ cMainWindow::cMainWindow(DebugEngine &engine, CompilerControl &compiler, Setting
   setObjectName("MainWindow");
   pollTimer_.setInterval(kPollPeriodMs);
   connect(&pollTimer_, &QTimer::timeout, this, [this] { core_.PollTick(); });
+  keepAliveTimer_.setInterval(kPollPeriodMs);
+  connect(&keepAliveTimer_, &QTimer::timeout, this, [this] {
+    if (core_.Debugging())
+      core_.KeepAliveTick();
+    else
+      keepAliveTimer_.stop();
+  });
   connect(this, &QMdiArea::subWindowActivated, this, &cMainWindow::OnActivated);
   connect(this, &cMainWindow::DisplayOptionsChanged, this, [] {
     for (cTextEdit *edit : cTextEdit::Editors())
@@ -119,6 +131,7 @@ cMainWindow::cMainWindow(DebugEngine &engine, CompilerControl &compiler, Setting
 cMainWindow::~cMainWindow() {
   SetDialogHelpSettings(nullptr);
   pollTimer_.stop();
+  keepAliveTimer_.stop();
   // The frames go with this window; what they tell it on the way is moot.
   closing_ = true;
   // Closed ones waiting for their deletion among them.

@@ -178,9 +178,15 @@ private:
   void EnterDebugMode() override;
   bool HasProgramFrame() const override;
   void ForgetProgramFrame() override;
-  // PollTimer.
-  void Start() override { pollTimer_.start(); }
-  void Stop() override { pollTimer_.stop(); }
+  // PollTimer. While the poll stands, the keep-alive timer runs.
+  void Start() override {
+    pollTimer_.start();
+    keepAliveTimer_.stop();
+  }
+  void Stop() override {
+    pollTimer_.stop();
+    keepAliveTimer_.start();
+  }
   bool Running() const override { return pollTimer_.isActive(); }
   // BusyState.
   bool Busy() const override;
@@ -191,6 +197,7 @@ private:
   MainWindowCore core_;
   CommandHandlers commands_;
   QTimer pollTimer_;
+  QTimer keepAliveTimer_;
   std::array<QMdiSubWindow *, 6> panes_{};
   QMdiSubWindow *messageFrame_ = nullptr;
   PaneMaker paneMaker_;
@@ -213,6 +220,7 @@ public:
   bool LinkIsTcp() const override { return settings_.comm.useTcp; }
   void SetLinkRunState(int state) override;
   void PollTargetStatus() override;
+  void KeepLinkAlive() override;
   void OpenSerialPort() override;
   void DisconnectTcp() override;
   void DiscardBreakpointMarkers() override;

@@ -110,12 +110,26 @@ void MainWindowCore::PollTick() {
     explicit Reentry(bool &f) : flag(f) { flag = true; }
     ~Reentry() { flag = false; }
   } reentry(shell.pollReentry);
-  try {
+  RunTick([&] {
     if (int(runState_) != shell.lastPolledRunState)
       SetRunState(runState_);
     if (Debugging())
       engine_.PollTargetStatus();
     shell.lastPolledRunState = int(runState_);
+  });
+}
+
+void MainWindowCore::KeepAliveTick() {
+  // The please-wait dialog stands for a conversation with the board (a
+  // connect, a download) that pumps the interface as it goes.
+  if (!Debugging() || timer_.Running() || busy_.Busy() || Shell().pollReentry)
+    return;
+  RunTick([this] { engine_.KeepLinkAlive(); });
+}
+
+void MainWindowCore::RunTick(const std::function<void()> &talk) {
+  try {
+    talk();
   } catch (const xErr &error) {
     try {
       compiler_.MarkCompileChanged();

@@ -33,6 +33,10 @@ public:
   // 0 not debugging, 2 stopped, 3 running.
   virtual void SetLinkRunState(int state) = 0;
   virtual void PollTargetStatus() = 0;
+  // Over TCP/IP, a keep-alive when one is due and the link is not in the
+  // middle of a message: the board takes a host it has not heard from for
+  // long for gone.
+  virtual void KeepLinkAlive() = 0;
   virtual void OpenSerialPort() = 0;
   virtual void DisconnectTcp() = 0;
   virtual void DiscardBreakpointMarkers() = 0;
@@ -110,6 +114,11 @@ public:
   void StopPollTimer();
   // One tick of the 70 ms poll timer.
   void PollTick();
+  // One tick of the timer that runs while the poll timer stands and the
+  // program is debugged: a dialog that reads the board (Add Watch, Memory
+  // Dump) stops the poll for as long as it is open, and Run without Polling
+  // for good, yet the board must go on hearing from the IDE.
+  void KeepAliveTick();
 
   // The run-control commands. The poll timer is stopped while the board is
   // asked, so that no poll cuts into the conversation from inside one of
@@ -138,6 +147,9 @@ public:
 private:
   // Runs `talk` with the poll timer stopped, and starts it again after.
   void WithPollingPaused(void (DebugEngine::*talk)());
+  // Runs a tick's talk with the board: a link failure is reported and ends
+  // debugging.
+  void RunTick(const std::function<void()> &talk);
 
   DebugEngine &engine_;
   CompilerControl &compiler_;

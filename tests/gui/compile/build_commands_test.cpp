@@ -37,6 +37,7 @@ public:
   bool LinkIsTcp() const override { return tcp; }
   void SetLinkRunState(int) override {}
   void PollTargetStatus() override { Log("poll"); }
+  void KeepLinkAlive() override { Log("keep alive"); }
   void OpenSerialPort() override { Log("open port"); }
   void DisconnectTcp() override { Log("disconnect"); }
   void DiscardBreakpointMarkers() override {}

@@ -27,6 +27,7 @@ public:
   bool LinkIsTcp() const override { return false; }
   void SetLinkRunState(int) override {}
   void PollTargetStatus() override { calls.push_back("poll"); }
+  void KeepLinkAlive() override { calls.push_back("keep alive"); }
   void OpenSerialPort() override {}
   void DisconnectTcp() override {}
   void DiscardBreakpointMarkers() override {}

@@ -33,6 +33,11 @@ public:
     if (onPoll)
       onPoll();
   }
+  void KeepLinkAlive() override {
+    Log("keep alive");
+    if (onKeepAlive)
+      onKeepAlive();
+  }
   void OpenSerialPort() override { Log("open port"); }
   void DisconnectTcp() override { Log("disconnect"); }
   void DiscardBreakpointMarkers() override { Log("discard breakpoints"); }
@@ -115,7 +120,7 @@ public:
   bool tcp = false, offline = false, timer = false, busy = false, programFrame = false;
   int mode = -1;
   std::set<DebugPane> open, records;
-  std::function<void()> onPoll, onResetFlags, onClose, onStep, onReset;
+  std::function<void()> onPoll, onResetFlags, onClose, onStep, onReset, onKeepAlive;
   std::vector<std::string> log;
 };
 
@@ -309,6 +314,46 @@ TEST_F(MainWindowCoreTest, AFailureWhileEndingAfterAPollFailureIsReportedTwice) 
   EXPECT_NO_THROW(core.PollTick());
   EXPECT_EQ(Boxes(), (std::vector<std::string>{"Bad thing.", "Worse.", "Internal error."}));
   EXPECT_FALSE(Shell().pollReentry);
+}
+
+// While the poll stands (a dialog that reads the board is open, or the
+// program runs without polling) the board still hears from the IDE; not
+// while the poll speaks to it, nor inside a conversation with it (the
+// please-wait dialog up, or a poll pumping the interface).
+TEST_F(MainWindowCoreTest, TheKeepAliveTickTalksOnlyWhileThePollStandsInDebugging) {
+  struct Case {
+    const char *name;
+    RunState state;
+    bool timer, busy, inPoll;
+    bool keepsAlive;
+  } cases[] = {
+      {"stopped, the poll standing", RunState::Stopped, false, false, false, true},
+      {"running without polling", RunState::Running, false, false, false, true},
+      {"not debugging", RunState::NotDebugging, false, false, false, false},
+      {"the poll running", RunState::Stopped, true, false, false, false},
+      {"the please-wait dialog up", RunState::Stopped, false, true, false, false},
+      {"inside a poll", RunState::Stopped, false, false, true, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    core.SetRunState(c.state);
+    world.timer = c.timer;
+    world.busy = c.busy;
+    Shell().pollReentry = c.inPoll;
+    world.Take();
+    core.KeepAliveTick();
+    EXPECT_EQ(world.Take(), c.keepsAlive ? std::vector<std::string>{"keep alive"} : std::vector<std::string>{});
+    Shell().pollReentry = false;
+  }
+}
+
+TEST_F(MainWindowCoreTest, AFailingKeepAliveEndsDebuggingAsAFailingPollDoes) {
+  core.ArrangeDebugWindows(RunState::Stopped);
+  core.StopPollTimer();
+  world.onKeepAlive = [] { throw xTCErr(4000, "compcore\\tcs", 1); };
+  EXPECT_NO_THROW(core.KeepAliveTick());
+  EXPECT_FALSE(core.Debugging());
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"Bad thing."});
 }
 
 TEST_F(MainWindowCoreTest, ArrangeDebugWindowsClosesAndReopensPanesInOrder) {

@@ -1,7 +1,17 @@
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -11,20 +21,31 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "compcore/cc_rom/brk_table.h"
+#include "compcore/link/tcs/discovery.h"
 #include "debugger/debugengine.h"
 #include "gui/compile/driver_link.h"
+#include "gui/dialogs/discovery_dialog.h"
 #include "gui/simulated_board_fixture.h"
 #include "gui/workspace_view.h"
+#include "link/udp_port.h"
 #include "platform/format.h"
+#include "platform/ticks.h"
 #include "simboard/session_program.h"
+#include "simboard/sim_kernel.h"
+#include "simboard/sz80_console.h"
+#include "simboard/tcp_board.h"
 
 namespace tsw {
 namespace {
+
+// Options > Communications: the network link, its TCP port and Discover.
+constexpr uint32_t kNetworkLinkButton = 108, kTcpPortField = 121, kDiscoverButton = 126;
 
 // The session program's stop, pane by pane.
 class SimulatedBoardSession : public testing::SimulatedBoardIde {
@@ -196,6 +217,30 @@ TEST_F(SimulatedBoardSession, CompileBreakStepPrintReadStopResetAndRunAgain) {
   });
   // Nothing failed, and the edit is still the editor's alone.
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"'" + program + "' has been modified. Save the changes?"});
+}
+
+// A step over a printf shows what it printed and stops on the next
+// statement.
+TEST_F(SimulatedBoardSession, AStepOverAPrintfShowsItsOutputAndStopsOnTheNextLine) {
+  StartBoard();
+  const std::string program = sources.Write("square.c", testing::kSessionProgram);
+  Run([&](tswApp &app) {
+    cEditFrame *frame = app.MainClient()->OpenFile(program);
+    ASSERT_NE(frame, nullptr);
+    auto *editor = dynamic_cast<cTextEdit *>(frame->View());
+    ASSERT_NE(editor, nullptr);
+    Command(app, cmd::kCompile);
+    ASSERT_TRUE(app.MainClient()->Core().Debugging()) << ::testing::PrintToString(BoxTexts());
+    ToggleBreakpoint(*editor, testing::kSessionPrintfLine);
+    Command(app, cmd::kRun);
+    ASSERT_TRUE(PollUntil(app, [&] { return MarkedLine() == testing::kSessionPrintfLine; })) << MarkedLine();
+    EXPECT_EQ(StdioText(app).find("sum="), std::string::npos) << StdioText(app);
+    Command(app, cmd::kStepOver);
+    ASSERT_TRUE(PollUntil(app, [&] { return app.MainClient()->Core().State() == RunState::Stopped; }));
+    EXPECT_EQ(MarkedLine(), testing::kSessionPrintfLine + 1);
+    EXPECT_NE(StdioText(app).find("sum=130"), std::string::npos) << StdioText(app);
+  });
+  EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
 }
 
 // A program that ends stops at the kernel's exit: the IDE resets it to its
@@ -389,8 +434,10 @@ TEST_F(SimulatedBoardSession, TheKernelsUnsavedEditIsWhatItsCompileUses) {
 
 // Each fault ends in its numbered message and leaves the IDE usable: the
 // board breaks off the first download half-way, is killed while the program
-// runs (a new board on its port is loaded at the next compile), and refuses
-// a wrong pass phrase (the right one then gets in).
+// runs (a new board on its port is loaded at the next compile), refuses a
+// wrong pass phrase (the right one then gets in), and is gone by a compile
+// after Leave Debugging. A failure of the connection names the board's
+// address and port.
 TEST_F(SimulatedBoardSession, FaultsEndInTheirMessageAndTheNextTryConnects) {
   StartBoard({"--cut-download", "512"});
   const uint16_t port = board->Port();
@@ -413,7 +460,7 @@ TEST_F(SimulatedBoardSession, FaultsEndInTheirMessageAndTheNextTryConnects) {
     Command(app, cmd::kRun);
     board->Kill();
     ASSERT_TRUE(PollUntil(app, [&] { return !core.Debugging(); }));
-    EXPECT_TRUE(BoxTexts().back().ends_with(Text(5081))) << BoxTexts().back();
+    EXPECT_TRUE(BoxTexts().back().ends_with(BoardText(5081, port))) << BoxTexts().back();
 
     StartBoard({"--port", std::to_string(port)});
     EXPECT_EQ(compile(), std::vector<std::string>{});
@@ -423,12 +470,130 @@ TEST_F(SimulatedBoardSession, FaultsEndInTheirMessageAndTheNextTryConnects) {
     passPhrase = "wrong";
     const std::vector<std::string> refused = compile();
     ASSERT_EQ(refused.size(), 1u) << ::testing::PrintToString(refused);
-    EXPECT_TRUE(refused[0].ends_with(Text(5138))) << refused[0];
+    EXPECT_TRUE(refused[0].ends_with(BoardText(5138, port))) << refused[0];
     EXPECT_FALSE(core.Debugging());
     passPhrase = testing::kPassPhrase;
     EXPECT_EQ(compile(), std::vector<std::string>{});
     EXPECT_TRUE(core.Debugging());
+
+    // The board is gone by the next compile: the failure names where the
+    // IDE looked for it.
+    Command(app, cmd::kLeaveDebugging);
+    board->Kill();
+    const std::vector<std::string> gone = compile();
+    ASSERT_EQ(gone.size(), 1u) << ::testing::PrintToString(gone);
+    EXPECT_TRUE(gone[0].ends_with(BoardText(5082, port))) << gone[0];
   });
+}
+
+// The board found by Discover in Options > Communications is where the IDE
+// connects, and where a failure to connect says it looked.
+TEST_F(SimulatedBoardSession, AFailureToConnectToTheDiscoveredBoardNamesItsAddressAndPort) {
+  testing::UdpPort request, reply;
+  request.Release();
+  reply.Release();
+  StartBoard({"--discovery-ports", std::to_string(request.port) + "," + std::to_string(reply.port)});
+  const uint16_t port = board->Port();
+  // The settings point elsewhere until the discovery.
+  std::string ini = home.dir().Read("Brindle/TSW/Corvid/7.06P.ini");
+  ini = std::regex_replace(ini, std::regex("TCP Port=\\d+"), "TCP Port=1");
+  home.dir().Write("Brindle/TSW/Corvid/7.06P.ini", ini);
+  const std::string program = sources.Write("square.c", testing::kSessionProgram);
+  Run([&](tswApp &app) {
+    ASSERT_NE(app.MainClient()->OpenFile(program), nullptr);
+    CurrentDiscoveryConfig = {"127.255.255.255", request.port, reply.port};
+    // Network, Discover, the board's row, OK.
+    dialogUser = [](QDialog &dialog) {
+      if (cDiscovery *open = cDiscovery::Open(); open && open->Dialog() == &dialog) {
+        if (open->List()->topLevelItemCount() > 0) {
+          open->List()->setCurrentItem(open->List()->topLevelItem(0));
+          open->SelectButton()->click();
+        }
+        return true;
+      }
+      auto *network = dynamic_cast<QRadioButton *>(FindControl(dialog, kNetworkLinkButton));
+      if (!network)
+        return false;
+      network->setChecked(true);
+      // The discovery runs modally: clicked from the event loop, so that
+      // this timer goes on ticking in it.
+      const bool discovered = dynamic_cast<QLineEdit *>(FindControl(dialog, kTcpPortField))->text() != "1";
+      auto *button = dynamic_cast<QPushButton *>(FindControl(dialog, discovered ? 1 : kDiscoverButton));
+      QTimer::singleShot(0, button, &QPushButton::click);
+      return true;
+    };
+    Command(app, cmd::kTargetOptions);
+    dialogUser = nullptr;
+    EXPECT_EQ(app.AppSettings().comm.tcpPort, port) << "the discovered board";
+    board->Kill();
+    Command(app, cmd::kCompile);
+    ASSERT_EQ(BoxTexts().size(), 1u) << ::testing::PrintToString(BoxTexts());
+    EXPECT_TRUE(BoxTexts()[0].ends_with(BoardText(5082, port))) << BoxTexts()[0];
+  });
+}
+
+// A live IDE keeps the board however long one of its dialogs stays open,
+// Memory Dump among them, which stops the poll while it is up: the IDE goes
+// on speaking to the board, and a host that waits behind it never gets in.
+// The board runs in this process on a clock of the test's own, which moves
+// a second at every turn of the dialog's event loop, as the IDE's clock
+// does.
+TEST_F(SimulatedBoardSession, AnIdeWithADialogOpenForMinutesKeepsTheBoard) {
+  constexpr int kSecondsOpen = 3 * 60;
+  simboard::Sz80Console cpu;
+  simboard::SimKernel simulated(cpu);
+  std::ifstream image(kernel / "SIMBIOS.bin", std::ios::binary);
+  simulated.Load(std::vector<uint8_t>(std::istreambuf_iterator<char>(image), {}));
+  std::atomic<std::chrono::steady_clock::time_point> boardNow{std::chrono::steady_clock::time_point{}};
+  simboard::BoardOptions options;
+  options.passPhrase = testing::kPassPhrase;
+  options.discoveryPort = 0;
+  options.clock = [&] { return boardNow.load(); };
+  simboard::TcpBoard inProcess(simulated, options);
+  std::jthread serving([&](std::stop_token stop) {
+    while (!stop.stop_requested())
+      inProcess.ServeTurn();
+  });
+  PointIdeAt(inProcess.Port());
+  const std::string program = sources.Write("square.c", testing::kSessionProgram);
+  Run([&](tswApp &app) {
+    ASSERT_NE(app.MainClient()->OpenFile(program), nullptr);
+    Command(app, cmd::kCompile);
+    ASSERT_TRUE(app.MainClient()->Core().Debugging()) << ::testing::PrintToString(BoxTexts());
+
+    // Another host, waiting for the board.
+    const int waiting = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(inProcess.Port());
+    ASSERT_EQ(::connect(waiting, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+
+    plat::FakeTickSource ticks(plat::GetTickCount());
+    plat::SetTickSource(&ticks);
+    int seconds = 0;
+    dialogUser = [&](QDialog &dialog) {
+      if (seconds++ < kSecondsOpen) {
+        boardNow = boardNow.load() + std::chrono::seconds(1);
+        ticks.Advance(1000);
+      } else {
+        dialog.reject();
+      }
+      return true;
+    };
+    Command(app, cmd::kDumpDialog);
+    dialogUser = nullptr;
+    plat::SetTickSource(nullptr);
+    EXPECT_GT(seconds, kSecondsOpen) << "the dialog was open for its minutes";
+
+    uint8_t byte = 0;
+    EXPECT_EQ(::recv(waiting, &byte, 1, MSG_DONTWAIT), -1) << "the waiting host was let in";
+    ::close(waiting);
+    Command(app, cmd::kStepOver);
+    EXPECT_TRUE(PollUntil(app, [&] { return app.MainClient()->Core().State() == RunState::Stopped; }));
+    EXPECT_EQ(MarkedLine(), 12) << "the IDE still debugs on the board";
+  });
+  EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
 }
 
 } // namespace

@@ -404,6 +404,7 @@ TEST_F(UserProgramSession, ABoardThatDiesAtAnyStepEndsInItsNumberedBox) {
         ASSERT_TRUE(app.MainClient()->Core().Debugging()) << steps[i].name << ::testing::PrintToString(BoxTexts());
       }
       const size_t before = notifier.boxes.size();
+      const uint16_t port = board->Port();
       board->Kill();
       steps[dies].act(app, *editor);
       PollUntil(app, [&] { return !app.MainClient()->Core().Debugging(); });
@@ -412,10 +413,11 @@ TEST_F(UserProgramSession, ABoardThatDiesAtAnyStepEndsInItsNumberedBox) {
       const std::vector<std::string> boxes(all.begin() + long(before), all.end());
       ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
 
-      // A link failure's report ends with its numbered text.
+      // A link failure's report ends with its numbered text, which names
+      // the board's address and port where it has room for them.
       bool numbered = false;
       for (unsigned message = kFirstLinkMessage; message <= kLastLinkMessage; ++message)
-        numbered = numbered || (!Text(message).empty() && boxes[0].ends_with(Text(message)));
+        numbered = numbered || (!Text(message).empty() && boxes[0].ends_with(BoardText(message, port)));
       EXPECT_TRUE(numbered) << boxes[0];
     });
     EXPECT_EQ(QtWarnings::Seen().end(),

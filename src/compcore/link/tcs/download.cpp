@@ -188,9 +188,8 @@ void DownloadProgramTcp() {
   const uint16_t sequence = NextSequence();
   if (!SendMessage(kTcpDownloadDone, nullptr, 0))
     throw xTCErr(kMsgTcpDownloadEndNotSent, kModuleTcs, __LINE__);
-  ReceiveMessage(kMsgTcpDownloadEndSilent, Answering{sequence, kMsgTcpDownloadEndWrong});
-  if (Tcp.last.type != (kTcpDownloadDone | kReplyBit))
-    throw xTCErr(kMsgTcpDownloadEndWrong, kModuleTcs, __LINE__);
+  ReceiveMessage(kMsgTcpDownloadEndSilent, uint16_t(kTcpDownloadDone | kReplyBit),
+                 Answering{sequence, kMsgTcpDownloadEndWrong});
   Host().CloseWaitDialog();
   completed = true;
 }

@@ -40,19 +40,20 @@ struct Failures {
   uint32_t send, receive, reply;
 };
 
-// A request whose answer may be any message (no reply number) takes the
-// next one whatever it answers.
+// The answer is the request's reply, of its type | 0x4000; a message of
+// another type is the stream out of step. A request without a reply number
+// (the watch list's change) takes its reply whatever sequence number it
+// carries, and ends a message of another type in its receive number.
 void Transact(uint16_t type, const uint8_t *payload, uint32_t length, Failures f) {
   const uint16_t sequence = NextSequence();
   if (!SendMessage(type, payload, length))
     throw xTCErr(f.send, kModuleTcs, __LINE__);
+  const uint16_t reply = uint16_t(type | kReplyBit);
   if (!f.reply) {
-    ReceiveMessage(f.receive);
+    ReceiveMessage(f.receive, reply);
     return;
   }
-  ReceiveMessage(f.receive, Answering{sequence, f.reply});
-  if (Tcp.last.type != (type | kReplyBit))
-    throw xTCErr(f.reply, kModuleTcs, __LINE__);
+  ReceiveMessage(f.receive, reply, Answering{sequence, f.reply});
 }
 
 void RequireReplyLength(uint32_t length, uint32_t failure) {
@@ -69,6 +70,13 @@ void FailClosing(uint32_t message) {
   DropTcpConnection();
   Host().CloseWaitDialog();
   throw xTCErr(message, kModuleTcs, __LINE__);
+}
+
+// A connect or login that failed: the report names the board.
+void FailConnecting(uint32_t message) {
+  DropTcpConnection();
+  Host().CloseWaitDialog();
+  throw xTCConnection(message, __LINE__);
 }
 
 void OpenDialogWith(uint32_t message, const std::string &argument) {
@@ -138,11 +146,11 @@ void ConnectTcp() {
     }
   } catch (...) {
     endWorker();
-    FailClosing(kMsgTcpConnect);
+    FailConnecting(kMsgTcpConnect);
   }
   endWorker();
   if (!success)
-    FailClosing(kMsgTcpConnect);
+    FailConnecting(kMsgTcpConnect);
   LoginTcp();
 }
 
@@ -165,14 +173,16 @@ void AnswerChallenge(const std::string &phrase) {
   const uint16_t sequence = NextSequence();
   if (!SendMessage(kTcpLoginResponse, Tcp.payload.data(), Tcp.last.length, Tcp.last.version))
     throw xTCErr(kMsgTcpLoginSend, kModuleTcs, __LINE__);
-  ReceiveMessage(kMsgTcpLogin, Answering{sequence, kMsgTcpLogin});
+  // Any answer but the acceptance fails the login.
+  ReceiveMessage(kMsgTcpLogin, std::nullopt, Answering{sequence, kMsgTcpLogin});
 }
 
 } // namespace
 
 void LoginTcp() {
   try {
-    ReceiveMessage(kMsgTcpChallenge);
+    // A challenge, or the acceptance of a board without a pass phrase.
+    ReceiveMessage(kMsgTcpChallenge, std::nullopt);
     if (Tcp.last.type == kTcpChallenge) {
       struct Release {
         ~Release() { Host().ReleasePassPhrase(); }
@@ -182,7 +192,7 @@ void LoginTcp() {
         AnswerChallenge(*phrase);
     }
   } catch (const xTCErr &e) {
-    FailClosing(e.Message());
+    FailConnecting(e.Message());
   } catch (...) {
     DropTcpConnection();
     Host().CloseWaitDialog();
@@ -190,7 +200,7 @@ void LoginTcp() {
   }
   if (Tcp.last.type != (kTcpLoginResponse | kReplyBit)) {
     Host().ClearKeepPassPhrase();
-    FailClosing(kMsgTcpLogin);
+    FailConnecting(kMsgTcpLogin);
   }
   Host().CloseWaitDialog();
 }
@@ -223,7 +233,8 @@ void ReadTargetInfoTcp() {
 }
 
 void QueryKernelVariablesTcp() {
-  ReceiveMessage(kMsgTcpKernelVars);
+  // It comes as the answer to the download's last status.
+  ReceiveMessage(kMsgTcpKernelVars, uint16_t(kTcpDownloadStatus | kReplyBit));
   RequireReplyLength(kKernelVariableMessageSize, kMsgTcpKernelVars);
   uint8_t message[kKernelVariableMessageSize];
   std::memcpy(message, Tcp.payload.data(), sizeof message);
@@ -319,7 +330,7 @@ uint8_t PollTargetTcp(uint8_t mask) {
   plat::IoResult r = Tcp.socket.IsOpen() ? Tcp.socket.Receive(header, sizeof header, &got) : plat::IoResult::Closed;
   if (r == plat::IoResult::Closed || r == plat::IoResult::Failed) {
     DropTcpConnection();
-    throw xTCErr(kMsgTcpEventAnswer, kModuleTcs, __LINE__);
+    throw xTCConnection(kMsgTcpEventAnswer, __LINE__);
   }
   if (got > 0) {
     auto rest = [&](uint8_t *out, uint32_t count) {
@@ -327,20 +338,22 @@ uint8_t PollTargetTcp(uint8_t mask) {
       if (s == plat::IoResult::Done)
         return;
       DropTcpConnection();
-      throw xTCErr(s == plat::IoResult::WouldBlock ? kMsgTcpPollTimeout : kMsgTcpEventAnswer, kModuleTcs, __LINE__);
+      if (s == plat::IoResult::WouldBlock)
+        throw xTCErr(kMsgTcpPollTimeout, kModuleTcs, __LINE__);
+      throw xTCConnection(kMsgTcpEventAnswer, __LINE__);
     };
     rest(header + got, uint32_t(sizeof header - got));
     MessageHeader h = GetHeader(header);
     if (h.length > kPayloadBufferSize) {
       DropTcpConnection();
-      throw xTCErr(kMsgTcpEventAnswer, kModuleTcs, __LINE__);
+      throw xTCConnection(kMsgTcpEventAnswer, __LINE__);
     }
     uint8_t trailer[kMessageTrailerSize];
     rest(Tcp.payload.data(), h.length);
     rest(trailer, kMessageTrailerSize);
     auto outOfFrame = [] {
       DropTcpConnection();
-      throw xTCErr(kMsgTcpEventAnswer, kModuleTcs, __LINE__);
+      throw xTCConnection(kMsgTcpEventAnswer, __LINE__);
     };
     if (!FramingHolds(h, trailer))
       outOfFrame();

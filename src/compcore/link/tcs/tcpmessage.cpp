@@ -6,10 +6,13 @@
 
 #include "compcore/link/linkhost.h"
 #include "compcore/link/linkmsgs.h"
+#include "compcore/link/linksettings.h"
 #include "compcore/link/linktimeouts.h"
 #include "compcore/link/linkwait.h"
 #include "compcore/link/targetevent.h"
+#include "foundation/restext.h"
 #include "foundation/xerr.h"
+#include "platform/format.h"
 
 namespace tsw {
 
@@ -18,6 +21,16 @@ TcpConnection Tcp;
 namespace {
 
 MsTimer keepAliveClock;
+
+// How many of the link's sends and receives are waiting, pumping the
+// interface meanwhile.
+unsigned waitsInProgress = 0;
+struct LinkWait {
+  LinkWait() { ++waitsInProgress; }
+  ~LinkWait() { --waitsInProgress; }
+  LinkWait(const LinkWait &) = delete;
+  LinkWait &operator=(const LinkWait &) = delete;
+};
 
 // The event as the last one arrived, until a poll takes it.
 TargetEvent pendingEvent;
@@ -36,6 +49,7 @@ uint32_t GetU32(const uint8_t *p) { return uint32_t(p[0]) << 24 | uint32_t(p[1])
 uint16_t GetU16(const uint8_t *p) { return uint16_t(p[0] << 8 | p[1]); }
 
 bool SendAll(const uint8_t *data, size_t count) {
+  const LinkWait waiting;
   MsTimer timer(CurrentLinkTimeouts.tcpReply);
   timer.Start();
   size_t done = 0;
@@ -67,6 +81,18 @@ bool DropPayload(uint32_t length) {
 }
 
 } // namespace
+
+xTCConnection::xTCConnection(uint32_t message, uint32_t line)
+    : xTCErr(message, kModuleTcs, line),
+      text_(plat::FormatText(GetResourceString(message), CurrentLinkSettings.netAddressText,
+                             unsigned(CurrentLinkSettings.tcpPort))) {}
+
+void xTCConnection::GetText(char *buf, unsigned size) const {
+  std::string text = text_;
+  if (VerboseReports)
+    text += PositionPiece() + TraceLines();
+  plat::CopyCut(buf, size, text);
+}
 
 void PutHeader(const MessageHeader &h, uint8_t *out) {
   PutU32(out, h.version);
@@ -110,6 +136,7 @@ bool SendMessage(uint16_t type, const uint8_t *payload, uint32_t length, uint32_
 }
 
 plat::IoResult ReceiveExactly(uint8_t *out, uint32_t count, uint32_t waitMs, bool restart, bool keepAlive) {
+  const LinkWait waiting;
   MsTimer timer(waitMs);
   timer.Start();
   uint32_t done = 0;
@@ -142,11 +169,12 @@ bool FramingHolds(const MessageHeader &h, const uint8_t *trailer) {
   return h.version == *Tcp.boardVersion;
 }
 
-void ReceiveMessage(uint32_t failure, std::optional<Answering> answering) {
-  ReceiveMessage(failure, CurrentLinkTimeouts.tcpReply, answering);
+void ReceiveMessage(uint32_t failure, std::optional<uint16_t> expected, std::optional<Answering> answering) {
+  ReceiveMessage(failure, expected, CurrentLinkTimeouts.tcpReply, answering);
 }
 
-void ReceiveMessage(uint32_t failure, uint32_t waitMs, std::optional<Answering> answering) {
+void ReceiveMessage(uint32_t failure, std::optional<uint16_t> expected, uint32_t waitMs,
+                    std::optional<Answering> answering) {
   // The stream is out of step, or the board out of step with the host:
   // nothing further on it can be trusted.
   auto fail = [&](uint32_t message = 0) {
@@ -177,7 +205,7 @@ void ReceiveMessage(uint32_t failure, uint32_t waitMs, std::optional<Answering> 
         fail(mismatch);
       Tcp.last = h;
       if ((h.type & kTypeMask) != kTcpEvent) {
-        if (answering && h.sequence != answering->sequence)
+        if ((answering && h.sequence != answering->sequence) || (expected && h.type != *expected))
           fail(mismatch);
         return;
       }
@@ -214,7 +242,7 @@ bool TakeEvent() {
   pendingEvent = e;
   Tcp.eventPending = true;
   if (!SendMessage(kTcpEvent | kReplyBit, nullptr, 0))
-    throw xTCErr(kMsgTcpEventAnswer, kModuleTcs, __LINE__);
+    throw xTCConnection(kMsgTcpEventAnswer, __LINE__);
   return true;
 }
 
@@ -223,6 +251,11 @@ void SendKeepAliveIfDue() {
     return;
   if (!SendMessage(kTcpKeepAlive, nullptr, 0))
     throw xTCErr(kMsgTcpKeepAlive, kModuleTcs, __LINE__);
+}
+
+void KeepTcpLinkAlive() {
+  if (waitsInProgress == 0)
+    SendKeepAliveIfDue();
 }
 
 const TargetEvent &PendingTargetEvent() { return pendingEvent; }

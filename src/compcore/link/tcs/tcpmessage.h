@@ -3,9 +3,11 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "compcore/link/targetevent.h"
 #include "foundation/addr24.h"
+#include "foundation/xerr.h"
 #include "platform/socket.h"
 
 // The TCP/IP link's messages: a 12-byte big-endian header (version, type,
@@ -79,6 +81,18 @@ struct TcpConnection {
 };
 extern TcpConnection Tcp;
 
+// A failure of the connection to the board itself (connect, login, the
+// stream breaking off): its text names the board's address and port, as
+// Options > Communications set them when it was raised.
+class xTCConnection : public xTCErr {
+public:
+  xTCConnection(uint32_t message, uint32_t line);
+  void GetText(char *buf, unsigned size) const override;
+
+private:
+  std::string text_;
+};
+
 // The sequence number the next message sent will carry.
 inline uint16_t NextSequence() { return Tcp.sequence; }
 
@@ -99,10 +113,15 @@ struct Answering {
 // Receives the next message other than an event into Tcp.last and
 // Tcp.payload, waiting up to `waitMs` for each part. A failure closes the
 // connection and raises xTCErr with `failure`; so does a message whose
-// version or trailer is wrong (with the mismatch number when it is a reply).
-void ReceiveMessage(uint32_t failure, uint32_t waitMs, std::optional<Answering> answering = std::nullopt);
+// version or trailer is wrong, or whose type is neither an event's nor
+// `expected` (an event whose type was changed, say), with the mismatch
+// number when it is a reply. Without `expected` the caller judges the type
+// itself.
+void ReceiveMessage(uint32_t failure, std::optional<uint16_t> expected, uint32_t waitMs,
+                    std::optional<Answering> answering = std::nullopt);
 // The same with the board's reply time.
-void ReceiveMessage(uint32_t failure, std::optional<Answering> answering = std::nullopt);
+void ReceiveMessage(uint32_t failure, std::optional<uint16_t> expected,
+                    std::optional<Answering> answering = std::nullopt);
 // True when a message carries the connection's version and a trailer of
 // zeros; the board's first message sets the version.
 bool FramingHolds(const MessageHeader &h, const uint8_t *trailer);
@@ -116,6 +135,10 @@ const TargetEvent &PendingTargetEvent();
 // Sends a keep-alive when more than the keep-alive time passed since the
 // last message sent.
 void SendKeepAliveIfDue();
+// The same for a caller outside the link, whose timer may fire while the
+// link pumps the interface in one of its waits: then nothing is sent, as a
+// keep-alive would land inside the message going out.
+void KeepTcpLinkAlive();
 
 // Receives exactly `count` bytes, waiting up to `waitMs` (counted again
 // whenever bytes arrive, when `restart` is set), pumping between short

@@ -16,14 +16,16 @@ namespace tsw::simboard {
 struct BoardOptions {
   std::string passPhrase;
   uint16_t port = 0; // 0: any free port
-  // Once a host has been connected, the board ends when none has been for
-  // this long; before the first it waits for as long as the user takes.
-  std::chrono::milliseconds idleLimit{60'000};
   // A host that connected and has not logged in within this long gives way
   // to the next connection that waits: a connection that stays silent, or
   // stops half-way through a message, cannot lock the IDE out. With no one
   // waiting, a user slow at typing the pass phrase keeps the board.
   std::chrono::milliseconds loginLimit{10'000};
+  // A host that logged in and then sent nothing for this long gives way as
+  // well: a live IDE sends at least a keep-alive every few seconds while it
+  // debugs, also while one of its dialogs is open, so only a dead one goes
+  // silent for this long. With no one waiting it keeps the board.
+  std::chrono::milliseconds silenceLimit{30'000};
   // The board's clock; tests give one of their own.
   std::function<std::chrono::steady_clock::time_point()> clock = [] { return std::chrono::steady_clock::now(); };
   std::string name = "simulated board";
@@ -47,15 +49,12 @@ public:
   TcpBoard &operator=(const TcpBoard &) = delete;
 
   uint16_t Port() const { return port_; }
-  // The serial link is served as well, on the same board; a host that sent
-  // nothing there for the idle limit counts as gone.
+  // The serial link is served as well, on the same board.
   void AlsoServe(SerialBoard &serial) { serial_ = &serial; }
-  // Serves until the idle limit passes with no host connected.
-  void Serve();
   // One turn of serving: what came from the host, the discovery and the
-  // serial line is answered, and a running program runs on a slice. False
-  // once the board has been idle for its limit.
-  bool ServeTurn();
+  // serial line is answered, and a running program runs on a slice. A turn
+  // with nothing to do waits a little for something to come.
+  void ServeTurn();
 
 private:
   struct Message {
@@ -64,6 +63,10 @@ private:
     std::vector<uint8_t> payload;
   };
   void Accept();
+  // The connected host gives way to a connection waiting behind it: it has
+  // not logged in within the login limit, or has been silent for longer
+  // than the silence limit since.
+  bool GivesWay(std::chrono::steady_clock::time_point now) const;
   void AnswerDiscovery();
   void Drop();
   bool ReadMessages();
@@ -86,8 +89,8 @@ private:
   uint16_t sequence_ = 0;
   bool loggedIn_ = false;
   std::chrono::steady_clock::time_point acceptedAt_;
-  // When a host was last connected; none before the first.
-  std::optional<std::chrono::steady_clock::time_point> idleSince_;
+  // When the connected host last sent anything.
+  std::chrono::steady_clock::time_point heardAt_;
   std::array<uint8_t, 26> challenge_{};
   std::vector<uint8_t> in_;
   std::vector<uint8_t> image_;

@@ -1,6 +1,6 @@
-#include "fakes/fake_kernel.h"
+#include "simboard/kernel_frames.h"
 
-namespace tsw::testing {
+namespace tsw::simboard {
 
 namespace {
 constexpr uint8_t kAck = 0x06, kNak = 0x15, kStray = 0x41;
@@ -13,16 +13,16 @@ uint8_t Sum(const std::vector<uint8_t> &bytes, size_t count) {
 }
 
 uint32_t PhysicalOf(uint32_t packed, unsigned i) {
-  return Addr24ToPhysical(Addr24Add(Addr24FromLong(packed), int32_t(i))) & (FakeKernel::kMemorySize - 1);
+  return Addr24ToPhysical(Addr24Add(Addr24FromLong(packed), int32_t(i))) & (KernelFrames::kMemorySize - 1);
 }
 } // namespace
 
-void FakeKernel::Poke(uint32_t physical, const std::vector<uint8_t> &bytes) {
+void KernelFrames::Poke(uint32_t physical, const std::vector<uint8_t> &bytes) {
   for (uint8_t b : bytes)
     memory[physical++ & (kMemorySize - 1)] = b;
 }
 
-void FakeKernel::Ack(std::vector<uint8_t> &out) {
+void KernelFrames::Ack(std::vector<uint8_t> &out) {
   if (strayForAck) {
     --strayForAck;
     out.push_back(kStray);
@@ -31,7 +31,7 @@ void FakeKernel::Ack(std::vector<uint8_t> &out) {
   out.push_back(kAck);
 }
 
-void FakeKernel::StartFrame(std::vector<uint8_t> &out) {
+void KernelFrames::StartFrame(std::vector<uint8_t> &out) {
   ++headers;
   if (Sum(header_, 5) != header_[5] || nakHeaders) {
     if (nakHeaders)
@@ -71,7 +71,7 @@ void FakeKernel::StartFrame(std::vector<uint8_t> &out) {
   state_ = State::Idle;
 }
 
-void FakeKernel::Feed(uint8_t byte, uint32_t now, std::vector<uint8_t> &out) {
+void KernelFrames::Feed(uint8_t byte, uint32_t now, std::vector<uint8_t> &out) {
   if (state_ != State::Idle && now - lastByteAt_ > kSilenceDropMs)
     state_ = State::Idle;
   lastByteAt_ = now;
@@ -144,4 +144,4 @@ void FakeKernel::Feed(uint8_t byte, uint32_t now, std::vector<uint8_t> &out) {
   }
 }
 
-} // namespace tsw::testing
+} // namespace tsw::simboard

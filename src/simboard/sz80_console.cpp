@@ -9,6 +9,7 @@
 #include <csignal>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,10 +17,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/paths.h"
+
 namespace tsw::simboard {
 namespace {
 
 constexpr char kPrompt = '\0';
+constexpr char kNapLibrary[] = "libtsw_sz80_nap.so";
+constexpr std::string_view kPreload = "LD_PRELOAD=";
 constexpr unsigned kBytesPerDumpLine = 16;
 constexpr unsigned kBytesPerWriteCommand = 64;
 // "Stop at 0x000028: (104) Breakpoint" and the simulator's reason numbers;
@@ -44,6 +49,31 @@ Sz80Console::Sz80Console(std::chrono::milliseconds replyLimit) : replyLimit_(rep
   int in[2], out[2];
   if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
     throw std::runtime_error("no pipe for the simulator");
+  // The prompt is a NUL byte, printed after every command only while the
+  // console counts as interactive; the stack limit would stop programs
+  // whose stack lies below 0xF000.
+  const char *const arguments[] = {"sz80", "-t", "Z180", "-b", "-P", "-e", "set console interactive on",
+                                   "-e", "sp_limit=0", nullptr};
+  // The console's naps end when a command comes (sz80_nap.c), where the
+  // library is built beside the program. The environment is made before
+  // the fork: the child may not allocate.
+  const std::string nap = plat::ProgramDirectory() + "/" + kNapLibrary;
+  const bool napsEnd = ::access(nap.c_str(), R_OK) == 0;
+  std::string preload = std::string(kPreload) + nap;
+  std::vector<std::string> environment;
+  for (char **variable = environ; *variable; ++variable) {
+    const std::string_view text = *variable;
+    if (napsEnd && text.starts_with(kPreload))
+      preload += ":" + std::string(text.substr(kPreload.size()));
+    else
+      environment.emplace_back(text);
+  }
+  if (napsEnd)
+    environment.push_back(preload);
+  std::vector<char *> envp;
+  for (std::string &variable : environment)
+    envp.push_back(variable.data());
+  envp.push_back(nullptr);
   const pid_t parent = ::getpid();
   pid_ = ::fork();
   if (pid_ < 0)
@@ -56,11 +86,7 @@ Sz80Console::Sz80Console(std::chrono::milliseconds replyLimit) : replyLimit_(rep
     ::dup2(in[0], 0);
     ::dup2(out[1], 1);
     ::dup2(out[1], 2);
-    // The prompt is a NUL byte, printed after every command only while the
-    // console counts as interactive; the stack limit would stop programs
-    // whose stack lies below 0xF000.
-    ::execlp("sz80", "sz80", "-t", "Z180", "-b", "-P", "-e", "set console interactive on", "-e", "sp_limit=0",
-             static_cast<char *>(nullptr));
+    ::execvpe(arguments[0], const_cast<char *const *>(arguments), envp.data());
     ::_exit(127);
   }
   ::close(in[0]);

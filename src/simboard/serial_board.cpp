@@ -114,11 +114,11 @@ SerialBoard::~SerialBoard() {
 
 bool SerialBoard::MidFrame() const { return frames_.MidFrame(NowMs()); }
 
-bool SerialBoard::Service() {
+void SerialBoard::Service() {
   uint8_t buffer[512];
   const ssize_t got = ::read(master_, buffer, sizeof buffer);
   if (got <= 0)
-    return false;
+    return;
   std::vector<uint8_t> answer;
   for (ssize_t i = 0; i < got; ++i)
     frames_.Feed(buffer[i], NowMs(), answer);
@@ -133,7 +133,6 @@ bool SerialBoard::Service() {
     if (::poll(&p, 1, kWriteWaitMs) <= 0)
       break;
   }
-  return true;
 }
 
 } // namespace tsw::simboard

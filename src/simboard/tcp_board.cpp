@@ -14,20 +14,11 @@
 #include <stdexcept>
 
 #include "compcore/link/kernelvars.h"
-#include "fakes/wire_bytes.h"
 #include "foundation/addr24.h"
+#include "simboard/wire_bytes.h"
 
 namespace tsw::simboard {
 namespace {
-
-using testing::Big16;
-using testing::Big32;
-using testing::Little16;
-using testing::Little32;
-using testing::PutBig16;
-using testing::PutBig32;
-using testing::PutLittle32;
-using testing::SetLittle16;
 
 enum : uint16_t {
   kChallenge = 1,
@@ -165,7 +156,7 @@ void TcpBoard::Accept() {
   int one = 1;
   ::setsockopt(client_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   sequence_ = 0;
-  acceptedAt_ = options_.clock();
+  acceptedAt_ = heardAt_ = options_.clock();
   std::random_device random;
   for (uint8_t &b : challenge_)
     b = uint8_t(random());
@@ -326,8 +317,10 @@ bool TcpBoard::ReadMessages() {
     Drop();
     return false;
   }
-  if (got > 0)
+  if (got > 0) {
     in_.insert(in_.end(), buffer, buffer + got);
+    heardAt_ = options_.clock();
+  }
   while (client_ >= 0 && in_.size() >= kHeaderSize) {
     const uint32_t length = Big32(in_.data() + 8);
     if (length > kMaxPayload) {
@@ -370,36 +363,31 @@ void TcpBoard::AnswerDiscovery() {
   ::sendto(discovery_, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr *>(&from), sizeof from);
 }
 
-void TcpBoard::Serve() {
-  while (ServeTurn()) {
-  }
+bool TcpBoard::GivesWay(std::chrono::steady_clock::time_point now) const {
+  return loggedIn_ ? now - heardAt_ > options_.silenceLimit : now - acceptedAt_ > options_.loginLimit;
 }
 
-bool TcpBoard::ServeTurn() {
+void TcpBoard::ServeTurn() {
   const auto now = options_.clock();
-  if (client_ < 0 && idleSince_ && now - *idleSince_ > options_.idleLimit)
-    return false;
   const bool hearing = serial_ && serial_->MidFrame();
   const bool running = (client_ >= 0 || serial_) && kernel_.Running() && !hearing;
-  // A host that has not logged in within the limit gives way to a
-  // connection waiting behind it.
-  const bool givesWay = client_ >= 0 && !loggedIn_ && now - acceptedAt_ > options_.loginLimit;
   pollfd p[4] = {{client_ >= 0 ? client_ : listen_, POLLIN, 0},
                  {serial_ ? serial_->Fd() : -1, POLLIN, 0},
                  {discovery_, POLLIN, 0},
-                 {givesWay ? listen_ : -1, POLLIN, 0}};
+                 {client_ >= 0 && GivesWay(now) ? listen_ : -1, POLLIN, 0}};
   if (::poll(p, 4, running ? 0 : kIdlePollMs) > 0) {
     if (p[2].revents & POLLIN)
       AnswerDiscovery();
-    if ((p[1].revents & POLLIN) && serial_->Service())
-      idleSince_ = now;
+    if (p[1].revents & POLLIN)
+      serial_->Service();
     if (p[0].revents & POLLIN) {
       if (client_ < 0)
         Accept();
       else
         ReadMessages();
     }
-    if ((p[3].revents & POLLIN) && !loggedIn_) {
+    // Unless what the host sent meanwhile keeps it.
+    if ((p[3].revents & POLLIN) && (client_ < 0 || GivesWay(now))) {
       Drop();
       Accept();
     }
@@ -411,9 +399,6 @@ bool TcpBoard::ServeTurn() {
       SendEvent(event);
   else if (serial_ && !serial_->MidFrame())
     kernel_.SerialSlice();
-  if (client_ >= 0)
-    idleSince_ = now;
-  return true;
 }
 
 } // namespace tsw::simboard

@@ -5,13 +5,10 @@
 
 #include <fmt/format.h>
 
-#include "fakes/wire_bytes.h"
+#include "simboard/wire_bytes.h"
 
 namespace tsw::simboard {
 namespace {
-
-using testing::Little16;
-using testing::SetLittle16;
 
 constexpr uint16_t kDirectoryPointer = 3;
 // Offsets in the kernel's directory (D) and variable table (E).
@@ -398,7 +395,16 @@ std::vector<BoardEvent> SimKernel::Slice() {
       events.push_back(*output);
   if (stopped) {
     mode_ = Mode::Stopped;
-    events.push_back(StopEvent(SaveCpu()));
+    BoardEvent stop = StopEvent(SaveCpu());
+    // Output the program printed on its way to the stop goes with the stop:
+    // the host's poll ends at an event that brought output alone, and the
+    // stop would wait for its next poll.
+    if (!events.empty()) {
+      stop.flags |= events.back().flags;
+      stop.text = std::move(events.back().text);
+      events.pop_back();
+    }
+    events.push_back(std::move(stop));
     return events;
   }
   if (slice.peeked.size() > 1 && slice.peeked[1] == 0)

@@ -6,7 +6,7 @@
 // The byte orders of the TCP/IP link's messages (headers big-endian,
 // download and status figures little-endian) and of the Z80's memory
 // (little-endian).
-namespace tsw::testing {
+namespace tsw::simboard {
 
 inline uint16_t Little16(const uint8_t *p) { return uint16_t(p[0] | p[1] << 8); }
 inline uint32_t Little32(const uint8_t *p) { return Little16(p) | uint32_t(Little16(p + 2)) << 16; }
@@ -32,4 +32,4 @@ inline void PutLittle32(std::vector<uint8_t> &v, uint32_t x) {
     v.push_back(uint8_t(x >> s));
 }
 
-} // namespace tsw::testing
+} // namespace tsw::simboard

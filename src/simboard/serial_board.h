@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "fakes/fake_kernel.h"
+#include "simboard/kernel_frames.h"
 #include "simboard/sim_kernel.h"
 
 namespace tsw::simboard {
@@ -22,8 +22,8 @@ public:
   // The device the host opens as its serial port.
   const std::string &DevicePath() const { return path_; }
   int Fd() const { return master_; }
-  // Answers what the host sent; true when anything came.
-  bool Service();
+  // Answers what the host sent.
+  void Service();
   // While the host is in the middle of a frame the board only listens: the
   // simulator's round trips take longer than the silence that drops a
   // frame, and a frame dropped under a host that sent it whole waits out
@@ -43,7 +43,7 @@ private:
   SimKernel &kernel_;
   std::map<uint16_t, std::vector<uint8_t>> pages_;
   std::vector<std::string> pending_;
-  testing::FakeKernel frames_;
+  KernelFrames frames_;
   int master_ = -1;
   // Held open so that the line stays up between the host's opens.
   int slave_ = -1;

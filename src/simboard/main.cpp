@@ -2,7 +2,7 @@
 // tests. The program downloaded to it runs on the Z180 simulator; the IDE
 // reaches it over TCP/IP on 127.0.0.1 as it reaches a board.
 //
-//   tsw_simboard [--pass PHRASE] [--port N] [--idle SECONDS] [--kernel FILE]
+//   tsw_simboard [--pass PHRASE] [--port N] [--kernel FILE]
 //                [--cut-download BYTES] [--discovery-ports REQUEST,REPLY]
 //                [--serial]
 //
@@ -12,15 +12,15 @@
 // once that many bytes came.
 // FILE is the kernel's image from address 0 (`tswcc -kernel SIMBIOS.C`):
 // a board on the network keeps its kernel, and a download brings only the
-// program. Prints "127.0.0.1 PORT" once it listens, and ends when no IDE
-// has been connected for the idle time (60 s unless given) after the first
-// one left.
+// program. Prints "127.0.0.1 PORT" once it listens, and serves until it is
+// interrupted (Ctrl+C) or terminated.
 // --serial: the board also serves the serial link on a pseudo-terminal,
 // whose device path it prints on a second line.
 //
 // The serial road in the IDE goes through the cold load of a bare board,
 // which a pseudo-terminal cannot answer: the program is loaded over TCP/IP
 // or by the link's writes.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +33,14 @@
 
 #include "simboard/serial_board.h"
 #include "simboard/tcp_board.h"
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+void RequestStop(int) { stopRequested = 1; }
+
+} // namespace
 
 int main(int argc, char **argv) {
   tsw::simboard::BoardOptions options;
@@ -49,8 +57,6 @@ int main(int argc, char **argv) {
       options.passPhrase = argv[i + 1];
     else if (flag == "--port")
       options.port = uint16_t(std::atoi(argv[i + 1]));
-    else if (flag == "--idle")
-      options.idleLimit = std::chrono::seconds(std::atoi(argv[i + 1]));
     else if (flag == "--kernel")
       kernelImage = argv[i + 1];
     else if (flag == "--discovery-ports") {
@@ -60,13 +66,15 @@ int main(int argc, char **argv) {
     } else if (flag == "--cut-download")
       options.cutDownloadAfter = uint32_t(std::atoi(argv[i + 1]));
     else {
-      std::fprintf(
-          stderr,
-          "usage: tsw_simboard [--pass PHRASE] [--port N] [--idle SECONDS] [--kernel FILE] [--cut-download BYTES]\n"
-          "       [--discovery-ports REQUEST,REPLY] [--serial]\n");
+      std::fprintf(stderr, "usage: tsw_simboard [--pass PHRASE] [--port N] [--kernel FILE] [--cut-download BYTES]\n"
+                           "       [--discovery-ports REQUEST,REPLY] [--serial]\n");
       return 2;
     }
   }
+  // The board ends as the user stops it, in good order: the simulator goes
+  // with it.
+  std::signal(SIGINT, RequestStop);
+  std::signal(SIGTERM, RequestStop);
   try {
     tsw::simboard::Sz80Console cpu;
     tsw::simboard::SimKernel kernel(cpu);
@@ -87,7 +95,8 @@ int main(int argc, char **argv) {
       std::printf("%s\n", line->DevicePath().c_str());
     }
     std::fflush(stdout);
-    board.Serve();
+    while (!stopRequested)
+      board.ServeTurn();
   } catch (const std::exception &failure) {
     std::fprintf(stderr, "tsw_simboard: %s\n", failure.what());
     return 1;
