@@ -40,6 +40,14 @@ inline std::string NoPortNote() {
 class Ide : public ::testing::Test {
 protected:
   int Run(std::vector<std::string> args, const std::function<void(tswApp &)> &check) {
+    return RunUntilClosed(std::move(args), [&](tswApp &app) {
+      check(app);
+      app.MainFrame()->close();
+    });
+  }
+  // Runs the IDE on `args` until its main window closes; `started` works it
+  // once it is up.
+  int RunUntilClosed(std::vector<std::string> args, std::function<void(tswApp &)> started) {
     std::vector<char *> argv;
     static char name[] = "tsw";
     argv.push_back(name);
@@ -50,10 +58,7 @@ protected:
     options.notifier = &notifier;
     options.boardPort = boardPort ? boardPort : board.Opener();
     options.serialDevicePresent = board.Presence();
-    options.started = [&](tswApp &app) {
-      check(app);
-      app.MainFrame()->close();
-    };
+    options.started = std::move(started);
     return RunTsw(int(argv.size() - 1), argv.data(), options);
   }
   // The board maker's loader files, which do not ship: written beside the

@@ -51,18 +51,8 @@ protected:
   // Runs the IDE on `args` until something ends it; `act` works it once it
   // is up. A hang ends in a failure, not a wait for ever.
   void RunUntilEnded(std::vector<std::string> args, const std::function<void(tswApp &)> &act) {
-    std::vector<char *> argv;
-    static char name[] = "tsw";
-    argv.push_back(name);
-    for (std::string &a : args)
-      argv.push_back(a.data());
-    argv.push_back(nullptr);
-    RunOptions options;
-    options.notifier = &notifier;
-    options.boardPort = board.Opener();
-    options.serialDevicePresent = board.Presence();
     bool hung = false;
-    options.started = [&](tswApp &app) {
+    RunUntilClosed(std::move(args), [&](tswApp &app) {
       QTimer::singleShot(kHangGuard, app.MainFrame(), [&hung, &app] {
         hung = true;
         while (QWidget *modal = QApplication::activeModalWidget())
@@ -70,8 +60,7 @@ protected:
         app.MainFrame()->close();
       });
       act(app);
-    };
-    RunTsw(int(argv.size() - 1), argv.data(), options);
+    });
     EXPECT_FALSE(hung) << "the IDE did not end";
   }
   const std::string kVersionText = ParseCommandLine(0, nullptr).versionText;
