@@ -190,10 +190,11 @@ void ShellDebugUi::ResetStdioFiles() {
 void ShellDebugUi::WriteStdioBlock(const uint8_t *bytes, size_t count) {
   files_->Write(bytes, count);
   const bool first = std::exchange(firstOutput_, false);
-  // Only the first output of a run opens the pane; once the user closes
+  // Only the first output of a run opens the pane, or brings it forward
+  // where it stands when the editor hides part of it; once the user closes
   // it, the output goes to the file alone.
-  if (first && !Stdio() && window_.SettingsInUse().stdio.autoOpen)
-    window_.ShowPane(DebugPane::Stdio);
+  if (first && window_.SettingsInUse().stdio.autoOpen)
+    window_.BringToFront(window_.ShowPane(DebugPane::Stdio));
   cStdioPane *stdio = Stdio();
   if (!stdio)
     return;

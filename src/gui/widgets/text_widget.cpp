@@ -390,8 +390,11 @@ void cTextWidget::paintEvent(QPaintEvent *event) {
   painter.fillRect(rect, ToQColor(colors_.background));
   painter.setFont(font_);
   DisplayPos origin = model_->FirstVisible();
-  int32_t firstLine = std::max(FloorDiv(rect.top(), cellHeight_) + DisplayLine(origin), 1);
-  int32_t lastLine = std::max(FloorDiv(rect.bottom(), cellHeight_) + DisplayLine(origin), 1);
+  // A glyph may reach into the row above or below its own (an underscore,
+  // an accent): those rows are drawn too, within the rectangle, or a repaint
+  // of this row alone would wipe their part of it.
+  int32_t firstLine = std::max(FloorDiv(rect.top(), cellHeight_) + DisplayLine(origin) - 1, 1);
+  int32_t lastLine = std::max(FloorDiv(rect.bottom(), cellHeight_) + DisplayLine(origin) + 1, 1);
   int32_t firstColumn = std::max(FloorDiv(rect.left() - LeftMargin(), cellWidth_) + DisplayColumn(origin), 1);
   int32_t lastColumn = std::max(FloorDiv(rect.right() - LeftMargin(), cellWidth_) + DisplayColumn(origin), 1);
   int32_t lineCount = model_->LineCount();

@@ -682,6 +682,53 @@ TEST_F(DebugStdio, AutoOpenDecidesWhetherTheFirstOutputOfARunOpensTheClearedPane
   EXPECT_EQ(Row(0), "again");
 }
 
+// The user moved the Stdio pane partly over the editor and clicked into the
+// editor, which now hides the pane's first columns; then steps over printf.
+TEST_F(DebugStdio, TheFirstOutputOfARunBringsThePaneForwardWhereItStands) {
+  window.resize(1280, 726);
+  StopAtTheStart();
+  auto *program = dynamic_cast<cEditFrame *>(window.activeSubWindow());
+  ASSERT_NE(program, nullptr);
+  auto *edit = dynamic_cast<cTextEdit *>(program->View());
+  ASSERT_NE(edit, nullptr);
+  Command(cmd::kShowStdio);
+  QMdiSubWindow *frame = window.PaneFrame(DebugPane::Stdio);
+  ASSERT_NE(frame, nullptr);
+  frame->move(program->geometry().right() - frame->width() / 4, program->geometry().top());
+  const QRect placed = frame->geometry();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QTest::mouseClick(edit->EditWidget()->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+  ASSERT_EQ(window.activeSubWindow(), program);
+  // Whether the user sees the first character of a row of the pane.
+  auto seen = [&](int32_t row) {
+    const std::vector<QRect> cells = Stdio()->RangeRects(gui::MakePos(row, 0), gui::MakePos(row, 1));
+    return !cells.empty() &&
+           FrameSeenAt(window, Stdio()->viewport()->mapTo(window.viewport(), cells.front().center())) == frame;
+  };
+  ASSERT_FALSE(seen(0)) << "the editor stands in front of the pane's first columns";
+
+  // Each step stops at the next statement with a line of output waiting.
+  cpu.script = [](const TargetRegisterFrame &resumed, DebugFakeBoard &) {
+    using Stop = DebugFakeBoard::Stop;
+    switch (resumed.pc) {
+    case 0x4100: return std::optional<Stop>(Stop{0x4101, 0, {}, {}});
+    case 0x4101: return std::optional<Stop>(Stop{0x4103, 0, {}, "hello 0\n"});
+    case 0x4103: return std::optional<Stop>(Stop{0x4104, 0, {}, {}});
+    default: return std::optional<Stop>(Stop{0x4106, 0, {}, "hello 1\n"});
+    }
+  };
+  for (int32_t row = 0; row < 2; ++row) {
+    SCOPED_TRACE(row);
+    Command(cmd::kStepOver);
+    window.Core().PollTick();
+    ASSERT_EQ(Row(row), fmt::format("hello {}", row));
+    EXPECT_TRUE(seen(row)) << "the output is seen without a click";
+    EXPECT_EQ(window.activeSubWindow(), program) << "the stop's editor is the current one";
+    EXPECT_EQ(frame->geometry(), placed) << "the pane stays where the user put it";
+  }
+}
+
 TEST_F(DebugStdio, TheTerminalSettingsAreReadAsTheProgramWritesAndReads) {
   StopAtTheStart();
   settings.stdio.ansiEscapes = false;

@@ -273,6 +273,40 @@ TEST_F(PaneTest, PictureShowsRangesSelectionAndTheCellGrid) {
   EXPECT_LT(inkRight, Margin() + 10 * Cell());
 }
 
+// The pixels where two pictures of the same size differ.
+std::vector<QPoint> Differences(const QImage &a, const QImage &b) {
+  std::vector<QPoint> at;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if (a.pixel(x, y) != b.pixel(x, y))
+        at.emplace_back(x, y);
+  return at;
+}
+
+// A glyph may reach past its row: the underscore of a small font below it,
+// an accent on a capital above it. A row drawn again alone, as when output
+// is written into it, leaves what the rows beside it draw there.
+TEST_F(PaneTest, ARowRepaintedAloneLeavesTheGlyphsOfTheRowsBesideIt) {
+  SetText("a_b_c_g\n_\xC9_j_\n\xC1_y_\xC9");
+  other->setFocus(); // no caret in the pictures
+  for (int pixels = 8; pixels <= 16; ++pixels) {
+    SCOPED_TRACE(pixels);
+    QFont font = pane->PaneFont();
+    font.setPixelSize(pixels);
+    pane->SetPaneFont(font);
+    const QImage whole = pane->viewport()->grab().toImage();
+    for (int row = 0; row < 3; ++row) {
+      SCOPED_TRACE(row);
+      QImage partly = whole;
+      const QRect cells(0, row * Row(), whole.width(), Row());
+      pane->viewport()->render(&partly, cells.topLeft(), QRegion(cells));
+      const std::vector<QPoint> lost = Differences(partly, whole);
+      EXPECT_TRUE(lost.empty()) << lost.size() << " pixels differ from the whole picture, the first at "
+                                << lost.front().x() << "," << lost.front().y() << " (rows of " << Row() << ")";
+    }
+  }
+}
+
 TEST_F(PaneTest, ColorRangesOverlapRemoveAndClear) {
   SetText("abcdef\nghi");
   pane->AddColorRange(MakePos(0, 1), MakePos(0, 3), kRed, kGreen, false);
