@@ -146,9 +146,11 @@ std::string RunTimeErrorText(uint16_t hl, uint16_t hlAlternate) {
   ADDR24 fault = MakeAddr24(segment, hlAlternate);
 
   // The walk back ends at the start of the function that holds the fault.
+  // The code before a file's first statement is recorded at line 0, which
+  // names no line.
   if (std::optional<ADDR24> start = FunctionStartOf(fault)) {
     for (ADDR24 at = fault; !Addr24Less(at, *start); at = Addr24Add(at, -1)) {
-      if (std::optional<SourceLocation> where = Products().FindSourceForAddress(at))
+      if (std::optional<SourceLocation> where = Products().FindSourceForAddress(at); where && where->line != 0)
         return plat::FormatText(GetResourceString(kMsgRunTimeErrorAt), text, plat::FileName(where->file), where->line);
       if (Addr24Equal(at, *start))
         break;

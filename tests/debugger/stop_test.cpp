@@ -138,6 +138,7 @@ TEST_F(StopHandling, AStopAtAHookBreakpointMovesPastTheHook) {
 TEST_F(StopHandling, RunTimeErrorReports) {
   products.functions = {MakeAddr24(0, 0x4000), MakeAddr24(0, 0x4200), MakeAddr24(0, 0x4400)};
   products.AddStatement(MakeAddr24(0, 0x4210), "/src/dir/main.c", 12, 3);
+  products.AddStatement(MakeAddr24(0, 0x4000), "/src/dir/main.c", 0, 0); // the code before the first statement
   struct Case {
     uint16_t hl, hlAlternate;
     const char *text;
@@ -146,6 +147,7 @@ TEST_F(StopHandling, RunTimeErrorReports) {
       {0x00E5, 0x4230, "Program ended\nin main.c, line 12."},
       {0x00E5, 0x4410, "Program ended\nat address 00:4410."}, // the statement is another function's
       {0x00E5, 0x4205, "Program ended\nat address 00:4205."}, // nothing back to the function's start
+      {0x00E5, 0x4007, "Program ended\nat address 00:4007."}, // no line back to the function's start
       {0x0EE5, 0xE010, "Program ended\nat address 0E:E010."},
       {0x00E4, 0x4210, "Run-time error 228\nin main.c, line 12."},
       {0x0000, 0x4210, "Run-time error 0."},

@@ -1,7 +1,8 @@
 // The compile options of tsw.cfg reach the code through the command-line
 // driver, with the shipped library and kernel: the index check, the stack
 // check, optimising for size and the warning level; and a program whose
-// index goes out of range ends in its run-time error on both processors.
+// index goes out of range, or whose recursion has no end, ends in its
+// run-time error on both processors.
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -38,18 +39,20 @@ constexpr const char *kIndexedProgram = "int a[5];\n"
                                         "int f(int i) { int k; k = i * 3; a[i] = k; return a[i]; }\n"
                                         "main(){ f(7); }\n";
 
+std::optional<MapFunction> FunctionNamed(const std::vector<MapFunction> &functions, const std::string &name) {
+  for (const MapFunction &f : functions)
+    if (f.name == name)
+      return f;
+  return std::nullopt;
+}
+
 struct Compiled {
   bool ok = false;
   std::string log;
   std::vector<uint8_t> image; // every byte at its own address
   std::vector<MapFunction> functions;
 
-  std::optional<MapFunction> Function(const std::string &name) const {
-    for (const MapFunction &f : functions)
-      if (f.name == name)
-        return f;
-    return std::nullopt;
-  }
+  std::optional<MapFunction> Function(const std::string &name) const { return FunctionNamed(functions, name); }
   // The bytes of a function the map sizes.
   std::vector<uint8_t> CodeOf(const std::string &name) const {
     const std::optional<MapFunction> f = Function(name);
@@ -105,16 +108,30 @@ TEST(CompileOptionsTest, TheConfigurationsChecksAndSizeReachTheCode) {
     EXPECT_GT(defaults.Function("f")->size, off.Function("f")->size);
   }
 
-  // A stack-checked function on the Z180 calls its exit routine, which
-  // drops its own return, where an unchecked one jumps to it.
+  // The stack check alone changes the image: every function enters
+  // through the checked entry, which links the check; on the Z180 a
+  // checked function calls its exit routine, which drops its own return,
+  // where an unchecked one jumps to it.
   const std::string program = "int f(int i) { int k[3]; k[1] = i; return k[1] * 3; }\nmain(){ f(7); }\n";
-  const Compiled checked = CompileIn("index = 0\nstack = 1\n", program, "z180");
-  const Compiled unchecked = CompileIn("index = 0\nstack = 0\n", program, "z180");
-  ASSERT_TRUE(checked.ok && unchecked.ok) << checked.log << unchecked.log;
-  const std::optional<MapFunction> checkedExit = checked.Function("rspixfn_");
-  ASSERT_TRUE(checkedExit);
-  EXPECT_TRUE(Calls(checked.CodeOf("f"), kCall, checkedExit->address));
-  EXPECT_FALSE(Calls(unchecked.CodeOf("f"), kCall, unchecked.Function("rspixfn_")->address));
+  for (const std::string cpu : {"z180", "corvid"}) {
+    SCOPED_TRACE(cpu);
+    const Compiled checked = CompileIn("index = 0\nstack = 1\n", program, cpu);
+    const Compiled unchecked = CompileIn("index = 0\nstack = 0\n", program, cpu);
+    ASSERT_TRUE(checked.ok && unchecked.ok) << checked.log << unchecked.log;
+    EXPECT_NE(checked.image, unchecked.image);
+    const std::optional<MapFunction> checkedEntry = checked.Function("sspixfn_");
+    ASSERT_TRUE(checkedEntry);
+    EXPECT_TRUE(checked.Function("stack_e"));
+    EXPECT_FALSE(unchecked.Function("stack_e")) << "the stack check linked without the option";
+    for (const char *function : {"f", "main"})
+      EXPECT_TRUE(Calls(checked.CodeOf(function), kCall, checkedEntry->address)) << function;
+    if (cpu == "z180") {
+      const std::optional<MapFunction> checkedExit = checked.Function("rspixfn_");
+      ASSERT_TRUE(checkedExit);
+      EXPECT_TRUE(Calls(checked.CodeOf("f"), kCall, checkedExit->address));
+      EXPECT_FALSE(Calls(unchecked.CodeOf("f"), kCall, unchecked.Function("rspixfn_")->address));
+    }
+  }
 
   // Compiled for size, the arithmetic goes to the library's routines.
   const std::string arithmetic = "long l; int g;\n"
@@ -242,12 +259,86 @@ TEST(IndexCheckRunTest, AnIndexOutOfRangeEndsTheProgramOnTheCorvid) {
     EXPECT_EQ(machine.Word(uint16_t(*after)), 0);
     const std::vector<MapFunction> functions =
         ReadMapFunctions(ReadWholeText(fs::path(request.outputDir) / "prog.map"));
-    const auto f = std::find_if(functions.begin(), functions.end(), [](const MapFunction &m) { return m.name == "f"; });
-    ASSERT_NE(f, functions.end());
+    const std::optional<MapFunction> f = FunctionNamed(functions, "f");
+    ASSERT_TRUE(f);
     const uint16_t place = uint16_t(machine.regs.h2 << 8 | machine.regs.l2);
     EXPECT_TRUE(place > f->address && place < f->address + f->size)
         << fmt::format("exit entered from {:04x}, f at {:04x} ({} bytes)", place, f->address, f->size);
   }
+}
+
+// A program that recurses without end. With stack checking the checked
+// entry of the function that would take the stack past its limit ends the
+// program: the kernel's exit holds the stack overflow's code in HL and
+// the return into that function in HL', from which the debugger names it.
+// `deepest` shows how far the recursion went before.
+constexpr const char *kEndlessRecursion = "int deepest;\n"
+                                          "int f(int n) { deepest = n; return f(n + 1) + 1; }\n"
+                                          "main() { f(0); }\n";
+
+struct Recursion {
+  TswccBuild build;
+  std::vector<MapFunction> functions;
+};
+
+Recursion BuildRecursion(const TempDir &dir, RuntimeChecks checks, const std::string &cpu) {
+  TswccBuildRequest request = testing::OurBuildRequest(checks);
+  request.source = dir.Write("prog.c", kEndlessRecursion);
+  request.outputDir = dir / "out";
+  fs::create_directories(request.outputDir);
+  Recursion r;
+  r.build = BuildWithTswcc(request, cpu);
+  r.functions = ReadMapFunctions(ReadWholeText(fs::path(request.outputDir) / "prog.map"));
+  return r;
+}
+
+// Far more than the checked recursion takes to reach the limit (some
+// 44,000 instructions on either processor).
+constexpr size_t kRunawaySteps = 400'000;
+// What the stack holds (D000h to DFFFh on the kernel), less the 32 bytes
+// the check keeps spare and main's few words: each call of f takes its
+// argument and its return address.
+constexpr uint32_t kStackBytes = 0x1000, kBytesPerCall = 4, kNotReached = 64;
+
+TEST(StackCheckRunTest, EndlessRecursionEndsInTheStackOverflowOnBothProcessors) {
+  for (const std::string cpu : {"z180", "corvid"})
+    for (RuntimeChecks checks : {RuntimeChecks::kOn, RuntimeChecks::kOff}) {
+      SCOPED_TRACE(cpu + ", " + ChecksName(checks));
+      TempDir dir;
+      const Recursion r = BuildRecursion(dir, checks, cpu);
+      ASSERT_TRUE(r.build.ok) << r.build.log;
+      const std::optional<ImageBytes> image = ReadIntelHex(ReadWholeText(r.build.hexImage));
+      ASSERT_TRUE(image);
+      const std::optional<uint32_t> deepest = SymbolAddress(r.build.symbols, "deepest");
+      const std::optional<MapFunction> f = FunctionNamed(r.functions, "f");
+      ASSERT_TRUE(deepest && f);
+      ConcreteMachine machine(cpu == "corvid" ? TargetCpu::Corvid : TargetCpu::Z180, *image);
+      const RunEnd end = machine.Run({}, kRunawaySteps);
+      if (checks == RuntimeChecks::kOff) {
+        EXPECT_NE(end.kind, RunEnd::Kind::kLoopsOnItself) << "the recursion ended at the kernel's exit";
+        continue;
+      }
+      ASSERT_EQ(end.kind, RunEnd::Kind::kLoopsOnItself) << end.problem;
+      EXPECT_EQ(machine.Pair("hl"), 0xFFFB) << "the stack overflow's code";
+      const uint16_t place = uint16_t(machine.regs.h2 << 8 | machine.regs.l2);
+      EXPECT_TRUE(place > f->address && place < f->address + f->size)
+          << fmt::format("exit entered from {:04x}, f at {:04x} ({} bytes)", place, f->address, f->size);
+      const uint16_t depth = machine.Word(uint16_t(*deepest));
+      EXPECT_GE(depth, (kStackBytes - kNotReached) / kBytesPerCall) << "the stack used up to its limit";
+      EXPECT_LT(depth, kStackBytes / kBytesPerCall);
+      if (cpu == "z180") {
+        // The simulator agrees: the program halts in the kernel's exit with
+        // the recursion as deep.
+        SimulatorRequest run;
+        run.hexImage = r.build.hexImage;
+        run.dumps = {{*deepest, 2}};
+        const SimulatorRun result = RunOnSimulator(run);
+        ASSERT_EQ(result.stop, SimStop::Halted) << result.log;
+        const auto bytes = result.Read(*deepest, 2);
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(uint16_t((*bytes)[0] | (*bytes)[1] << 8), depth);
+      }
+    }
 }
 
 } // namespace

@@ -59,13 +59,14 @@ bool Same(const Word &word, const char *name) { return word == Word::Named(name)
 // entry (exx; ld hl,-size; the area in DE and BC for the r forms; call
 // entry) to its exit (exx; ld hl,size; the area again; then the exit
 // routine as the compiler reaches it: jumped to on the Z180, called and
-// followed by ret where it is called).
+// followed by ret where it is called: on the Corvid, and on the Z180 for
+// a function compiled with stack checking).
 struct FrameRow {
   const char *entry;
   const char *exit;
   bool ixFrame;
   bool saveArea;
-  bool exitCalledOnZ180;
+  bool stackChecked;
 };
 constexpr FrameRow kFrameRows[] = {
     {"sspixffn_", "rspixffn_", false, false, false}, {"sspixfn_", "rspixfn_", false, false, true},
@@ -99,7 +100,7 @@ Function FrameFunction(TargetCpu cpu, const FrameRow &row, const LibraryBuild &l
   add({kNop, kExx});
   add(Word16(kLoadHl, size));
   area();
-  if (cpu == TargetCpu::Z180 && !row.exitCalledOnZ180) {
+  if (cpu == TargetCpu::Z180 && !row.stackChecked) {
     add(Word16(kJump, library.labels.at(row.exit)));
   } else {
     add(Word16(kCall, library.labels.at(row.exit)));
@@ -114,7 +115,10 @@ class LibrarySteppingTest : public ::testing::TestWithParam<TargetCpu> {};
 // its return (under its caller's IX for the IX forms, the register area
 // copied into the frame's bottom for the r forms); its caller gets back
 // its stack, its IX and the function's registers, through the return
-// after the call on the Corvid, and the register area copied back.
+// after the call on the Corvid, and the register area copied back. The
+// checked entries have one more way, where the frame does not fit: to
+// stack.e, before anything of the frame is made, with the return into the
+// function on top as if the function had called it.
 TEST_P(LibrarySteppingTest, FrameRoutinesBuildAndDropTheFrameAroundTheBody) {
   const TargetCpu cpu = GetParam();
   const LibraryBuild &library = Library(cpu);
@@ -127,6 +131,7 @@ TEST_P(LibrarySteppingTest, FrameRoutinesBuildAndDropTheFrameAroundTheBody) {
       ImageBytes code = library.image;
       Lay(code, kCodeAt, f.bytes);
       StackModel model(cpu, code);
+      model.EndAt(library.labels.at("stack_e"));
       std::optional<MachineState> atBody;
       StepOutcome outcome = model.Run(StackModel::StartState(kCodeAt), [&](const MachineState &s) {
         if (s.pc == f.body)
@@ -141,6 +146,16 @@ TEST_P(LibrarySteppingTest, FrameRoutinesBuildAndDropTheFrameAroundTheBody) {
       if (row.ixFrame) {
         EXPECT_EQ(StackModel::Pair(*atBody, "ix"), Word::StackAt(-2)) << "IX the frame base";
         EXPECT_TRUE(Same(StackModel::ReadStackWord(*atBody, -2), "IX")) << "the caller's IX at the frame base";
+      }
+      if (row.stackChecked) {
+        ASSERT_EQ(outcome.ended.size(), 1u) << "the stack check's way to stack.e";
+        const MachineState &refused = outcome.ended.front();
+        EXPECT_EQ(refused.sp, -2) << "SP at stack.e";
+        EXPECT_EQ(StackModel::ReadStackWord(refused, -2), Word::Named(fmt::format("ret:{:04X}", f.body)))
+            << "the return into the function on top";
+        EXPECT_TRUE(Same(StackModel::Pair(refused, "ix"), "IX")) << "IX at stack.e";
+      } else {
+        EXPECT_TRUE(outcome.ended.empty()) << "an unchecked entry reaches stack.e";
       }
       ASSERT_EQ(outcome.exits.size(), 1u);
       const MachineState &out = outcome.exits.front();

@@ -82,6 +82,7 @@ struct BlockCopy {
 
 struct StepOutcome {
   std::vector<MachineState> exits; // each path's state after its return past the start
+  std::vector<MachineState> ended; // each path's state where it reached an end (EndAt)
   std::vector<std::string> problems;
   std::vector<BlockCopy> copies;
 };
@@ -174,6 +175,9 @@ public:
   // there instead of being problems: for code whose every path need not
   // be followed to check the ones that are.
   void EndPathsNotFollowed() { endNotFollowed_ = true; }
+  // Paths that reach `address` (where the program ends, say) end there,
+  // their state kept among the outcome's ended ones.
+  void EndAt(uint16_t address) { ends_.insert(address); }
   // Calls of addresses below `address` (a kernel's) are not stepped into:
   // `effect` stands for them.
   void SummariseBelow(uint16_t address, std::function<bool(MachineState &)> effect) {
@@ -316,6 +320,10 @@ private:
   // One instruction: the state after it goes on the work list (two for a
   // branch), an exit or a problem into the outcome.
   void Step(MachineState s, std::vector<MachineState> &work, StepOutcome &outcome) {
+    if (ends_.contains(s.pc)) {
+      outcome.ended.push_back(std::move(s));
+      return;
+    }
     uint8_t bytes[4];
     for (int i = 0; i < 4; ++i)
       bytes[i] = CodeByte(s.pc + i);
@@ -562,6 +570,7 @@ private:
   const ImageBytes &code_;
   std::map<uint16_t, std::function<bool(MachineState &)>> summaries_;
   bool endNotFollowed_ = false;
+  std::set<uint16_t> ends_;
   uint16_t below_ = 0;
   std::function<bool(MachineState &)> belowEffect_;
 };

@@ -93,9 +93,11 @@ protected:
     SetMessageTexts(nullptr);
     ResetFoundation();
   }
-  // The same program compiled here, on a copy of the kernel, so that this
-  // process holds what the compile left for its watches.
-  void CompileHere(const std::string &source) {
+  // The same program compiled here, on a copy of the kernel and with the
+  // same configuration (the run-time checks TSW_RUNTIME_CHECKS asks for
+  // move the code), so that this process holds what the compile left for
+  // its watches.
+  void CompileHere(const std::string &source, const std::string &config) {
     ResetFoundation();
     SetMessageTexts(&texts_);
     const std::string library = TSW_Z180_LIBRARY;
@@ -108,6 +110,10 @@ protected:
     shell_.userBios = true;
     shell_.userBiosPath = shell_.biosPath = kernel.string();
     shell_.compilePath = dir.Write("here/prog.c", source);
+    if (!config.empty()) {
+      dir.Write("here/tsw.cfg", config);
+      shell_.currentDir = kernelDir.string();
+    }
     CompilerBoundaries boundaries;
     boundaries.shell = &shell_;
     AssembleCompiler(boundaries);
@@ -138,7 +144,7 @@ TEST_F(WatchRun, FragmentsHandTheStoppedFunctionsValuesWithTheirTypesToTheLibrar
   request.source = dir.Write("prog.c", kProgram);
   TswccBuild build = BuildWithTswcc(request);
   ASSERT_TRUE(build.ok) << build.log;
-  CompileHere(kProgram);
+  CompileHere(kProgram, request.config);
   // Both compiles placed the program alike.
   ASSERT_EQ(SymbolAddress(build.symbols, "probe"), AddressOf("probe"));
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "runner/asm_convert.h"
 #include "runner/routine_harness.h"
@@ -53,7 +54,8 @@ struct KernelRun {
   AsmProgram program;
 };
 
-KernelRun RunKernel(const std::string &programAsm, bool globalInit, const TempDir &dir) {
+KernelRun RunKernel(const std::string &programAsm, bool globalInit, const TempDir &dir,
+                    const std::vector<MemoryRange> &moreDumps = {}) {
   std::string source = "\t.hd64\n\t.area _HEADER (ABS)\n\t.org 0\n" + Converted("SIMBIOS.C") +
                        StartupStub(globalInit) + programAsm + Converted("RUNTIME.LIB");
   KernelRun result;
@@ -72,6 +74,7 @@ KernelRun RunKernel(const std::string &programAsm, bool globalInit, const TempDi
       request.dumps.push_back({*address, 2});
   if (auto address = SymbolAddress(result.program.symbols, "seen"))
     request.dumps.push_back({*address, kSeenWords * 2});
+  request.dumps.insert(request.dumps.end(), moreDumps.begin(), moreDumps.end());
   result.run = RunOnSimulator(request);
   return result;
 }
@@ -98,7 +101,8 @@ TEST(Z180KernelTest, ExitStoresTheExitCodeAndHalts) {
       {"exit with -1", "main::\n\tld hl,#0xFFFF\n\tpush hl\n\tcall exit\n", false, 0xFFFF, 0},
       // premain runs the global initialisation before main.
       // The failed run-time checks end the program with their own codes.
-      {"bound check", "main::\n\tcall bound_e\n\tld hl,#1\n\tld (_marks),hl\n\tret\n", false, 0xFFFE, 0},
+      {"bound check", "main::\n\tcall bound_e\n\tld hl,#1\n\tld (_marks),hl\n\tret\n", false, 0xFFFC, 0},
+      {"stack check", "main::\n\tcall stack_e\n\tld hl,#1\n\tld (_marks),hl\n\tret\n", false, 0xFFFB, 0},
       {"index check", "main::\n\tld hl,#17\n\tcall abound_e\n\tld hl,#1\n\tld (_marks),hl\n\tret\n", false,
        0xFFFD, 0},
       {"premain", "_GLOBAL_INIT::\n\tld hl,#0x0100\n\tld (_marks),hl\n\tret\n"
@@ -177,6 +181,53 @@ TEST(Z180KernelTest, TheBankSwitchCarriesRegistersBothWaysAndLeavesOneWordBetwee
   EXPECT_EQ(word(4) >> 8, 0) << "the caller's page in the word's high byte (the simulator's CBR reads 0)";
   EXPECT_EQ(word(3) & 0xFF, 0x44) << "A in the function";
   EXPECT_EQ(word(10) & 0xFF, 0x88) << "A back in the caller";
+}
+
+// A function compiled with stack checking enters through a checked entry,
+// which makes its frame only when the frame leaves 32 bytes above the
+// limit the start-up stored (D000h): main calls the function with SP
+// chosen so that the frame just fits, or misses by one byte. A frame that
+// does not fit ends the program with the stack overflow's code, as if the
+// function had called exit at its start: the return into the function
+// stands where exit's caller's return would.
+TEST(Z180KernelTest, TheStackCheckEndsTheProgramWhenTheFrameReachesTheLimit) {
+  struct Entry {
+    const char *entry;
+    const char *exit;
+    bool area; // DE and BC name a register area
+  };
+  const Entry entries[] = {
+      {"sspixfn_", "rspixfn_", false}, {"sspixf_", "rspixf_", false}, {"sspixrf_", "rspixrf_", true}};
+  constexpr uint16_t kLimit = 0xD000, kSpare = 32, kAreaSize = 4;
+  // SP at the entry routine lies two words below main's: the function's
+  // return and the entry's own.
+  constexpr uint16_t kReturns = 4;
+  for (const Entry &e : entries)
+    for (uint16_t size : {uint16_t(kAreaSize), uint16_t(40)})
+      for (bool fits : {true, false}) {
+        SCOPED_TRACE(fmt::format("{}, {} bytes, {}", e.entry, size, fits ? "fits" : "one byte short"));
+        const uint16_t sp = uint16_t(kLimit + kSpare + size + kReturns - (fits ? 0 : 1));
+        const std::string area = e.area ? fmt::format("\tld de,#area\n\tld bc,#{}\n", kAreaSize) : "";
+        const std::string program =
+            fmt::format("main::\n\tld (main_sp),sp\n\tld sp,#{:#06x}\n\tcall fn\n\tld sp,(main_sp)\n"
+                        "\tld hl,#1\n\tld (_marks),hl\n\tret\n"
+                        "fn:\n\texx\n\tld hl,#{}\n{}\tcall {}\n_fn_body::\n\texx\n\tld hl,#{}\n{}\tcall {}\n\tret\n"
+                        "main_sp:\n\t.dw 0\narea:\n\t.dw 0,0\n_marks::\n\t.dw 0\n_GLOBAL_INIT::\n\tret\n",
+                        sp, -int(size), area, e.entry, size, area, e.exit);
+        TempDir dir;
+        const uint16_t entrySp = uint16_t(sp - kReturns);
+        KernelRun k = RunKernel(program, false, dir, {{entrySp, 2}});
+        ASSERT_TRUE(k.program.ok) << k.program.log;
+        ASSERT_EQ(k.run.stop, SimStop::Halted) << k.run.log;
+        EXPECT_EQ(WordAt(k, "exit_code"), fits ? 0 : 0xFFFB);
+        EXPECT_EQ(WordAt(k, "marks"), fits ? 1 : 0);
+        if (!fits) {
+          const auto place = k.run.Read(entrySp, 2);
+          ASSERT_TRUE(place);
+          EXPECT_EQ(uint16_t((*place)[0] | (*place)[1] << 8), SymbolAddress(k.program.symbols, "fn_body").value_or(0))
+              << "exit entered from the function's start";
+        }
+      }
 }
 
 // The word at address 3 leads to the kernel's signature, where the IDE

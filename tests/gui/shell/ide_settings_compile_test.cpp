@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -226,6 +227,48 @@ TEST_F(IdeSettings, TheCompilerOptionsChecksSizeAndWarningsReachTheCompile) {
   EXPECT_FALSE(compiled[2].boundCheck);
   EXPECT_LT(compiled[1].code, compiled[2].code) << "compiled for size";
   EXPECT_LT(compiled[2].code, compiled[0].code) << "without the index check";
+}
+
+// Stack checking, which the configuration file sets (the Compiler Options
+// have no control for it), reaches the compile on both processors: every
+// function enters through a checked entry, which links the check's end,
+// and the image is another.
+TEST_F(IdeSettings, TheConfigurationsStackCheckingReachesTheCompile) {
+  const std::string program =
+      sources.Write("deep.c", "int f(int n)\n{\n  return f(n + 1) + 1;\n}\nmain()\n{\n  f(0);\n}\n");
+  struct Compiled {
+    std::string image;
+    bool stackCheck = false;
+  };
+  std::vector<Compiled> unchecked, checked; // the Z180's, then the Corvid's
+  Run({program}, [&](tswApp &app) {
+    app.AppSettings().compiler.includeTimeStamp = 0;
+    const CompilerOptionValues before = driver::CompilerOptions();
+    for (bool corvid : {false, true}) {
+      QAction *assume = app.MainFrame()->Action(cmd::kAssumeCorvid);
+      if (assume->isChecked() != corvid)
+        assume->trigger();
+      for (uint16_t stack : {0, 1}) {
+        CompilerOptionValues options = before;
+        options.stack = stack;
+        driver::SetCompilerOptions(options);
+        CompileWithoutABoard(app);
+        (stack ? checked : unchecked)
+            .push_back({sources.Read("deep.bin"), sources.Read("deep.map").find(" stack_e ") != std::string::npos});
+      }
+    }
+    driver::SetCompilerOptions(before);
+  });
+  ASSERT_EQ(checked.size(), 2u);
+  ASSERT_EQ(unchecked.size(), 2u);
+  for (size_t i = 0; i < checked.size(); ++i) {
+    SCOPED_TRACE(i ? "Corvid" : "Z180");
+    EXPECT_FALSE(unchecked[i].image.empty());
+    EXPECT_NE(checked[i].image, unchecked[i].image);
+    EXPECT_TRUE(checked[i].stackCheck);
+    EXPECT_FALSE(unchecked[i].stackCheck);
+  }
+  EXPECT_NE(checked[0].image, checked[1].image) << "the Corvid compiled for";
 }
 
 // Compiled without a board as the IDE starts: NO_BIOS is "0" and programs

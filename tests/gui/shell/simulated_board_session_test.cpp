@@ -243,10 +243,21 @@ TEST_F(SimulatedBoardSession, AStepOverAPrintfShowsItsOutputAndStopsOnTheNextLin
   EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
 }
 
+// Where the map places a function of the program.
+unsigned MapAddress(const std::string &map, const std::string &function) {
+  std::smatch found;
+  return std::regex_search(map, found, std::regex("\n +([0-9a-f]{4}) +\\d+ +" + function + " "))
+             ? unsigned(std::stoul(found[1], nullptr, 16))
+             : 0u;
+}
+
 // A program that ends stops at the kernel's exit: the IDE resets it to its
 // start and reports how it ended. A return from main ends with code 0; a
 // run-time error's code names the statement that called exit, and an index
-// past its array's end the statement the index check stopped.
+// past its array's end the statement the index check stopped. A recursion
+// without end, compiled with stack checking, ends where the function whose
+// frame no longer fits on the stack returns from its checked entry: before
+// its first statement, so its address is named.
 TEST_F(SimulatedBoardSession, AProgramThatEndsIsResetAndItsEndReported) {
   struct Ending {
     const char *file;
@@ -254,6 +265,7 @@ TEST_F(SimulatedBoardSession, AProgramThatEndsIsResetAndItsEndReported) {
     int32_t firstStatementLine; // 0-based
     // In the IDE's language, which is there once it runs.
     std::function<std::string()> report;
+    bool stackChecking = false;
   };
   const Ending endings[] = {
       {"returns.c", "int total;\nmain()\n{\n  total = 6 * 7;\n}\n", 3, [] { return plat::FormatText(Text(142), 0); }},
@@ -263,6 +275,13 @@ TEST_F(SimulatedBoardSession, AProgramThatEndsIsResetAndItsEndReported) {
        "int a[5];\nint f(int i)\n{\n  int k;\n  k = i * 3;\n  a[i] = k;\n  return a[i];\n}\n"
        "main()\n{\n  f(7);\n}\n",
        10, [] { return plat::FormatText(Text(143), Text(825), "index.c", 6); }},
+      {"stack.c", "int f(int n)\n{\n  return f(n + 1) + 1;\n}\nmain()\n{\n  f(0);\n}\n", 6,
+       [this] {
+         // Past f's exx, ld hl,-size and the call of its checked entry.
+         constexpr unsigned kEntryBytes = 7;
+         return plat::FormatText(Text(1144), Text(823), 0u, MapAddress(sources.Read("stack.map"), "f") + kEntryBytes);
+       },
+       true},
   };
   StartBoard();
   for (const Ending &ending : endings) {
@@ -276,6 +295,7 @@ TEST_F(SimulatedBoardSession, AProgramThatEndsIsResetAndItsEndReported) {
       const CompilerOptionValues options = driver::CompilerOptions();
       CompilerOptionValues checked = options;
       checked.index = 1;
+      checked.stack = ending.stackChecking;
       driver::SetCompilerOptions(checked);
       Command(app, cmd::kCompile);
       driver::SetCompilerOptions(options);

@@ -25,7 +25,7 @@ std::string Z180LibraryForSimulator(const std::string &libraryDir, std::vector<s
         problems->push_back(file.filename().string() + " " + problem);
     all += converted.text;
   }
-  return all + "_GLOBAL_INIT::\n\tret\nmain::\n\tret\nexit::\n\thalt\n";
+  return all + "_GLOBAL_INIT::\n\tret\nmain::\n\tret\nexit::\n\thalt\nSTACK_LIMIT::\n\t.dw 0\n";
 }
 
 } // namespace tsw::target

@@ -15,9 +15,11 @@ inline bool IsCLibrary(const std::filesystem::path &file) { return file.filename
 // C one,
 // converted for sdasz80 (asm_convert.h), with stand-ins for the few labels
 // a routine reaches outside the library: the program's main and
-// _GLOBAL_INIT (premain calls them) and the kernel's exit (the failed run-
-// time checks end through it), so that any routine links alone. `problems`
-// gets the lines the converter could not read.
+// _GLOBAL_INIT (premain calls them), the kernel's exit (the failed run-
+// time checks end through it) and its STACK_LIMIT (the stack check reads
+// it; 0, the stack reaching down to address 0, until a case stores
+// another), so that any routine links alone. `problems` gets the lines the
+// converter could not read.
 std::string Z180LibraryForSimulator(const std::string &libraryDir, std::vector<std::string> *problems = nullptr);
 
 } // namespace tsw::target
