@@ -616,6 +616,7 @@ inline constexpr MessageSignature kMessageSignatures[] = {
     {5271, U::kMessageBox, {A::kText}},
     {5272, U::kMessageBox, {A::kText}},
     {5273, U::kMessageBox, {A::kText}},
+    {5274, U::kMessageBox, {A::kText}},
     {5290, U::kMessageBox, {A::kText, A::kInt, A::kText}},
     {11040, U::kExceptionText, {}},
     {11041, U::kExceptionText, {}},

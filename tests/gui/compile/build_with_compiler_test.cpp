@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -74,7 +76,8 @@ protected:
                           {kMsgWarningLine, "%s: WARNING: %s"},
                           {kMsgMessageRow, "line %d: %s"},
                           {kMsgCompiling, "Compiling %s"},
-                          {kMsgBrkFileNotCreated, "no files in %s"}},
+                          {kMsgBrkFileNotCreated, "no files in %s"},
+                          {kMsgOutputNotRegular, "Cannot write '%s': it is not a regular file."}},
                          NumberInBrackets);
     SetMessageTexts(&numbered);
     window.resize(900, 600);
@@ -359,6 +362,15 @@ TEST_F(ShellBuild, TheRunTimeInformationCommandWritesTheBoardsFileWhereTheUserSa
     }
     EXPECT_TRUE(notifier.boxes.empty());
   }
+  // A pipe where the user saves is named in a box, neither waited on nor
+  // replaced.
+  const std::string pipe = dir / "pipe.rti";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  rti.chooser = [&] { return std::optional<std::string>(pipe); };
+  Command(cmd::kSaveRti);
+  ASSERT_EQ(notifier.boxes.size(), 1u);
+  EXPECT_EQ(notifier.boxes[0].text, "Cannot write '" + pipe + "': it is not a regular file.");
+  EXPECT_TRUE(std::filesystem::is_fifo(pipe));
   SetRtiShell(nullptr);
 }
 
