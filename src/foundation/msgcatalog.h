@@ -459,6 +459,7 @@ inline constexpr MessageSignature kMessageSignatures[] = {
     {2152, U::kCompileError, {A::kText}},
     {2153, U::kCompileError, {A::kText}},
     {2154, U::kCompileError, {A::kText}},
+    {2155, U::kCompileError, {A::kText, A::kText}},
     {3000, U::kTrivialWarning, {}},
     {3002, U::kTrivialWarning, {}},
     {3005, U::kTrivialWarning, {}},

@@ -1131,9 +1131,13 @@ uint16_t CompileProgramToOutputs(const std::string &programPath, uint16_t mode) 
         EndBiosText();
         ExportBiosLabels();
         // An empty file (or the wrong one) would otherwise make programs
-        // laid out without a kernel.
+        // laid out without a kernel, and one without all of what the
+        // start-up code calls and sets programs that never start.
         if (!CompileDefinedAStartupSymbol())
           CompileError<kMsgKernelDefinesNothing>(programPath);
+        else
+          for (const std::string &missing : StartupSymbolsNotDefined())
+            CompileError<kMsgKernelLacksStartupSymbol>(programPath, missing);
       }
       if (ranToEnd)
         AlignXmemCode();

@@ -51,7 +51,7 @@ protected:
 TEST_F(DriverCompile, BiosThenProgramToFilesWritesTheProgramsOutputsOnly) {
   dir.Write("BIOS.C", std::string("int biosVariable;\n") + kKernelMark);
   BiosFirstFlag() = true;
-  ASSERT_EQ(Compile("int g;\n"), 0) << ::testing::PrintToString(Records());
+  ASSERT_EQ(Compile("int g;\n#nodebug\nroot void main(void) {}\n"), 0) << ::testing::PrintToString(Records());
 
   struct Case {
     const char *file;
@@ -93,7 +93,7 @@ TEST_F(DriverCompile, ABiosWithErrorsStopsTheProgramCompile) {
   EXPECT_FALSE(MessageOutputQuiet());
 
   dir.Write("BIOS.C", std::string("int b;\n") + kKernelMark);
-  EXPECT_EQ(Compile("int g;\n"), 0) << ::testing::PrintToString(Records());
+  EXPECT_EQ(Compile("int g;\n#nodebug\nroot void main(void) {}\n"), 0) << ::testing::PrintToString(Records());
   EXPECT_TRUE(Exists("PROG.brk"));
   EXPECT_FALSE(BiosFirstFlag());
 }
