@@ -706,12 +706,7 @@ void cMainWindow::SaveWindowStates() {
     saveSettings();
 }
 
-bool cMainWindow::CanClose() {
-  SaveWindowStates();
-  if (saveSettings)
-    saveSettings();
-  return QueryEndSession();
-}
+bool cMainWindow::CanClose() { return QueryEndSession(); }
 
 cPaneFrame *cMainWindow::MakePaneFrame(PaneFrameKind kind, WindowPlacement &record) {
   if (!paneMaker_)
