@@ -552,10 +552,12 @@ inline constexpr unsigned kMsgFileNotRegular = 5270;    // "Cannot read '%s': it
 inline constexpr unsigned kMsgFileTooLarge = 5271;      // "Cannot read '%s': the file is too large."
 inline constexpr unsigned kMsgFileNotReadable = 5272;   // "Cannot read '%s': no permission, or a read error."
 inline constexpr unsigned kMsgFileMissing = 5273;       // "Cannot read '%s': there is no such file."
+inline constexpr unsigned kMsgOutputNotRegular = 5274;  // "Cannot write '%s': it is not a regular file."
 // A library a #use reads that holds nothing to read, and a kernel that
 // defines nothing a program needs of it.
 inline constexpr unsigned kMsgLibraryHoldsNoModule = 3036; // "library %s holds no module: nothing of it can be used"
 inline constexpr unsigned kMsgKernelDefinesNothing = 2154; // "the kernel %s defines none of the symbols..."
+inline constexpr unsigned kMsgKernelLacksStartupSymbol = 2155; // "the kernel %s does not define %s, which..."
 // Start-up on a serial port without the loader files, in the status bar:
 // the setting that names the missing file, and the file.
 inline constexpr unsigned kMsgNoLoaderNoBoard = 5266; // "No board was looked for: the loader file of the setting %s ..."

@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "foundation/msgcatalog.h"
 #include "foundation/mstimer.h"
 #include "foundation/restext.h"
 #include "platform/format.h"
@@ -130,6 +131,18 @@ unsigned RefusedFileMessage(plat::ReadFault fault) {
   case plat::ReadFault::kTooLarge: return kMsgFileTooLarge;
   default: return kMsgFileNotReadable;
   }
+}
+
+plat::FilePtr OpenOutputFile(const std::string &path, const char *mode, const char *module, uint32_t line) {
+  plat::WritableFile opened = plat::OpenFileForWriting(path, mode);
+  if (opened.fault == plat::WriteFault::kNotRegular)
+    throw xFileOpen(kMsgOutputNotRegular, path.c_str(), module, line);
+  return std::move(opened.file);
+}
+
+std::string UnwrittenFileText(const std::string &path, plat::WriteFault fault) {
+  return fault == plat::WriteFault::kNotRegular ? FormatMessage<kMsgOutputNotRegular>(path)
+                                                : FormatMessage<kMsgCannotCreate>(path);
 }
 
 void xInternal::GetText(char *buf, unsigned size) const {

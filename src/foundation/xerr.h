@@ -7,6 +7,7 @@
 #include "foundation/addr24.h"
 #include "foundation/msgnumbers.h"
 #include "platform/readfile.h"
+#include "platform/writefile.h"
 
 // Every failure that ends an operation is an exception of the family rooted
 // at xErr: a message number, the raising source module and line, and the
@@ -113,6 +114,15 @@ private:
 // The box message that says why a file was refused (any fault but kNone),
 // for an xFileOpen that names the file.
 unsigned RefusedFileMessage(plat::ReadFault fault);
+
+// A file the compile writes, opened with `mode` without waiting on what
+// stands in its place: a pipe, a device or a folder there ends the work with
+// an xFileOpen that names the file and the reason. Null for a file that
+// cannot be opened for another reason, which its writer reports.
+plat::FilePtr OpenOutputFile(const std::string &path, const char *mode, const char *module, uint32_t line);
+// The box text that says why `path` was not written: something other than a
+// regular file stands there, or it cannot be created.
+std::string UnwrittenFileText(const std::string &path, plat::WriteFault fault);
 
 class xInternal : public xErr {
 public:

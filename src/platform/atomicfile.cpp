@@ -1,5 +1,7 @@
 #include "platform/atomicfile.h"
 
+#include "platform/writefile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +12,10 @@
 namespace tsw::plat {
 
 bool WriteFileAtomically(const std::string &path, std::string_view contents) {
+  // A pipe or a device in the file's place is the user's, not ours to
+  // replace.
+  if (CheckWritableFile(path) != WriteFault::kNone)
+    return false;
   std::string temp = path + ".XXXXXX";
   int fd = ::mkstemp(temp.data());
   if (fd < 0)

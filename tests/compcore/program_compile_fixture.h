@@ -28,11 +28,12 @@ namespace tsw::testing {
 
 // A default header for programs that call nothing from a library.
 inline constexpr const char *kDeclaresNothing = "/*** BeginHeader */\n/*** EndHeader */\n";
-// Makes a test's text a kernel, which must define one of the symbols a
-// program's start-up needs of it. An equate places no byte, so that the
-// kernel's layout stays the test's own; without the start-up routine no
-// start-up code is built.
-inline constexpr const char *kKernelMark = "#asm\nexit:: equ 0100h\n#endasm\n";
+// Makes a test's text a kernel, which must define the symbols a program's
+// start-up code needs of it. Equates place no byte, so that the kernel's
+// layout stays the test's own.
+inline constexpr const char *kKernelMark =
+    "#asm\n_startup:: equ 0100h\nexit:: equ 0100h\n_exit2:: equ 0100h\nAUX_STACK_PTR:: equ 0102h\n"
+    "AUX_STACK_LIMIT:: equ 0104h\nSTACK_LIMIT:: equ 0106h\nRST28SWT:: equ 0108h\nRST28SWT_OFF:: equ 010Ah\n#endasm\n";
 
 class ProgramCompileTest : public CompilerFixture {
 protected:

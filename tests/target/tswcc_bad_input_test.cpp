@@ -46,7 +46,7 @@ std::string InMain(const std::string &statement) { return "void main(void) { int
 
 // How the compile is asked for: the file compiled, the kernel source and the
 // library directory file, each either the target's or one the case makes.
-enum class Setup { kProgram, kMissingKernel, kKernelIsFolder, kKernelBrkOnFullDisk, kLibDirIsFolder, kEmptyLibDir };
+enum class Setup { kProgram, kMissingKernel, kKernelIsFolder, kFullDisk, kLibDirIsFolder, kEmptyLibDir };
 
 struct Case {
   const char *name;
@@ -111,10 +111,10 @@ TEST(TswccBadInput, EachEndsInANumberedErrorWhereItBelongs) {
       {"a long identifier", InMain("r = " + Repeat("a", kLongRun) + ";"), Setup::kProgram, {"@:1:", "line too long"}},
       {"a missing kernel file", InMain(""), Setup::kMissingKernel, {"NOPE.C:1:1: ", "cannot read the source file"}},
       {"a kernel that is a folder", InMain(""), Setup::kKernelIsFolder, {"KERNEL: it is not a regular file"}},
-      {"a kernel whose source positions the disk does not take",
+      {"source positions the disk does not take",
        InMain(""),
-       Setup::kKernelBrkOnFullDisk,
-       {"Cannot write '", "SIMBIOS.brk': the disk may be full."}},
+       Setup::kFullDisk,
+       {"Cannot write '", "prog.brk': the disk may be full."}},
       {"a declarator open at the end of the file",
        "void main(void) { }\nchar a[",
        Setup::kProgram,
@@ -177,7 +177,7 @@ TEST(TswccBadInput, EachEndsInANumberedErrorWhereItBelongs) {
       kernel = dir / "KERNEL";
       fs::create_directory(kernel);
       break;
-    case Setup::kKernelBrkOnFullDisk: fs::create_symlink("/dev/full", dir / "SIMBIOS.brk"); break;
+    case Setup::kFullDisk: break;
     case Setup::kLibDirIsFolder:
       libDir = dir / "LIBS";
       fs::create_directory(libDir);
@@ -186,8 +186,12 @@ TEST(TswccBadInput, EachEndsInANumberedErrorWhereItBelongs) {
     }
     if (!c.header.empty())
       libDir = WriteLibraryWithHeader(dir, c.header);
-    const ProcessOutcome outcome =
-        RunProcess({kTswcc, "-lib", libDir, "-bios", kernel, program}, std::chrono::seconds(60), dir.path());
+    std::vector<std::string> command = {kTswcc, "-lib", libDir, "-bios", kernel, program};
+    // A file cannot grow past its first 512 bytes: the write fails as on a
+    // full disk.
+    if (c.setup == Setup::kFullDisk)
+      command.insert(command.begin(), {"sh", "-c", "trap '' XFSZ; ulimit -f 1; exec \"$@\"", "sh"});
+    const ProcessOutcome outcome = RunProcess(command, std::chrono::seconds(60), dir.path());
     ASSERT_TRUE(outcome.started);
     ASSERT_FALSE(outcome.timedOut);
     EXPECT_EQ(outcome.exitCode, 1) << outcome.output;
@@ -301,6 +305,62 @@ TEST(TswccBadInput, EachFileThatCannotBeReadIsNamedWithTheReason) {
     EXPECT_TRUE(EveryLineIsPlaced(outcome.output, stray)) << stray;
     for (const char *output : {"prog.bin", "prog.hex", "prog.map", "prog.brk"})
       EXPECT_FALSE(fs::exists(dir / output)) << output;
+  }
+}
+
+// What stands in the place of a file the compile writes (the images, the
+// listing, the map, the source positions, the kernel's own outputs) and is
+// no regular file ends the compile promptly in an error that names the file,
+// never in a wait on a pipe's reader or a write into a device; and it stays
+// as it was.
+TEST(TswccBadInput, EachOutputThatIsNoRegularFileIsRefusedByName) {
+  struct Case {
+    const char *name;
+    const char *file; // beside the program
+    std::function<void(const std::string &path)> make;
+  };
+  const auto pipe = [](const std::string &path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); };
+  const auto folder = [](const std::string &path) { fs::create_directory(path); };
+  const auto device = [](const std::string &path) { fs::create_symlink("/dev/null", path); };
+  const Case cases[] = {
+      {"a HEX image that is a pipe", "prog.hex", pipe},
+      {"a binary image that is a pipe", "prog.bin", pipe},
+      {"a map that is a pipe", "prog.map", pipe},
+      {"source positions that are a pipe", "prog.brk", pipe},
+      {"a listing that is a pipe", "prog.rom", pipe},
+      {"the kernel's source positions that are a pipe", "SIMBIOS.brk", pipe},
+      {"a HEX image that is a folder", "prog.hex", folder},
+      {"a map that links to a device", "prog.map", device},
+  };
+  const std::string program = "main()\n"
+                              "{\n"
+                              "  int i;\n"
+                              "  for (i = 0; i < 3; i++)\n"
+                              "    printf(\"%d\\n\", i);\n"
+                              "}\n";
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string source = dir.Write("prog.c", program);
+    fs::copy_file(kLibrary + "/SIMBIOS.C", dir / "SIMBIOS.C");
+    const std::string refused = dir / c.file;
+    c.make(refused);
+    const ProcessOutcome outcome =
+        RunProcess({kTswcc, "-lib", kLibrary + "/LIB.DIR", "-bios", dir / "SIMBIOS.C", source},
+                   std::chrono::seconds(20), dir.path());
+    ASSERT_TRUE(outcome.started);
+    ASSERT_FALSE(outcome.timedOut) << outcome.output.substr(0, 2000);
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.output.substr(0, 2000);
+    EXPECT_NE(outcome.output.find("Cannot write '" + refused + "': it is not a regular file."), std::string::npos)
+        << outcome.output.substr(0, 2000);
+    std::string stray;
+    EXPECT_TRUE(EveryLineIsPlaced(outcome.output, stray)) << stray;
+    EXPECT_TRUE(fs::exists(fs::symlink_status(refused)) && !fs::is_regular_file(fs::symlink_status(refused)));
+    for (const char *output : {"prog.bin", "prog.hex", "prog.map", "prog.brk", "prog.rom"}) {
+      if (dir / output != refused) {
+        EXPECT_FALSE(fs::exists(dir / output)) << output;
+      }
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,14 @@ namespace {
 using tsw::testing::TempDir;
 
 const std::string kTswcc = TSW_TSWCC;
-// One of the symbols a program's start-up needs of its kernel, which a
-// kernel must define; an equate places no byte.
-const std::string kKernelMark = "#asm\nexit:: equ 0100h\n#endasm\n";
+// The symbols a program's start-up code needs of its kernel, which a kernel
+// must define; equates place no byte.
+const std::string kKernelMark =
+    "#asm\n_startup:: equ 0100h\nexit:: equ 0100h\n_exit2:: equ 0100h\nAUX_STACK_PTR:: equ 0102h\n"
+    "AUX_STACK_LIMIT:: equ 0104h\nSTACK_LIMIT:: equ 0106h\nRST28SWT:: equ 0108h\nRST28SWT_OFF:: equ 010Ah\n#endasm\n";
+
+// A program on a kernel has its main, which calls nothing of a library.
+constexpr const char *kMainAlone = "#nodebug\nroot void main(void) {}\n";
 
 // A program directory with the smallest library directory file a compile
 // accepts.
@@ -231,13 +237,25 @@ TEST_F(TswccTest, AKernelSourceIsCompiledBeforeTheProgram) {
   };
   const std::string noKernel = "the kernel " + (dir / "bios.c") + " defines none of the symbols";
   const Case cases[] = {
-      {"int kernel_word;\n" + kKernelMark, "int a;\n", 0, {}},
+      {"int kernel_word;\n" + kKernelMark, kMainAlone, 0, {}},
       {"int k;\nconst int c;\n" + kKernelMark, "int a;\n", 1, {"bios.c:2:12: "}},
       // The program compile sees what the kernel declared.
       {"int kernel_word;\n" + kKernelMark, "long kernel_word;\n", 1, {"prog.c:1:"}},
       {"", "int a;\n", 1, {"bios.c:1:1: ", noKernel}},
       {"/* a comment */\n", "int a;\n", 1, {"bios.c:2:1: ", noKernel}},
       {"int kernel_word;\nmain() {}\n", "int a;\n", 1, {noKernel}},
+      // A kernel with only some of them: each one missing is named.
+      {"#asm\nexit:: equ 0100h\n#endasm\n",
+       "int a;\n",
+       1,
+       {"bios.c:4:1: ",
+        "the kernel " + (dir / "bios.c") + " does not define .startup, which a program's start-up needs",
+        "does not define .exit2,", "does not define AUX_STACK_PTR,", "does not define AUX_STACK_LIMIT,",
+        "does not define STACK_LIMIT,", "does not define RST28SWT,", "does not define RST28SWT_OFF,"}},
+      {"#define startup_missing\n" + std::regex_replace(kKernelMark, std::regex("_startup:: equ 0100h\n"), ""),
+       "int a;\n",
+       1,
+       {"the kernel " + (dir / "bios.c") + " does not define .startup, which"}},
   };
   for (const Case &c : cases) {
     std::filesystem::remove(dir / "prog.bin");
@@ -262,7 +280,7 @@ TEST_F(TswccTest, AKernelCompiledAloneWritesItsImage) {
   ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
   ASSERT_TRUE(std::filesystem::exists(dir / "k/bios.hex"));
   std::string image = dir.Read("k/bios.hex");
-  std::string source = dir.Write("prog.c", "int a;\n");
+  std::string source = dir.Write("prog.c", kMainAlone);
   outcome = Run({"-lib", libDir, "-bios", kernel, "-o", dir / "out", source});
   ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
   EXPECT_EQ(dir.Read("k/bios.hex"), image);

@@ -3,7 +3,10 @@
 #include "compcore/cc_gen/output_target.h"
 #include "compcore/cc_stab/cc_bios.h"
 #include "compcore/common/cc_session.h"
+#include "foundation/msgcatalog.h"
+#include "foundation/restext.h"
 #include "platform/readfile.h"
+#include "platform/writefile.h"
 
 #include <array>
 #include <cstdio>
@@ -154,17 +157,23 @@ bool SaveRtiFile() {
   if (!path)
     return false;
   OutputTarget *board = CurrentOutputTarget();
-  std::FILE *file = board ? std::fopen(path->c_str(), "w+b") : nullptr;
-  if (!file) {
-    shell->ShowMessageBox(kMsgRtiNotCreated);
+  plat::WritableFile opened;
+  if (board)
+    opened = plat::OpenFileForWriting(*path, "w+b");
+  if (opened.fault == plat::WriteFault::kNotRegular) {
+    shell->ShowMessageBox(FormatMessage<kMsgOutputNotRegular>(*path));
     return false;
   }
-  const bool ok = WriteRti(file, *board);
-  std::fclose(file);
+  if (!opened.file) {
+    shell->ShowMessageBox(GetResourceString(kMsgRtiNotCreated));
+    return false;
+  }
+  const bool ok = WriteRti(opened.file.get(), *board);
+  opened.file.reset();
   if (!ok) {
     // A half-read board leaves no file that looks complete.
     std::remove(path->c_str());
-    shell->ShowMessageBox(kMsgRtiNotCreated);
+    shell->ShowMessageBox(GetResourceString(kMsgRtiNotCreated));
   }
   return ok;
 }

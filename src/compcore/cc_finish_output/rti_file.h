@@ -19,7 +19,7 @@ public:
   virtual ~RtiShell() = default;
   // Null when the user cancels.
   virtual std::optional<std::string> ChooseRtiFile() = 0;
-  virtual void ShowMessageBox(unsigned message) = 0;
+  virtual void ShowMessageBox(const std::string &text) = 0;
 };
 void SetRtiShell(RtiShell *shell);
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace tsw {
@@ -242,6 +243,14 @@ bool StartupRoutineKnown() { return StartupSymbol(".startup").has_value(); }
 
 bool CompileDefinedAStartupSymbol() {
   return std::ranges::any_of(kRequiredSymbols, [](const char *name) { return DefinedSymbol(name).has_value(); });
+}
+
+std::vector<std::string> StartupSymbolsNotDefined() {
+  std::vector<std::string> missing;
+  for (const char *name : kRequiredSymbols)
+    if (!DefinedSymbol(name))
+      missing.emplace_back(name);
+  return missing;
 }
 
 uint16_t MeasureStartupStub(const StartupLayout &layout) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // The code that runs before main: it sets up the interrupt vectors, the
@@ -64,6 +65,9 @@ bool StartupRoutineKnown();
 // Whether the compile (a kernel's) defined any symbol the stub needs of a
 // kernel: one that defines none is no kernel.
 bool CompileDefinedAStartupSymbol();
+// The symbols the stub needs of a kernel that the compile (a kernel's) did
+// not define; empty when it defined them all.
+std::vector<std::string> StartupSymbolsNotDefined();
 
 // The length the stub, the board record and the stamp will take. Nothing is
 // looked up yet: every optional part whose symbol may still appear counts.

@@ -3,6 +3,7 @@
 #include "platform/file_handle.h"
 #include "platform/paths.h"
 #include "platform/readfile.h"
+#include "platform/writefile.h"
 
 namespace tsw {
 namespace {
@@ -26,10 +27,10 @@ std::string OnDisk(const std::string &path, const char *mode) {
 plat::FilePtr OpenMade(std::string &path, std::string_view name, std::string_view defaultPath, std::string_view ext,
                        const char *mode, uint16_t flags) {
   path = OnDisk(MakeFilePath(name, defaultPath, ext, flags), mode);
-  // What is read is a regular file: a pipe is not waited on.
+  // What is read or written is a regular file: a pipe is not waited on.
   if (Reads(mode))
     return plat::OpenRegularFile(path, plat::kLargestSourceFile).file;
-  return plat::FilePtr(std::fopen(path.c_str(), mode));
+  return plat::OpenFileForWriting(path, mode).file;
 }
 
 } // namespace

@@ -186,7 +186,7 @@ plat::FilePtr OpenBrkFile(const std::string &programPath) {
                         (status.permissions() & kWritable) == std::filesystem::perms::none;
   if (!readOnly)
     plat::RemoveBeforeRewrite(brk.string());
-  plat::FilePtr file(readOnly ? nullptr : std::fopen(brk.c_str(), "w"));
+  plat::FilePtr file = readOnly ? nullptr : OpenOutputFile(brk.string(), "w", kModule, __LINE__);
   if (file)
     return file;
   if (readOnly)
@@ -591,7 +591,7 @@ uint32_t FlashSectorSizeOfBoard() {
 // The HEX twin of the ".bin" image a TCP/IP download or an offline compile
 // leaves beside the program.
 bool WriteHexOfImage(const std::string &programPath) {
-  plat::FilePtr hex(std::fopen(plat::ReplaceExtension(programPath, "hex").c_str(), "wt"));
+  plat::FilePtr hex = OpenOutputFile(plat::ReplaceExtension(programPath, "hex"), "wt", kModule, __LINE__);
   plat::FilePtr binary = plat::OpenRegularFile(plat::ReplaceExtension(programPath, "bin"), plat::kLargestDocument).file;
   return hex && binary && WriteIntelHexFile(binary.get(), hex.get());
 }
@@ -978,7 +978,9 @@ bool WriteDownloadPackage(const std::string &programPath, const std::vector<Imag
   // package never stands where the board's loader looks.
   const std::string finalPath = plat::ReplaceExtension(programPath, "dlp");
   const std::string partPath = finalPath + ".part";
-  plat::FilePtr package(std::fopen(partPath.c_str(), "wb"));
+  if (plat::CheckWritableFile(finalPath) == plat::WriteFault::kNotRegular)
+    throw xFileOpen(kMsgOutputNotRegular, finalPath.c_str(), kModule, __LINE__);
+  plat::FilePtr package = OpenOutputFile(partPath, "wb", kModule, __LINE__);
   if (!package) {
     ShowMessage<kMsgPackageNotCreated>(false);
     return false;
@@ -1129,9 +1131,13 @@ uint16_t CompileProgramToOutputs(const std::string &programPath, uint16_t mode) 
         EndBiosText();
         ExportBiosLabels();
         // An empty file (or the wrong one) would otherwise make programs
-        // laid out without a kernel.
+        // laid out without a kernel, and one without all of what the
+        // start-up code calls and sets programs that never start.
         if (!CompileDefinedAStartupSymbol())
           CompileError<kMsgKernelDefinesNothing>(programPath);
+        else
+          for (const std::string &missing : StartupSymbolsNotDefined())
+            CompileError<kMsgKernelLacksStartupSymbol>(programPath, missing);
       }
       if (ranToEnd)
         AlignXmemCode();

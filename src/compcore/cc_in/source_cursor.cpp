@@ -100,8 +100,10 @@ void SkipToken() {
   SourceCursor &in = Cursor();
   const char *end = in.Rest();
   if (IsIdentChar(*end)) {
+    // A trail byte belongs to its character whatever its class: a quote, a
+    // backslash or a bracket there starts nothing.
     while (IsIdentChar(*end))
-      ++end;
+      end += IsLeadByte(*end) && end[1] ? 2 : 1;
   } else {
     while (*end && !IsIdentChar(*end) && !IsBlankChar(*end))
       ++end;

@@ -10,10 +10,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <fstream>
 #include <memory>
 #include <new>
 #include <ostream>
+#include <sstream>
 #include <vector>
 
 namespace tsw {
@@ -33,7 +33,7 @@ struct MapState {
   MapRecord *current = nullptr;
   std::vector<MapRecord *> pendingSize;
   MapAreas areas;
-  std::ofstream stream;
+  plat::FilePtr file;
 
   void ClearLists() {
     rootFunctions.clear();
@@ -201,14 +201,12 @@ void WriteGraph(std::ostream &out, const MapState &state) {
 
 void MakeMapFileName(std::string_view programPath) {
   MapState &state = State();
-  if (state.stream.is_open())
-    state.stream.close();
-  state.stream.clear();
+  state.file.reset();
   state.ClearLists();
   if (!programPath.empty()) {
     const std::string mapPath = plat::ReplaceExtension(programPath, "map");
     plat::RemoveBeforeRewrite(mapPath);
-    state.stream.open(mapPath, std::ios::out | std::ios::trunc);
+    state.file = OpenOutputFile(mapPath, "w", kMapModule, __LINE__);
   }
 }
 
@@ -296,9 +294,12 @@ void WriteMapText(std::ostream &out) {
 
 void WriteMapFile() {
   MapState &state = State();
-  if (state.stream.is_open()) {
-    WriteMapText(state.stream);
-    state.stream.close();
+  if (state.file) {
+    std::ostringstream text;
+    WriteMapText(text);
+    const std::string written = std::move(text).str();
+    std::fwrite(written.data(), 1, written.size(), state.file.get());
+    state.file.reset();
   }
   state.ClearLists();
 }
@@ -308,9 +309,7 @@ void SetMapAllocationProbe(void (*probe)()) { AllocationProbe() = probe; }
 void ResetMapFileModule() {
   AllocationProbe() = nullptr;
   MapState &state = State();
-  if (state.stream.is_open())
-    state.stream.close();
-  state.stream.clear();
+  state.file.reset();
   state.ClearLists();
 }
 

@@ -7,6 +7,7 @@
 #include "compcore/common/cc_session.h"
 #include "foundation/crc16.h"
 #include "foundation/restext.h"
+#include "foundation/xerr.h"
 #include "platform/paths.h"
 #include "platform/readfile.h"
 #include "platform/rewrite.h"
@@ -43,11 +44,12 @@ constexpr size_t kHexRecordText = 1 + 2 + 4 + 2 + 2 * kHexRecordBytes + 2 + 1;
 // The longest segment record, its segment in up to four digits.
 constexpr size_t kHexSegmentRecordText = 1 + 2 + 4 + 2 + 4 + 2 + 2 + 1;
 constexpr size_t kHexReadPiece = 4096;
+constexpr char kModule[] = "compcore\\cc_rom";
 
 // An image file, made a new file each compile (see RemoveBeforeRewrite).
-std::FILE *OpenForRewrite(const std::string &path, const char *mode) {
+plat::FilePtr OpenForRewrite(const std::string &path, const char *mode) {
   plat::RemoveBeforeRewrite(path);
-  return std::fopen(path.c_str(), mode);
+  return OpenOutputFile(path, mode, kModule, __LINE__);
 }
 constexpr uint16_t kHexSegmentStep = 8;
 constexpr uint32_t kChecksumBytes = 2;
@@ -330,9 +332,11 @@ int BeginRomListing(const std::string &programName) {
   ListingModule &m = State();
   if (m.listing)
     std::fclose(m.listing);
+  m.listing = nullptr;
+  m.listed = false;
   m.records.clear();
   m.bytes.clear();
-  m.listing = std::fopen(plat::ReplaceExtension(programName, "rom").c_str(), "w");
+  m.listing = OpenOutputFile(plat::ReplaceExtension(programName, "rom"), "w", kModule, __LINE__).release();
   m.listed = m.listing != nullptr;
   if (!m.listing) {
     ShowMessage<kMsgListingFailed>(false);
@@ -487,17 +491,10 @@ int BuildImageFromListing(const std::string &programName, uint16_t keepListing, 
                           std::vector<ImageRange> *records, uint32_t &imageBaseKb) {
   const std::string listingName = plat::ReplaceExtension(programName, names.listingExt);
   ListingModule &m = State();
-  std::FILE *binary = OpenForRewrite(plat::ReplaceExtension(programName, names.binExt), "wb");
-  std::FILE *hex = OpenForRewrite(plat::ReplaceExtension(programName, names.hexExt), "w");
-  auto closeAll = [&] {
-    for (std::FILE *f : {binary, hex})
-      if (f)
-        std::fclose(f);
-  };
-  if (!m.listed || !binary || !hex) {
-    closeAll();
+  plat::FilePtr binary = OpenForRewrite(plat::ReplaceExtension(programName, names.binExt), "wb");
+  plat::FilePtr hex = OpenForRewrite(plat::ReplaceExtension(programName, names.hexExt), "w");
+  if (!m.listed || !binary || !hex)
     return kImageFilesNotOpened;
-  }
   if (records)
     records->clear();
 
@@ -532,11 +529,12 @@ int BuildImageFromListing(const std::string &programName, uint16_t keepListing, 
   if (result == kImageBuilt && Output().includeBios && !WriteImageChecksum(image, imageBaseKb))
     result = kImageChecksumFailed;
   if (result == kImageBuilt && !image.Bytes().empty() &&
-      std::fwrite(image.Bytes().data(), 1, image.Bytes().size(), binary) != image.Bytes().size())
+      std::fwrite(image.Bytes().data(), 1, image.Bytes().size(), binary.get()) != image.Bytes().size())
     result = kImageRecordFailed;
-  if (result == kImageBuilt && !WriteIntelHex(image.Bytes(), hex))
+  if (result == kImageBuilt && !WriteIntelHex(image.Bytes(), hex.get()))
     result = kImageHexFailed;
-  closeAll();
+  binary.reset();
+  hex.reset();
   if (result == kImageBuilt && keepListing == 0)
     std::remove(listingName.c_str());
   return result;
@@ -601,13 +599,13 @@ std::vector<std::string> ImagePartFiles(const std::string &programName) {
 
 int WriteImageFiles(const std::string &programName) {
   const std::string base = ImageFileBase(programName);
-  std::FILE *image = std::fopen((base + ".bin").c_str(), "r+b");
+  plat::FilePtr image = OpenOutputFile(base + ".bin", "r+b", kModule, __LINE__);
   if (!image)
     return 0;
   int result = 1;
   if (SplitbinCount() > 0) {
-    std::fseek(image, 0, SEEK_END);
-    const long fileEnd = std::ftell(image);
+    std::fseek(image.get(), 0, SEEK_END);
+    const long fileEnd = std::ftell(image.get());
     const uint32_t fileBase = Output().zeroPadBin ? 0 : State().imageBase;
     auto fileOffset = [&](uint32_t physical) { return long(physical) - long(fileBase); };
     // Part boundaries: each origin whose follower asked for a split ends a
@@ -624,22 +622,18 @@ int WriteImageFiles(const std::string &programName) {
     parts.push_back({partStart, kPhysicalMask + 1});
     for (size_t k = 0; k < parts.size() && result; ++k) {
       const std::string partName = base + std::to_string(k);
-      std::FILE *part = OpenForRewrite(partName + ".bin", "w+b");
-      std::FILE *partHex = part ? OpenForRewrite(partName + ".hex", "w") : nullptr;
+      plat::FilePtr part = OpenForRewrite(partName + ".bin", "w+b");
+      plat::FilePtr partHex = part ? OpenForRewrite(partName + ".hex", "w") : nullptr;
       if (!part || !partHex) {
         result = 0;
       } else {
         long from = std::max(0L, fileOffset(parts[k].first));
         long to = std::min(fileEnd, fileOffset(parts[k].second));
-        if (!CopyFileRange(image, from, to, part) || !WriteIntelHexFile(part, partHex))
+        if (!CopyFileRange(image.get(), from, to, part.get()) || !WriteIntelHexFile(part.get(), partHex.get()))
           result = 0;
       }
-      for (std::FILE *f : {part, partHex})
-        if (f)
-          std::fclose(f);
     }
   }
-  std::fclose(image);
   return result;
 }
 

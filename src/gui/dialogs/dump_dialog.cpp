@@ -15,6 +15,7 @@
 #include "foundation/msgcatalog.h"
 #include "foundation/msgnumbers.h"
 #include "foundation/restext.h"
+#include "foundation/xerr.h"
 #include "gui/dialogs/number_field.h"
 #include "gui/shell/help_documents.h"
 #include "gui/shell/resource_builder.h"
@@ -204,9 +205,12 @@ bool RunDumpDialog(const LanguageModule &module, QWidget *mainWindow, DumpDialog
     // The board is read from inside the dialog's event loop: what fails
     // there ends the dialog and goes on to the command that opened it.
     if (bytes) {
-      if (actions.writeFile && !actions.writeFile(state.at, uint32_t(*bytes), fileName)) {
-        refuse(0, GetResourceString(kMsgMessageTitle), FormatMessage<kMsgCannotCreate>(fileName));
-        return;
+      if (actions.writeFile) {
+        if (const plat::WriteFault fault = actions.writeFile(state.at, uint32_t(*bytes), fileName);
+            fault != plat::WriteFault::kNone) {
+          refuse(0, GetResourceString(kMsgMessageTitle), UnwrittenFileText(fileName, fault));
+          return;
+        }
       }
     } else if (actions.showPane) {
       actions.showPane(state.at);

@@ -7,6 +7,7 @@
 
 #include "debugger/panetext.h"
 #include "gui/dialogs/disassemble_dialog.h"
+#include "platform/writefile.h"
 
 class QWidget;
 
@@ -53,8 +54,8 @@ int CopyFlash(uint32_t flashSize, const FlashCopy &copy);
 // What the dialog does with an accepted address.
 struct DumpActions {
   std::function<void(const DumpAddressing &at)> showPane;
-  // False when the file cannot be made.
-  std::function<bool(const DumpAddressing &at, uint32_t length, const std::string &file)> writeFile;
+  // Why the file was not written; kNone once it was.
+  std::function<plat::WriteFault(const DumpAddressing &at, uint32_t length, const std::string &file)> writeFile;
   // The board's flash size in bytes, 0 when the compiled BIOS gives none,
   // and the copy of the whole flash into a file; without it the flash copy
   // is not offered.

@@ -403,7 +403,7 @@ private:
     std::optional<std::string> chosen = RunBrowseDialog(module_, &dialog_, settings_);
     if (!chosen)
       return;
-    Shell().functionHelpWord = chosen->substr(0, kFunctionHelpWordSize - 1);
+    Shell().functionHelpWord = *chosen;
     AssistantRequest next;
     if (FindLibraryFunction(Shell().functionHelpWord, &next.entry, false) != 1)
       return;
@@ -455,7 +455,7 @@ std::optional<std::string> RunBrowseDialog(const LanguageModule &module, QWidget
   ConnectOkCancel(*dialog);
   if (dialog->exec() != QDialog::Accepted || functions->currentIndex() < 0)
     return std::nullopt;
-  return Bytes(functions->currentText()).substr(0, kFunctionHelpWordSize - 1);
+  return Bytes(functions->currentText());
 }
 
 QDialog *OpenFunctionAssistant(const LanguageModule &module, QWidget *parent, const AssistantRequest &request,

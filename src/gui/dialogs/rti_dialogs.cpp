@@ -17,9 +17,8 @@ std::optional<std::string> ShellRti::ChooseRtiFile() {
   return chosen.toStdString();
 }
 
-void ShellRti::ShowMessageBox(unsigned message) {
-  plat::Notifier().MessageBox(GetResourceString(kMsgMessageTitle), GetResourceString(message), plat::Buttons::Ok,
-                              plat::Icon::Error);
+void ShellRti::ShowMessageBox(const std::string &text) {
+  plat::Notifier().MessageBox(GetResourceString(kMsgMessageTitle), text, plat::Buttons::Ok, plat::Icon::Error);
 }
 
 } // namespace tsw

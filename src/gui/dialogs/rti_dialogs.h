@@ -17,7 +17,7 @@ public:
   explicit ShellRti(QWidget *parent) : parent_(parent) {}
   // The system's save dialog, asking before it overwrites.
   std::optional<std::string> ChooseRtiFile() override;
-  void ShowMessageBox(unsigned message) override;
+  void ShowMessageBox(const std::string &text) override;
   // Stands for the save dialog (tests); the system's while empty.
   std::function<std::optional<std::string>()> chooser;
 

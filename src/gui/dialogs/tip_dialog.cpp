@@ -7,10 +7,11 @@
 #include <QPushButton>
 
 #include <algorithm>
-#include <cstdlib>
+#include <limits>
 #include <memory>
 
 #include "gui/shell/resource_builder.h"
+#include "platform/number_text.h"
 #include "platform/profile.h"
 
 namespace tsw {
@@ -19,6 +20,9 @@ namespace {
 constexpr const char *kSection = "TipOfTheDay", *kTipsSection = "Tips";
 constexpr size_t kHeadingMarkWithin = 50;
 constexpr size_t kTipTextLimit = 2050;
+// Tips are numbered from 0 by their keys; the one after the last still has
+// a number.
+constexpr int kLastTipNumber = std::numeric_limits<int>::max() - 1;
 constexpr uint32_t kPreviousId = 101, kHeadingId = 11003, kTextId = 11004, kNextId = 11012, kStartupId = 11013,
                    kDefaultHeadingId = 11030;
 
@@ -55,11 +59,13 @@ Tip SplitTip(const std::string &whole) {
   return tip;
 }
 
-int TipFile::Number(const char *key) const {
-  return std::atoi(plat::GetProfileString(kSection, key, "0", path_).c_str());
+int TipFile::Number(const char *key, int low, int high) const {
+  return int(plat::ParseWholeNumber(plat::GetProfileString(kSection, key, "", path_), low, high).value_or(0));
 }
 
-bool TipFile::ShowAtStartup() const { return Number("Startup") != 0; }
+bool TipFile::ShowAtStartup() const {
+  return Number("Startup", std::numeric_limits<int>::min(), std::numeric_limits<int>::max()) != 0;
+}
 
 void TipFile::SetShowAtStartup(bool show) {
   plat::WritePrivateProfileString(kSection, "Startup", show ? "1" : "0", path_);
@@ -79,12 +85,12 @@ std::optional<Tip> TipFile::Show(int number) {
   return SplitTip(text);
 }
 
-std::optional<Tip> TipFile::Next() { return Show(Number("Pos") + 1); }
+std::optional<Tip> TipFile::Next() { return Show(Number("Pos", 0, kLastTipNumber) + 1); }
 
 std::optional<Tip> TipFile::Previous() {
-  int number = Number("Pos") - 1;
+  int number = Number("Pos", 0, kLastTipNumber) - 1;
   if (number < 0)
-    number = Number("Max");
+    number = Number("Max", 0, kLastTipNumber);
   return Show(number);
 }
 

@@ -30,7 +30,9 @@ public:
   std::optional<Tip> Previous();
 
 private:
-  int Number(const char *key) const;
+  // The whole number the key holds; 0, its default, when it holds none
+  // from `low` to `high`.
+  int Number(const char *key, int low, int high) const;
   std::optional<Tip> Show(int number);
 
   std::string path_;

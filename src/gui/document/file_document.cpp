@@ -11,6 +11,7 @@
 
 #include "foundation/xerr.h"
 #include "platform/readfile.h"
+#include "platform/writefile.h"
 
 namespace tsw::gui {
 
@@ -146,6 +147,7 @@ std::string SaveResult::Reason() const {
   case SaveFailure::WriteFailed: what = "writing failed"; break;
   case SaveFailure::SyncFailed: what = "flushing to disk failed"; break;
   case SaveFailure::RenameFailed: what = "cannot replace the file"; break;
+  case SaveFailure::NotRegular: what = "it is not a regular file"; break;
   }
   std::string reason = what;
   if (systemError)
@@ -321,6 +323,10 @@ SaveResult cBufFile::Save(const std::string &name, SaveFileOps &ops) {
   std::string target = fs::weakly_canonical(fs::path(given), error).string();
   if (error)
     target = given;
+  // Renamed over, a pipe or a device would be replaced; with enough rights
+  // even one of the system's, through a link.
+  if (plat::CheckWritableFile(target) == plat::WriteFault::kNotRegular)
+    return {SaveFailure::NotRegular};
   std::string dir = fs::path(target).parent_path().string();
   if (dir.empty())
     dir = ".";

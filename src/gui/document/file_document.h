@@ -51,6 +51,7 @@ enum class SaveFailure : uint8_t {
   WriteFailed,
   SyncFailed,
   RenameFailed,
+  NotRegular, // a pipe, a device or a folder stands where the file goes
 };
 
 struct SaveResult {

@@ -13,10 +13,9 @@
 namespace tsw {
 namespace {
 
-// The shell keeps the name asked for as one fixed-size buffer does.
-void KeepHelpWord(const std::string &word) {
-  Shell().functionHelpWord = word.substr(0, kFunctionHelpWordSize - 1);
-}
+// The shell keeps the name asked for whole: a library's path of any length
+// still names the library.
+void KeepHelpWord(const std::string &word) { Shell().functionHelpWord = word; }
 
 // The entry the shell's help word names; null when the index knows none,
 // or more than one.

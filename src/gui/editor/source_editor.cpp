@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "foundation/restext.h"
+#include "foundation/xerr.h"
 #include "platform/format.h"
 #include "platform/notify.h"
 #include "platform/pleasewait.h"
@@ -510,8 +511,11 @@ bool cTextEdit::ShowsFile(std::string_view path) const {
   return !IsUntitled() && cBufFile::FindByName(std::string(path)) == &File();
 }
 
-void cTextEdit::ShowSaveError() {
-  plat::Notifier().MessageBox("", Formatted(kMsgCannotSave, GetFileName()), plat::Buttons::Ok, plat::Icon::Warning);
+void cTextEdit::ShowSaveError(const std::string &path, const gui::SaveResult &result) {
+  const std::string text = result.failure == gui::SaveFailure::NotRegular
+                               ? UnwrittenFileText(path, plat::WriteFault::kNotRegular)
+                               : Formatted(kMsgCannotSave, path);
+  plat::Notifier().MessageBox("", text, plat::Buttons::Ok, plat::Icon::Warning);
 }
 
 bool cTextEdit::Save() {
@@ -519,8 +523,8 @@ bool cTextEdit::Save() {
     return SaveAs();
   gui::SaveFileOps &ops = environment_.fileOps ? *environment_.fileOps : gui::SystemFileOps();
   ExecutableReleased released;
-  if (!File().Save(GetFileName(), ops)) {
-    ShowSaveError();
+  if (const gui::SaveResult result = File().Save(GetFileName(), ops); !result) {
+    ShowSaveError(GetFileName(), result);
     return false;
   }
   return true;
@@ -561,9 +565,10 @@ bool cTextEdit::SaveAs() {
       view->ShowDocument(core_->SharedFile(), this);
   }
   gui::SaveFileOps &ops = environment_.fileOps ? *environment_.fileOps : gui::SystemFileOps();
-  bool saved = bool(File().Save(*name, ops));
+  const gui::SaveResult result = File().Save(*name, ops);
+  const bool saved = bool(result);
   if (!saved)
-    ShowSaveError();
+    ShowSaveError(*name, result);
   core_->TextChanged(0, gui::kNoPos, gui::kNoPos, gui::kNoPos);
   return saved;
 }

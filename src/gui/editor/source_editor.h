@@ -196,7 +196,7 @@ private:
   std::shared_ptr<gui::cBufFile> MakeDocument(const std::optional<std::string> &path);
   // The view goes on over `doc`, in the ring of `ringOf` when given.
   void ShowDocument(std::shared_ptr<gui::cBufFile> doc, cTextEdit *ringOf);
-  void ShowSaveError();
+  void ShowSaveError(const std::string &path, const gui::SaveResult &result);
   void FollowMode();
 
   gui::EditorSeam &Seam() { return *this; }

@@ -1,7 +1,9 @@
 #include "gui/panes/debug_info.h"
 
+#include "foundation/xerr.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "platform/writefile.h"
 
 #include <fmt/format.h>
 
@@ -105,10 +107,17 @@ bool SaveWatches(std::string_view sourcePath, cDebugInfo &info) {
 
 void DebugInfoDocumentPort::LoadWatches(const std::string &sourcePath) { tsw::LoadWatches(sourcePath, info_); }
 
+// Saved as the document goes, when no box can be shown any more: the reason
+// goes to the error stream.
 void DebugInfoDocumentPort::SaveWatches(const std::string &sourcePath) {
-  if (!tsw::SaveWatches(sourcePath, info_))
-    std::fprintf(stderr, "tsw: the watches of %s could not be saved to %s\n", sourcePath.c_str(),
-                 DebugFilePath(sourcePath).c_str());
+  if (tsw::SaveWatches(sourcePath, info_))
+    return;
+  const std::string file = DebugFilePath(sourcePath);
+  const plat::WriteFault fault = plat::CheckWritableFile(file) == plat::WriteFault::kNotRegular
+                                     ? plat::WriteFault::kNotRegular
+                                     : plat::WriteFault::kUnwritable;
+  std::fprintf(stderr, "tsw: the watches of %s could not be saved: %s\n", sourcePath.c_str(),
+               UnwrittenFileText(file, fault).c_str());
 }
 
 void DebugInfoDocumentPort::CopyFrom(const gui::DebugInfoPort &other) {

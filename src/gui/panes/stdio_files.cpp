@@ -1,20 +1,31 @@
 #include "gui/panes/stdio_files.h"
 
+#include "foundation/restext.h"
+#include "foundation/xerr.h"
 #include "gui/shell/settings.h"
+#include "platform/notify.h"
 #include "platform/readfile.h"
+#include "platform/writefile.h"
 
 namespace tsw {
 
 void StdioFiles::Write(const uint8_t *bytes, size_t count) {
   if (!settings_.outputToFile)
     return;
-  plat::FilePtr file(std::fopen(settings_.outputPath.c_str(), truncate_ ? "w" : "a"));
+  plat::WritableFile opened = plat::OpenFileForWriting(settings_.outputPath, truncate_ ? "w" : "a");
   truncate_ = false;
+  plat::FilePtr &file = opened.file;
   bool written = file && std::fwrite(bytes, 1, count, file.get()) == count;
   if (file)
     written = std::fclose(file.release()) == 0 && written;
-  if (!written)
-    settings_.outputToFile = false;
+  if (written)
+    return;
+  settings_.outputToFile = false;
+  // Said once: the setting is off now.
+  if (opened.fault != plat::WriteFault::kNone)
+    plat::Notifier().MessageBox(GetResourceString(kMsgMessageTitle),
+                                UnwrittenFileText(settings_.outputPath, opened.fault), plat::Buttons::Ok,
+                                plat::Icon::Error);
 }
 
 std::optional<uint8_t> StdioFiles::ReadInput() {

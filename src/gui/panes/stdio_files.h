@@ -11,7 +11,8 @@
 // The files behind the program's standard input and output: every output
 // block logged to the output file, input characters taken from the input
 // file while it has any. A file that cannot be used switches its setting
-// off, and the pane alone serves.
+// off, and the pane alone serves; an output file that cannot be opened is
+// named in a box with the reason.
 namespace tsw {
 
 struct StdioSettings;

@@ -395,10 +395,9 @@ void tswApp::ExitOnceDialogsAreGone(int turnsLeft) {
     frame_->close();
 }
 
-void tswApp::FrameCleanup() {
-  client_->SaveWindowStates();
-  SaveSettings();
-}
+// The settings are written once on the way out, with the placements of the
+// last windows: a settings file shared with other programs can be large.
+void tswApp::FrameCleanup() { client_->SaveWindowStates(); }
 
 void tswApp::SaveSettings() { settings_->Save(this); }
 

@@ -12,7 +12,7 @@
 #include <filesystem>
 
 #include <fmt/format.h>
-#include <fstream>
+#include <sstream>
 
 #include "compcore/link/linkservices.h"
 #include "compcore/link/targetmem.h"
@@ -46,6 +46,7 @@
 #include "platform/notify.h"
 #include "platform/paths.h"
 #include "platform/pleasewait.h"
+#include "platform/writefile.h"
 
 namespace tsw {
 namespace {
@@ -149,12 +150,13 @@ namespace {
 // The board's whole flash into a binary file, the please-wait dialog telling
 // how far it got.
 void CopyFlashToFile(const std::string &name, uint32_t flashSize) {
-  plat::FilePtr file(std::fopen(name.c_str(), "wb"));
-  if (!file) {
-    plat::Notifier().MessageBox(GetResourceString(kMsgMessageTitle), FormatMessage<kMsgCannotCreate>(name),
+  plat::WritableFile created = plat::OpenFileForWriting(name, "wb");
+  if (!created.file) {
+    plat::Notifier().MessageBox(GetResourceString(kMsgMessageTitle), UnwrittenFileText(name, created.fault),
                                 plat::Buttons::Ok, plat::Icon::Error);
     return;
   }
+  plat::FilePtr file = std::move(created.file);
   plat::PleaseWaitService &wait = plat::PleaseWait();
   const bool opened = !wait.Busy();
   if (opened)
@@ -379,11 +381,14 @@ void cMainWindow::RegisterCommands() {
     DumpActions actions;
     actions.showPane = [](const DumpAddressing &at) { ShowDumpAtAddress(at, 0, nullptr); };
     actions.writeFile = [](const DumpAddressing &at, uint32_t length, const std::string &file) {
-      std::ofstream out(file);
-      if (!out)
-        return false;
+      plat::WritableFile opened = plat::OpenFileForWriting(file, "w");
+      if (!opened.file)
+        return opened.fault;
+      std::ostringstream out;
       ShowDumpAtAddress(at, length, &out);
-      return true;
+      const std::string text = std::move(out).str();
+      std::fwrite(text.data(), 1, text.size(), opened.file.get());
+      return plat::WriteFault::kNone;
     };
     actions.flashSize = GetFlashSize();
     actions.copyFlash = [](const std::string &file) { CopyFlashToFile(file, GetFlashSize()); };
@@ -714,12 +719,7 @@ void cMainWindow::SaveWindowStates() {
     saveSettings();
 }
 
-bool cMainWindow::CanClose() {
-  SaveWindowStates();
-  if (saveSettings)
-    saveSettings();
-  return QueryEndSession();
-}
+bool cMainWindow::CanClose() { return QueryEndSession(); }
 
 cPaneFrame *cMainWindow::MakePaneFrame(PaneFrameKind kind, WindowPlacement &record) {
   if (!paneMaker_)

@@ -93,8 +93,8 @@ public:
   cEditFrame *OpenFile(const std::optional<std::string> &name);
   // The file's editor in front: the one already open, else a new one.
   cEditFrame *ShowFile(const std::string &name);
-  // Asked before the main frame closes: every editor agrees, and the
-  // window states and settings are saved.
+  // Asked before the main frame closes: every editor agrees. The window
+  // states and settings are saved once, by the frame's clean-up after it.
   bool CanClose();
   // What a session end asks: false when an editor refuses.
   bool QueryEndSession();

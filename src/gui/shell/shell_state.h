@@ -45,8 +45,6 @@ private:
 // frame without a view.
 EditorFrameRef *FindEditFrameByName(const EditorFrameList &list, std::string_view path);
 
-inline constexpr size_t kFunctionHelpWordSize = 128;
-
 struct ShellState {
   EditorFrameList editorFrames;
   EditorFrameRef *currentProgramFrame = nullptr;

@@ -3,6 +3,12 @@
 #include "compcore/cc_finish_output/rti_file.h"
 #include "compcore/cc_stab/cc_bios.h"
 #include "compcore/common/cc_session.h"
+#include "foundation/msgcatalog.h"
+#include "foundation/restext.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
 
 namespace tsw::testing {
 namespace {
@@ -10,9 +16,9 @@ namespace {
 class FakeRtiShell : public RtiShell {
 public:
   std::optional<std::string> ChooseRtiFile() override { return choice; }
-  void ShowMessageBox(unsigned message) override { boxes.push_back(message); }
+  void ShowMessageBox(const std::string &text) override { boxes.push_back(text); }
   std::optional<std::string> choice;
-  std::vector<unsigned> boxes;
+  std::vector<std::string> boxes;
 };
 
 class RtiFileTest : public ByteRoadTest {
@@ -82,8 +88,17 @@ TEST_F(RtiFileTest, CancelAndUncreatableFiles) {
 
   shell.choice = (dir / "missing" / "board.rti").string();
   EXPECT_FALSE(SaveRtiFile());
-  EXPECT_EQ(shell.boxes, std::vector<unsigned>{kMsgRtiNotCreated});
+  EXPECT_EQ(shell.boxes, std::vector<std::string>{GetResourceString(kMsgRtiNotCreated)});
   EXPECT_EQ(board.reads, 0);
+
+  // A pipe is neither waited on nor replaced.
+  shell.boxes.clear();
+  shell.choice = (dir / "pipe.rti").string();
+  ASSERT_EQ(::mkfifo(shell.choice->c_str(), 0644), 0);
+  EXPECT_FALSE(SaveRtiFile());
+  EXPECT_EQ(shell.boxes, std::vector<std::string>{FormatMessage<kMsgOutputNotRegular>(*shell.choice)});
+  EXPECT_EQ(board.reads, 0);
+  EXPECT_TRUE(std::filesystem::is_fifo(*shell.choice));
 }
 
 TEST_F(RtiFileTest, MemorySizesFromTheHeader) {

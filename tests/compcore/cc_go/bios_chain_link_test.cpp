@@ -59,7 +59,9 @@ TEST_F(BiosChainLink, TheBiosChainEndsInAJumpIntoTheProgramsBehindItsPrefix) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    dir.Write("BIOS.C", std::string(c.biosSetup) + kBiosWithAChain + kKernelMark);
+    // The program's root bouncer goes through the kernel's restart vector.
+    dir.Write("BIOS.C",
+              std::string(c.biosSetup) + kBiosWithAChain + kKernelMark + "#asm\nvrst30:: equ 010Ch\n#endasm\n");
     BiosFirstFlag() = true;
     const uint16_t status = Compile(std::string(c.programSetup) + kProgramWithAChain);
     ASSERT_EQ(status, 0) << ::testing::PrintToString(Records());

@@ -43,10 +43,12 @@ TEST_F(BiosCompileSteps, TheProgramsExtendedMemoryCodeStartsOnTheNextFlashSector
     SCOPED_TRACE(c.programPart);
     // The link reads the kernel's sector size from its macros.
     Assemble({.linkShell = &settings});
-    dir.Write("BIOS.C",
-              std::string(kCorvidOrigins) + c.sectorMacro + "xmem int kernel_part(void) { return 1; }\n" + kKernelMark);
+    // The program's extended-memory code is entered through the kernel's
+    // restart vector.
+    dir.Write("BIOS.C", std::string(kCorvidOrigins) + c.sectorMacro + "xmem int kernel_part(void) { return 1; }\n" +
+                            kKernelMark + "#asm\nvrst30:: equ 010Ch\n#endasm\n");
     BiosFirstFlag() = true;
-    ASSERT_EQ(Compile("#nodebug\nxmem int program_part(void) { return 2; }\n"), 0)
+    ASSERT_EQ(Compile("#nodebug\nxmem int program_part(void) { return 2; }\n#nodebug\nroot void main(void) {}\n"), 0)
         << ::testing::PrintToString(Records());
     EXPECT_EQ(MapAddress("kernel_part"), "not in the map") << "the map is the program's";
     EXPECT_EQ(MapAddress("program_part"), c.programPart);

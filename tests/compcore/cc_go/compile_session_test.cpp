@@ -151,7 +151,8 @@ TEST_F(CompileSession, TheIdesChoicesBecomeTheTargetMacros) {
   dir.Write("BIOS.C", std::string("int biosVariable;\n") + kKernelMark);
   Assemble({.directiveShell = &choosing});
   BiosFirstFlag() = true;
-  ASSERT_EQ(Compile("#if SPEED == 9600 && _RAM_\nint fast;\n#endif\n"), 0) << ::testing::PrintToString(Records());
+  ASSERT_EQ(Compile("#if SPEED == 9600 && _RAM_\nint fast;\n#endif\n#nodebug\nroot void main(void) {}\n"), 0)
+      << ::testing::PrintToString(Records());
   EXPECT_NE(LookupSymbol("fast", false, SymbolTableId::kGlobal), nullptr);
   const std::pair<const char *, const char *> macros[] = {
       {"SPEED", "9600"},

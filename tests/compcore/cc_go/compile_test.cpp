@@ -354,7 +354,7 @@ TEST_F(ProductCompile, TheBiosCompileClearsTheBiosFlag) {
   dir.Write("BIOS.C", std::string("int biosVariable;\n") + kKernelMark);
   BiosFirstFlag() = true;
   BiosCompileFlag() = true;
-  EXPECT_EQ(Compile("int g;\n"), 0) << ::testing::PrintToString(Records());
+  EXPECT_EQ(Compile("int g;\n#nodebug\nroot void main(void) {}\n"), 0) << ::testing::PrintToString(Records());
   EXPECT_FALSE(BiosCompileFlag());
   EXPECT_FALSE(BiosFirstFlag());
 }

@@ -19,8 +19,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -46,7 +51,7 @@ protected:
 TEST_F(DriverCompile, BiosThenProgramToFilesWritesTheProgramsOutputsOnly) {
   dir.Write("BIOS.C", std::string("int biosVariable;\n") + kKernelMark);
   BiosFirstFlag() = true;
-  ASSERT_EQ(Compile("int g;\n"), 0) << ::testing::PrintToString(Records());
+  ASSERT_EQ(Compile("int g;\n#nodebug\nroot void main(void) {}\n"), 0) << ::testing::PrintToString(Records());
 
   struct Case {
     const char *file;
@@ -88,7 +93,7 @@ TEST_F(DriverCompile, ABiosWithErrorsStopsTheProgramCompile) {
   EXPECT_FALSE(MessageOutputQuiet());
 
   dir.Write("BIOS.C", std::string("int b;\n") + kKernelMark);
-  EXPECT_EQ(Compile("int g;\n"), 0) << ::testing::PrintToString(Records());
+  EXPECT_EQ(Compile("int g;\n#nodebug\nroot void main(void) {}\n"), 0) << ::testing::PrintToString(Records());
   EXPECT_TRUE(Exists("PROG.brk"));
   EXPECT_FALSE(BiosFirstFlag());
 }
@@ -171,23 +176,47 @@ TEST_F(DriverCompile, AFailedCompileLeavesNoOutputs) {
   EXPECT_EQ(std::count(messages.lines.begin(), messages.lines.end(), "[731]"), 0);
 }
 
-// A ".brk" file the compile may not replace stops it before any work, with
-// the file's or the directory's name for the user; one that does not take
-// the whole table stops it at its end, as a failed compile with no outputs.
+// Writes that take a file past its first byte fail, as on a full disk.
+class FullDisk {
+public:
+  FullDisk() {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit oneByte{1, saved_.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &oneByte);
+  }
+  ~FullDisk() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_);
+  }
+  FullDisk(const FullDisk &) = delete;
+  FullDisk &operator=(const FullDisk &) = delete;
+
+private:
+  rlimit saved_{};
+  void (*previous_)(int) = nullptr;
+};
+
+// A ".brk" file the compile may not replace, or something other than a file
+// in its place, stops it before any work, with the file's name for the user;
+// one that does not take the whole table stops it at its end, as a failed
+// compile with no outputs.
 TEST_F(DriverCompile, AnUnwritableBrkFileStopsTheCompile) {
-  enum class Where { kReadOnlyFile, kFolder, kFullDisk };
+  enum class Where { kReadOnlyFile, kFolder, kPipe, kFullDisk };
   struct Case {
     const char *name;
     unsigned message;
     Where where;
   };
   const Case cases[] = {{"read-only", kMsgBrkFileReadOnly, Where::kReadOnlyFile},
-                        {"not creatable", kMsgBrkFileNotCreated, Where::kFolder},
+                        {"a folder", kMsgOutputNotRegular, Where::kFolder},
+                        {"a pipe", kMsgOutputNotRegular, Where::kPipe},
                         {"on a full disk", kMsgBrkFileNotWritten, Where::kFullDisk}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(dir / "PROG.brk");
-    std::string expectedName = dir / "PROG.brk";
+    const std::string expectedName = dir / "PROG.brk";
+    std::optional<FullDisk> fullDisk;
     switch (c.where) {
     case Where::kReadOnlyFile:
       dir.Write("PROG.brk", "old\n");
@@ -195,11 +224,9 @@ TEST_F(DriverCompile, AnUnwritableBrkFileStopsTheCompile) {
                                                          std::filesystem::perms::group_read |
                                                          std::filesystem::perms::others_read);
       break;
-    case Where::kFolder:
-      std::filesystem::create_directory(dir / "PROG.brk");
-      expectedName = dir.path();
-      break;
-    case Where::kFullDisk: std::filesystem::create_symlink("/dev/full", dir / "PROG.brk"); break;
+    case Where::kFolder: std::filesystem::create_directory(dir / "PROG.brk"); break;
+    case Where::kPipe: ASSERT_EQ(::mkfifo(expectedName.c_str(), 0644), 0); break;
+    case Where::kFullDisk: fullDisk.emplace(); break;
     }
     try {
       Compile("int g;\n");
@@ -208,6 +235,7 @@ TEST_F(DriverCompile, AnUnwritableBrkFileStopsTheCompile) {
       EXPECT_EQ(e.Message(), c.message);
       EXPECT_EQ(std::filesystem::path(e.FileName()), std::filesystem::path(expectedName));
     }
+    fullDisk.reset();
     EXPECT_FALSE(Exists("PROG.bin"));
     if (c.where == Where::kReadOnlyFile) {
       EXPECT_EQ(dir.Read("PROG.brk"), "old\n");
@@ -422,30 +450,37 @@ TEST_F(DriverCompile, AFailedPackageLeavesNoPackage) {
   struct Case {
     const char *name;
     std::vector<ImageRange> ranges;
-    bool blockPackage; // a directory where the package is written
     const char *message;
   };
   const Case cases[] = {
-      {"range before the image", {{0x1000 - 1, 4}}, false, "[2075]"},
-      {"range past the image's end", {{0x1000, 4}, {0x1000 + 8, 4}}, false, "[2076]"},
-      {"package not creatable", {{0x1000, 4}}, true, "[2074]"},
+      {"range before the image", {{0x1000 - 1, 4}}, "[2075]"},
+      {"range past the image's end", {{0x1000, 4}, {0x1000 + 8, 4}}, "[2076]"},
   };
   dir.Write("PROG.bin", "0123456789");
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     messages.lines.clear();
-    std::filesystem::remove_all(dir / "PROG.dlp.part");
-    std::filesystem::remove(dir / "PROG.dlp");
-    if (c.blockPackage)
-      std::filesystem::create_directory(dir / "PROG.dlp.part");
     EXPECT_FALSE(WriteDownloadPackage(dir / "PROG.C", c.ranges, 4));
     EXPECT_FALSE(Exists("PROG.dlp"));
-    if (!c.blockPackage) {
-      EXPECT_FALSE(Exists("PROG.dlp.part"));
-    }
+    EXPECT_FALSE(Exists("PROG.dlp.part"));
     EXPECT_EQ(messages.lines, (std::vector<std::string>{c.message}));
   }
-  std::filesystem::remove_all(dir / "PROG.dlp.part");
+  // A pipe where the package or its part goes is named, neither waited on
+  // nor replaced.
+  for (const char *name : {"PROG.dlp.part", "PROG.dlp"}) {
+    SCOPED_TRACE(name);
+    const std::string pipe = dir / name;
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    try {
+      WriteDownloadPackage(dir / "PROG.C", {{0x1000, 4}}, 4);
+      ADD_FAILURE() << "written";
+    } catch (const xFileOpen &e) {
+      EXPECT_EQ(e.Message(), kMsgOutputNotRegular);
+      EXPECT_EQ(e.FileName(), pipe);
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+    std::filesystem::remove(pipe);
+  }
 }
 
 // Root code that reaches root data fails the compile, even by no byte at
@@ -608,9 +643,9 @@ TEST_F(DriverCompile, TheTextIsCompiledWithTheConfiguredChecks) {
   }
 }
 
-// Image files that cannot be built fail the compile with 617, and nothing
-// is announced as written.
-TEST_F(DriverCompile, ImageFilesThatCannotBeBuiltFailTheCompile) {
+// A folder where an image file goes stops the compile with the file named,
+// nothing is announced as written and no output is left.
+TEST_F(DriverCompile, AnImageFileThatIsAFolderStopsTheCompileByName) {
   struct Case {
     uint16_t romc;
     const char *blocked; // a directory where this file goes
@@ -624,12 +659,19 @@ TEST_F(DriverCompile, ImageFilesThatCannotBeBuiltFailTheCompile) {
     for (const char *name : {"PROG.bin", "PROG.bpf", "PROG.hex", "PROG.dlp"})
       std::filesystem::remove_all(dir / name);
     std::filesystem::create_directory(dir / c.blocked);
-    const uint16_t status = Compile("int g;\n");
-    EXPECT_NE(status & kCompileFailedBit, 0);
-    EXPECT_EQ(std::count(messages.lines.begin(), messages.lines.end(), "[617]"), 1)
-        << ::testing::PrintToString(messages.lines);
+    try {
+      Compile("int g;\n");
+      ADD_FAILURE() << "compiled";
+    } catch (const xFileOpen &e) {
+      EXPECT_EQ(e.Message(), kMsgOutputNotRegular);
+      EXPECT_EQ(e.FileName(), dir / c.blocked);
+    }
     EXPECT_EQ(std::count(messages.lines.begin(), messages.lines.end(), "[731]"), 0);
-    EXPECT_FALSE(Exists("PROG.dlp"));
+    for (const char *name : {"PROG.bin", "PROG.bpf", "PROG.hex", "PROG.dlp", "PROG.brk", "PROG.map"}) {
+      if (name != std::string(c.blocked)) {
+        EXPECT_FALSE(Exists(name)) << name;
+      }
+    }
     std::filesystem::remove_all(dir / c.blocked);
   }
 }

@@ -367,13 +367,15 @@ TEST_F(Repairs, ALibraryEditedWithinTheSameSecondIsIndexedAgain) {
     writeLibrary("fb", milliseconds(300));
     if (restart) {
       Assemble();
-      EXPECT_EQ(Compile("#use \"A.LIB\"\n"), 0) << ::testing::PrintToString(Records());
+      EXPECT_EQ(Compile("#use \"A.LIB\"\n#nodebug\nroot void main(void) {}\n"), 0)
+          << ::testing::PrintToString(Records());
     } else {
       // The IDE asks whether the libraries the program used changed, and
       // then compiles the BIOS first, which takes the index up to date.
       EXPECT_TRUE(LibrariesChanged());
       BiosFirstFlag() = true;
-      EXPECT_EQ(Compile("#use \"A.LIB\"\n"), 0) << ::testing::PrintToString(Records());
+      EXPECT_EQ(Compile("#use \"A.LIB\"\n#nodebug\nroot void main(void) {}\n"), 0)
+          << ::testing::PrintToString(Records());
     }
     EXPECT_NE(ModuleIndex().Find("fb"), nullptr) << "restart " << restart;
     EXPECT_EQ(ModuleIndex().Find("fa"), nullptr) << "restart " << restart;
@@ -490,7 +492,8 @@ TEST_F(Repairs, EveryCompileDefinesTheTargetMacros) {
     boundaries.directiveShell = c.directiveShell;
     AssembleCompiler(boundaries);
     BiosFirstFlag() = c.biosFirst;
-    EXPECT_EQ(Compile("int g;\n"), 0) << c.what << ::testing::PrintToString(Records());
+    EXPECT_EQ(Compile("int g;\n#nodebug\nroot void main(void) {}\n"), 0)
+        << c.what << ::testing::PrintToString(Records());
     for (const auto &[name, body] : c.macros) {
       const char *defined = IsMacroDefined(name);
       ASSERT_NE(defined, nullptr) << c.what << " " << name;

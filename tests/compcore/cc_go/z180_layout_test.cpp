@@ -85,7 +85,7 @@ TEST_F(Z180Layout, AProgramFollowsTheBiosFromThePageItsLastJumpReaches) {
   // after the next one, where that jump goes.
   dir.Write("BIOS.C", "#asm\nkernel::\n  nop\n  nop\n  nop\n#endasm\n" + std::string(kKernelMark));
   BiosFirstFlag() = true;
-  const uint16_t status = Compile(kFunction);
+  const uint16_t status = Compile(std::string(kFunction) + "root void main(void) {}\n");
   ASSERT_EQ(status, 0) << ::testing::PrintToString(Records());
   constexpr uint16_t kProgramStart = 0x200;
   EXPECT_EQ(MemoryMap().RootCodeOrigin, kProgramStart);

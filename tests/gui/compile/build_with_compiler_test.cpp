@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -42,11 +44,18 @@
 namespace tsw::testing {
 namespace {
 
-// One of the symbols a program's start-up needs of its kernel, which a
-// kernel must define; an equate places no byte.
-constexpr const char *kKernelMark = "#asm\nexit:: equ 0100h\n#endasm\n";
-// The kernel the tests compile: root data where the programs expect it.
-const std::string kKernelText = "#rvarorg rootdata 0 0xbfff 0x1000 apply\nint biosword;\n" + std::string(kKernelMark);
+// The symbols a program's start-up code needs of its kernel, which a kernel
+// must define; equates place no byte.
+constexpr const char *kKernelMark =
+    "#asm\n_startup:: equ 0100h\nexit:: equ 0100h\n_exit2:: equ 0100h\nAUX_STACK_PTR:: equ 0102h\n"
+    "AUX_STACK_LIMIT:: equ 0104h\nSTACK_LIMIT:: equ 0106h\nRST28SWT:: equ 0108h\nRST28SWT_OFF:: equ 010Ah\n#endasm\n";
+// A program's main, which calls nothing of a library.
+constexpr const char *kMainAlone = "#nodebug\nroot void main(void) {}\n";
+// The kernel the tests compile: root code and data where the programs expect
+// them.
+const std::string kKernelText = "#rcodorg rootcode 0 0x6000 0x1000 apply\n#rvarorg rootdata 0 0xbfff 0x1000 apply\n"
+                                "int biosword;\n" +
+                                std::string(kKernelMark);
 
 // Where a kernel directory keeps the board's memory layout, and the layout
 // of a board whose extended window starts at 0xE000.
@@ -74,7 +83,8 @@ protected:
                           {kMsgWarningLine, "%s: WARNING: %s"},
                           {kMsgMessageRow, "line %d: %s"},
                           {kMsgCompiling, "Compiling %s"},
-                          {kMsgBrkFileNotCreated, "no files in %s"}},
+                          {kMsgBrkFileNotCreated, "no files in %s"},
+                          {kMsgOutputNotRegular, "Cannot write '%s': it is not a regular file."}},
                          NumberInBrackets);
     SetMessageTexts(&numbered);
     window.resize(900, 600);
@@ -204,7 +214,7 @@ TEST_F(ShellBuild, TheCompileCommandCompilesTheActiveEditorsFileAndListsItsError
 
   // Mended and compiled with debugging off: the list empties and the
   // program is loaded to run on its own.
-  dir.Write("prog.c", "int a;\n");
+  dir.Write("prog.c", std::string("int a;\n") + kMainAlone);
   window.Build().optionA = false;
   Command(cmd::kCompile);
   EXPECT_TRUE(Rows().empty());
@@ -284,7 +294,7 @@ TEST_F(ShellBuild, TheMessageMarkGoesWhenDebuggingBegins) {
 TEST_F(ShellBuild, AProgramCompileStopsTheRunningProgramAndLoadsOnlyOnceItStopped) {
   const std::string bios = dir.Write("target/BIOS.C", kKernelText);
   window.Build().biosFileTime = target.FileTime(bios);
-  const std::string program = dir.Write("prog.c", "int a;\n");
+  const std::string program = dir.Write("prog.c", std::string("int a;\n") + kMainAlone);
   window.OpenFile(program);
   struct Case {
     const char *name;
@@ -321,7 +331,7 @@ TEST_F(ShellBuild, AProgramCompileStopsTheRunningProgramAndLoadsOnlyOnceItStoppe
 TEST_F(ShellBuild, TheCompileStampsTheProgramOnlyWhileTheSettingAsksForIt) {
   const std::string bios = dir.Write("target/BIOS.C", kKernelText);
   window.Build().biosFileTime = target.FileTime(bios);
-  window.OpenFile(dir.Write("prog.c", "int a;\n"));
+  window.OpenFile(dir.Write("prog.c", std::string("int a;\n") + kMainAlone));
   for (bool stamped : {false, true}) {
     SCOPED_TRACE(stamped);
     settings.compiler.includeTimeStamp = stamped;
@@ -359,6 +369,15 @@ TEST_F(ShellBuild, TheRunTimeInformationCommandWritesTheBoardsFileWhereTheUserSa
     }
     EXPECT_TRUE(notifier.boxes.empty());
   }
+  // A pipe where the user saves is named in a box, neither waited on nor
+  // replaced.
+  const std::string pipe = dir / "pipe.rti";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  rti.chooser = [&] { return std::optional<std::string>(pipe); };
+  Command(cmd::kSaveRti);
+  ASSERT_EQ(notifier.boxes.size(), 1u);
+  EXPECT_EQ(notifier.boxes[0].text, "Cannot write '" + pipe + "': it is not a regular file.");
+  EXPECT_TRUE(std::filesystem::is_fifo(pipe));
   SetRtiShell(nullptr);
 }
 
@@ -373,7 +392,7 @@ TEST_F(ShellBuild, TheInformationCommandShowsTheLastCompilesFigures) {
   numbered.Set(kMsgRootDataSize, "root data %u");
   const std::string bios = dir.Write("target/BIOS.C", kKernelText);
   window.Build().biosFileTime = target.FileTime(bios);
-  window.OpenFile(dir.Write("prog.c", "int a;\nlong b;\n\n"));
+  window.OpenFile(dir.Write("prog.c", std::string("int a;\nlong b;\n\n") + kMainAlone));
   AfterAnEarlierLoad();
   window.Build().optionA = false;
   Command(cmd::kCompile);
@@ -417,7 +436,7 @@ TEST_F(ShellBuild, ALinkFailureDuringACompileSaysWhatTheCompileWasDoing) {
   window.Build().biosFileTime = target.FileTime(bios);
   // The board's library has no bound check.
   dir.Write("tsw.cfg", "index = 0\n");
-  window.OpenFile(dir.Write("prog.c", "const char table[600] = \"x\";\n"));
+  window.OpenFile(dir.Write("prog.c", std::string("const char table[600] = \"x\";\n") + kMainAlone));
   struct Case {
     const char *name;
     bool refusedFromTheStart; // else from the first frame of the program's code on

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <functional>
@@ -74,7 +76,7 @@ protected:
     actions.showPane = [this](const DumpAddressing &at) { shown.push_back(at.address.logical); };
     actions.writeFile = [this](const DumpAddressing &at, uint32_t length, const std::string &file) {
       written.push_back(file + " " + std::to_string(at.address.logical) + " " + std::to_string(length));
-      return file != "/no/such/dir/x.txt";
+      return plat::OpenFileForWriting(file, "w").fault;
     };
   }
   void TearDown() override { plat::SetNotifier(nullptr); }
@@ -91,7 +93,9 @@ protected:
   }
   static void Ok(QDialog &d) { Get<QPushButton>(d, 1)->click(); }
 
-  testing::InstalledTexts texts{{{kMsgLogicalAddress, "below E000"}, {kMsgCannotCreate, "Cannot create '%s'."}}};
+  testing::InstalledTexts texts{{{kMsgLogicalAddress, "below E000"},
+                                 {kMsgCannotCreate, "Cannot create '%s'."},
+                                 {kMsgOutputNotRegular, "Cannot write '%s': it is not a regular file."}}};
   plat::RecordingNotifier notifier;
   DumpDialogState state;
   DumpActions actions;
@@ -111,7 +115,10 @@ TEST_F(DumpDialogTest, AnAddressGoesToThePaneOrWithALengthIntoAFile) {
   ASSERT_EQ(notifier.boxes.size(), 1u);
   EXPECT_EQ(notifier.boxes[0].title, "Address Error");
 
-  EXPECT_TRUE(Run([](QDialog &d) {
+  testing::TempDir dir;
+  const std::string pipe = dir / "pipe.txt", dump = dir / "dump.txt";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  EXPECT_TRUE(Run([&](QDialog &d) {
     EXPECT_EQ(Get<QComboBox>(d, 102)->currentText(), "4100") << "the last address is offered";
     EXPECT_FALSE(Get<QComboBox>(d, 104)->isEnabled()) << "no file until asked for";
     Get<QCheckBox>(d, 103)->setChecked(true);
@@ -119,14 +126,19 @@ TEST_F(DumpDialogTest, AnAddressGoesToThePaneOrWithALengthIntoAFile) {
     Get<QComboBox>(d, 104)->setEditText("/no/such/dir/x.txt");
     Ok(d);
     ASSERT_TRUE(d.isVisible()) << "a file that cannot be made keeps the dialog";
-    Get<QComboBox>(d, 104)->setEditText("/tmp/dump.txt");
+    Get<QComboBox>(d, 104)->setEditText(QString::fromStdString(pipe));
+    Ok(d);
+    ASSERT_TRUE(d.isVisible()) << "a pipe is not waited on";
+    Get<QComboBox>(d, 104)->setEditText(QString::fromStdString(dump));
     Get<QLineEdit>(d, 105)->setText("");
     Ok(d);
   }));
-  EXPECT_EQ(written, (std::vector<std::string>{"/no/such/dir/x.txt 16640 128", "/tmp/dump.txt 16640 128"}))
+  EXPECT_EQ(written,
+            (std::vector<std::string>{"/no/such/dir/x.txt 16640 128", pipe + " 16640 128", dump + " 16640 128"}))
       << "no length dumps 128 bytes";
-  ASSERT_EQ(notifier.boxes.size(), 2u);
+  ASSERT_EQ(notifier.boxes.size(), 3u);
   EXPECT_EQ(notifier.boxes[1].text, "Cannot create '/no/such/dir/x.txt'.");
+  EXPECT_EQ(notifier.boxes[2].text, "Cannot write '" + pipe + "': it is not a regular file.");
   EXPECT_FALSE(Run([](QDialog &) {})) << "a cancel dumps nothing";
 }
 

@@ -121,5 +121,40 @@ TEST_F(TipDialogTest, TheDialogShowsTheNextTipAndStepsWithItsButtons) {
   EXPECT_TRUE(tips.ShowAtStartup()) << "the box writes the start-up switch";
 }
 
+// The place and the last tip are whole numbers in their range; what else
+// the file holds there is taken as the default, 0.
+TEST_F(TipDialogTest, APlaceOrLastTipThatIsNoNumberInRangeCountsAsZero) {
+  struct Case {
+    const char *pos, *max;
+    std::vector<std::string> seen; // at set-up, then after each step back
+  };
+  const Case cases[] = {
+      {"1", "2", {"C", "B", "A"}},          {"1x", "2", {"B", "A", "C"}},
+      {"-1", "2", {"B", "A", "C"}},         {"99999999999999999999", "2", {"B", "A", "C"}},
+      {"2147483647", "2", {"B", "A", "C"}}, {"0", "1x", {"B", "A", "A"}},
+      {"0", "3000000000", {"B", "A", "A"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string("Pos=") + c.pos + " Max=" + c.max);
+    const std::string path = dir.Write("tsw.tip", std::string("[TipOfTheDay]\nPos=") + c.pos + "\nMax=" + c.max +
+                                                      "\n[Tips]\n0=A^a\n1=B^b\n2=C^c\n");
+    TipFile tips(path);
+    std::vector<std::string> seen;
+    QTimer::singleShot(0, [&] {
+      auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      auto heading = [&] { return dynamic_cast<QLabel *>(FindControl(*dialog, 11003))->text().toStdString(); };
+      seen.push_back(heading());
+      for (int step = 0; step < 2; ++step) {
+        dynamic_cast<QPushButton *>(FindControl(*dialog, 101))->click();
+        seen.push_back(heading());
+      }
+      dynamic_cast<QPushButton *>(FindControl(*dialog, 1))->click();
+    });
+    RunTipDialog(*module_, nullptr, tips);
+    EXPECT_EQ(seen, c.seen);
+  }
+}
+
 } // namespace
 } // namespace tsw

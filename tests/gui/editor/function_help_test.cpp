@@ -116,10 +116,10 @@ TEST_F(FunctionHelpTest, TheEditorsCommandOpensTheAssistantOnTheDescribedWordOrA
   }
 }
 
-TEST_F(FunctionHelpTest, TheShellKeepsTheNameAskedForCutToItsBuffer) {
+TEST_F(FunctionHelpTest, TheShellKeepsTheNameAskedForWhole) {
   const std::string longWord(200, 'q');
   RunCommand(Editor("y = " + longWord + ";", 6));
-  EXPECT_EQ(Shell().functionHelpWord, std::string(kFunctionHelpWordSize - 1, 'q'));
+  EXPECT_EQ(Shell().functionHelpWord, longWord);
   dialogs.browseAnswer = "sqrt in " + LibraryName(1);
   RunCommand(Editor("y = 1;", 0));
   EXPECT_EQ(Shell().functionHelpWord, *dialogs.browseAnswer);

@@ -9,12 +9,17 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <sys/stat.h>
+
 #include <deque>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "foundation/msgnumbers.h"
 #include "gui/qt_fixture.h"
 #include "gui/shell/child_frames.h"
 #include "gui/shell/open_editors.h"
@@ -143,7 +148,10 @@ protected:
     editors.erase(it);
   }
 
-  testing::InstalledTexts texts{{{129, "Cannot save '%s'."}, {131, "Cannot find \"%s\"."}, {16, "Tessel C"}}};
+  testing::InstalledTexts texts{{{129, "Cannot save '%s'."},
+                                 {131, "Cannot find \"%s\"."},
+                                 {16, "Tessel C"},
+                                 {kMsgOutputNotRegular, "Cannot write '%s': it is not a regular file."}}};
   plat::RecordingNotifier notifier;
   RecordingEditorHost host;
   ScriptedSaveDialog dialog;
@@ -484,6 +492,35 @@ TEST_F(EditorTest, FailedSaveShowsItsBoxAndStaysModified) {
   ASSERT_EQ(notifier.boxes.size(), 1u);
   EXPECT_EQ(notifier.boxes[0].text, "Cannot save '" + edit.GetFileName() + "'.");
   EXPECT_EQ(dir.Read("full.c"), "a\n");
+}
+
+// Save As onto a pipe or a link to a device names the file and the reason,
+// and neither waits on the pipe nor replaces what stands there.
+TEST_F(EditorTest, SaveAsOntoWhatIsNoRegularFileIsRefusedByName) {
+  struct Case {
+    const char *what;
+    std::function<void(const std::string &path)> make;
+  };
+  const Case cases[] = {
+      {"a pipe", [](const std::string &path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }},
+      {"a link to a device", [](const std::string &path) { std::filesystem::create_symlink("/dev/null", path); }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    notifier.boxes.clear();
+    const std::string path = dir / "out.c";
+    std::filesystem::remove(path);
+    c.make(path);
+    const std::filesystem::file_type kind = std::filesystem::symlink_status(path).type();
+    cTextEdit &edit = OpenText("text");
+    edit.Core().InsertText(0, "x");
+    dialog.answers = {path};
+    EXPECT_FALSE(edit.SaveAs());
+    EXPECT_TRUE(edit.Modified());
+    ASSERT_EQ(notifier.boxes.size(), 1u);
+    EXPECT_EQ(notifier.boxes[0].text, "Cannot write '" + path + "': it is not a regular file.");
+    EXPECT_EQ(std::filesystem::symlink_status(path).type(), kind);
+  }
 }
 
 TEST_F(EditorTest, UntitledSaveAsksForANameAndTakesIt) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 namespace tsw {
@@ -92,6 +94,19 @@ TEST(DebugFile, FailedWriteKeepsTheOldFile) {
   info.History().Insert(-1, "typed");
   EXPECT_FALSE(SaveWatches(dir / "prog.c", info));
   EXPECT_EQ(dir.Read("prog.DBG"), old);
+  EXPECT_TRUE(info.ChangedSinceFile());
+}
+
+// A pipe in the debug file's place is neither waited on nor replaced.
+TEST(DebugFile, APipeInTheFilesPlaceIsLeftAsItIs) {
+  TempDir dir;
+  const std::string pipe = dir / "prog.DBG";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  cDebugInfo info;
+  LoadWatches(dir / "prog.c", info);
+  info.Watches().Insert(-1, "w");
+  EXPECT_FALSE(SaveWatches(dir / "prog.c", info));
+  EXPECT_TRUE(fs::is_fifo(pipe));
   EXPECT_TRUE(info.ChangedSinceFile());
 }
 

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "fakes/fake_texts.h"
+#include "foundation/msgnumbers.h"
 #include "gui/shell/settings.h"
+#include "platform/notify.h"
 #include "support/tempdir.h"
 
 namespace tsw {
@@ -59,6 +64,23 @@ TEST_F(StdioFilesTest, AnOutputFileThatCannotBeWrittenSwitchesLoggingOff) {
   files.Reset();
   Write("lost");
   EXPECT_FALSE(settings.stdio.outputToFile);
+}
+
+// A pipe as the output file would hold the IDE up until a reader came: it
+// is refused, named in a box, and logging goes off.
+TEST_F(StdioFilesTest, AnOutputFileThatIsAPipeIsNamedAndSwitchesLoggingOff) {
+  plat::RecordingNotifier notifier;
+  plat::SetNotifier(&notifier);
+  testing::InstalledTexts texts{{{kMsgOutputNotRegular, "Cannot write '%s': it is not a regular file."}}};
+  settings.stdio.outputToFile = true;
+  ASSERT_EQ(::mkfifo(settings.stdio.outputPath.c_str(), 0644), 0);
+  files.Reset();
+  Write("lost");
+  Write("lost again");
+  plat::SetNotifier(nullptr);
+  EXPECT_FALSE(settings.stdio.outputToFile);
+  ASSERT_EQ(notifier.boxes.size(), 1u);
+  EXPECT_EQ(notifier.boxes[0].text, "Cannot write '" + settings.stdio.outputPath + "': it is not a regular file.");
 }
 
 TEST_F(StdioFilesTest, InputComesFromTheFileLineFeedsAsReturnsThenFromTheKeyboard) {

@@ -17,7 +17,9 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -325,6 +327,32 @@ TEST_F(Ide, TheToolBarToggleIsSavedAtExit) {
   bool shownAgain = true;
   Run({}, [&](tswApp &app) { shownAgain = app.MainFrame()->ToolBar()->isVisibleTo(app.MainFrame()); });
   EXPECT_FALSE(shownAgain);
+}
+
+// The exit writes the settings file once, with the session's choices: a
+// settings file that other programs share can be large.
+TEST_F(Ide, TheExitWritesTheSettingsFileOnce) {
+  const std::filesystem::path settings = SettingsFilePath("7.06P");
+  std::filesystem::create_directories(settings.parent_path());
+  const int notes = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(notes, 0);
+  Run({}, [&](tswApp &app) {
+    app.MainFrame()->Action(cmd::kToolBar)->trigger();
+    ASSERT_GE(inotify_add_watch(notes, settings.parent_path().c_str(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
+  });
+  int written = 0;
+  alignas(inotify_event) char events[64 * 1024];
+  for (ssize_t got; (got = ::read(notes, events, sizeof events)) > 0;) {
+    for (char *at = events; at < events + got;) {
+      const auto *event = reinterpret_cast<const inotify_event *>(at);
+      if (event->len > 0 && settings.filename() == event->name)
+        ++written;
+      at += sizeof(inotify_event) + event->len;
+    }
+  }
+  ::close(notes);
+  EXPECT_EQ(written, 1);
+  EXPECT_EQ(plat::GetProfileString("Tessel C", "ToolBarOn", "", settings), "0") << "the session's choice is in it";
 }
 
 TEST_F(Ide, TheCommandLineFileOpensInAnEditor) {

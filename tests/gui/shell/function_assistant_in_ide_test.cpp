@@ -21,7 +21,9 @@
 #include "gui/shell/main_frame.h"
 #include "gui/shell/main_window.h"
 #include "gui/shell/resource_builder.h"
+#include "gui/shell/settings.h"
 #include "gui/widgets/ring_widget.h"
+#include "platform/profile.h"
 
 namespace tsw {
 namespace {
@@ -140,6 +142,49 @@ TEST_F(FunctionAssistantInIde, TheListNamesEachLibraryByItsPathAndItsChoiceIsDes
     EXPECT_TRUE(std::filesystem::is_regular_file(entry.substr(in + 4))) << entry;
   }
   EXPECT_NE(description.find("ESET"), std::string::npos) << description;
+}
+
+// A library in a deep folder, its entry in the Library Functions list far
+// longer than a line of the list: the entry is whole, and choosing it opens
+// the assistant on its function.
+TEST_F(FunctionAssistantInIde, ALibraryInADeepFolderIsListedWholeAndCanBeChosen) {
+  std::string folder = "libraries";
+  for (int level = 0; level < 6; ++level)
+    folder += "/level-" + std::to_string(level) + "-of-the-folders";
+  const std::string library = sources.Write(folder + "/DEEP.LIB", "/*** beginheader deep_fn */\n"
+                                                                  "/*** endheader */\n"
+                                                                  "/* START FUNCTION DESCRIPTION ****\n"
+                                                                  "deep_fn\n"
+                                                                  "SYNTAX: int deep_fn(int depth);\n"
+                                                                  "END DESCRIPTION */\n"
+                                                                  "int deep_fn(int depth) { return depth; }\n");
+  // Longer than an entry was cut to, within the line the directory file
+  // holds.
+  ASSERT_GT(library.size(), 160u);
+  const std::string libDir = sources.Write("LIB.DIR", library + "\n");
+  const std::string settings = SettingsFilePath("7.06P");
+  std::filesystem::create_directories(std::filesystem::path(settings).parent_path());
+  plat::WritePrivateProfileString("Tessel C", "UserLibEnabled", "1", settings);
+  plat::WritePrivateProfileString(kFileLocationsSection, "UserLibDir", libDir.c_str(), settings);
+  const std::string file = sources.Write("a.c", "main()\n{\n}\n");
+  std::string chosen, description;
+  Run({file}, [&](tswApp &app) {
+    testing::NextDialog choose([&](QDialog &dialog) {
+      auto *functions = dynamic_cast<QComboBox *>(FindControl(dialog, kLibraryFunctionsList));
+      ASSERT_NE(functions, nullptr);
+      functions->setCurrentIndex(functions->findText("deep_fn in ", Qt::MatchStartsWith));
+      chosen = functions->currentText().toStdString();
+      dynamic_cast<QPushButton *>(FindControl(dialog, kOkButtonId))->click();
+    });
+    ASSERT_TRUE(app.MainFrame()->Router().Dispatch(cmd::kFunctionHelp));
+    EXPECT_TRUE(choose.shown);
+    QDialog *assistant = CurrentFunctionAssistant();
+    ASSERT_NE(assistant, nullptr);
+    description = DescriptionText(*assistant);
+    assistant->close();
+  });
+  EXPECT_EQ(chosen, "deep_fn in " + library);
+  EXPECT_NE(description.find("int deep_fn(int depth);"), std::string::npos) << description;
 }
 
 } // namespace

@@ -14,8 +14,16 @@ SizeofReader &InstalledSizeofReader() {
   return reader;
 }
 
-bool IsNameStart(unsigned char c) { return std::isalpha(c) || c == '_' || c == '@' || c >= 0x80; }
-bool IsNameChar(unsigned char c) { return IsNameStart(c) || std::isdigit(c); }
+// Names are the C compiler's, by the language's character classes, and may
+// also hold "@".
+bool IsNameStart(char c) { return IsIdentStart(c) || c == '@'; }
+bool IsNameChar(char c) { return IsIdentChar(c) || c == '@'; }
+
+// The length of the character at `at`: a lead byte takes the byte after it
+// along, whatever that byte is.
+size_t CharacterLength(std::string_view line, size_t at) {
+  return IsLeadByte(line[at]) && at + 1 < line.size() ? 2 : 1;
+}
 
 // Characters that stand for themselves: operators, punctuation and the
 // statement separator.
@@ -102,7 +110,7 @@ const AsmToken &AsmLexer::Next() {
   const unsigned char c = static_cast<unsigned char>(line_[position_]);
   if (std::isdigit(c))
     ReadNumber();
-  else if (IsNameStart(c))
+  else if (IsNameStart(char(c)))
     ReadName();
   else if (c == '"')
     ReadString();
@@ -141,8 +149,8 @@ void AsmLexer::ReadNumber() {
 
 void AsmLexer::ReadName() {
   size_t end = position_;
-  while (end < line_.size() && IsNameChar(static_cast<unsigned char>(line_[end])))
-    ++end;
+  while (end < line_.size() && IsNameChar(line_[end]))
+    end += CharacterLength(line_, end);
   token_.text = std::string(line_.substr(position_, end - position_));
   position_ = end;
   if (token_.text == "sizeof") {
@@ -163,6 +171,13 @@ void AsmLexer::ReadString() {
   ++position_;
   token_.code = kTokString;
   while (position_ < line_.size() && line_[position_] != '"') {
+    // A double-byte character is copied whole: its second byte neither
+    // escapes nor ends the string.
+    if (const size_t length = CharacterLength(line_, position_); length > 1) {
+      token_.text += line_.substr(position_, length);
+      position_ += length;
+      continue;
+    }
     char c = line_[position_++];
     if (c == '\\' && position_ < line_.size()) {
       c = line_[position_++];

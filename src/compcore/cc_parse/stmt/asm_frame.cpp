@@ -11,7 +11,6 @@
 #include "compcore/cc_parse/stmt/stmt_state.h"
 #include "compcore/cc_stab/cc_stab.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
@@ -34,7 +33,7 @@ bool OperandFollows(std::string_view line, size_t position) {
   if (position >= line.size())
     return false;
   if (line[position] != '(')
-    return std::isalpha(static_cast<unsigned char>(line[position])) || line[position] == '_';
+    return IsIdentStart(line[position]);
   position = skipBlanks(position + 1);
   return position < line.size() && line[position] != ')';
 }

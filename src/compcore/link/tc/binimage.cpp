@@ -5,10 +5,12 @@
 #include "compcore/link/biosimage.h"
 #include "compcore/link/linkhost.h"
 #include "compcore/link/linkmsgs.h"
+#include "foundation/xerr.h"
 
 namespace tsw {
 
 namespace {
+constexpr char kModule[] = "compcore\\tc";
 std::FILE *imageFile = nullptr;
 std::string imagePath;
 } // namespace
@@ -16,7 +18,7 @@ std::string imagePath;
 bool CreateBinImageFile(const char *programPath) {
   imagePath = Host().MakeFilePath(programPath, ".bin");
   CloseBinImageFile();
-  imageFile = std::fopen(imagePath.c_str(), "w+b");
+  imageFile = OpenOutputFile(imagePath, "w+b", kModule, __LINE__).release();
   if (!imageFile) {
     Host().CompileError(LinkCompileError::Of<kMsgCannotOpen>(imagePath));
     return false;

@@ -60,7 +60,7 @@ TEST_F(StatementDirectives, TheBiosRecordsEachLibraryItUsesOnceUpperCased) {
   dir.Write("LIB/A.LIB", "/*** beginheader fa */\n/*** endheader */\n");
   dir.Write("BIOS.C", "#use \"a.lib\"\n#use A.LIB\n#use \"A.LIB\"\n" + std::string(kKernelMark));
   BiosFirstFlag() = true;
-  ASSERT_EQ(Compile("int g;\n"), 0) << AllRecords();
+  ASSERT_EQ(Compile("int g;\n#nodebug\nroot void main(void) {}\n"), 0) << AllRecords();
   EXPECT_EQ(BiosLibraries(), std::vector<std::string>{"A.LIB"});
 }
 
