@@ -22,28 +22,6 @@ constexpr uint32_t kPollSliceMs = 10;
 constexpr uint16_t kMaxStdioBlock = 255;
 constexpr uint16_t kStdioTextOffset = 4;
 
-// Directory offsets: D is the u16 at target address 3, E the u16 at D+41.
-enum : uint16_t {
-  kDirKernelTable = 41,
-  kDirPatchAddress = 31,
-  kDirStartupValue = 33,
-  kDirSavedPatchByte = 34,
-};
-enum : uint16_t {
-  kTabStdioBuffer = 0,
-  kTabSaveArea = 2,
-  kTabStdioFlag = 4,
-  kTabDoneFlag = 5,
-  kTabWatchWork1 = 7,
-  kTabWatchValue = 9,
-  kTabWatchWork2 = 11,
-  kTabInputRequest = 13,
-  kTabStdinByte = 14,
-  kTabStopRequest = 15,
-  kTabSyncFlag = 16,
-  kTabPulseVariable = 17,
-};
-
 // The target connect keeps the compile stage low while it runs and puts
 // it back however it ends.
 class CompileStageLowered {
@@ -86,28 +64,7 @@ void TargetConnect() {
 }
 
 void ReadKernelDirectory() {
-  KernelVariables v;
-  v.directory = ReadKernelWord(kKernelDirectoryPointer);
-  uint16_t d = v.directory;
-  uint16_t e = ReadKernelWord(uint16_t(d + kDirKernelTable));
-  v.stdioBuffer = ReadKernelWord(uint16_t(e + kTabStdioBuffer));
-  v.registerSaveArea = ReadKernelWord(uint16_t(e + kTabSaveArea));
-  v.stdioFlag = uint16_t(e + kTabStdioFlag);
-  v.doneFlag = uint16_t(e + kTabDoneFlag);
-  v.watchWork1 = uint16_t(e + kTabWatchWork1);
-  v.watchValue = ReadKernelWord(uint16_t(e + kTabWatchValue));
-  v.watchWork2 = uint16_t(e + kTabWatchWork2);
-  v.inputRequestFlag = uint16_t(e + kTabInputRequest);
-  v.stdinByte = uint16_t(e + kTabStdinByte);
-  v.stopRequest = uint16_t(e + kTabStopRequest);
-  v.syncFlag = uint16_t(e + kTabSyncFlag);
-  v.pulseVariable = uint16_t(e + kTabPulseVariable);
-  v.patchAddress = ReadKernelWord(uint16_t(d + kDirPatchAddress));
-  v.startupValue = ReadKernelByte(uint16_t(d + kDirStartupValue));
-  v.savedPatchByte = ReadKernelByte(uint16_t(d + kDirSavedPatchByte));
-  v.savedFlagsWord = uint16_t(v.registerSaveArea + kSaveAreaFlagsOffset);
-  v.runRequest = uint16_t(v.registerSaveArea + kSaveAreaRunRequestOffset);
-  Engine().vars = v;
+  Engine().vars = KernelVariablesFromDirectory({ReadKernelWord, ReadKernelByte});
 }
 
 int CheckKernelSignature() {

@@ -10,28 +10,10 @@
 namespace tsw::simboard {
 namespace {
 
-constexpr uint16_t kDirectoryPointer = 3;
-// Offsets in the kernel's directory (D) and variable table (E).
-constexpr uint16_t kDirPatchAddress = 31;
-constexpr uint16_t kDirStartupValue = 33;
-constexpr uint16_t kDirSavedPatchByte = 34;
-constexpr uint16_t kDirVariables = 41;
+// The offsets in the kernel's variable table that only the board reads:
+// where the kernel's watch code area begins, and where the step flag that
+// the host finds through the "..bp_init" helper is.
 enum : uint16_t {
-  kVarStdioBuffer = 0,
-  kVarSaveArea = 2,
-  kVarStdioFlag = 4,
-  kVarDoneFlag = 5,
-  kVarWatchWork1 = 7,
-  kVarWatchValue = 9,
-  kVarWatchWork2 = 11,
-  kVarInputRequest = 13,
-  kVarStdinByte = 14,
-  kVarStopRequest = 15,
-  kVarSyncFlag = 16,
-  kVarPulse = 17,
-  // Not read by the host: where the kernel's watch code area begins, and
-  // where the step flag that the host finds through the "..bp_init" helper
-  // is.
   kVarWatchArea = 21,
   kVarStepFlag = 23,
 };
@@ -125,33 +107,11 @@ void SimKernel::Load(const std::vector<uint8_t> &image) {
 }
 
 KernelVariables SimKernel::Variables() {
-  KernelVariables v;
-  const uint16_t d = Word(kDirectoryPointer);
-  const std::vector<uint8_t> dir = cpu_.Read(d, kDirVariables + 2);
-  auto dirWord = [&](uint16_t at) { return Little16(&dir[at]); };
-  const uint16_t e = dirWord(kDirVariables);
-  const std::vector<uint8_t> table = cpu_.Read(e, kVarStepFlag + 2);
-  auto word = [&](uint16_t at) { return Little16(&table[at]); };
-  v.directory = d;
-  v.stdioBuffer = word(kVarStdioBuffer);
-  v.registerSaveArea = word(kVarSaveArea);
-  v.stdioFlag = uint16_t(e + kVarStdioFlag);
-  v.doneFlag = uint16_t(e + kVarDoneFlag);
-  v.watchWork1 = uint16_t(e + kVarWatchWork1);
-  v.watchValue = word(kVarWatchValue);
-  v.watchWork2 = uint16_t(e + kVarWatchWork2);
-  v.inputRequestFlag = uint16_t(e + kVarInputRequest);
-  v.stdinByte = uint16_t(e + kVarStdinByte);
-  v.stopRequest = uint16_t(e + kVarStopRequest);
-  v.syncFlag = uint16_t(e + kVarSyncFlag);
-  v.pulseVariable = uint16_t(e + kVarPulse);
-  v.patchAddress = dirWord(kDirPatchAddress);
-  v.startupValue = dir[kDirStartupValue];
-  v.savedPatchByte = dir[kDirSavedPatchByte];
-  v.savedFlagsWord = uint16_t(v.registerSaveArea + kSaveAreaFlagsOffset);
-  v.runRequest = uint16_t(v.registerSaveArea + kSaveAreaRunRequestOffset);
-  watchArea_ = word(kVarWatchArea);
-  stepFlag_ = word(kVarStepFlag);
+  auto byte = [&](uint16_t address) { return cpu_.Read(address, 1)[0]; };
+  KernelVariables v = KernelVariablesFromDirectory({[&](uint16_t address) { return Word(address); }, byte});
+  const uint16_t e = Word(uint16_t(v.directory + kDirKernelTable));
+  watchArea_ = Word(uint16_t(e + kVarWatchArea));
+  stepFlag_ = Word(uint16_t(e + kVarStepFlag));
   return v;
 }
 

@@ -26,6 +26,27 @@ enum Slot : unsigned {
   kPulseVariable = 30,
 };
 
+// Offsets in the kernel's directory and in its variable table.
+enum : uint16_t {
+  kDirPatchAddress = 31,
+  kDirStartupValue = 33,
+  kDirSavedPatchByte = 34,
+};
+enum : uint16_t {
+  kTabStdioBuffer = 0,
+  kTabSaveArea = 2,
+  kTabStdioFlag = 4,
+  kTabDoneFlag = 5,
+  kTabWatchWork1 = 7,
+  kTabWatchValue = 9,
+  kTabWatchWork2 = 11,
+  kTabInputRequest = 13,
+  kTabStdinByte = 14,
+  kTabStopRequest = 15,
+  kTabSyncFlag = 16,
+  kTabPulseVariable = 17,
+};
+
 uint16_t WordAt(const uint8_t *m, unsigned at) { return uint16_t(m[at] | m[at + 1] << 8); }
 void PutWord(uint8_t *m, unsigned at, uint16_t v) {
   m[at] = uint8_t(v);
@@ -33,6 +54,31 @@ void PutWord(uint8_t *m, unsigned at, uint16_t v) {
 }
 
 } // namespace
+
+KernelVariables KernelVariablesFromDirectory(const KernelMemoryReader &memory) {
+  KernelVariables v;
+  v.directory = memory.word(kKernelDirectoryPointer);
+  const uint16_t d = v.directory;
+  const uint16_t e = memory.word(uint16_t(d + kDirKernelTable));
+  v.stdioBuffer = memory.word(uint16_t(e + kTabStdioBuffer));
+  v.registerSaveArea = memory.word(uint16_t(e + kTabSaveArea));
+  v.stdioFlag = uint16_t(e + kTabStdioFlag);
+  v.doneFlag = uint16_t(e + kTabDoneFlag);
+  v.watchWork1 = uint16_t(e + kTabWatchWork1);
+  v.watchValue = memory.word(uint16_t(e + kTabWatchValue));
+  v.watchWork2 = uint16_t(e + kTabWatchWork2);
+  v.inputRequestFlag = uint16_t(e + kTabInputRequest);
+  v.stdinByte = uint16_t(e + kTabStdinByte);
+  v.stopRequest = uint16_t(e + kTabStopRequest);
+  v.syncFlag = uint16_t(e + kTabSyncFlag);
+  v.pulseVariable = uint16_t(e + kTabPulseVariable);
+  v.patchAddress = memory.word(uint16_t(d + kDirPatchAddress));
+  v.startupValue = memory.byte(uint16_t(d + kDirStartupValue));
+  v.savedPatchByte = memory.byte(uint16_t(d + kDirSavedPatchByte));
+  v.savedFlagsWord = uint16_t(v.registerSaveArea + kSaveAreaFlagsOffset);
+  v.runRequest = uint16_t(v.registerSaveArea + kSaveAreaRunRequestOffset);
+  return v;
+}
 
 KernelVariables KernelVariablesFromMessage(const uint8_t (&m)[kKernelVariableMessageSize]) {
   KernelVariables v;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 // Where the board's debug kernel keeps its control variables (16-bit
 // logical addresses; every access makes them data addresses). The serial
@@ -38,6 +39,17 @@ inline constexpr uint16_t kKernelDirectoryPointer = 3;
 inline constexpr uint16_t kSaveAreaFlagsOffset = 26;
 inline constexpr uint16_t kSaveAreaRunRequestOffset = 28;
 inline constexpr unsigned kKernelVariableMessageSize = 36;
+// The word in the kernel's directory that points at its variable table.
+inline constexpr uint16_t kDirKernelTable = 41;
+
+// The board's memory as the reader of the kernel's directory sees it.
+struct KernelMemoryReader {
+  std::function<uint16_t(uint16_t)> word;
+  std::function<uint8_t(uint16_t)> byte;
+};
+// Where the kernel in memory keeps its variables: the directory at the
+// word at address 3, its table at the directory's word at +41.
+KernelVariables KernelVariablesFromDirectory(const KernelMemoryReader &memory);
 
 // The table the TCP/IP board sends: little-endian words in its own order.
 KernelVariables KernelVariablesFromMessage(const uint8_t (&message)[kKernelVariableMessageSize]);
