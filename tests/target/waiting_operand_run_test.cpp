@@ -111,6 +111,10 @@ const Operand kRightOperands[] = {
     {"(g = j - n0)", {Kind::kInt, -4}, "g", {Kind::kInt, -4}, true},
     {"(g = j - n1)", {Kind::kInt, -4}, "g", {Kind::kInt, -4}, true},
     {"(g = j - n2)", {Kind::kInt, -4}, "g", {Kind::kInt, -4}, true},
+    // Written with a value computed through DE, which first pushes a long
+    // or a float waiting in DE:BC: n1, reachable when its assignment began,
+    // is out of reach at the store.
+    {"(n1 = j - v)", {Kind::kInt, -4}, "n1", {Kind::kInt, -4}},
     // An element of a global array by a variable index, checked against
     // its bound where the index check is on.
     {"(g = ga[j])", {Kind::kInt, 7}, "g", {Kind::kInt, 7}},
@@ -352,6 +356,12 @@ const StatedProgram kStatedPrograms[] = {
      "  for (; k < 4; k++)\n    (char)((steps[1]++) ^ (picked[k % 5] = 14));\n}\n"
      "void main(void) {\n  int i;\n  steps[1] = 146;\n  for (i = 0; i < 5; i++)\n    picked[i] = 1;\n"
      "  fill(0);\n  for (i = 0; i < 5; i++)\n    r_picked[i] = picked[i];\n}\n"},
+    {"a long sum beside an int assigned a difference, the int just within the Corvid's SP reach until the sum "
+     "waiting in DE:BC is pushed",
+     "long r_budget; /* expect 110 */\nint r_left; /* expect 4 */\n"
+     "long spend(long budget, int price, int used) {\n  int left;\n  char buffer[250];\n  buffer[0] = 0;\n"
+     "  budget = (budget + 10) + (left = price - used);\n  r_left = left;\n  return budget + buffer[0];\n}\n"
+     "void main(void) {\n  r_budget = spend(96L, 7, 3);\n}\n"},
     // Behind a loop's body the test may take a word stored from HL as still
     // in HL where the code since kept HL and memory (debug code's hooks keep
     // neither). The last argument, the counter, is taken from HL and

@@ -569,6 +569,23 @@ void StoreThroughPushedAddress(ValueRecord &target) {
   EmitFixed(Fixed::kExDeHl);
 }
 
+// A Corvid word local taken as reachable from SP when its assignment
+// began may lie beyond SP+n's one-byte reach by the store: an operand that
+// waited in the registers (a long in DE:BC) was pushed meanwhile. Its
+// address is computed into HL, the value going round DE as a store through
+// a pushed address does.
+void StoreWordOutOfStackReach(const ValueRecord &target) {
+  FlushPrimaryRegisterHolding(Reg::DE);
+  EmitFixed(Fixed::kExDeHl);
+  ValueRecord through = target;
+  LoadStackOperand(through, Reg::HL);
+  OperandMove move(through);
+  move.mode = AddressingKind::kIndirectHL;
+  move.registers = SingleRegister(Reg::DE);
+  RunMove(move, MoveKind::kStore, kWordBytes);
+  EmitFixed(Fixed::kExDeHl);
+}
+
 } // namespace
 
 void StoreRegisterToValue(OperandMove &move, Reg source) {
@@ -586,6 +603,11 @@ void StoreRegisterToValue(OperandMove &move, Reg source) {
   move.mode = AddressingModeOfValue(target);
   if (move.mode == AddressingKind::kNotEncodable || move.mode == AddressingKind::kImmediate) {
     CompileError<kMsgNoStoreMode>();
+    return;
+  }
+  if (target.storage == ValueStorage::kAuto && move.mode == AddressingKind::kIndirectHL &&
+      move.registers.Holds(Reg::HL)) {
+    StoreWordOutOfStackReach(target);
     return;
   }
   RunMove(move, MoveKind::kStore, type == BasicType::kVoid ? kWordBytes : TypeCodeSize(type));
