@@ -26,6 +26,13 @@ using tsw::testing::TempDir;
 
 const std::string kTswcc = TSW_TSWCC;
 const std::string kLibrary = TSW_Z180_LIBRARY;
+// What a user compiles first: a printf loop in a main without a return type.
+const std::string kPrintLoop = "main()\n"
+                               "{\n"
+                               "  int i;\n"
+                               "  for (i = 0; i < 3; i++)\n"
+                               "    printf(\"%d\\n\", i);\n"
+                               "}\n";
 
 std::string Repeat(const std::string &text, size_t times) {
   std::string out;
@@ -262,13 +269,7 @@ TEST(TswccBadInput, EachFileThatCannotBeReadIsNamedWithTheReason) {
       {"an import that is a pipe", Spoil::kImport, pipe, {"@:1:", "cannot read %: it is not a regular file"}},
       {"a kernel that is a pipe", Spoil::kKernel, pipe, {"SIMBIOS.C:1:1: ", "cannot read %: it is not a regular file"}},
   };
-  const std::string program = "#ximport \"DATA.BIN\" data\n"
-                              "main()\n"
-                              "{\n"
-                              "  int i;\n"
-                              "  for (i = 0; i < 3; i++)\n"
-                              "    printf(\"%d\\n\", i);\n"
-                              "}\n";
+  const std::string program = "#ximport \"DATA.BIN\" data\n" + kPrintLoop;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
@@ -332,12 +333,7 @@ TEST(TswccBadInput, EachOutputThatIsNoRegularFileIsRefusedByName) {
       {"a HEX image that is a folder", "prog.hex", folder},
       {"a map that links to a device", "prog.map", device},
   };
-  const std::string program = "main()\n"
-                              "{\n"
-                              "  int i;\n"
-                              "  for (i = 0; i < 3; i++)\n"
-                              "    printf(\"%d\\n\", i);\n"
-                              "}\n";
+  const std::string program = kPrintLoop;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
