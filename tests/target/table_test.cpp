@@ -103,9 +103,9 @@ TEST_P(DifferentialTableChecksTest, AgreesOnBothProcessors) {
 
 std::vector<ChecksCase> ChecksSample() {
   std::vector<ChecksCase> cases;
-  for (const char *program :
-       {"arrays_2d", "arrays_3d", "bubble_sort", "byte_buffer", "crc16", "long_arrays", "matrix_multiply",
-        "recursion_local_arrays", "sieve", "string_functions", "struct_array_walk", "waiting_registers"})
+  for (const char *program : {"arrays_2d", "arrays_3d", "bubble_sort", "byte_buffer", "crc16", "long_arrays",
+                              "matrix_multiply", "pointers_from_memory_indexed", "recursion_local_arrays", "sieve",
+                              "string_functions", "struct_array_walk", "waiting_registers"})
     for (RuntimeChecks checks : {RuntimeChecks::kOn, RuntimeChecks::kOff})
       cases.push_back({program, checks});
   return cases;
