@@ -183,7 +183,15 @@ void tswApp::RegisterCommands() {
   };
   commands_.Add(
       cmd::kToolBar, [this] { ToggleToolBar(); }, {}, flag(&MainSettings::toolBarOn));
-  commands_.Add(cmd::kShow32BitRegs, flip(&MainSettings::show32BitRegs), {}, flag(&MainSettings::show32BitRegs));
+  // An open register pane shows the registers again in the width chosen.
+  commands_.Add(
+      cmd::kShow32BitRegs,
+      [this, flipWidth = flip(&MainSettings::show32BitRegs)] {
+        flipWidth();
+        if (client_ && client_->PaneFrame(DebugPane::Register))
+          client_->Core().RefreshPanesCommand();
+      },
+      {}, flag(&MainSettings::show32BitRegs));
   // An open listing is read again at the program counter, as when it opens.
   commands_.Add(
       cmd::kVerboseDisassembly,

@@ -185,6 +185,7 @@ void MainWindowCore::StopCommand() { WithPollingPaused(&DebugEngine::StopProgram
 void MainWindowCore::StepOverCommand() { WithPollingPaused(&DebugEngine::StepOver); }
 void MainWindowCore::StepIntoCommand() { WithPollingPaused(&DebugEngine::StepInto); }
 void MainWindowCore::ToggleInterruptsCommand() { WithPollingPaused(&DebugEngine::ToggleInterrupts); }
+void MainWindowCore::RefreshPanesCommand() { WithPollingPaused(&DebugEngine::RefreshPanes); }
 
 void MainWindowCore::ReportAndEndDebugging(const xErr &error) {
   try {

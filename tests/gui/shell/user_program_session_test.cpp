@@ -388,6 +388,30 @@ TEST_F(UserProgramSession, AddWatchProposesTheSelectionOrTheWordAtTheCaretOfTheP
   });
 }
 
+// Show 32-bit Registers shows the open register pane again at once, and
+// the poll goes on after.
+TEST_F(UserProgramSession, Show32BitRegistersShowsTheRegisterPaneAgain) {
+  StartBoard();
+  const std::string program = sources.Write("hello.c", kHello);
+  Run([&](tswApp &app) {
+    cTextEdit *editor = CompileProgram(app, program);
+    ASSERT_NE(editor, nullptr) << ::testing::PrintToString(BoxTexts());
+    ToggleBreakpoint(*editor, kHelloCountLine);
+    ASSERT_TRUE(RunToStop(app));
+    Command(app, cmd::kToggleRegisters);
+    const bool wide = app.AppSettings().main.show32BitRegs;
+    // A value the pane has not shown yet.
+    ProgramFrame().hl = 0x4321;
+    ASSERT_NE(Registers(app)["HL"], "4321");
+    Command(app, cmd::kShow32BitRegs);
+    EXPECT_NE(app.AppSettings().main.show32BitRegs, wide);
+    EXPECT_EQ(Registers(app)["HL"], "4321");
+    EXPECT_TRUE(app.MainClient()->PollTimerRunning());
+    EXPECT_EQ(Mode(app), "Stopped");
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+  });
+}
+
 // A compile without a board while debugging over TCP/IP leaves the board's
 // connection as it is: the next compile loads the board through it.
 TEST_F(UserProgramSession, ACompileWithoutABoardKeepsTheBoardsConnection) {
