@@ -17,6 +17,7 @@
 
 #include "compcore/link/targetinfo.h"
 #include "compcore/link/tc/serial.h"
+#include "compcore/link/tcs/tcplink.h"
 #include "foundation/brstring.h"
 #include "foundation/mstimer.h"
 #include "foundation/restext.h"
@@ -486,6 +487,9 @@ int RunTsw(int argc, char **argv, const RunOptions &options) {
     return 0;
 
   ExitCleanup cleanup;
+  // First of all a board on TCP/IP is told that the IDE goes; nothing is
+  // sent on the serial link.
+  cleanup.Add([] { DisconnectTcp(); });
   cTextEditFactory sourceEditors;
   EditorFactory &editors = options.editors ? *options.editors : sourceEditors;
   // Outlives the application, whose editors keep it.
