@@ -485,26 +485,6 @@ private:
   int replaced_ = 0;
 };
 
-// A replace of every match without questions runs unattended: the
-// please-wait dialog shows it runs and lets the user stop it. It is closed
-// on every way out, unless an outer operation had it open.
-class UnattendedReplace {
-public:
-  explicit UnattendedReplace(bool unattended) : opened_(unattended && !plat::PleaseWait().Busy()) {
-    if (opened_)
-      plat::PleaseWait().Open(true);
-  }
-  ~UnattendedReplace() {
-    if (opened_)
-      plat::PleaseWait().Close();
-  }
-  UnattendedReplace(const UnattendedReplace &) = delete;
-  UnattendedReplace &operator=(const UnattendedReplace &) = delete;
-
-private:
-  bool opened_;
-};
-
 } // namespace
 
 int cTextEdit::Replace(const gui::ReplaceRequest &request) {
@@ -513,7 +493,9 @@ int cTextEdit::Replace(const gui::ReplaceRequest &request) {
     return 0;
   }
   BoxPrompt prompt(*widget_);
-  UnattendedReplace unattended(request.all && request.noPrompt);
+  // A replace of every match without questions runs unattended: the
+  // please-wait dialog shows it runs and lets the user stop it.
+  plat::PleaseWaitShown unattended(true, request.all && request.noPrompt);
   try {
     return gui::RunReplace(*core_, request, prompt);
   } catch (const xUserCancel &) {
