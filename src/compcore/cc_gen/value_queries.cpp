@@ -235,8 +235,10 @@ TypeCode ConversionTypeCode(const ValueRecord &value) {
   return value.HasLevel() ? TypeCode(BasicType::kUnsigned) : value.type;
 }
 
-// Written as C writes a type, with const where the declaration put it: in
-// front of a const base type, and after the "*" of a const pointer.
+// Written as C writes a type (blanks, dimensions, the structure's tag), as
+// the messages and the map file have always shown it; const stands where
+// the type-text rule puts it: in front of a const base type, and after the
+// "*" of a const pointer level, with no blank left at the end of the text.
 std::string FormatValueType(const ValueRecord &value) {
   std::string base = BaseTypeName(value.type);
   if (value.type.IsStructure()) {
