@@ -165,6 +165,19 @@ struct StatedProgram {
   const char *text;
 };
 
+// Each program on both processors, and on an outside compiler that takes
+// its construct: `check` gives the problems of its build of the source
+// in a directory.
+template <class Check>
+void ExpectStatedValuesAlsoOn(const char *compiler, std::span<const StatedProgram> programs, Check check) {
+  for (const StatedProgram &program : programs) {
+    ExpectStatedValuesOnBothProcessors(program.what, program.text);
+    TempDir dir;
+    for (const std::string &problem : check(dir.Write("prog.c", program.text), dir.path()))
+      ADD_FAILURE() << program.what << " (" << compiler << "): " << problem;
+  }
+}
+
 const StatedProgram kOneByteAggregatePrograms[] = {
     {"a one-byte structure as an argument, as a result and returned on",
      "struct c1 { unsigned char a; };\n"
@@ -190,6 +203,40 @@ const StatedProgram kOneByteAggregatePrograms[] = {
 TEST(AggregateByValueRunTest, UsersOneByteProgramsRun) {
   for (const StatedProgram &program : kOneByteAggregatePrograms)
     ExpectStatedValuesOnBothProcessors(program.what, program.text);
+}
+
+// ---- old-style parameters -----------------------------------------------------
+
+// SDCC refuses old-style definitions; cc65 takes them.
+const StatedProgram kOldStylePrograms[] = {
+    {"declarations in another order than the list",
+     "long r_swapped; /* expect 7005 */\nlong r_chars; /* expect 10203 */\n"
+     "long swapped(a, b) long b; int a; { return a * 1000L + b; }\n"
+     "long chars(a, b, c) char a, c; int b; { return a * 10000L + b * 100L + c; }\n"
+     "main() {\n  r_swapped = swapped(7, 5L);\n  r_chars = chars(1, 2, 3);\n}\n"},
+    {"a listed name never declared is an int",
+     "long r_mixed; /* expect 370004 */\nint r_plain; /* expect 12 */\n"
+     "long mixed(a, b, c) long b; { return a * 100000L + b + c; }\n"
+     "int plain(x, y) { return x * y; }\n"
+     "main() {\n  r_mixed = mixed(3, 70000L, 4);\n  r_plain = plain(3, 4);\n}\n"},
+    {"a pointer declared before the count, and recursion",
+     "int r_picked; /* expect 114 */\nint r_depth; /* expect 5 */\n"
+     "char word[] = \"error\";\n"
+     "int pick(n, p) char *p; int n; { return p[n - 1]; }\n"
+     "int depth(n, p) char *p; { if (*p == 0) return n; return depth(n + 1, p + 1); }\n"
+     "main() {\n  r_picked = pick(3, word);\n  r_depth = depth(0, word);\n}\n"},
+    {"a function pointer declared with a list of its own",
+     "int r_applied; /* expect 14 */\n"
+     "int twice(int v) { return v * 2; }\n"
+     "int apply(f, x) int (*f)(int); int x; { return f(x); }\n"
+     "int apply2(x, f) int (*f)(); { return f(x); }\n"
+     "main() {\n  r_applied = apply(twice, 3) + apply2(4, twice);\n}\n"},
+};
+
+TEST(OldStyleParameterRunTest, ParametersLieInTheListsOrder) {
+  ExpectStatedValuesAlsoOn("cc65", kOldStylePrograms, [](const std::string &source, const std::string &dir) {
+    return CheckProgramWithCc65(source, dir);
+  });
 }
 
 } // namespace
