@@ -239,5 +239,63 @@ TEST(OldStyleParameterRunTest, ParametersLieInTheListsOrder) {
   });
 }
 
+// ---- register variables -------------------------------------------------------
+
+// A register pointer takes its own two bytes, whatever it points at, under
+// every way a frame is made: by the function itself, by a frame routine
+// (debug code, or compiled for size), through IX.
+constexpr const char *kRegisterPointerFunctions = "#define LENGTH(name, qualifiers) \\\n"
+                                                  "qualifiers int name(char *s, int n) { \\\n"
+                                                  "  register char *p; \\\n"
+                                                  "  register int i; \\\n"
+                                                  "  p = s; \\\n"
+                                                  "  i = n; \\\n"
+                                                  "  if (*p == 0) \\\n"
+                                                  "    return i; \\\n"
+                                                  "  return name(p + 1, i + 1) + *p - *s; \\\n"
+                                                  "}\n"
+                                                  "LENGTH(length_speed, nodebug)\n"
+                                                  "LENGTH(length_speed_ix, nodebug useix)\n"
+                                                  "LENGTH(length_debug, debug)\n"
+                                                  "LENGTH(length_debug_ix, debug useix)\n"
+                                                  "LENGTH(length_size, nodebug size)\n"
+                                                  "LENGTH(length_size_ix, nodebug size useix)\n";
+
+const StatedProgram kRegisterPrograms[] = {
+    {"a register char pointer beside a register int",
+     "int r_sum; /* expect 1010 */\n"
+     "int sum(void) {\n  register int i;\n  register char *p;\n  char c;\n"
+     "  c = 10;\n  i = 1000;\n  p = &c;\n  return i + *p;\n}\n"
+     "main() {\n  r_sum = sum();\n}\n"},
+    {"register pointers to every type, the parameters read beside them",
+     "long r_long; /* expect 70007 */\nint r_char; /* expect 111 */\nint r_struct; /* expect 42 */\n"
+     "int r_pointer; /* expect 119 */\n"
+     "struct pair { int a; char b; } two = {40, 2};\n"
+     "long big = 70000L;\nchar *words[2] = {\"hello\", \"world\"};\n"
+     "long far(int k, long *q) {\n  register long *lp;\n  lp = q;\n  return *lp + k;\n}\n"
+     "int nth(char *s, int n) {\n  register char *p;\n  p = s + n;\n  return *p;\n}\n"
+     "int both(int unused, struct pair *s) {\n  register struct pair *sp;\n  sp = s;\n  return sp->a + sp->b;\n}\n"
+     "int second(char **list) {\n  register char **pp;\n  pp = list + 1;\n  return **pp;\n}\n"
+     "main() {\n  r_long = far(7, &big);\n  r_char = nth(words[0], 4);\n  r_struct = both(9, &two);\n"
+     "  r_pointer = second(words);\n}\n"},
+};
+
+TEST(RegisterVariableRunTest, PointersTakeTheirOwnBytes) {
+  ExpectStatedValuesAlsoOn("SDCC", kRegisterPrograms, [](const std::string &source, const std::string &dir) {
+    return CheckProgramWithSdcc(source, testing::kSdccStartup, dir);
+  });
+}
+
+// The frame's forms are the dialect's words, which no outside compiler
+// takes.
+TEST(RegisterVariableRunTest, RecursionKeepsARegisterPointerUnderEveryFrame) {
+  ExpectStatedValuesOnBothProcessors(
+      "recursion with a register pointer",
+      std::string("int r_length[6]; /* expect 5 5 5 5 5 5 */\nchar text[] = \"frame\";\n") + kRegisterPointerFunctions +
+          "main() {\n  r_length[0] = length_speed(text, 0);\n  r_length[1] = length_speed_ix(text, 0);\n"
+          "  r_length[2] = length_debug(text, 0);\n  r_length[3] = length_debug_ix(text, 0);\n"
+          "  r_length[4] = length_size(text, 0);\n  r_length[5] = length_size_ix(text, 0);\n}\n");
+}
+
 } // namespace
 } // namespace tsw::target

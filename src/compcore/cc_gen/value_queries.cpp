@@ -202,6 +202,12 @@ uint16_t ArrayDimensionProduct(const ValueRecord &value) {
   }
 }
 
+uint16_t ObjectByteSize(const ValueRecord &value) {
+  ValueRecord pointer = value;
+  pointer.declarator = AddLevel(value.declarator, kLevelPointer);
+  return ArrayDimensionProduct(pointer);
+}
+
 uint16_t OperandByteSize(const ValueRecord &value, OperandSizeMode mode) {
   if (value.HasLevel() && mode == OperandSizeMode::kPointer)
     return kPointerBytes;

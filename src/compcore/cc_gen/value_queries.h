@@ -31,6 +31,9 @@ uint16_t ValueStorageSize(const ValueRecord &value);
 // scale of pointer arithmetic and the answer of sizeof. 450 for an array
 // level without a known dimension (counted as 1).
 uint16_t ArrayDimensionProduct(const ValueRecord &value);
+// The bytes of the object the value designates, sizeof's answer: an
+// array's elements, a pointer's own two whatever it points at.
+uint16_t ObjectByteSize(const ValueRecord &value);
 
 enum class OperandSizeMode : uint8_t { kPointer = 0, kPointee = 1, kStorage = 2 };
 uint16_t OperandByteSize(const ValueRecord &value, OperandSizeMode mode);
