@@ -399,9 +399,8 @@ TEST_F(MainWindowCoreTest, AnOfflineCompileKeepsTheTcpConnection) {
 // What a run-control command asks of the board and the poll timer, apart
 // from the run-state bookkeeping around it.
 std::vector<std::string> BoardTalk(const std::vector<std::string> &log) {
-  static const std::set<std::string> kept = {"timer on",     "timer off", "reset",     "start",
-                                             "stop program", "step over", "step into", "toggle interrupts",
-                                             "refresh",      "poll",      "compile"};
+  static const std::set<std::string> kept = {"timer on", "timer off", "reset", "start", "stop program", "step over",
+                                             "step into", "toggle interrupts", "refresh", "poll", "compile"};
   std::vector<std::string> talk;
   for (const std::string &entry : log)
     if (kept.count(entry))
@@ -422,56 +421,29 @@ TEST_F(MainWindowCoreTest, RunControlCommandsPauseThePollTimerAroundTheBoard) {
   };
   using C = MainWindowCore;
   const RunState N = RunState::NotDebugging, S = RunState::Stopped, R = RunState::Running;
+  // A case a line, or two where it is long.
+  // clang-format off
   const Case cases[] = {
-      {"reset refreshes the panes",
-       S,
-       true,
-       false,
-       Compile::None,
-       &C::ResetCommand,
-       {"timer off", "reset", "refresh", "timer on"},
-       S},
+      {"reset refreshes the panes", S, true, false, Compile::None, &C::ResetCommand,
+       {"timer off", "reset", "refresh", "timer on"}, S},
       {"run while stopped starts polling", S, false, false, Compile::None, &C::RunCommand, {"timer on", "start"}, S},
       {"run while running does nothing", R, true, false, Compile::None, &C::RunCommand, {}, R},
       {"run without the compile worker", N, false, false, Compile::None, &C::RunCommand, {}, N},
-      {"run compiles and loads first",
-       N,
-       false,
-       false,
-       Compile::LeavesStopped,
-       &C::RunCommand,
-       {"compile", "timer on", "start"},
-       S},
-      {"run on TCP/IP asks the board once",
-       N,
-       false,
-       true,
-       Compile::LeavesStopped,
-       &C::RunCommand,
-       {"compile", "timer on", "start", "poll"},
-       S},
+      {"run compiles and loads first", N, false, false, Compile::LeavesStopped, &C::RunCommand,
+       {"compile", "timer on", "start"}, S},
+      {"run on TCP/IP asks the board once", N, false, true, Compile::LeavesStopped, &C::RunCommand,
+       {"compile", "timer on", "start", "poll"}, S},
       {"run after a failed compile", N, false, false, Compile::Fails, &C::RunCommand, {"compile"}, N},
       {"run without polling", S, true, false, Compile::None, &C::RunWithoutPollingCommand, {"timer off", "start"}, S},
       {"stop", R, true, false, Compile::None, &C::StopCommand, {"timer off", "stop program", "timer on"}, R},
       {"step over", S, true, false, Compile::None, &C::StepOverCommand, {"timer off", "step over", "timer on"}, S},
       {"step into", S, true, false, Compile::None, &C::StepIntoCommand, {"timer off", "step into", "timer on"}, S},
-      {"interrupts",
-       S,
-       true,
-       false,
-       Compile::None,
-       &C::ToggleInterruptsCommand,
-       {"timer off", "toggle interrupts", "timer on"},
-       S},
-      {"panes shown anew",
-       S,
-       true,
-       false,
-       Compile::None,
-       &C::RefreshPanesCommand,
-       {"timer off", "refresh", "timer on"},
-       S},
+      {"interrupts", S, true, false, Compile::None, &C::ToggleInterruptsCommand,
+       {"timer off", "toggle interrupts", "timer on"}, S},
+      {"panes shown anew", S, true, false, Compile::None, &C::RefreshPanesCommand,
+       {"timer off", "refresh", "timer on"}, S},
   };
+  // clang-format on
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     core.ArrangeDebugWindows(c.before);

@@ -19,8 +19,8 @@
 #include <fmt/format.h>
 
 #include "compcore/link/tcs/tcpmessage.h"
-#include "gui/ide_fixture.h"
 #include "gui/shell/status_bar.h"
+#include "gui/ide_fixture.h"
 #include "gui/simulated_board_fixture.h"
 
 // The debugger as a user meets it, on the simulated board: programs as users
