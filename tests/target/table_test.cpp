@@ -166,8 +166,8 @@ std::vector<ChecksCase> ChecksSample() {
         "first_program", "float_functions", "function_pointer_dispatch", "macros_and_conditionals", "printed_report",
         "ring_buffer", "sizeof_in_expressions", "sort_records", "string_tables", "strings_in_calls", "struct_arguments",
         "struct_results", "switch_state_machine", "variadic_calls",
-        // Those of the faults being mended, held to failing until they leave
-        // programs/PENDING.
+        // One construct a program, of faults mended and being mended (a
+        // pending one is held to failing).
         "bracket_in_literal_argument", "float_postfix_step", "macro_call_after_empty_line", "old_style_parameters",
         "one_byte_struct_values", "pointer_from_memory_indexed", "register_char_pointer", "sizeof_operand_with_code"})
     for (RuntimeChecks checks : {RuntimeChecks::kOn, RuntimeChecks::kOff})
