@@ -533,7 +533,10 @@ void FlushCachesAndPositions() {
 }
 
 // Where the program's extended-memory data goes: with its extended-memory
-// code, at that code's current address.
+// code, at that code's current address. Data kept apart from the code, from
+// a data base of its own, would need a setting that asks for it; nothing a
+// user sets (tsw.cfg, the option dialogs, a directive) does, so that branch
+// is not kept.
 uint32_t XmemDataPointer() {
   const EmitCache &xmem = *Caches().xmemCode;
   return xmem.AttachedOrigin() ? Addr24ToPhysical(xmem.Current()) : 0;
