@@ -168,11 +168,12 @@ uint16_t TypeCodeSize(TypeCode type) {
   return record ? record->size : 0;
 }
 
+uint16_t StackBytesOfType(TypeCode type) { return std::max(TypeCodeSize(type), kPushedWordBytes); }
+
 uint16_t ValueStorageSize(const ValueRecord &value) {
-  const uint16_t size = TypeCodeSize(value.type);
   if (value.storage == ValueStorage::kStackStruct && !value.HasLevel())
-    return std::max(size, kPushedWordBytes);
-  return size;
+    return StackBytesOfType(value.type);
+  return TypeCodeSize(value.type);
 }
 
 uint16_t ArrayDimensionProduct(const ValueRecord &value) {
@@ -202,6 +203,12 @@ uint16_t ArrayDimensionProduct(const ValueRecord &value) {
       return uint16_t(product * kPointerBytes);
     }
   }
+}
+
+uint16_t ObjectByteSize(const ValueRecord &value) {
+  ValueRecord pointer = value;
+  pointer.declarator = AddLevel(value.declarator, kLevelPointer);
+  return ArrayDimensionProduct(pointer);
 }
 
 uint16_t OperandByteSize(const ValueRecord &value, OperandSizeMode mode) {

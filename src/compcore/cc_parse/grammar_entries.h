@@ -41,6 +41,9 @@ TypeCode ParseBaseTypeOrTypedef();
 // The declarators of one declaration; the running frame offset of its
 // autos, or a kDeclared... result at top level.
 int16_t DeclareDeclarators(TypeCode baseType, int16_t storageClass, int level, bool implicitInt);
+// Enters the parameter the declarator state describes, with the
+// declaration's flags.
+void EnterParameter(TypeCode baseType, int16_t storageClass);
 // The line the declaration being parsed begins on.
 uint16_t DeclarationStartLine();
 // Consumes ";" or reports it missing (nothing when the rest of the line

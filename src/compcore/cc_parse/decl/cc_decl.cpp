@@ -268,11 +268,14 @@ SymbolRecord *DeclareParameter(TypeCode baseType, int16_t storageClass, int leve
     s.byteSize = kRegisterBytes;
     s.tooLarge = false;
   }
+  // An old-style parameter is entered once all are read, in the list's
+  // order.
   if (level == kLevelOldStyleParameters) {
-    if (!IsOldStyleParameterName(s.name)) {
+    if (!IsOldStyleParameterName(s.name))
       CompileError<kMsgNotAParameter>(s.name);
-      return nullptr;
-    }
+    else
+      HoldOldStyleParameter(baseType, storageClass);
+    return nullptr;
   }
   return AddSymbol(s.name, s.word, baseType, 0, storageClass, Dimensions());
 }
@@ -427,6 +430,13 @@ void DeclareOne(TypeCode baseType, int16_t storageClass, int level, int16_t &off
 } // namespace
 
 // ---- entries -----------------------------------------------------------------
+
+void EnterParameter(TypeCode baseType, int16_t storageClass) {
+  DeclaratorState &s = Declarator();
+  SymbolRecord *symbol = AddSymbol(s.name, s.word, baseType, 0, storageClass, Dimensions());
+  StoreDeclarationFlags(symbol, false, storageClass);
+  MarkConstObject(*symbol);
+}
 
 uint16_t DeclarationStartLine() { return State().startLine; }
 

@@ -139,9 +139,7 @@ uint16_t ValueByteSize(const ValueRecord &value) {
   // An address taken with & is a pointer, whatever level marks it.
   if (value.addressConstant)
     return kPointerBytes;
-  ValueRecord pointer = value;
-  pointer.declarator = AddLevel(value.declarator, kLevelPointer);
-  return ArrayDimensionProduct(pointer);
+  return ObjectByteSize(value);
 }
 
 // The operand of sizeof lends only its type: its code is taken back unless

@@ -59,7 +59,7 @@ void ReturnStructure(ValueRecord &value) {
   ValueRecord onStack = MakeValue(value.type, kLevelNone, ValueStorage::kAuto, true);
   onStack.value = uint32_t(-e.frameBase - depth);
   EmitStructCopy(result, onStack);
-  EmitStackAdjustAndTrack(int16_t(TypeCodeSize(value.type)));
+  EmitStackAdjustAndTrack(int16_t(StackBytesOfType(value.type)));
 }
 
 } // namespace
