@@ -3,53 +3,13 @@
 // and a string-literal pool too small for the program.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "runner/process.h"
-#include "support/tempdir.h"
+#include "kernel_program_compile.h"
 
 namespace tsw::target {
 namespace {
-
-namespace fs = std::filesystem;
-using tsw::testing::TempDir;
-
-const std::string kTswcc = TSW_TSWCC;
-const std::string kLibrary = TSW_Z180_LIBRARY;
-
-// Compiles `program` on a copy of the kernel for `cpu`, with `config` as the
-// tsw.cfg of the folder it runs in.
-ProcessOutcome Compile(const std::string &program, const std::string &cpu, const std::string &config = {}) {
-  TempDir dir;
-  const std::string kernel = dir / "SIMBIOS.C";
-  fs::copy_file(kLibrary + "/SIMBIOS.C", kernel);
-  if (!config.empty())
-    dir.Write("tsw.cfg", config);
-  return RunProcess({kTswcc, "-cpu", cpu, "-lib", kLibrary + "/LIB.DIR", "-bios", kernel, dir.Write("prog.c", program)},
-                    std::chrono::seconds(60), dir.path());
-}
-
-std::vector<std::string> Lines(const std::string &text) {
-  std::vector<std::string> lines;
-  for (size_t at = 0; at < text.size();) {
-    const size_t end = text.find('\n', at);
-    lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
-    at = end == std::string::npos ? text.size() : end + 1;
-  }
-  return lines;
-}
-
-// Each line of the output that holds `part`.
-std::vector<std::string> LinesWith(const std::string &output, const std::string &part) {
-  std::vector<std::string> found;
-  for (const std::string &line : Lines(output))
-    if (line.find(part) != std::string::npos)
-      found.push_back(line);
-  return found;
-}
 
 // A const base type is written in front of the type, a const pointer level
 // after its "*".
@@ -77,7 +37,7 @@ TEST(TswccMessages, TheTypesAWarningNamesKeepTheirConst) {
       {"cpp = p;", "WARNING: pointer levels differ: 'const char **' and 'char *'"},
   };
   for (const Case &c : cases) {
-    const ProcessOutcome outcome = Compile(declarations + "main()\n{\n  " + c.statement + "\n}\n", "z180");
+    const ProcessOutcome outcome = CompileOnKernel(declarations + "main()\n{\n  " + c.statement + "\n}\n", "z180");
     EXPECT_EQ(outcome.exitCode, 0) << c.statement << "\n" << outcome.output;
     const std::vector<std::string> warnings = LinesWith(outcome.output, "WARNING");
     ASSERT_EQ(warnings.size(), 1u) << c.statement << "\n" << outcome.output;
@@ -114,7 +74,7 @@ TEST(TswccMessages, AFullLiteralPoolIsOneErrorAndTheCompileGoesOn) {
                               "  h();\n"
                               "}\n";
   for (const std::string cpu : {"z180", "corvid"}) {
-    const ProcessOutcome outcome = Compile(program, cpu, "lit = 20\n");
+    const ProcessOutcome outcome = CompileOnKernel(program, cpu, "lit = 20\n");
     SCOPED_TRACE(cpu + "\n" + outcome.output);
     EXPECT_EQ(outcome.exitCode, 1);
     const std::vector<std::string> errors = LinesWith(outcome.output, "ERROR");

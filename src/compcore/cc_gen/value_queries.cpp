@@ -375,6 +375,10 @@ bool IsIntegralConstant(const ValueRecord &value) {
   return number == std::floor(number);
 }
 
+bool IsNullPointerConstant(const ValueRecord &value) {
+  return !value.HasLevel() && !value.symbol && IsIntegralConstant(value) && ConstantEquals(value, 0);
+}
+
 int32_t SmallConstantValue(const ValueRecord &value) {
   const int32_t n = int32_t(value.value);
   return n >= kSmallConstantLow && n <= kSmallConstantHigh ? n : 0;

@@ -83,6 +83,9 @@ private:
 
 bool ConstantEquals(const ValueRecord &value, double number);
 bool IsIntegralConstant(const ValueRecord &value);
+// A whole-number constant 0 of no symbol: the null pointer of every pointer
+// type, which no type check weighs.
+bool IsNullPointerConstant(const ValueRecord &value);
 // The constant when it lies in -128..125 (an 8-bit step or displacement
 // with room for the byte that follows it), else 0.
 int32_t SmallConstantValue(const ValueRecord &value);

@@ -32,7 +32,7 @@ enum : int {
 };
 
 // Results of DeclareDeclarators besides a running frame offset.
-enum : int16_t { kDeclaredFunction = 1, kDeclaredWithoutType = 2 };
+enum : int16_t { kDeclaredFunction = 1, kDeclaredWithoutType = 2, kDeclaredNothing = 3 };
 
 // The base type, or the type of a typedef name, which becomes the
 // declaration's typedef symbol; 0 (nothing consumed) when neither. Also

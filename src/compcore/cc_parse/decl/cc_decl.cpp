@@ -58,6 +58,29 @@ void DropRestOfLine() {
   State().lineDropped = true;
 }
 
+// What follows a word that declared nothing, up to and with its ';' on the
+// line, belongs to that declaration and would give only follow-on errors;
+// a ';' inside a literal ends nothing.
+void SkipRestOfDeclarationOnLine() {
+  SourceCursor &in = Cursor();
+  char quote = '\0';
+  while (const char c = in.Peek()) {
+    if (IsLeadByte(c) && in.PeekAhead(1)) {
+      in.Advance(2);
+      continue;
+    }
+    in.Advance(1);
+    if (quote == '\0' && c == ';')
+      return;
+    if (quote != '\0' && c == '\\' && in.Peek())
+      in.Advance(1);
+    else if (c == quote)
+      quote = '\0';
+    else if (quote == '\0' && (c == '"' || c == '\''))
+      quote = c;
+  }
+}
+
 // ---- qualifiers ----------------------------------------------------------
 
 // Words that only set or clear attribute bits of the declaration copy.
@@ -468,8 +491,10 @@ uint16_t ParseDeclaration(int level) {
     if (level == kLevelTop) {
       if (declared == kDeclaredFunction)
         return 1;
-      if (declared == kDeclaredWithoutType)
+      if (declared == kDeclaredNothing)
         return 0;
+      if (declared == kDeclaredWithoutType)
+        return 1;
       ExpectSemicolon();
       return 1;
     }
@@ -576,9 +601,21 @@ int16_t DeclareDeclarators(TypeCode baseType, int16_t storageClass, int level, b
       }
     }
     if (declarator == kNotFunction && implicitInt) {
-      CompileErrorAtLine<kMsgNoType>(wordLine, wordColumn);
-      if (CurrentSourceLine() != wordLine)
+      // Without a name nothing at the cursor is a declaration: the compile
+      // loop says so once.
+      if (Declarator().name.empty()) {
         RestoreInput(*beforeWord);
+        return kDeclaredNothing;
+      }
+      CompileErrorAtLine<kMsgNoType>(wordLine, wordColumn);
+      // When the suffix scan read on into the next line, only the word is
+      // passed over: the next line is an item of its own.
+      if (CurrentSourceLine() != wordLine) {
+        RestoreInput(*beforeWord);
+        SkipToken();
+      } else {
+        SkipRestOfDeclarationOnLine();
+      }
       return kDeclaredWithoutType;
     }
     int16_t adjusted = AdjustClass(storageClass, level);

@@ -279,9 +279,7 @@ void CompileAssignment(ValueRecord &destination, const std::string &op, bool val
     CompileBinaryStep(op.c_str(), CompileRightHandSide, r, node);
   }
 
-  // A constant 0 is the null pointer of every pointer type.
-  const bool nullPointer = d.HasLevel() && !r.HasLevel() && IsIntegralConstant(r) && ConstantEquals(r, 0);
-  if (!nullPointer)
+  if (!(d.HasLevel() && IsNullPointerConstant(r)))
     ReportTypeMismatch(TypeCompatibility(d.type, r.type, d.declarator, r.declarator), d, r);
   CheckCofunctionSource(r);
 
