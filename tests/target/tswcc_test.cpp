@@ -177,6 +177,34 @@ TEST_F(TswccTest, AFailedCompileLeavesNoOutputsOfAnEarlierOne) {
   EXPECT_FALSE(std::filesystem::exists(dir / "my.proj/prog.rom"));
 }
 
+// A statement whose code runs into the end of its origin is compiled once
+// more where the origin that follows it resumes: what its first attempt
+// reported goes with that attempt, and each warning is listed once. The
+// loop's head is longer than the origin's reserve, and the statements ahead
+// of it move it across the origin's end one statement at a time.
+TEST_F(TswccTest, AStatementCompiledAgainInTheFollowingOriginReportsOnce) {
+  const std::string library = TSW_Z180_LIBRARY;
+  const std::string kernel = dir / "SIMBIOS.C";
+  std::filesystem::copy_file(library + "/SIMBIOS.C", kernel);
+  for (int statements = 40; statements <= 80; ++statements) {
+    std::string program = "#nodebug\nint a;\nint *pp;\nvoid f(void);\nvoid main(void) { f(); }\n"
+                          "#rcodorg small 0 0xA000 0x200 apply\n#rcodorg more 0 0xB000 0x1000 follows small\n"
+                          "void f(void) {\n";
+    for (int i = 0; i < statements; ++i)
+      program += "  a = " + std::to_string(i) + ";\n";
+    program += "  while ((a = pp) + a * a * a * a * a * a * a * a * a * a * a * a * a * a) {\n"
+               "    a = 1;\n  }\n}\n";
+    const ProcessOutcome outcome =
+        Run({"-cpu", "corvid", "-lib", library + "/LIB.DIR", "-bios", kernel, dir.Write("prog.c", program)});
+    ASSERT_EQ(outcome.exitCode, 0) << statements << " statements:\n" << outcome.output;
+    const std::string warning = "prog.c:" + std::to_string(9 + statements) + ":17: ";
+    size_t count = 0;
+    for (size_t at = outcome.output.find(warning); at != std::string::npos; at = outcome.output.find(warning, at + 1))
+      ++count;
+    EXPECT_EQ(count, 1u) << statements << " statements:\n" << outcome.output;
+  }
+}
+
 // The part files an earlier compile cut from its image go with a failed
 // compile too, but for one marked read-only; a file that only bears the
 // name a next part would have (another program's image) stays.

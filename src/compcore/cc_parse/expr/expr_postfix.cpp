@@ -228,7 +228,10 @@ void CompileSubscript(ValueRecord &value, AST *indexNode) {
   uint16_t bound = 0;
   const bool bounded = KnownBound(value, bound);
   // The base may be in the registers the index needs: it is pushed then.
-  CachePrimaryRegister(value, value.IsLvalue());
+  // An array's address is its value and is pushed as it is; a pointer
+  // whose own address is held (an element or member read from memory) is
+  // read first, so that the index is added to the pointer.
+  CachePrimaryRegister(value, value.IsLvalue() && value.Level() == kLevelArray);
   CompileExpressionList(index, true, indexNode);
   if (bounded) {
     value.addressSafe = 1;
