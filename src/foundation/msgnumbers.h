@@ -558,6 +558,10 @@ inline constexpr unsigned kMsgOutputNotRegular = 5274;  // "Cannot write '%s': i
 inline constexpr unsigned kMsgLibraryHoldsNoModule = 3036; // "library %s holds no module: nothing of it can be used"
 inline constexpr unsigned kMsgKernelDefinesNothing = 2154; // "the kernel %s defines none of the symbols..."
 inline constexpr unsigned kMsgKernelLacksStartupSymbol = 2155; // "the kernel %s does not define %s, which..."
+// tsw.cfg: a value its compile cannot take, and the options an options
+// dialog changed that could not be written there.
+inline constexpr unsigned kMsgConfigValueRefused = 2180; // "the value of '%s' in tsw.cfg is out of range"
+inline constexpr unsigned kMsgConfigNotSaved = 5300;     // "%s The changed compiler options hold ... not saved."
 // Start-up on a serial port without the loader files, in the status bar:
 // the setting that names the missing file, and the file.
 inline constexpr unsigned kMsgNoLoaderNoBoard = 5266; // "No board was looked for: the loader file of the setting %s ..."

@@ -360,5 +360,61 @@ TEST(TswccBadInput, EachOutputThatIsNoRegularFileIsRefusedByName) {
   }
 }
 
+// A tsw.cfg the compile cannot take (a pipe, one past its size, a value out
+// of range) is said, at its place, whichever pass reads it, the kernel's or
+// the program's: the compile does not run on the defaults in its place, it
+// fails and leaves no image. Mended, the same command compiles.
+TEST(TswccBadInput, EachTswCfgTheCompileCannotTakeIsSaidWhicheverPassReadsIt) {
+  struct Case {
+    const char *name;
+    std::function<void(const std::string &path)> make;
+    std::string said; // "%" the file's path
+  };
+  const Case cases[] = {
+      {"a pipe", [](const std::string &path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); },
+       "%:1:1: tsw.cfg: ERROR: cannot read %: it is not a regular file"},
+      {"a file past its size",
+       [](const std::string &path) {
+         std::ofstream(path) << "stack = 1\n";
+         fs::resize_file(path, 1024 * 1024 + 1);
+       },
+       "%:1:1: tsw.cfg: ERROR: cannot read %: the file is too large"},
+      {"a value out of range", [](const std::string &path) { std::ofstream(path) << "stack = 1\nwarn = 99999\n"; },
+       "%:2:1: tsw.cfg: ERROR: the value of 'warn' in tsw.cfg is out of range"},
+  };
+  for (const bool kernelFirst : {true, false}) {
+    for (const Case &c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (kernelFirst ? ", the kernel compiled first" : ", the kernel alone"));
+      TempDir dir;
+      const std::string program = dir.Write("prog.c", kPrintLoop);
+      const std::string kernel = dir / "SIMBIOS.C";
+      fs::copy_file(kLibrary + "/SIMBIOS.C", kernel);
+      const std::string config = dir / "tsw.cfg";
+      c.make(config);
+      const std::vector<std::string> command =
+          kernelFirst ? std::vector<std::string>{kTswcc, "-lib", kLibrary + "/LIB.DIR", "-bios", kernel, program}
+                      : std::vector<std::string>{kTswcc, "-lib", kLibrary + "/LIB.DIR", "-kernel", kernel};
+      const ProcessOutcome outcome = RunProcess(command, std::chrono::seconds(20), dir.path());
+      ASSERT_TRUE(outcome.started);
+      ASSERT_FALSE(outcome.timedOut);
+      EXPECT_EQ(outcome.exitCode, 1) << outcome.output;
+      std::string said = c.said;
+      for (size_t at; (at = said.find('%')) != std::string::npos;)
+        said.replace(at, 1, config);
+      EXPECT_EQ(Occurrences(outcome.output, said), 1u) << said << "\n" << outcome.output;
+      std::string stray;
+      EXPECT_TRUE(EveryLineIsPlaced(outcome.output, stray)) << stray;
+      for (const char *output : {"prog.bin", "prog.hex", "prog.map", "SIMBIOS.bin", "SIMBIOS.map"})
+        EXPECT_FALSE(fs::exists(dir / output)) << output;
+
+      fs::remove(config);
+      std::ofstream(config) << "stack = 1\n";
+      const ProcessOutcome mended = RunProcess(command, std::chrono::seconds(20), dir.path());
+      EXPECT_EQ(mended.exitCode, 0) << mended.output;
+      EXPECT_EQ(fs::exists(dir / "prog.map"), kernelFirst);
+    }
+  }
+}
+
 } // namespace
 } // namespace tsw::target
