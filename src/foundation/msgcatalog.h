@@ -461,6 +461,7 @@ inline constexpr MessageSignature kMessageSignatures[] = {
     {2154, U::kCompileError, {A::kText}},
     {2155, U::kCompileError, {A::kText, A::kText}},
     {2180, U::kCompileError, {A::kText}},
+    {2181, U::kCompileError, {}},
     {3000, U::kTrivialWarning, {}},
     {3002, U::kTrivialWarning, {}},
     {3005, U::kTrivialWarning, {}},

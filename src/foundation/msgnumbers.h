@@ -562,6 +562,8 @@ inline constexpr unsigned kMsgKernelLacksStartupSymbol = 2155; // "the kernel %s
 // dialog changed that could not be written there.
 inline constexpr unsigned kMsgConfigValueRefused = 2180; // "the value of '%s' in tsw.cfg is out of range"
 inline constexpr unsigned kMsgConfigNotSaved = 5300;     // "%s The changed compiler options hold ... not saved."
+// A declaration where the dialect takes only statements.
+inline constexpr unsigned kMsgDeclarationAmongStatements = 2181; // "declarations stand only at the start of..."
 // Start-up on a serial port without the loader files, in the status bar:
 // the setting that names the missing file, and the file.
 inline constexpr unsigned kMsgNoLoaderNoBoard = 5266; // "No board was looked for: the loader file of the setting %s ..."

@@ -141,6 +141,11 @@ TEST(TswccBadInput, EachEndsInANumberedErrorWhereItBelongs) {
        {"@:65535:1: ", "file longer than 65535 lines"}},
       {"an error past column 255", InMain("r = " + Repeat(" ", kWideColumn) + "1 + ;"), Setup::kProgram, {"@:1:3"}},
       {"an empty file", "", Setup::kProgram, {"@:1:1: ", "no main() function"}},
+      {"a declaration at the start of an inner block",
+       "main()\n{\n  int i, n;\n  n = 0;\n  for (i = 0; i < 8; i++) {\n    int square;\n    square = i * i;\n"
+       "    n = n + square;\n  }\n}\n",
+       Setup::kProgram,
+       {"@:6:5: ", "declarations stand only at the start of a function's body"}},
       {"a zero byte between two statements",
        InMain("r = 1;" + std::string(1, '\0') + " no_such_symbol = 2;"),
        Setup::kProgram,
@@ -237,7 +242,7 @@ TEST(TswccBadInput, EachEndsInANumberedErrorWhereItBelongs) {
 // spoil one of them.
 TEST(TswccBadInput, EachFileThatCannotBeReadIsNamedWithTheReason) {
   namespace fs = std::filesystem;
-  enum class Spoil { kLibrary, kDefaultHeaderMissing, kImport, kKernel };
+  enum class Spoil { kLibrary, kDefaultHeader, kDefaultHeaderMissing, kImport, kKernel };
   struct Case {
     const char *name;
     Spoil spoil;
@@ -266,6 +271,11 @@ TEST(TswccBadInput, EachFileThatCannotBeReadIsNamedWithTheReason) {
       {"an empty library", Spoil::kLibrary, text(""), {"DEFAULT.H:", "library % holds no module"}},
       {"a library of random bytes", Spoil::kLibrary, text(noise), {"DEFAULT.H:", "library % holds no module"}},
       {"no default header", Spoil::kDefaultHeaderMissing, {}, {"@:1:1: ", "cannot read %: there is no such file"}},
+      {"an empty default header", Spoil::kDefaultHeader, text(""), {"@:1:1: ", "library % holds no module"}},
+      {"a default header of random bytes",
+       Spoil::kDefaultHeader,
+       text(noise),
+       {"@:1:1: ", "library % holds no module"}},
       {"an import that is a pipe", Spoil::kImport, pipe, {"@:1:", "cannot read %: it is not a regular file"}},
       {"a kernel that is a pipe", Spoil::kKernel, pipe, {"SIMBIOS.C:1:1: ", "cannot read %: it is not a regular file"}},
   };
@@ -283,6 +293,7 @@ TEST(TswccBadInput, EachFileThatCannotBeReadIsNamedWithTheReason) {
     std::string spoilt;
     switch (c.spoil) {
     case Spoil::kLibrary: spoilt = dir / "STDIO.LIB"; break;
+    case Spoil::kDefaultHeader:
     case Spoil::kDefaultHeaderMissing: spoilt = dir / "DEFAULT.H"; break;
     case Spoil::kImport: spoilt = dir / "DATA.BIN"; break;
     case Spoil::kKernel: spoilt = dir / "SIMBIOS.C"; break;

@@ -400,15 +400,20 @@ bool CompileProgramText(const std::string &programPath, bool biosCompile, uint16
 // module it pulled in, would be a call to address 0 on the board: the
 // compile fails naming it at its declaration. After other errors a missing
 // definition is most likely one of theirs, so nothing more is said then.
+// Names left undefined after a default header that held no module are
+// most likely the library's it should have made known: it is named.
 bool GlobalLabelsAllDefined() {
   if (CompileErrorCount() != 0)
     return true;
+  bool listed = true;
   try {
     ReportUndefinedGlobalLabels();
   } catch (const xCCErrOvflo &) {
-    return false;
+    listed = false;
   }
-  return true;
+  if (CompileErrorCount() != 0 && !EmptyDefaultHeader().empty())
+    RaiseWarningAt(1, 1, 1, DiagnosticText(FormatMessage<kMsgLibraryHoldsNoModule>(EmptyDefaultHeader())));
+  return listed;
 }
 
 // A name the BIOS declared or referenced for a place in the program gets

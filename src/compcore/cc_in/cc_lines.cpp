@@ -255,6 +255,8 @@ struct StackItem {
 
 struct LineSources {
   int state = kPrologueState;
+  // The default header of this compile when it held no module.
+  std::string emptyDefaultHeader;
   uint16_t prologue = 0;
   PrologueSettings settings;
   Program program;
@@ -503,6 +505,7 @@ void ResetLineSources(const PrologueSettings &settings) {
   PopAllLineSources();
   LineSources &s = State();
   s.settings = settings;
+  s.emptyDefaultHeader.clear();
   s.state = kPrologueState;
   s.prologue = kProloguePasses;
   s.currentLine = 0;
@@ -604,9 +607,13 @@ void PushLibraryHeaders(const std::string &given) {
   }
   // A library used by name of which nothing can be taken: a name the
   // program wanted from it would only be reported undefined, without the
-  // library. The default header may be empty.
-  if (headers.empty() && !prologue) {
-    CompileWarningSerious<kMsgLibraryHoldsNoModule>(path);
+  // library. The default header may hold nothing (a program that brings
+  // all it calls), but it is kept, to be named if names stay undefined.
+  if (headers.empty()) {
+    if (prologue)
+      s.emptyDefaultHeader = path;
+    else
+      CompileWarningSerious<kMsgLibraryHoldsNoModule>(path);
     return;
   }
   auto item = std::make_unique<StackItem>();
@@ -618,6 +625,8 @@ void PushLibraryHeaders(const std::string &given) {
   s.state = kStackState;
   s.stack.back()->thread.Begin(std::move(headers));
 }
+
+const std::string &EmptyDefaultHeader() { return State().emptyDefaultHeader; }
 
 void PopLineSource() {
   LineSources &s = State();
