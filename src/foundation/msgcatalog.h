@@ -128,7 +128,7 @@ inline constexpr MessageSignature kMessageSignatures[] = {
     {499, U::kCompileError, {}},
     {501, U::kCompileError, {}},
     {503, U::kCompileError, {A::kInt}},
-    {510, U::kMessageBox, {}},
+    {510, U::kMessageBox, {A::kText, A::kInt, A::kText}},
     {514, U::kMessageBox, {}},
     {515, U::kMessageBox, {}},
     {516, U::kMessageBox, {}},

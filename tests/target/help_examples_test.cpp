@@ -95,5 +95,47 @@ TEST(HelpExamples, TheInlineAssemblersExampleDoublesItsArgument) {
   EXPECT_EQ((*bytes)[0] | (*bytes)[1] << 8, 42);
 }
 
+// What the message helps tell the user to change in tsw.cfg mends the
+// compile: each program fails with its message on the first settings, and
+// compiles once the help's change is made.
+TEST(HelpExamples, TheSettingsTheMessageHelpsNameMendTheCompile) {
+  const std::string library = TSW_Z180_LIBRARY;
+  std::string bigExtendedCode = "#memmap xmem\nint g[10];\n";
+  for (int i = 0; i < 700; ++i)
+    bigExtendedCode += "int f" + std::to_string(i) +
+                       "(int a) { g[1] = a * 3 + g[2] * g[3] - g[4] / (a + 1); g[5] = g[6] + g[7] * a;"
+                       " g[8] = g[9] - a * g[0]; return g[1] + g[5] + g[8]; }\n";
+  bigExtendedCode += "main() { f0(1); }\n";
+  const std::string printing = "main()\n{\n  printf(\"a fairly long line of text to print\\n\");\n}\n";
+  struct Case {
+    const char *message;
+    std::string program;
+    std::string failing; // tsw.cfg
+    std::string mended;
+  };
+  const Case cases[] = {
+      // Memory Map: "Configure the RAM automatically" off, RAM end raised.
+      {"extended-memory code segment full", bigExtendedCode, "", "ramcfg = 0\nrame = c0\n"},
+      {"string literal pool full", printing, "lit = 20\n", "lit = 2000\n"},
+      {"symbol table full", printing, "sym = 60\n", "sym = 4000\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.message);
+    TempDir dir;
+    fs::copy_file(library + "/SIMBIOS.C", dir / "SIMBIOS.C");
+    const std::string program = dir.Write("prog.c", c.program);
+    const auto compile = [&](const std::string &config) {
+      dir.Write("tsw.cfg", config);
+      return RunProcess({TSW_TSWCC, "-lib", library + "/LIB.DIR", "-bios", dir / "SIMBIOS.C", program},
+                        std::chrono::seconds(60), dir.path());
+    };
+    const ProcessOutcome failing = compile(c.failing);
+    EXPECT_EQ(failing.exitCode, 1);
+    EXPECT_NE(failing.output.find(c.message), std::string::npos) << failing.output.substr(0, 2000);
+    const ProcessOutcome mended = compile(c.mended);
+    EXPECT_EQ(mended.exitCode, 0) << mended.output.substr(0, 2000);
+  }
+}
+
 } // namespace
 } // namespace tsw::target

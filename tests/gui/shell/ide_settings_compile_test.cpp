@@ -430,6 +430,37 @@ TEST_F(IdeSettings, ALibraryThatCannotBeReadIsNamedByTheCompileAndTheStartGoesOn
   }
 }
 
+// An image an earlier compile left marked read-only is not written over:
+// Compile without a Board fails, a box names the file and the reason, and
+// no other output stays beside it to pass for the program.
+TEST_F(IdeSettings, AnImageMarkedReadOnlyFailsTheCompileByName) {
+  namespace fs = std::filesystem;
+  const std::string program = sources.Write("print.c", kPrintingProgram);
+  const std::string image = sources / "print.bin";
+  std::string report;
+  Run({program}, [&](tswApp &app) {
+    CompileWithoutABoard(app);
+    ASSERT_TRUE(fs::exists(image));
+    fs::permissions(image, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    CompileWithoutABoard(app);
+    report = CompileReport();
+  });
+  const std::vector<std::string> boxes = BoxTexts();
+  EXPECT_EQ(std::ranges::count_if(boxes,
+                                  [&](const std::string &box) {
+                                    return box.find("Cannot write '" + image + "': the file is read-only.") !=
+                                           std::string::npos;
+                                  }),
+            1)
+      << ::testing::PrintToString(boxes);
+  EXPECT_TRUE(report.starts_with("The compile failed")) << report;
+  for (const char *output : {"print.hex", "print.map", "print.brk"})
+    EXPECT_FALSE(fs::exists(sources / output)) << output;
+  EXPECT_TRUE(fs::exists(image));
+  fs::permissions(image, fs::perms::owner_write, fs::perm_options::add);
+}
+
 // ---- tsw.cfg ------------------------------------------------------------------
 
 // A program whose map shows the checks it was compiled with: the index
