@@ -396,6 +396,16 @@ bool CompileProgramText(const std::string &programPath, bool biosCompile, uint16
   return ranToEnd;
 }
 
+// A check after the program text; false when its messages filled the list.
+bool RanWithinListLimits(void (*check)()) {
+  try {
+    check();
+  } catch (const xCCErrOvflo &) {
+    return false;
+  }
+  return true;
+}
+
 // A name used but defined nowhere, neither by the program nor by a library
 // module it pulled in, would be a call to address 0 on the board: the
 // compile fails naming it at its declaration. After other errors a missing
@@ -405,12 +415,7 @@ bool CompileProgramText(const std::string &programPath, bool biosCompile, uint16
 bool GlobalLabelsAllDefined() {
   if (CompileErrorCount() != 0)
     return true;
-  bool listed = true;
-  try {
-    ReportUndefinedGlobalLabels();
-  } catch (const xCCErrOvflo &) {
-    listed = false;
-  }
+  const bool listed = RanWithinListLimits(ReportUndefinedGlobalLabels);
   if (CompileErrorCount() != 0 && !EmptyDefaultHeader().empty())
     RaiseWarningAt(1, 1, 1, DiagnosticText(FormatMessage<kMsgLibraryHoldsNoModule>(EmptyDefaultHeader())));
   return listed;
@@ -523,7 +528,10 @@ void FlushCachesAndPositions() {
 }
 
 // Where the program's extended-memory data goes: with its extended-memory
-// code, at that code's current address.
+// code, at that code's current address. Data kept apart from the code, from
+// a data base of its own, would need a setting that asks for it; nothing a
+// user sets (tsw.cfg, the option dialogs, a directive) does, so that branch
+// is not kept.
 uint32_t XmemDataPointer() {
   const EmitCache &xmem = *Caches().xmemCode;
   return xmem.AttachedOrigin() ? Addr24ToPhysical(xmem.Current()) : 0;
@@ -1147,6 +1155,9 @@ uint16_t CompileProgramToOutputs(const std::string &programPath, uint16_t mode) 
       // not at the last library line read.
       SetErrorFileName(programPath, 1);
       PlaceInputAfterText(std::max<uint16_t>(ProgramLastLine(), 1));
+      // Overlapping origins are told once every directive has been read.
+      if (ranToEnd)
+        ranToEnd = RanWithinListLimits(CheckOriginOverlaps);
       if (ranToEnd && bios) {
         EndBiosText();
         ExportBiosLabels();
