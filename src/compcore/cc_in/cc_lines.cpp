@@ -609,13 +609,12 @@ void PushLibraryHeaders(const std::string &given) {
   // program wanted from it would only be reported undefined, without the
   // library. The default header may hold nothing (a program that brings
   // all it calls), but it is kept, to be named if names stay undefined.
-  if (headers.empty()) {
-    if (prologue)
-      s.emptyDefaultHeader = path;
-    else
-      CompileWarningSerious<kMsgLibraryHoldsNoModule>(path);
+  if (headers.empty() && !prologue) {
+    CompileWarningSerious<kMsgLibraryHoldsNoModule>(path);
     return;
   }
+  if (headers.empty())
+    s.emptyDefaultHeader = path;
   auto item = std::make_unique<StackItem>();
   item->savedState = s.state;
   item->savedLine = s.currentLine;
