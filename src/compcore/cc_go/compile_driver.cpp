@@ -403,20 +403,21 @@ bool CompileProgramText(const std::string &programPath, bool biosCompile, uint16
   return ranToEnd;
 }
 
-// A name used but defined nowhere, neither by the program nor by a library
-// module it pulled in, would be a call to address 0 on the board: the
-// compile fails naming it at its declaration. After other errors a missing
-// definition is most likely one of theirs, so nothing more is said then.
-bool GlobalLabelsAllDefined() {
-  if (CompileErrorCount() != 0)
-    return true;
+// A check after the program text; false when its messages filled the list.
+bool RanWithinListLimits(void (*check)()) {
   try {
-    ReportUndefinedGlobalLabels();
+    check();
   } catch (const xCCErrOvflo &) {
     return false;
   }
   return true;
 }
+
+// A name used but defined nowhere, neither by the program nor by a library
+// module it pulled in, would be a call to address 0 on the board: the
+// compile fails naming it at its declaration. After other errors a missing
+// definition is most likely one of theirs, so nothing more is said then.
+bool GlobalLabelsAllDefined() { return CompileErrorCount() != 0 || RanWithinListLimits(ReportUndefinedGlobalLabels); }
 
 // A name the BIOS declared or referenced for a place in the program gets
 // that place: its label, and the symbol's address when it declared one.
@@ -525,7 +526,10 @@ void FlushCachesAndPositions() {
 }
 
 // Where the program's extended-memory data goes: with its extended-memory
-// code, at that code's current address.
+// code, at that code's current address. Data kept apart from the code, from
+// a data base of its own, would need a setting that asks for it; nothing a
+// user sets (tsw.cfg, the option dialogs, a directive) does, so that branch
+// is not kept.
 uint32_t XmemDataPointer() {
   const EmitCache &xmem = *Caches().xmemCode;
   return xmem.AttachedOrigin() ? Addr24ToPhysical(xmem.Current()) : 0;
@@ -1126,6 +1130,9 @@ uint16_t CompileProgramToOutputs(const std::string &programPath, uint16_t mode) 
       // not at the last library line read.
       SetErrorFileName(programPath, 1);
       PlaceInputAfterText(std::max<uint16_t>(ProgramLastLine(), 1));
+      // Overlapping origins are told once every directive has been read.
+      if (ranToEnd)
+        ranToEnd = RanWithinListLimits(CheckOriginOverlaps);
       if (ranToEnd && bios) {
         EndBiosText();
         ExportBiosLabels();

@@ -80,6 +80,19 @@ void Apply(const std::vector<Rect> &rects, const QList<QMdiSubWindow *> &childre
   }
 }
 
+// What Add Watch proposes from a frame's pane: the selection when it lies
+// within one line, else the word at the caret.
+std::string WatchProposal(QMdiSubWindow *child) {
+  auto *frame = dynamic_cast<cFrame *>(child);
+  auto *shown = frame && frame->Pane() ? dynamic_cast<gui::cTextWidget *>(frame->Pane()->Widget()) : nullptr;
+  if (!shown)
+    return {};
+  gui::cTextDisplay &pane = shown->Model();
+  if (std::optional<std::string> selected = pane.GetSelectionText())
+    return *selected;
+  return pane.WordAt(pane.GetCursor()).value_or("");
+}
+
 } // namespace
 
 void BoardEngine::SetLinkRunState(int state) { tsw::SetLinkRunState(uint16_t(state)); }
@@ -246,14 +259,16 @@ void cMainWindow::RegisterCommands() {
   add(cmd::kAddWatch, [this, watchPane] {
     if (!module_)
       return;
+    // Taken first: the pane loses its selection with the focus.
+    const std::string proposed = WatchProposal(currentSubWindow());
+    const ExecutionMarker &stop = ExecutionMarkerInUse();
+    if (stop.marked)
+      if (auto *editor = dynamic_cast<cEditFrame *>(FindEditFrameByName(Shell().editorFrames, stop.file)))
+        BringEditorForward(editor, PanesInFrontOf(editor));
     ShowPane(DebugPane::Watch);
     cWatchPane *pane = watchPane();
     if (!pane)
       return;
-    std::string proposed;
-    if (auto *frame = dynamic_cast<cEditFrame *>(activeSubWindow()))
-      if (auto *edit = dynamic_cast<cTextEdit *>(frame->View()))
-        proposed = edit->Core().GetSelectionText().value_or("");
     const bool tcp = settings_.comm.useTcp;
     auto listChanged = [tcp] {
       if (tcp)

@@ -110,6 +110,19 @@ void TakeMember(ValueRecord &value, const SymbolRecord &member, bool objectModif
   value.SetModifiable(objectModifiable && (member.flagsB & kFlagsBModifiable));
 }
 
+// What a structure's misspelt member stands for once it is reported: an int
+// at the structure's start, so that the expression around it goes on as it
+// would with a member and raises nothing more for it.
+const SymbolRecord &MissingMember() {
+  static const SymbolRecord standIn = [] {
+    SymbolRecord member;
+    member.type = BasicType::kInt;
+    member.flagsB = kFlagsBModifiable;
+    return member;
+  }();
+  return standIn;
+}
+
 // The member offset added to an address held in HL, by code.
 void AddOffsetInRegister(ValueRecord &value, uint16_t offset) {
   if (offset == 0)
@@ -269,7 +282,9 @@ void CompileMember(ValueRecord &value, bool throughPointer) {
     CompileError<kMsgNoSuchMember>();
     if (name.empty())
       SkipToken();
-    return;
+    if (!structure)
+      return;
+    member = &MissingMember();
   }
   const uint16_t offset = member->definition;
   // A member of a const structure is const; what a pointer reaches is not.
