@@ -1,5 +1,6 @@
 #include "compcore/cc_parse/expr/expr_strings.h"
 
+#include "compcore/cc_gen/code_state.h"
 #include "compcore/cc_gen/function_tail.h"
 #include "compcore/cc_gen/output_target.h"
 #include "compcore/cc_gen/value_queries.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace tsw {
 
@@ -24,6 +26,8 @@ constexpr uint32_t kDefaultPoolBytes = 15000;
 
 struct StringState {
   LiteralPoolLimits pool;
+  // Whether the pool-full report stood at each statement save point.
+  std::vector<bool> fullReportedAtSavePoints;
   std::vector<char> scratch = std::vector<char>(kScratchBytes);
   // The scratch buffer shrinks after a long literal; the text callers read
   // after it must not go with it.
@@ -92,6 +96,20 @@ void ResetStringPool(uint32_t capacity) {
   State().pool.capacity = capacity;
   State().pool.fullReported = false;
   FunctionStringPool() = {};
+}
+
+void RegisterStringPoolCodeState() {
+  State().fullReportedAtSavePoints.clear();
+  RegisterCodeStateParticipant({CodeStateSide::kStatement,
+                                [] { State().fullReportedAtSavePoints.push_back(State().pool.fullReported); },
+                                [] {
+                                  if (!State().fullReportedAtSavePoints.empty())
+                                    State().pool.fullReported = State().fullReportedAtSavePoints.back();
+                                },
+                                [] {
+                                  if (!State().fullReportedAtSavePoints.empty())
+                                    State().fullReportedAtSavePoints.pop_back();
+                                }});
 }
 
 char *ReadDelimitedText(char *buffer, uint16_t size, char delimiter) {

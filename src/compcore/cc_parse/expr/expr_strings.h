@@ -22,6 +22,12 @@ struct LiteralPoolLimits {
 LiteralPoolLimits &LiteralPool();
 // Empties the pool for a compile, `capacity` bytes large.
 void ResetStringPool(uint32_t capacity);
+// Makes the pool's state a participant of the statement snapshot: a
+// statement compiled again in the following origin reports a full pool
+// again, as the report of its first attempt went with that attempt. Once
+// per reset of the code-state module.
+void RegisterStringPoolCodeState();
+
 // Back to program start: no literal read, the pool of the default size.
 void ResetStringLiterals();
 
