@@ -619,6 +619,7 @@ inline constexpr MessageSignature kMessageSignatures[] = {
     {5273, U::kMessageBox, {A::kText}},
     {5274, U::kMessageBox, {A::kText}},
     {5290, U::kMessageBox, {A::kText, A::kInt, A::kText}},
+    {5340, U::kUiText, {}},
     {11040, U::kExceptionText, {}},
     {11041, U::kExceptionText, {}},
     {11042, U::kExceptionText, {}},

@@ -539,6 +539,7 @@ inline constexpr unsigned kMsgHelpContents = 5262; // "Contents"
 // A file read only in part: its editor's title and the status bar.
 inline constexpr unsigned kMsgCutShortTitle = 5263; // "%s (read-only: more than 10000 lines, not all read)"
 inline constexpr unsigned kMsgStatReadOnly = 5264;  // "Read only"
+inline constexpr unsigned kMsgStatStoppedByInstruction = 5340; // "Stopped: F8/F7 step instructions"
 // A cold load whose file is missing: the file, the setting, its section
 // and the settings file.
 inline constexpr unsigned kMsgLoaderSetting = 5265; // "Cannot open the loader file '%s'. ... %s, section [%s] of %s."

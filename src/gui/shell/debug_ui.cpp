@@ -37,9 +37,10 @@ cEditFrame *ShellDebugUi::FindFrame(const std::string &file) const {
   return nullptr;
 }
 
-// The panes the user sees stay in view: a stop comes forward over the
-// other editors, not over them.
-void ShellDebugUi::Activate(cEditFrame &frame) { window_.BringEditorForward(&frame, window_.PanesInFrontOf(&frame)); }
+// A stop comes forward over the other editors, not over the panes: those
+// in front stay there, and every debugger pane comes in front, as the stop
+// is what they show.
+void ShellDebugUi::Activate(cEditFrame &frame) { window_.BringEditorForward(&frame, window_.PanesOfAStop(&frame)); }
 
 bool ShellDebugUi::OpenEditor(const std::string &file) {
   if (cEditFrame *frame = FindFrame(file)) {
@@ -48,7 +49,7 @@ bool ShellDebugUi::OpenEditor(const std::string &file) {
   }
   // A stop in a file that is not open opens it; one that cannot be read
   // leaves the stop unmarked rather than ending debugging.
-  const QList<QMdiSubWindow *> panes = window_.PanesInFrontOf(nullptr);
+  const QList<QMdiSubWindow *> panes = window_.PanesOfAStop(nullptr);
   try {
     window_.BringEditorForward(window_.OpenFile(file), panes);
     return true;

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QStyle>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <fmt/format.h>
@@ -547,6 +548,16 @@ QList<QMdiSubWindow *> cMainWindow::PanesInFrontOf(const QMdiSubWindow *editor) 
   return panes;
 }
 
+QList<QMdiSubWindow *> cMainWindow::PanesOfAStop(const QMdiSubWindow *editor) const {
+  const QList<QMdiSubWindow *> inFront = PanesInFrontOf(editor);
+  QList<QMdiSubWindow *> panes;
+  for (QMdiSubWindow *frame : subWindowList(QMdiArea::StackingOrder))
+    if (inFront.contains(frame) ||
+        (std::find(panes_.begin(), panes_.end(), frame) != panes_.end() && frame->isVisible() && !frame->isMinimized()))
+      panes.push_back(frame);
+  return panes;
+}
+
 void cMainWindow::BringEditorForward(QMdiSubWindow *editor, const QList<QMdiSubWindow *> &panes) {
   BringToFront(editor);
   for (QMdiSubWindow *pane : panes)
@@ -684,6 +695,7 @@ void cMainWindow::FrameClosed() {
   for (size_t i = 0; i < panes_.size(); ++i)
     if (!PaneRecord(DebugPane(i)).open)
       panes_[i] = nullptr;
+  ShowStepKind();
   if (!program) {
     if (core_.Debugging())
       core_.ArrangeDebugWindows(RunState::NotDebugging);
@@ -760,9 +772,42 @@ void cMainWindow::KeepInside(QMdiSubWindow &frame) {
 
 QMdiSubWindow *cMainWindow::ShowPane(DebugPane pane) {
   QMdiSubWindow *&frame = panes_[size_t(pane)];
-  if (!frame)
+  if (!frame) {
     frame = MakePaneFrame(kDebugPaneFrames[size_t(pane)], PaneRecord(pane));
+    ShowStepKind();
+  }
   return frame;
+}
+
+void cMainWindow::ReopenPane(DebugPane pane) {
+  ShowPane(pane);
+  StandPanesWhereSeen();
+}
+
+void cMainWindow::StandPanesWhereSeen() {
+  QList<QMdiSubWindow *> frames;
+  std::vector<Rect> rects;
+  for (QMdiSubWindow *frame : subWindowList(QMdiArea::StackingOrder))
+    if (std::find(panes_.begin(), panes_.end(), frame) != panes_.end() && frame->isVisible() && !frame->isMinimized() &&
+        !frame->isMaximized()) {
+      const QRect at = frame->geometry();
+      frames.push_back(frame);
+      rects.push_back({at.x(), at.y(), at.width(), at.height()});
+    }
+  if (frames.isEmpty())
+    return;
+  const StackedPanes stacked = StackWithTitlesSeen(rects, TitleStep(*frames.front()), AreaSize(*this));
+  for (size_t i : stacked.order) {
+    const Rect &r = stacked.rects[i];
+    if (r != rects[i])
+      frames[qsizetype(i)]->setGeometry(r.x, r.y, r.width, r.height);
+    frames[qsizetype(i)]->raise();
+  }
+}
+
+void cMainWindow::ShowStepKind() {
+  if (cStatBar *bar = Shell().statusBar)
+    bar->SetStepsByInstruction(PaneFrame(DebugPane::Assembly) != nullptr);
 }
 
 QMdiSubWindow *cMainWindow::ShowMessageWindow() {

@@ -77,6 +77,10 @@ void cStatBar::SetModeText(int index) {
   model_->SetModeText(index);
   update();
 }
+void cStatBar::SetStepsByInstruction(bool byInstruction) {
+  model_->SetStepsByInstruction(byInstruction);
+  update();
+}
 void cStatBar::SetPriority(int16_t value, bool corvid) {
   model_->SetPriority(value, corvid);
   update();

@@ -35,6 +35,7 @@ public:
   void SetReadOnly(bool readOnly);
   void SetInsertMode(bool insert);
   void SetModeText(int index);
+  void SetStepsByInstruction(bool byInstruction);
   void SetPriority(int16_t value, bool corvid);
   void ShowMessage(const std::string &text);
 

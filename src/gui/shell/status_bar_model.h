@@ -27,10 +27,11 @@ inline constexpr size_t kStatusFieldCount = 8;
 struct StatusTexts {
   std::string lineFormat, columnFormat, modified, readOnly, insert, overwrite, priorityOff, priorityOn;
   std::array<std::string, 4> mode;
+  // The stopped mode while steps go by instruction.
+  std::string stoppedByInstruction;
   // From the language module.
   static StatusTexts Load();
 };
-
 
 class StatusBarModel {
 public:
@@ -49,6 +50,9 @@ public:
   void SetReadOnly(bool readOnly);
   void SetInsertMode(bool insert);
   void SetModeText(int index);
+  // While set, the stopped mode says that F8 and F7 step by instruction
+  // (the Assembly pane is open).
+  void SetStepsByInstruction(bool byInstruction);
   // An interrupt priority; negative empties the field. On the Corvid
   // processor the priority itself is shown, on the Z180 only off or on.
   void SetPriority(int16_t value, bool corvid);
@@ -82,6 +86,8 @@ private:
   int height_ = 0;
   bool enabled_ = false;
   bool modified_ = false, readOnly_ = false;
+  int mode_ = -1;
+  bool byInstruction_ = false;
   // Where the caret last stood in a pane that has one.
   std::optional<uint32_t> lastCaret_;
 };

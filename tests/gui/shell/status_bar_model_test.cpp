@@ -23,6 +23,7 @@ StatusTexts EnglishLikeTexts() {
   t.insert = "INS";
   t.overwrite = "OVR";
   t.mode = {"Edit", "Stopped", "Running", "Running (no poll)"};
+  t.stoppedByInstruction = "Stopped, by instr";
   t.priorityOff = "Interrupts off";
   t.priorityOn = "Interrupts on";
   return t;
@@ -56,6 +57,20 @@ TEST_F(StatusBar, FieldsStandSideBySideSizedToTheirWidestText) {
     EXPECT_EQ(bar.Box(c.field).width, c.width);
   }
   EXPECT_EQ(bar.Height(), 22);
+}
+
+// The stopped mode of instruction steps says why F8 goes by instruction,
+// longer than the mode texts before it: shown whole, in a field that takes
+// it.
+TEST_F(StatusBar, TheModeFieldTakesTheStoppedByInstructionTextWhole) {
+  StatusTexts texts = EnglishLikeTexts();
+  texts.stoppedByInstruction = "Stopped: F8/F7 step instructions";
+  StatusBarModel bar(measurer, texts, 1000);
+  bar.EnableTexts();
+  bar.SetStepsByInstruction(true);
+  bar.SetModeText(1);
+  EXPECT_EQ(bar.Text(StatusField::Mode), texts.stoppedByInstruction);
+  EXPECT_EQ(bar.Box(StatusField::Mode).width, int(texts.stoppedByInstruction.size()) * 8 + 16);
 }
 
 TEST_F(StatusBar, TextsBeforeTheEndOfStartUpAreNotKept) {
@@ -108,6 +123,25 @@ TEST_F(StatusBar, Setters) {
          b.SetModeText(-1);
        },
        StatusField::Mode, ""},
+      {"stopped, steps by instruction",
+       [](StatusBarModel &b) {
+         b.SetModeText(1);
+         b.SetStepsByInstruction(true);
+       },
+       StatusField::Mode, "Stopped, by instr"},
+      {"running, steps by instruction",
+       [](StatusBarModel &b) {
+         b.SetStepsByInstruction(true);
+         b.SetModeText(2);
+       },
+       StatusField::Mode, "Running"},
+      {"stopped, steps by statement again",
+       [](StatusBarModel &b) {
+         b.SetStepsByInstruction(true);
+         b.SetModeText(1);
+         b.SetStepsByInstruction(false);
+       },
+       StatusField::Mode, "Stopped"},
       {"Corvid priority", [](StatusBarModel &b) { b.SetPriority(0x1F3, true); }, StatusField::Priority, "IP=f3"},
       {"Corvid -1",
        [](StatusBarModel &b) {
