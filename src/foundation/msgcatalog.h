@@ -620,6 +620,8 @@ inline constexpr MessageSignature kMessageSignatures[] = {
     {5274, U::kMessageBox, {A::kText}},
     {5290, U::kMessageBox, {A::kText, A::kInt, A::kText}},
     {5340, U::kUiText, {}},
+    {5341, U::kUiText, {A::kUnsigned}},
+    {5342, U::kUiText, {A::kUnsigned, A::kUnsigned}},
     {11040, U::kExceptionText, {}},
     {11041, U::kExceptionText, {}},
     {11042, U::kExceptionText, {}},

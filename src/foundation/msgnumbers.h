@@ -528,6 +528,8 @@ inline constexpr unsigned kMsgLinesPerMinute = 1004;   // "Lines per minute: %u"
 inline constexpr unsigned kMsgCompiledReport = 1005; // "Compiled: %u errors, %u warnings. Code %u bytes, data %u bytes."
 inline constexpr unsigned kMsgFailedReport = 1006;   // "The compile failed: %u errors, %u warnings."
 inline constexpr unsigned kMsgNoLineRate = 1010;       // "Lines per minute: -"
+inline constexpr unsigned kMsgWarningsFound = 5341;    // "Warnings found: %u"
+inline constexpr unsigned kMsgWarningsListed = 5342;   // "Warnings found: %u, %u of them listed (Max warnings)"
 // Function help and the online documents.
 inline constexpr unsigned kMsgAllLibraryFunctions = 742; // "All library functions"
 inline constexpr unsigned kMsgInsertCaption = 901;       // "Insert "

@@ -60,7 +60,7 @@ bool ShellDebugUi::OpenEditor(const std::string &file) {
 
 void ShellDebugUi::SetEditorCursor(const std::string &file, TextPosition at) {
   if (cEditFrame *frame = FindFrame(file))
-    frame->View()->SetCaret(uint16_t(at >> 16), uint16_t(at));
+    window_.PlaceCaret(*frame->View(), uint16_t(at >> 16), uint16_t(at));
 }
 
 void ShellDebugUi::ShowEditorPosition(const std::string &file, TextPosition at) {

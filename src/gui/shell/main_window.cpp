@@ -564,6 +564,12 @@ void cMainWindow::BringEditorForward(QMdiSubWindow *editor, const QList<QMdiSubW
     pane->raise();
 }
 
+void cMainWindow::PlaceCaret(EditorPane &editor, uint16_t line, uint16_t column) {
+  placingCaret_ = true;
+  editor.SetCaret(line, column);
+  placingCaret_ = false;
+}
+
 void cMainWindow::ShowClearOfPanes(cEditFrame &editor, uint32_t at) {
   // Lines shown above a stop moved clear of the panes below it.
   constexpr uint16_t kLinesAbove = 3;
@@ -816,9 +822,17 @@ QMdiSubWindow *cMainWindow::ShowMessageWindow() {
   return messageFrame_;
 }
 
-void cMainWindow::CaretStatus(QWidget *, bool known, gui::DisplayPos caret) {
-  if (cStatBar *bar = Shell().statusBar)
-    bar->SetLineColumn(known ? caret : kNoPosition);
+void cMainWindow::CaretStatus(QWidget *pane, bool known, gui::DisplayPos caret) {
+  cStatBar *bar = Shell().statusBar;
+  if (!bar)
+    return;
+  QWidget *frame = pane;
+  while (frame && !qobject_cast<QMdiSubWindow *>(frame))
+    frame = frame->parentWidget();
+  const CaretOwner owner = !dynamic_cast<cEditFrame *>(frame) ? CaretOwner::Pane
+                           : placingCaret_                    ? CaretOwner::EditorPlaced
+                                                              : CaretOwner::Editor;
+  bar->SetLineColumn(known ? caret : kNoPosition, owner);
 }
 
 void cMainWindow::InsertModeChanged(QWidget *, bool insert) {

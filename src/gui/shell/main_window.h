@@ -85,6 +85,9 @@ public:
   // The panes a stop shows in front of `editor`: every open debugger pane,
   // and whatever else stands in front of it already; bottom first.
   QList<QMdiSubWindow *> PanesOfAStop(const QMdiSubWindow *editor) const;
+  // The editor's caret put where the program shows something (a message's
+  // place, a stop): no move of the user's.
+  void PlaceCaret(EditorPane &editor, uint16_t line, uint16_t column);
   // The editor's text position clear of the panes in front of it: where one
   // hides it, the editor scrolls its line near the top.
   void ShowClearOfPanes(cEditFrame &editor, uint32_t at);
@@ -218,6 +221,7 @@ private:
   BuildState build_;
   std::unique_ptr<BuildCommands> builds_;
   bool closing_ = false;
+  bool placingCaret_ = false;
 };
 
 // The board as the main window drives it: the link's run state and port,

@@ -30,7 +30,7 @@ public:
   const StatusBarModel &Model() const { return *model_; }
 
   void EnableTexts();
-  void SetLineColumn(uint32_t position);
+  void SetLineColumn(uint32_t position, CaretOwner owner);
   void SetModified(bool modified);
   void SetReadOnly(bool readOnly);
   void SetInsertMode(bool insert);

@@ -98,18 +98,22 @@ void StatusBarModel::SetText(StatusField field, const std::string &text) {
   f.text = text.substr(0, f.capacity - 1);
 }
 
-void StatusBarModel::SetLineColumn(uint32_t position) {
+void StatusBarModel::SetLineColumn(uint32_t position, CaretOwner owner) {
   auto line = static_cast<int16_t>(position >> 16);
   if (line < 0) {
     SetText(StatusField::Line, "");
     SetText(StatusField::Column, "");
+    lastCaret_.reset();
     return;
   }
-  // Once the caret moves, where it stands matters more than a message laid
-  // over it (the report of a compile): the overlay goes. A pane that only
-  // lost and regained the focus says again where its caret stood.
-  const bool moved = lastCaret_ && *lastCaret_ != position;
-  lastCaret_ = position;
+  // Once the user moves in an editor, where its caret stands matters more
+  // than a message laid over it (the report of a compile): the overlay
+  // goes. An editor that only got the focus says where its caret stands.
+  const bool moved = owner == CaretOwner::Editor && lastCaret_ && *lastCaret_ != position;
+  if (owner == CaretOwner::Pane)
+    lastCaret_.reset();
+  else
+    lastCaret_ = position;
   if (moved && (Covered(StatusField::Line) || Covered(StatusField::Column)))
     overlay_.reset();
   SetText(StatusField::Line, plat::FormatText(texts_.lineFormat, int(line)));
