@@ -71,6 +71,11 @@ inline constexpr unsigned kMsgRunTimeErrorAt = 143;  // "%s\nin %s, line %d."
 inline constexpr unsigned kMsgPcSourcePosition = 729; // "%s(%d)"
 inline constexpr unsigned kMsgConnecting = 733;      // "Loading the BIOS..."
 inline constexpr unsigned kMsgRunTimeErrorAddress = 1144; // "%s\nat address %02X:%04X."
+// A stop on no statement's start: outside the code (a box), inside a line or
+// in code without one (the status bar).
+inline constexpr unsigned kMsgStoppedOutsideCode = 5343;   // "The program stopped at %02X:%04X, outside its code..."
+inline constexpr unsigned kMsgStoppedWithoutSource = 5344; // "Stopped at %02X:%04X, in code without a source line."
+inline constexpr unsigned kMsgStoppedInsideLine = 5345;    // "Stopped at %02X:%04X, inside line %u of %s."
 inline constexpr unsigned kMsgBadKernelSignature = 5036; // "The board's debug kernel has a wrong signature."
 inline constexpr unsigned kMsgBiosSymbolsFailed = 5037; // "Cannot read the BIOS symbols."
 inline constexpr unsigned kMsgKernelNoReturn = 5076; // "The debug kernel did not come back."

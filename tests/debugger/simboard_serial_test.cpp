@@ -258,6 +258,11 @@ TEST_F(SimulatedBoardSerial, CompiledProgramBreaksStepsWatchesPrintsAndReads) {
   EXPECT_TRUE(ui.keys.empty());
   ASSERT_TRUE(RunUntilStopped(StopTargetProgram));
   EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front();
+  // Stopped inside the last loop's statement: no statement starts there,
+  // and the status bar says which line holds it.
+  EXPECT_EQ(MarkedLine(), -1);
+  EXPECT_NE(std::find(ui.calls.begin(), ui.calls.end(), "note [5345]"), ui.calls.end())
+      << ::testing::PrintToString(ui.calls);
 }
 
 } // namespace

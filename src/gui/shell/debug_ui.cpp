@@ -14,6 +14,7 @@
 #include "gui/shell/main_window.h"
 #include "gui/shell/settings.h"
 #include "gui/shell/shell_state.h"
+#include "gui/shell/status_bar.h"
 #include "platform/notify.h"
 #include "platform/pleasewait.h"
 
@@ -98,6 +99,11 @@ void ShellDebugUi::ShowPriority(int value) { window_.ShowPriority(value); }
 
 void ShellDebugUi::ShowMessageBox(const std::string &text) {
   plat::Notifier().MessageBox(GetResourceString(kMsgReportTitle), text, plat::Buttons::Ok, plat::Icon::None);
+}
+
+void ShellDebugUi::ShowStopNote(const std::string &text) {
+  if (cStatBar *bar = Shell().statusBar)
+    bar->ShowMessage(text);
 }
 
 namespace {
