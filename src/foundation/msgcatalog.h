@@ -625,6 +625,7 @@ inline constexpr MessageSignature kMessageSignatures[] = {
     {5343, U::kMessageBox, {A::kHex, A::kHex}},
     {5344, U::kUiText, {A::kHex, A::kHex}},
     {5345, U::kUiText, {A::kHex, A::kHex, A::kUnsigned, A::kText}},
+    {5346, U::kUiText, {A::kUnsigned}},
     {11040, U::kExceptionText, {}},
     {11041, U::kExceptionText, {}},
     {11042, U::kExceptionText, {}},

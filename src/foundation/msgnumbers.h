@@ -543,6 +543,7 @@ inline constexpr unsigned kMsgCannotStartViewer = 4004;  // "Cannot start the do
 inline constexpr unsigned kMsgHelpBack = 5260;     // "Back"
 inline constexpr unsigned kMsgHelpForward = 5261;  // "Forward"
 inline constexpr unsigned kMsgHelpContents = 5262; // "Contents"
+inline constexpr unsigned kMsgHelpShownAsText = 5346; // "This page is shown as its text: a word of it is longer..."
 // A file read only in part: its editor's title and the status bar.
 inline constexpr unsigned kMsgCutShortTitle = 5263; // "%s (read-only: more than 10000 lines, not all read)"
 inline constexpr unsigned kMsgStatReadOnly = 5264;  // "Read only"
