@@ -21,4 +21,14 @@ PleaseWaitService *current = &noPleaseWait;
 void SetPleaseWait(PleaseWaitService *service) { current = service ? service : &noPleaseWait; }
 PleaseWaitService &PleaseWait() { return *current; }
 
+PleaseWaitShown::PleaseWaitShown(bool withCancel, bool shown) : opened_(shown && !PleaseWait().Busy()) {
+  if (opened_)
+    PleaseWait().Open(withCancel);
+}
+
+PleaseWaitShown::~PleaseWaitShown() {
+  if (opened_)
+    PleaseWait().Close();
+}
+
 } // namespace tsw::plat

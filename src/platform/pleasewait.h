@@ -33,4 +33,17 @@ public:
 void SetPleaseWait(PleaseWaitService *service);
 PleaseWaitService &PleaseWait();
 
+// The dialog open while this lives, when `shown`, unless an operation around
+// it has one open already; closed on every way out.
+class PleaseWaitShown {
+public:
+  explicit PleaseWaitShown(bool withCancel, bool shown = true);
+  ~PleaseWaitShown();
+  PleaseWaitShown(const PleaseWaitShown &) = delete;
+  PleaseWaitShown &operator=(const PleaseWaitShown &) = delete;
+
+private:
+  bool opened_;
+};
+
 } // namespace tsw::plat

@@ -108,14 +108,15 @@ inline void CompileWithoutABoard(
   app.MainFrame()->Action(cmd::kOfflineCompile)->trigger();
 }
 
-// Works the next modal dialog once it is up, however many turns of the
-// event loop its command takes to open it, and cancels it if still open.
-class NextDialog {
+// Works the next modal dialog of kind W once it is up, however many turns
+// of the event loop its command takes to open it (and above whatever modal
+// window stands already), and cancels it if still open.
+template <class W> class NextModal {
 public:
-  explicit NextDialog(std::function<void(QDialog &)> user) {
+  explicit NextModal(std::function<void(W &)> user) {
     timer_.setInterval(0);
     QObject::connect(&timer_, &QTimer::timeout, [this, user = std::move(user)] {
-      auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+      auto *dialog = qobject_cast<W *>(QApplication::activeModalWidget());
       if (!dialog)
         return;
       timer_.stop();
@@ -131,5 +132,6 @@ public:
 private:
   QTimer timer_;
 };
+using NextDialog = NextModal<QDialog>;
 
 } // namespace tsw::testing

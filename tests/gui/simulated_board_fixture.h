@@ -49,20 +49,12 @@ inline constexpr unsigned kLoopbackSetting = 0x0100007F;
 class SimulatedBoardIde : public ::testing::Test {
 protected:
   void SetUp() override {
-    configBesideIde = std::filesystem::exists(ideConfig);
     // The board's kernel, compiled as the board's maker would.
     std::filesystem::copy_file(target + "SIMBIOS.C", kernel / "SIMBIOS.C");
     // In the kernel's folder: no tsw.cfg of the folder the test runs in is read.
     const std::string compile = "cd " + kernel.path() + " && " + testing::BuildBin() + "/tswcc -lib " + target +
                                 "LIB.DIR -kernel " + (kernel / "SIMBIOS.C") + " >/dev/null";
     ASSERT_EQ(std::system(compile.c_str()), 0);
-  }
-
-  // The compile keeps its options beside the IDE's program, here the build
-  // tree's; other tests there look for a configuration of their own.
-  void TearDown() override {
-    if (!configBesideIde)
-      std::filesystem::remove(ideConfig);
   }
 
   // Starts the board (`options`: more of the tool's options) and points
@@ -193,8 +185,6 @@ protected:
   bool addWatch = true;
   std::string passPhrase = kPassPhrase;
   const std::string target = std::string(TSW_SOURCE_DIR) + "/target/";
-  const std::string ideConfig = testing::BuildBin() + "/tsw.cfg";
-  bool configBesideIde = false;
   testing::TempDir kernel;
   std::optional<testing::SimulatedBoardProcess> board;
   testing::ConfigHome home;

@@ -73,10 +73,14 @@ TEST_F(Cc65OracleTest, BuildsEachProgramTextOnce) {
   EXPECT_FALSE(Run("changed", "int r_x;\nvoid main(void) { r_x = 4; }\n").kept);
 }
 
-TEST(Cc65JudgesTest, OnlyProgramsWithoutAFloat) {
+TEST(Cc65JudgesTest, OnlyProgramsWithoutAFloatOrAVariableArgumentListOfTheirOwn) {
   EXPECT_TRUE(Cc65CanJudge("int r_x;\nlong floaty;\nvoid main(void) { r_x = 1; }\n"));
   EXPECT_FALSE(Cc65CanJudge("float r_x;\nvoid main(void) { r_x = 1; }\n"));
   EXPECT_FALSE(Cc65CanJudge("int r_x;\nvoid main(void) { r_x = (int)(float)3; }\n"));
+  EXPECT_TRUE(Cc65CanJudge("int printf(char *format, ...);\nint r_x;\nvoid main(void) { r_x = printf(\"x\"); }\n"));
+  EXPECT_FALSE(
+      Cc65CanJudge("int sum(int n, ...) { return *(&n + 1); }\nint r_x;\nvoid main(void) { r_x = sum(1, 2); }\n"));
+  EXPECT_FALSE(Cc65CanJudge("int first(int n, ...)\n{\n  return n;\n}\n"));
 }
 
 // Element by element: our fault only where both outside compilers agree

@@ -7,8 +7,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,9 +26,7 @@ namespace tsw::target::testing {
 inline std::vector<std::string> CorvidRunProblems(const std::filesystem::path &source, bool dialectLibrary = false,
                                                   std::optional<RuntimeChecks> checks = std::nullopt) {
   namespace fs = std::filesystem;
-  std::ifstream in(source);
-  const std::vector<ResultVariable> results =
-      ReadResultDeclarations(std::string(std::istreambuf_iterator<char>(in), {}));
+  const std::vector<ResultVariable> results = ReadResultDeclarations(ReadWholeText(source));
   if (results.empty())
     return {source.string() + " declares no result variables"};
   tsw::testing::TempDir dir;
@@ -46,7 +42,8 @@ inline std::vector<std::string> CorvidRunProblems(const std::filesystem::path &s
   request.outputDir = dir / "out";
   fs::create_directories(request.outputDir);
   std::vector<std::string> problems;
-  const ResultBytes values = RunOnCorvid(request, results, problems).values;
+  const CorvidRun run = RunOnCorvid(request, results, problems);
+  const ResultBytes &values = run.values;
   for (const ResultVariable &result : results) {
     const auto found = values.find(result.name);
     if (found == values.end())
@@ -61,6 +58,9 @@ inline std::vector<std::string> CorvidRunProblems(const std::filesystem::path &s
                                        FormatResultValue(result.type, *want)));
     }
   }
+  if (const std::optional<std::string> stated = ReadStatedOutput(ReadWholeText(source));
+      stated && run.end == CorvidRunEnd::kExited)
+    CheckPrintedText(*stated, run.printed, problems);
   return problems;
 }
 

@@ -5,6 +5,7 @@
 // result variables' bytes, as the simulator's run gives them for the Z180.
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,35 @@ enum class CorvidRunEnd : uint8_t { kExited, kBuildFailed, kMachineGap, kStopped
 
 struct CorvidRun {
   CorvidRunEnd end = CorvidRunEnd::kExited;
-  ResultBytes values; // kExited: each result variable's bytes
+  ResultBytes values;  // kExited: each result variable's bytes
+  std::string printed; // the text the program handed the kernel
 };
+
+// The run goes in slices of this many instructions; after each, the text
+// the program handed over is taken, as the link would take it.
+constexpr size_t kCorvidOutputSlice = 20'000;
+
+// The kernel's stdio buffer (a count word, a pad word, the text) and flag:
+// the directory at the word at address 3, its variable table at the
+// directory's word at +41, the buffer at the table's first word, the flag
+// at its +4.
+inline KernelStdio CorvidKernelStdio(const ConcreteMachine &machine) {
+  const uint16_t table = machine.Word(uint16_t(machine.Word(3) + 41));
+  return {machine.Word(table), uint16_t(table + 4), 0};
+}
+
+// Takes the text the program handed over, or at the end the text left in
+// the buffer, and empties the buffer.
+inline void TakeCorvidOutput(ConcreteMachine &machine, const KernelStdio &stdio, bool atTheEnd, std::string &printed) {
+  if (!atTheEnd && machine.Byte(stdio.flag) == 0)
+    return;
+  constexpr uint16_t kTextOffset = 4;
+  const uint16_t count = machine.Word(stdio.buffer);
+  for (uint16_t i = 0; i < count; ++i)
+    printed.push_back(char(machine.Byte(uint16_t(stdio.buffer + kTextOffset + i))));
+  machine.SetWord(stdio.buffer, 0);
+  machine.SetByte(stdio.flag, 0);
+}
 
 // Builds `request` (its source and an existing output directory) for the
 // Corvid and runs it; what keeps a result from being read goes to
@@ -47,7 +75,16 @@ inline CorvidRun RunOnCorvid(const TswccBuildRequest &request, const std::vector
     return run;
   }
   ConcreteMachine machine(TargetCpu::Corvid, *image);
-  const RunEnd end = machine.Run({}, kCorvidProgramStepLimit);
+  const KernelStdio stdio = CorvidKernelStdio(machine);
+  RunEnd end;
+  for (size_t steps = 0;; steps += end.steps) {
+    end = machine.Run({}, std::min(kCorvidOutputSlice, kCorvidProgramStepLimit - steps));
+    if (end.kind != RunEnd::Kind::kStepLimit || steps + end.steps >= kCorvidProgramStepLimit) {
+      end.steps += steps;
+      break;
+    }
+    TakeCorvidOutput(machine, stdio, false, run.printed);
+  }
   if (end.kind != RunEnd::Kind::kLoopsOnItself) {
     const bool gap = end.kind == RunEnd::Kind::kNotModelled;
     problems.push_back(fmt::format("the Corvid run does not reach the exit loop: after {} instructions: {}{}",
@@ -55,6 +92,7 @@ inline CorvidRun RunOnCorvid(const TswccBuildRequest &request, const std::vector
     run.end = gap ? CorvidRunEnd::kMachineGap : CorvidRunEnd::kStopped;
     return run;
   }
+  TakeCorvidOutput(machine, stdio, true, run.printed);
   for (const ResultVariable &result : results) {
     const std::optional<uint32_t> address = SymbolAddress(built.symbols, result.name);
     if (!address) {

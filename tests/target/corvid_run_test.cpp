@@ -44,14 +44,26 @@ const std::set<std::string> kWithoutAnMmuOnly = {"dialect/xdata_tables", "dialec
 std::vector<std::string> ProgramsToRun() {
   const char *chosen = std::getenv("TSW_CORVID_RUN_PROGRAMS");
   if (!chosen || std::string(chosen) != "all")
-    return {"table/float_arith",          "table/conversions_float",        "table/long_mul_div",
-            "table/bitwise_ops",          "table/switch_sparse",            "dialect/cofunction_steps",
-            "dialect/nested_cofunctions", "dialect/single_user_cofunction", "dialect/slices",
-            "dialect/far_calls",          "table/byte_constants_named_like_pairs"};
+    return {"table/float_arith",
+            "table/conversions_float",
+            "table/long_mul_div",
+            "table/bitwise_ops",
+            "table/switch_sparse",
+            "dialect/cofunction_steps",
+            "dialect/nested_cofunctions",
+            "dialect/single_user_cofunction",
+            "dialect/slices",
+            "dialect/far_calls",
+            "table/byte_constants_named_like_pairs"};
+  // The table's pending programs are held to failing on the Z180 (and
+  // their runs on the Corvid by DifferentialTableChecksTest once they
+  // leave the list).
+  const std::set<std::string> pending = testing::PendingPrograms("PENDING");
   std::vector<std::string> programs;
   for (const auto &[folder, path] : {std::pair{"table", fs::path(kProgramsDir)}, std::pair{"dialect", kDialectDir}})
     for (const std::string &name : testing::ListProgramsIn(path))
-      if (!kWithoutAnMmuOnly.contains(std::string(folder) + "/" + name))
+      if (!kWithoutAnMmuOnly.contains(std::string(folder) + "/" + name) &&
+          !(folder == std::string("table") && pending.contains(name)))
         programs.push_back(std::string(folder) + "/" + name);
   return programs;
 }

@@ -191,10 +191,16 @@ public:
     StepOutcome outcome;
     std::vector<MachineState> work{start};
     std::set<MachineState> seen;
+    // By address and SP: the first state that came there, and how many did.
+    std::map<std::pair<uint16_t, int32_t>, std::pair<MachineState, size_t>> arrivals;
     size_t steps = 0;
     while (!work.empty()) {
       MachineState s = std::move(work.back());
       work.pop_back();
+      Canonical(s);
+      auto &[first, count] = arrivals.try_emplace({s.pc, s.sp}, s, 0).first->second;
+      if (++count > kArrivalsBeforeWidening)
+        Widen(s, first);
       if (!seen.insert(s).second)
         continue;
       if (++steps > kStepLimit) {
@@ -211,6 +217,7 @@ public:
 private:
   static constexpr int32_t kLostStack = 1 << 20;
   static constexpr size_t kStepLimit = 20000;
+  static constexpr size_t kArrivalsBeforeWidening = 16;
 
   static int32_t ConstantByte(const Byte &b) { return b.high ? (b.word.value >> 8) & 0xFF : b.word.value & 0xFF; }
 
@@ -249,6 +256,51 @@ private:
     if (address.kind != Word::Kind::kStackAddress)
       return std::nullopt;
     return address.value + displacement;
+  }
+
+  // One form for what is not known, so that paths that differ in nothing
+  // known meet: an unknown byte has no half, and a register or a byte below
+  // the start that holds one is left out (which reads as unknown too).
+  static void Canonical(MachineState &s) {
+    auto unknown = [](const Byte &b) { return b.word.kind == Word::Kind::kUnknown; };
+    std::erase_if(s.registers, [&](const auto &entry) { return unknown(entry.second); });
+    std::erase_if(s.stack, [&](const auto &entry) { return entry.first < 0 && unknown(entry.second); });
+    for (auto &[offset, byte] : s.stack)
+      if (unknown(byte))
+        byte = {};
+  }
+
+  // A loop that keeps data in its frame (a pointer stepped, a count, a
+  // value chosen on each round) would give a new state each time round:
+  // where many came to one address with one SP, the data in registers and
+  // in the frame that differs from the first state's there is forgotten.
+  // Names (saved registers, return addresses) are kept: the checks follow
+  // them.
+  static void Widen(MachineState &s, const MachineState &first) {
+    auto data = [](const Byte &b) {
+      return b.word.kind == Word::Kind::kConstant || b.word.kind == Word::Kind::kStackAddress ||
+             b.word.kind == Word::Kind::kUnknown;
+    };
+    std::set<std::string> registers;
+    for (const auto &entry : s.registers)
+      registers.insert(entry.first);
+    for (const auto &entry : first.registers)
+      registers.insert(entry.first);
+    for (const std::string &reg : registers) {
+      const Byte mine = ByteOf(s, reg), theirs = ByteOf(first, reg);
+      if (mine != theirs && data(mine) && data(theirs))
+        s.registers.erase(reg);
+    }
+    for (auto it = s.stack.begin(); it != s.stack.end();) {
+      const auto found = first.stack.find(it->first);
+      const Byte theirs = found == first.stack.end() ? Byte{} : found->second;
+      if (it->first < 0 && it->second != theirs && data(it->second) && data(theirs))
+        it = s.stack.erase(it);
+      else
+        ++it;
+    }
+    if (s.zero != first.zero)
+      s.zero.reset();
   }
 
   // A sum of two constants is not followed: a loop counting in a pair

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <regex>
+#include <sstream>
 
 #include "corvid_program_run.h"
 #include "runner/cc65_oracle.h"
@@ -11,23 +14,49 @@
 namespace tsw::target {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::kProgramsDir;
+using testing::kSdccStartup;
 using testing::ListPrograms;
+using testing::OurBuildRequest;
 using testing::PendingPrograms;
 using testing::ProgramTestName;
-using testing::kSdccStartup;
-using testing::OurBuildRequest;
+
+// The programs of the table SDCC does not build (structures by value,
+// old-style definitions), each with why: they are held to the values stated
+// by hand instead of to SDCC's.
+constexpr const char *kSdccRefuses = "SDCC_REFUSES";
 
 // Every program of the differential table builds with SDCC, halts on the
-// simulator and gives the values its comments state.
+// simulator and gives the values its comments state; those SDCC_REFUSES
+// names must still fail to build, so that one it starts to build leaves the
+// list.
 class DifferentialTableTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(DifferentialTableTest, AgreesWithStatedValuesOnTheOracle) {
   tsw::testing::TempDir dir;
   std::vector<std::string> problems =
       CheckProgramWithSdcc(kProgramsDir + "/" + GetParam() + ".c", kSdccStartup, dir.path());
+  if (PendingPrograms(kSdccRefuses).contains(GetParam())) {
+    ASSERT_FALSE(problems.empty()) << GetParam() << " builds with SDCC now: take it off programs/" << kSdccRefuses;
+    EXPECT_TRUE(problems.front().starts_with("SDCC build failed")) << problems.front();
+    return;
+  }
   for (const std::string &problem : problems)
     ADD_FAILURE() << problem;
+}
+
+// Our Z180 build of a program runs to the oracle's results, or to the
+// values stated by hand where SDCC cannot build it; the problems found.
+std::vector<std::string> Z180Problems(const std::string &program, const TswccBuildRequest &request,
+                                      const std::string &workDir) {
+  const std::string source = kProgramsDir + "/" + program + ".c";
+  if (PendingPrograms(kSdccRefuses).contains(program)) {
+    TswccBuildRequest inWorkDir = request;
+    inWorkDir.outputDir = workDir;
+    return CheckProgramWithTswcc(source, inWorkDir);
+  }
+  return CompareWithOracle(source, kSdccStartup, request, workDir);
 }
 
 // Our compiler's build of every program runs to the oracle's results. A
@@ -35,8 +64,7 @@ TEST_P(DifferentialTableTest, AgreesWithStatedValuesOnTheOracle) {
 // noticed and leaves the list.
 TEST_P(DifferentialTableTest, OurCompilerAgreesWithTheOracle) {
   tsw::testing::TempDir dir;
-  std::vector<std::string> problems =
-      CompareWithOracle(kProgramsDir + "/" + GetParam() + ".c", kSdccStartup, OurBuildRequest(), dir.path());
+  std::vector<std::string> problems = Z180Problems(GetParam(), OurBuildRequest(), dir.path());
   if (PendingPrograms("PENDING").contains(GetParam())) {
     EXPECT_FALSE(problems.empty()) << GetParam() << " agrees now: take it off programs/PENDING";
     return;
@@ -72,17 +100,39 @@ std::vector<std::string> ProgramsWithoutAFloat() {
 
 TEST(DifferentialTablePendingTest, NamesOnlyProgramsOfTheTable) {
   const std::vector<std::string> programs = ListPrograms(), withoutAFloat = ProgramsWithoutAFloat();
-  for (const std::string &name : PendingPrograms("PENDING"))
-    EXPECT_TRUE(std::binary_search(programs.begin(), programs.end(), name)) << name << " is no program of the table";
+  for (const char *list : {"PENDING", kSdccRefuses})
+    for (const std::string &name : PendingPrograms(list))
+      EXPECT_TRUE(std::binary_search(programs.begin(), programs.end(), name))
+          << name << " of " << list << " is no program of the table";
   for (const std::string &name : PendingPrograms("CC65_REFUSES"))
     EXPECT_TRUE(std::binary_search(withoutAFloat.begin(), withoutAFloat.end(), name))
         << name << " is no program of the table that cc65 can judge";
 }
 
-// A sample of the table, the programs that index arrays the most, built
-// with the run-time checks all on and all off, on both processors (the
-// whole table runs so in scripts/soak-checks.sh; CI runs it with the
-// default checks).
+// A result declared with a type the reader does not take (unsigned char,
+// say) would be passed over without a word.
+TEST(TableProgramFormTest, EveryStatedResultIsRead) {
+  static const std::regex stated(R"(^[a-z ]+\br_\w+.*/\*\s*expect\b)");
+  for (const fs::path &folder : {fs::path(kProgramsDir), testing::kDialectDir})
+    for (const std::string &name : testing::ListProgramsIn(folder)) {
+      const std::string text = ReadWholeText(folder / (name + ".c"));
+      std::istringstream lines(text);
+      size_t statedLines = 0;
+      for (std::string line; std::getline(lines, line);)
+        statedLines += std::regex_search(line, stated);
+      size_t read = 0;
+      for (const ResultVariable &result : ReadResultDeclarations(text))
+        read += !result.expected.empty();
+      EXPECT_EQ(read, statedLines) << name << ": a result states values in a form the reader passes over";
+    }
+}
+
+// A sample of the table built with the run-time checks all on and all off,
+// on both processors: the programs that index arrays the most, and the
+// hand-written programs of the constructs generated programs never write
+// (the whole table runs so in scripts/soak-checks.sh; CI runs the rest with
+// the default checks). A pending program must still fail on the Z180; its
+// Corvid run waits with it.
 struct ChecksCase {
   std::string program;
   RuntimeChecks checks;
@@ -92,12 +142,17 @@ class DifferentialTableChecksTest : public ::testing::TestWithParam<ChecksCase> 
 
 TEST_P(DifferentialTableChecksTest, AgreesOnBothProcessors) {
   const ChecksCase &c = GetParam();
-  const std::string source = kProgramsDir + "/" + c.program + ".c";
   tsw::testing::TempDir dir;
-  for (const std::string &problem : CompareWithOracle(source, kSdccStartup, OurBuildRequest(c.checks), dir.path()))
+  const std::vector<std::string> z180 = Z180Problems(c.program, OurBuildRequest(c.checks), dir.path());
+  if (PendingPrograms("PENDING").contains(c.program)) {
+    EXPECT_FALSE(z180.empty()) << c.program << " agrees now: take it off programs/PENDING";
+    return;
+  }
+  for (const std::string &problem : z180)
     ADD_FAILURE() << "Z180: " << problem;
   if (!PendingPrograms("PENDING_CORVID").contains(c.program))
-    for (const std::string &problem : testing::CorvidRunProblems(source, false, c.checks))
+    for (const std::string &problem :
+         testing::CorvidRunProblems(kProgramsDir + "/" + c.program + ".c", false, c.checks))
       ADD_FAILURE() << "Corvid: " << problem;
 }
 
@@ -105,7 +160,17 @@ std::vector<ChecksCase> ChecksSample() {
   std::vector<ChecksCase> cases;
   for (const char *program :
        {"arrays_2d", "arrays_3d", "bubble_sort", "byte_buffer", "crc16", "long_arrays", "matrix_multiply",
-        "recursion_local_arrays", "sieve", "string_functions", "struct_array_walk", "waiting_registers"})
+        "recursion_local_arrays", "sieve", "string_functions", "struct_array_walk", "waiting_registers",
+        // The constructs generated programs never write, and the printf
+        // loop of a first program.
+        "first_program", "float_functions", "function_pointer_dispatch", "macros_and_conditionals", "printed_report",
+        "ring_buffer", "sizeof_in_expressions", "sort_records", "string_tables", "strings_in_calls", "struct_arguments",
+        "struct_results", "switch_state_machine", "variadic_calls",
+        // One construct a program, of faults mended and being mended (a
+        // pending one is held to failing).
+        "bracket_in_literal_argument", "float_postfix_step", "macro_call_after_empty_line", "old_style_parameters",
+        "one_byte_struct_values", "pointer_from_memory_indexed", "pointer_from_memory_nested_and_stepped",
+        "register_char_pointer", "sizeof_operand_with_code"})
     for (RuntimeChecks checks : {RuntimeChecks::kOn, RuntimeChecks::kOff})
       cases.push_back({program, checks});
   return cases;

@@ -27,12 +27,12 @@ void SetInvalid(BinaryOperands &pair) { pair.state = OperationState::kInvalid; }
 
 void WarnFunctionPointer(const BinaryOperands &pair) {
   if (OperandIs(*pair.left, kOperandPointerToFunction) || OperandIs(*pair.right, kOperandPointerToFunction))
-    CompileWarningTrivial<kMsgFunctionPointerArithmetic>();
+    CompileWarningSerious<kMsgFunctionPointerArithmetic>();
 }
 
 void WarnPointer(const BinaryOperands &pair) {
   if (OperandIs(*pair.left, kOperandHasLevel) || OperandIs(*pair.right, kOperandHasLevel))
-    CompileWarningTrivial<kMsgPointerArithmetic>();
+    CompileWarningSerious<kMsgPointerArithmetic>();
 }
 
 bool PrepareAddition(BinaryOperands &pair) {

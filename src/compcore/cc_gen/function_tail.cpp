@@ -68,6 +68,11 @@ void EmitStrings() {
         std::min<uint16_t>(uint16_t(string.length + 1), uint16_t(pool.bytes.size() - string.offset));
     PutBytes(ByteSink::kInitializedData, pool.bytes.data() + string.offset, length);
   }
+  // The literals that found no room name the pool's end: the compile has
+  // failed on them already, and goes on to find the errors after them.
+  if (pool.full)
+    DefineTemporaryLabel(MakeInternalLabel(count), Addr24ToLong(Caches().currentConstant->Current()),
+                         kStringLabelFlags);
   pool = {};
 }
 

@@ -12,10 +12,13 @@
 namespace tsw {
 
 // The current function's string literals, NUL-terminated one after the
-// other; a literal is addressed by its offset.
+// other; a literal is addressed by its offset. Once the pool is full the
+// literal that did not fit is cut, and every later one is given the offset
+// at its end.
 struct StringPool {
   std::vector<uint8_t> bytes;
   uint16_t count = 0;
+  bool full = false;
 };
 StringPool &FunctionStringPool();
 

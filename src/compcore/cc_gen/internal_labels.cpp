@@ -5,7 +5,13 @@
 namespace tsw {
 namespace {
 
-// 'A' and 'B' come first so that the first names read AA!, BA!, ...
+// 'A' and 'B' come first so that the first names read AA!, BA!, ... The
+// first 26 digits are the letters that adding n to 'A' would give; the other
+// 38 are lower-case letters, digits, '_' and '#' where adding on would give
+// punctuation, DEL and 0x80: a name stays printable where a message shows it
+// ("local label ... is undefined"). Likewise the digits past the first are
+// digits of their own, not a byte sum that reaches NUL at offset 12224 (a
+// pool of the default size holds 15000 bytes) and repeats names after it.
 constexpr std::string_view kLabelDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_#";
 static_assert(kLabelDigits.size() == 64);
 constexpr unsigned kDigitBits = 6;

@@ -334,9 +334,13 @@ void ClearOriginTable() {
 }
 
 void CheckOriginOverlaps() {
+  // The origins the compile sets up itself share their room by design (the
+  // Z180's root code and root variables fill one area from both ends); only
+  // what directives placed can collide by mistake.
   std::vector<const OriginDirective *> sorted;
   for (const auto &record : State().table)
-    sorted.push_back(record.get());
+    if (!record->implicit)
+      sorted.push_back(record.get());
   SweepForOverlaps(sorted, LogicalKey, true);
   SweepForOverlaps(sorted, PhysicalKey, false);
 }

@@ -32,6 +32,9 @@ constexpr uint16_t kFunctionFixup = kFixLocal | kFixGlobal;
 constexpr uint32_t kTwoLevelKinds = 0x33;
 constexpr uint32_t kPointerToFunction = 0x32;
 constexpr uint32_t kPointerToDesignator = 0x31;
+// The declarator parser's mark of a const level; past the last level it
+// marks the base type const.
+constexpr uint32_t kConstLevelBit = 4;
 constexpr int32_t kSmallConstantLow = -128;
 constexpr int32_t kSmallConstantHigh = 125;
 
@@ -165,11 +168,12 @@ uint16_t TypeCodeSize(TypeCode type) {
   return record ? record->size : 0;
 }
 
+uint16_t StackBytesOfType(TypeCode type) { return std::max(TypeCodeSize(type), kPushedWordBytes); }
+
 uint16_t ValueStorageSize(const ValueRecord &value) {
-  const uint16_t size = TypeCodeSize(value.type);
   if (value.storage == ValueStorage::kStackStruct && !value.HasLevel())
-    return std::max(size, kPushedWordBytes);
-  return size;
+    return StackBytesOfType(value.type);
+  return TypeCodeSize(value.type);
 }
 
 uint16_t ArrayDimensionProduct(const ValueRecord &value) {
@@ -199,6 +203,12 @@ uint16_t ArrayDimensionProduct(const ValueRecord &value) {
       return uint16_t(product * kPointerBytes);
     }
   }
+}
+
+uint16_t ObjectByteSize(const ValueRecord &value) {
+  ValueRecord pointer = value;
+  pointer.declarator = AddLevel(value.declarator, kLevelPointer);
+  return ArrayDimensionProduct(pointer);
 }
 
 uint16_t OperandByteSize(const ValueRecord &value, OperandSizeMode mode) {
@@ -232,6 +242,10 @@ TypeCode ConversionTypeCode(const ValueRecord &value) {
   return value.HasLevel() ? TypeCode(BasicType::kUnsigned) : value.type;
 }
 
+// Written as C writes a type (blanks, dimensions, the structure's tag), as
+// the messages and the map file have always shown it; const stands where
+// the type-text rule puts it: in front of a const base type, and after the
+// "*" of a const pointer level, with no blank left at the end of the text.
 std::string FormatValueType(const ValueRecord &value) {
   std::string base = BaseTypeName(value.type);
   if (value.type.IsStructure()) {
@@ -241,10 +255,14 @@ std::string FormatValueType(const ValueRecord &value) {
   // Outermost level first: a pointer binds looser than what follows it.
   std::string declarator;
   const uint16_t *dimension = value.dimensions;
-  for (uint32_t word = value.declarator; OutermostLevel(word) != kLevelNone; word = RemoveLevel(word)) {
+  uint32_t word = value.declarator;
+  for (; OutermostLevel(word) != kLevelNone; word = RemoveLevel(word)) {
     const uint32_t kind = OutermostLevel(word);
     if (kind == kLevelPointer) {
-      declarator = "*" + declarator;
+      if (word & kConstLevelBit)
+        declarator = (declarator.empty() ? "* const" : "* const ") + declarator;
+      else
+        declarator = "*" + declarator;
       continue;
     }
     if (!declarator.empty() && declarator.front() == '*')
@@ -257,6 +275,8 @@ std::string FormatValueType(const ValueRecord &value) {
       declarator += "[]";
     }
   }
+  if (word & kConstLevelBit)
+    base = "const " + base;
   return declarator.empty() ? base : base + " " + declarator;
 }
 
@@ -353,6 +373,10 @@ bool IsIntegralConstant(const ValueRecord &value) {
     return false;
   const double number = ConstantNumber(value);
   return number == std::floor(number);
+}
+
+bool IsNullPointerConstant(const ValueRecord &value) {
+  return !value.HasLevel() && !value.symbol && IsIntegralConstant(value) && ConstantEquals(value, 0);
 }
 
 int32_t SmallConstantValue(const ValueRecord &value) {

@@ -20,12 +20,20 @@ class EmitCache;
 // ---- sizes and types ---------------------------------------------------------
 
 uint16_t TypeCodeSize(TypeCode type);
-// A char pushed on the stack takes a word.
+// What a value of the type takes on the stack: a word at least, so that a
+// char and a one-byte structure or union, pushed as an argument or left as
+// a call's result, take the word the callee and every use of the result
+// count for it.
+uint16_t StackBytesOfType(TypeCode type);
+// A value on the stack takes its StackBytesOfType.
 uint16_t ValueStorageSize(const ValueRecord &value);
 // The byte size of what the value points at or whose element it is: the
 // scale of pointer arithmetic and the answer of sizeof. 450 for an array
 // level without a known dimension (counted as 1).
 uint16_t ArrayDimensionProduct(const ValueRecord &value);
+// The bytes of the object the value designates, sizeof's answer: an
+// array's elements, a pointer's own two whatever it points at.
+uint16_t ObjectByteSize(const ValueRecord &value);
 
 enum class OperandSizeMode : uint8_t { kPointer = 0, kPointee = 1, kStorage = 2 };
 uint16_t OperandByteSize(const ValueRecord &value, OperandSizeMode mode);
@@ -75,6 +83,9 @@ private:
 
 bool ConstantEquals(const ValueRecord &value, double number);
 bool IsIntegralConstant(const ValueRecord &value);
+// A whole-number constant 0 of no symbol: the null pointer of every pointer
+// type, which no type check weighs.
+bool IsNullPointerConstant(const ValueRecord &value);
 // The constant when it lies in -128..125 (an 8-bit step or displacement
 // with room for the byte that follows it), else 0.
 int32_t SmallConstantValue(const ValueRecord &value);

@@ -29,6 +29,11 @@ inline constexpr char kStartupCodeLabel[] = "$STARTUPCODE";
 // be created, 5243 when it does not take the whole table); a fault
 // of the compiler itself passes on after the clean-up.
 uint16_t CompileProgram(const std::string &programPath, uint16_t mode);
+// Removes what an earlier compile of `programPath` left beside it (the
+// images with their part files, the download package, the map, the source
+// positions), but a file marked read-only: for a program that could not be
+// compiled, nothing stays that could be taken for its outputs.
+void RemoveEarlierOutputs(const std::string &programPath);
 
 // What the last compile left for the information dialog, the start-up code
 // and the download package.

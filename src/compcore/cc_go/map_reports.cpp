@@ -75,10 +75,8 @@ MapSymbol SymbolRow(std::string_view name, std::string_view file, SymbolRecord &
   MapSymbol row;
   ValueRecord value = MakeValueFromSymbol(symbol);
   row.typeText = FormatValueType(value);
-  // The size of what a pointer to the symbol points at: the whole object,
-  // every dimension of an array included.
-  value.declarator = AddLevel(value.declarator, kLevelPointer);
-  row.size = ArrayDimensionProduct(value);
+  // The whole object, every dimension of an array included.
+  row.size = ObjectByteSize(value);
   row.name = name;
   row.source = MapSource{std::string(file), symbol.line};
   return row;

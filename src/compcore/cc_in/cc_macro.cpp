@@ -430,7 +430,9 @@ Cells ExpandCells(Cells work) {
         size_t firstNonBlank = 0;
         while (firstNonBlank < next->text.size() && IsBlankChar(next->text[firstNonBlank]))
           ++firstNonBlank;
-        if (firstNonBlank >= next->text.size() || next->text[firstNonBlank] != '(') {
+        if (firstNonBlank >= next->text.size())
+          continue; // an empty line holds nothing to give back: the "(" may follow it
+        if (next->text[firstNonBlank] != '(') {
           HoldBackLogicalLine(std::move(*next)); // read on as if nothing had been read ahead
           break;
         }

@@ -86,6 +86,11 @@ void CompileProgram() {
   if (CompileErrorCount() != 0)
     return;
   EnableBiosSymbolTable(true);
+  // Nothing more is kept of the BIOS's end here: the compile driver records
+  // where the BIOS's root code ends when its text ends, and the program's
+  // memory map starts the program above that, so no copies of the root code
+  // address are taken now; and no step of a compile keeps a scratch area
+  // that would wait here to be cleared.
 }
 
 void DataWaitsPragma() {

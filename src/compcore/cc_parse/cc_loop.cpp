@@ -355,9 +355,12 @@ void CompileTopLevel(bool biosCodeMode, const TargetMacroSettings &settings, Tar
         SetStepDefault(true);
       } else if (MatchKeyword("#norst") || MatchKeyword("#nostep")) {
         SetStepDefault(false);
-      } else if (!ParseDeclaration(kLevelTop)) {
+      } else {
+        // A directive line that names nothing known here (an origin
+        // directive on the Z180): nothing on it is a declaration, and each
+        // of its words would be reported again as one.
         CompileError<kMsgNothingCompiled>();
-        SkipToken();
+        Cursor().MoveToLineEnd();
       }
     } else if (!ParseDeclaration(kLevelTop)) {
       CompileError<kMsgNothingCompiled>();

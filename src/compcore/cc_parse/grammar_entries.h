@@ -32,7 +32,7 @@ enum : int {
 };
 
 // Results of DeclareDeclarators besides a running frame offset.
-enum : int16_t { kDeclaredFunction = 1, kDeclaredWithoutType = 2 };
+enum : int16_t { kDeclaredFunction = 1, kDeclaredWithoutType = 2, kDeclaredNothing = 3 };
 
 // The base type, or the type of a typedef name, which becomes the
 // declaration's typedef symbol; 0 (nothing consumed) when neither. Also
@@ -41,6 +41,9 @@ TypeCode ParseBaseTypeOrTypedef();
 // The declarators of one declaration; the running frame offset of its
 // autos, or a kDeclared... result at top level.
 int16_t DeclareDeclarators(TypeCode baseType, int16_t storageClass, int level, bool implicitInt);
+// Enters the parameter the declarator state describes, with the
+// declaration's flags.
+void EnterParameter(TypeCode baseType, int16_t storageClass);
 // The line the declaration being parsed begins on.
 uint16_t DeclarationStartLine();
 // Consumes ";" or reports it missing (nothing when the rest of the line

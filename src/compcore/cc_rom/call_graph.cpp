@@ -39,13 +39,13 @@ private:
 
 } // namespace
 
-void WriteCallGraph(std::ostream &out, const CallGraph &graph, std::string_view root) {
-  auto found = graph.find(root);
-  if (found == graph.end()) {
-    out << "No call graph information available.\n";
-    return;
-  }
-  CallGraphWriter(out, graph).WriteNode(*found->second, 0);
+void WriteCallGraph(std::ostream &out, const CallGraph &graph) {
+  for (std::string_view root : kCallGraphRoots)
+    if (auto found = graph.find(root); found != graph.end()) {
+      CallGraphWriter(out, graph).WriteNode(*found->second, 0);
+      return;
+    }
+  out << "No call graph information available.\n";
 }
 
 } // namespace tsw

@@ -14,8 +14,10 @@ namespace tsw {
 
 using CallGraph = std::map<std::string, const MapRecord *, std::less<>>;
 
-inline constexpr std::string_view kCallGraphRoot = "premain";
+// The tree starts where the program does: in premain when the program has
+// global initialisation (premain then goes on to main), else in main itself.
+inline constexpr std::string_view kCallGraphRoots[] = {"premain", "main"};
 
-void WriteCallGraph(std::ostream &out, const CallGraph &graph, std::string_view root = kCallGraphRoot);
+void WriteCallGraph(std::ostream &out, const CallGraph &graph);
 
 } // namespace tsw

@@ -433,7 +433,11 @@ void SetCompileChanged(bool changed) { SetCompileOptionFlag(changed ? 1 : 0); }
 void ResetTargetCompileFlags() { tsw::ResetTargetCompileFlags(); }
 void Prepare() { CompileStage(false); }
 void ReinitTables() { ReinitCompilerTables(); }
-void SaveConfig() { SaveCompilerConfig(); }
+void StoreConfigOptions(const std::function<void()> &store) {
+  const CompilerSettings before = CompilerConfig();
+  store();
+  SaveCompilerConfig(before);
+}
 void ClearBiosSymbols() { tsw::ClearBiosSymbols(); }
 CompilerOptionValues CompilerOptions() {
   CompilerOptionValues v;

@@ -166,7 +166,10 @@ void ResetTargetCompileFlags();
 // Reads the compiler configuration and prepares the tables; raises on failure.
 void Prepare();
 void ReinitTables();
-void SaveConfig();
+// An options dialog's OK: `store` sets the configuration values, and what
+// it changed is written to tsw.cfg at once (a box says why when it cannot
+// be; the values hold for the session all the same).
+void StoreConfigOptions(const std::function<void()> &store);
 void ClearBiosSymbols();
 // The configuration values of the option dialogs. Storing the compiler
 // options also ends an image-only compile mode ("romc").

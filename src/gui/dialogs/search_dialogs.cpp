@@ -185,6 +185,12 @@ std::optional<gui::ReplaceRequest> ModuleSearchDialogs::Replace(QWidget *parent,
   return request;
 }
 
+std::optional<std::string> ModuleSearchDialogs::FindNextReplacement() const {
+  if (!state_.lastWasReplace)
+    return std::nullopt;
+  return state_.replaceText;
+}
+
 std::optional<int> ModuleSearchDialogs::GotoLine(QWidget *parent) {
   std::unique_ptr<QDialog> dialog = Load(module_, kGotoTemplate, parent);
   auto *text = dialog ? Control<QLineEdit>(*dialog, kGotoTextId) : nullptr;

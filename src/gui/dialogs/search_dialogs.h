@@ -45,6 +45,9 @@ public:
   // options all the same.
   virtual std::optional<gui::ReplaceRequest> Replace(QWidget *parent, bool hasSelection) = 0;
   virtual std::optional<int> GotoLine(QWidget *parent) = 0;
+  // The replacement find-next offers at each match, as long as the last of
+  // the two dialogs to end was Replace (even cancelled); none after Find.
+  virtual std::optional<std::string> FindNextReplacement() const = 0;
 };
 
 // The dialogs of the language module's templates over `state`.
@@ -54,6 +57,7 @@ public:
   bool Find(QWidget *parent) override;
   std::optional<gui::ReplaceRequest> Replace(QWidget *parent, bool hasSelection) override;
   std::optional<int> GotoLine(QWidget *parent) override;
+  std::optional<std::string> FindNextReplacement() const override;
 
 private:
   cComboList *History(bool replacement) const;

@@ -2,7 +2,9 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QFont>
 #include <QLabel>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -24,7 +26,27 @@ constexpr size_t kTipTextLimit = 2050;
 // a number.
 constexpr int kLastTipNumber = std::numeric_limits<int>::max() - 1;
 constexpr uint32_t kPreviousId = 101, kHeadingId = 11003, kTextId = 11004, kNextId = 11012, kStartupId = 11013,
-                   kDefaultHeadingId = 11030;
+                   kDefaultHeadingId = 11030, kTipPageId = 11001;
+constexpr const char *kTipFontFamily = "Arial";
+constexpr int kHeadingPixels = 20, kTextPixels = 17;
+
+QFont TipFont(int pixels, bool bold) {
+  QFont font(kTipFontFamily);
+  font.setPixelSize(pixels);
+  font.setBold(bold);
+  return font;
+}
+
+// The heading, the tip and the page they stand on are white, the
+// heading in blue.
+void PaintOnWhite(QWidget &control, QPalette::ColorRole background, std::optional<QColor> foreground = std::nullopt) {
+  QPalette palette = control.palette();
+  palette.setColor(background, Qt::white);
+  if (foreground)
+    palette.setColor(QPalette::WindowText, *foreground);
+  control.setPalette(palette);
+  control.setAutoFillBackground(true);
+}
 
 } // namespace
 
@@ -105,7 +127,12 @@ void RunTipDialog(const LanguageModule &module, QWidget *owner, TipFile &tips) {
   if (!heading || !text)
     return;
   text->setReadOnly(true);
-  heading->setStyleSheet("color: rgb(0, 0, 255)");
+  heading->setFont(TipFont(kHeadingPixels, true));
+  text->setFont(TipFont(kTextPixels, false));
+  PaintOnWhite(*heading, QPalette::Window, QColor(Qt::blue));
+  PaintOnWhite(*text, QPalette::Base);
+  if (QWidget *page = FindControl(*dialog, kTipPageId))
+    PaintOnWhite(*page, QPalette::Window);
   const QString ownHeading = fallback ? fallback->text() : QString();
   auto show = [=](const std::optional<Tip> &tip) {
     if (!tip)

@@ -59,6 +59,20 @@ std::string Formatted(unsigned message, const std::string &argument) {
   return plat::FormatText(GetResourceString(message), argument);
 }
 
+void ShowNotFound(const std::string &text) {
+  plat::Notifier().MessageBox(GetResourceString(kMsgMessageTitle), Formatted(kMsgNotFound, text), plat::Buttons::Ok,
+                              plat::Icon::Warning);
+}
+
+plat::Answer AskReplaceThis(gui::cTextWidget &pane, plat::Buttons buttons) {
+  // The box takes the focus, and the match it asks about stays shown.
+  pane.SetKeepSelectionOnFocusLoss(true);
+  const plat::Answer answer = plat::Notifier().MessageBox(
+      GetResourceString(kMsgMessageTitle), GetResourceString(kMsgReplaceThis), buttons, plat::Icon::Question);
+  pane.SetKeepSelectionOnFocusLoss(false);
+  return answer;
+}
+
 } // namespace
 
 std::optional<uint32_t> ChosenColor(const ColorSetting &setting) {
@@ -405,20 +419,32 @@ void cTextEdit::Paste() {
 }
 
 void cTextEdit::FindNext() {
-  if (core_->FindNext() != gui::kNoPos)
-    return;
-  const std::string &text = gui::LastSearch().text;
-  if (text.empty()) {
-    host_.Beep();
+  if (core_->FindNext() == gui::kNoPos) {
+    const std::string &text = gui::LastSearch().text;
+    if (text.empty())
+      host_.Beep();
+    else
+      ShowNotFound(text);
     return;
   }
-  plat::Notifier().MessageBox(GetResourceString(kMsgMessageTitle), Formatted(kMsgNotFound, text), plat::Buttons::Ok,
-                              plat::Icon::Warning);
+  // After the replace dialog each match found is offered for replacing; a
+  // read-only view only finds.
+  std::optional<std::string> replacement =
+      environment_.searchDialogs ? environment_.searchDialogs->FindNextReplacement() : std::nullopt;
+  if (!replacement || core_->IsReadOnly() || AskReplaceThis(*widget_, plat::Buttons::OkCancel) != plat::IDOK)
+    return;
+  core_->BeginUndoAction(core_->LastMatchStart());
+  core_->ReplaceSelection(*replacement);
+  core_->BeginUndoAction(core_->GetCursor());
 }
 
 void cTextEdit::FindCommand() {
-  if (environment_.searchDialogs->Find(widget_))
-    FindNext();
+  if (!environment_.searchDialogs->Find(widget_))
+    return;
+  // The whole text, from the caret only when the dialog says so.
+  const gui::SearchState last = gui::LastSearch();
+  if (core_->SearchRange(last.text, last.options, 0, -1) == gui::kNoPos)
+    ShowNotFound(last.text);
 }
 
 void cTextEdit::ReplaceCommand() {
@@ -438,20 +464,14 @@ class BoxPrompt : public gui::ReplacePrompt {
 public:
   explicit BoxPrompt(gui::cTextWidget &pane) : pane_(pane) {}
   gui::ReplaceAnswer Ask(bool all) override {
-    plat::Answer answer =
-        plat::Notifier().MessageBox(GetResourceString(kMsgMessageTitle), GetResourceString(kMsgReplaceThis),
-                                    all ? plat::Buttons::YesNoCancel : plat::Buttons::OkCancel, plat::Icon::Question);
-    switch (answer) {
+    switch (AskReplaceThis(pane_, all ? plat::Buttons::YesNoCancel : plat::Buttons::OkCancel)) {
     case plat::IDOK: return gui::ReplaceAnswer::Ok;
     case plat::IDYES: return gui::ReplaceAnswer::Yes;
     case plat::IDNO: return gui::ReplaceAnswer::No;
     default: return gui::ReplaceAnswer::Cancel;
     }
   }
-  void NotFound(const std::string &text) override {
-    plat::Notifier().MessageBox(GetResourceString(kMsgMessageTitle), Formatted(kMsgNotFound, text), plat::Buttons::Ok,
-                                plat::Icon::Warning);
-  }
+  void NotFound(const std::string &text) override { ShowNotFound(text); }
   void ShowCaret(bool shown) override { pane_.SetCaretHidden(!shown); }
   // The user's cancel in the please-wait dialog ends the run here.
   void Replaced() override {
@@ -465,26 +485,6 @@ private:
   int replaced_ = 0;
 };
 
-// A replace of every match without questions runs unattended: the
-// please-wait dialog shows it runs and lets the user stop it. It is closed
-// on every way out, unless an outer operation had it open.
-class UnattendedReplace {
-public:
-  explicit UnattendedReplace(bool unattended) : opened_(unattended && !plat::PleaseWait().Busy()) {
-    if (opened_)
-      plat::PleaseWait().Open(true);
-  }
-  ~UnattendedReplace() {
-    if (opened_)
-      plat::PleaseWait().Close();
-  }
-  UnattendedReplace(const UnattendedReplace &) = delete;
-  UnattendedReplace &operator=(const UnattendedReplace &) = delete;
-
-private:
-  bool opened_;
-};
-
 } // namespace
 
 int cTextEdit::Replace(const gui::ReplaceRequest &request) {
@@ -493,7 +493,9 @@ int cTextEdit::Replace(const gui::ReplaceRequest &request) {
     return 0;
   }
   BoxPrompt prompt(*widget_);
-  UnattendedReplace unattended(request.all && request.noPrompt);
+  // A replace of every match without questions runs unattended: the
+  // please-wait dialog shows it runs and lets the user stop it.
+  plat::PleaseWaitShown unattended(true, request.all && request.noPrompt);
   try {
     return gui::RunReplace(*core_, request, prompt);
   } catch (const xUserCancel &) {

@@ -17,6 +17,7 @@
 
 #include "compcore/link/targetinfo.h"
 #include "compcore/link/tc/serial.h"
+#include "compcore/link/tcs/tcplink.h"
 #include "foundation/brstring.h"
 #include "foundation/mstimer.h"
 #include "foundation/restext.h"
@@ -183,7 +184,15 @@ void tswApp::RegisterCommands() {
   };
   commands_.Add(
       cmd::kToolBar, [this] { ToggleToolBar(); }, {}, flag(&MainSettings::toolBarOn));
-  commands_.Add(cmd::kShow32BitRegs, flip(&MainSettings::show32BitRegs), {}, flag(&MainSettings::show32BitRegs));
+  // An open register pane shows the registers again in the width chosen.
+  commands_.Add(
+      cmd::kShow32BitRegs,
+      [this, flipWidth = flip(&MainSettings::show32BitRegs)] {
+        flipWidth();
+        if (client_ && client_->PaneFrame(DebugPane::Register))
+          client_->Core().RefreshPanesCommand();
+      },
+      {}, flag(&MainSettings::show32BitRegs));
   // An open listing is read again at the program counter, as when it opens.
   commands_.Add(
       cmd::kVerboseDisassembly,
@@ -482,6 +491,9 @@ int RunTsw(int argc, char **argv, const RunOptions &options) {
     return 0;
 
   ExitCleanup cleanup;
+  // First of all a board on TCP/IP is told that the IDE goes; nothing is
+  // sent on the serial link.
+  cleanup.Add([] { DisconnectTcp(); });
   cTextEditFactory sourceEditors;
   EditorFactory &editors = options.editors ? *options.editors : sourceEditors;
   // Outlives the application, whose editors keep it.

@@ -13,7 +13,7 @@ constexpr CommandSpec kCommands[] = {
     {cmd::kAbout, O::Application, R::Direct},
     {cmd::kTips, O::Application, R::Direct},
     {cmd::kToolBar, O::Application, R::Direct},
-    {cmd::kShow32BitRegs, O::Application, R::Direct},
+    {cmd::kShow32BitRegs, O::Application, R::Guarded},
     {cmd::kVerboseDisassembly, O::Application, R::Direct},
     {cmd::kAssumeCorvid, O::Application, R::Direct},
     {cmd::kOptionA, O::Application, R::Direct},

@@ -53,6 +53,9 @@ inline constexpr uint16_t kAbout = 2009, kTips = 2010;
 inline constexpr uint16_t kExit = 24310, kNew = 24331, kOpen = 24332, kSave = 24333, kSaveAs = 24334;
 inline constexpr uint16_t kPrint = 24337, kPrintSetup = 24338, kPrintPreview = 24340;
 inline constexpr uint16_t kCascade = 24361;
+// The print preview's own tool bar, which no menu routes.
+inline constexpr uint16_t kPreviewPrevious = 24500, kPreviewNext = 24501, kPreviewOnePage = 24502,
+                          kPreviewTwoPages = 24503, kPreviewPage = 24504, kPreviewClose = 24505;
 } // namespace cmd
 
 std::span<const CommandSpec> CommandTable();

@@ -81,6 +81,19 @@ void Apply(const std::vector<Rect> &rects, const QList<QMdiSubWindow *> &childre
   }
 }
 
+// What Add Watch proposes from a frame's pane: the selection when it lies
+// within one line, else the word at the caret.
+std::string WatchProposal(QMdiSubWindow *child) {
+  auto *frame = dynamic_cast<cFrame *>(child);
+  auto *shown = frame && frame->Pane() ? dynamic_cast<gui::cTextWidget *>(frame->Pane()->Widget()) : nullptr;
+  if (!shown)
+    return {};
+  gui::cTextDisplay &pane = shown->Model();
+  if (std::optional<std::string> selected = pane.GetSelectionText())
+    return *selected;
+  return pane.WordAt(pane.GetCursor()).value_or("");
+}
+
 } // namespace
 
 void BoardEngine::SetLinkRunState(int state) { tsw::SetLinkRunState(uint16_t(state)); }
@@ -247,14 +260,16 @@ void cMainWindow::RegisterCommands() {
   add(cmd::kAddWatch, [this, watchPane] {
     if (!module_)
       return;
+    // Taken first: the pane loses its selection with the focus.
+    const std::string proposed = WatchProposal(currentSubWindow());
+    const ExecutionMarker &stop = ExecutionMarkerInUse();
+    if (stop.marked)
+      if (auto *editor = dynamic_cast<cEditFrame *>(FindEditFrameByName(Shell().editorFrames, stop.file)))
+        BringEditorForward(editor, PanesInFrontOf(editor));
     ShowPane(DebugPane::Watch);
     cWatchPane *pane = watchPane();
     if (!pane)
       return;
-    std::string proposed;
-    if (auto *frame = dynamic_cast<cEditFrame *>(activeSubWindow()))
-      if (auto *edit = dynamic_cast<cTextEdit *>(frame->View()))
-        proposed = edit->Core().GetSelectionText().value_or("");
     const bool tcp = settings_.comm.useTcp;
     auto listChanged = [tcp] {
       if (tcp)
@@ -307,7 +322,7 @@ void cMainWindow::RegisterCommands() {
       return;
     CompilerOptionValues values = driver::CompilerOptions();
     if (RunCompilerOptionsDialog(*module_, this, settings_, values, compilerOptionServices)) {
-      driver::SetCompilerOptions(values);
+      driver::StoreConfigOptions([&values] { driver::SetCompilerOptions(values); });
       SaveSettings();
     }
   });
@@ -338,17 +353,17 @@ void cMainWindow::RegisterCommands() {
     };
     MemoryMapOptionValues values = driver::MemoryMapOptions();
     if (RunMemoryMapDialog(*module_, this, values, services))
-      driver::SetMemoryMapOptions(values);
+      driver::StoreConfigOptions([&values] { driver::SetMemoryMapOptions(values); });
   });
   add(cmd::kRootMap, [this] {
     RootMapOptionValues values = driver::RootMapOptions();
     if (module_ && RunRootMapDialog(*module_, this, values))
-      driver::SetRootMapOptions(values);
+      driver::StoreConfigOptions([&values] { driver::SetRootMapOptions(values); });
   });
   add(cmd::kReservedMemory, [this] {
     ReservedMemoryOptionValues values = driver::ReservedMemoryOptions();
     if (module_ && RunReservedMemoryDialog(*module_, this, values))
-      driver::SetReservedMemoryOptions(values);
+      driver::StoreConfigOptions([&values] { driver::SetReservedMemoryOptions(values); });
   });
   add(cmd::kTargetOptions, [this] {
     if (!module_)
@@ -725,7 +740,6 @@ bool cMainWindow::QueryEndSession() {
 }
 
 void cMainWindow::SaveWindowStates() {
-  driver::SaveConfig();
   if (auto *message = dynamic_cast<cFrame *>(messageFrame_))
     message->SavePlacementInto(MessageRecord());
   for (size_t i = 0; i < panes_.size(); ++i)

@@ -185,6 +185,7 @@ void MainWindowCore::StopCommand() { WithPollingPaused(&DebugEngine::StopProgram
 void MainWindowCore::StepOverCommand() { WithPollingPaused(&DebugEngine::StepOver); }
 void MainWindowCore::StepIntoCommand() { WithPollingPaused(&DebugEngine::StepInto); }
 void MainWindowCore::ToggleInterruptsCommand() { WithPollingPaused(&DebugEngine::ToggleInterrupts); }
+void MainWindowCore::RefreshPanesCommand() { WithPollingPaused(&DebugEngine::RefreshPanes); }
 
 void MainWindowCore::ReportAndEndDebugging(const xErr &error) {
   try {
@@ -238,6 +239,9 @@ std::optional<bool> MainWindowEnabled(uint16_t id, const EnableInputs &in) {
   const bool running = in.runState == RunState::Running;
   const bool debugging = in.runState != RunState::NotDebugging;
   const bool dumpReadable = !in.compileChanged || in.downloadState == 2;
+  // Every frame offers Add Watch; the main window runs it.
+  if (id == cmd::kAddWatch)
+    return debugging;
   const CommandSpec *spec = FindCommand(id);
   if (!spec || spec->owner != CommandOwner::MainWindow)
     return std::nullopt;

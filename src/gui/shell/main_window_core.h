@@ -133,6 +133,9 @@ public:
   void StepOverCommand();
   void StepIntoCommand();
   void ToggleInterruptsCommand();
+  // The open debug panes shown again (after a change of how they show the
+  // program), the poll stopped meanwhile.
+  void RefreshPanesCommand();
   // The compile-and-load command's worker; none while it is not there.
   std::function<void()> compileProgram;
 

@@ -4,15 +4,21 @@
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 
+#include <fmt/format.h>
+
+#include "foundation/xerr.h"
 #include "gui/document/text_display.h"
 #include "gui/shell/commands.h"
+#include "gui/shell/print_preview.h"
 #include "gui/widgets/text_widget.h"
+#include "platform/pleasewait.h"
 
 namespace tsw {
 namespace {
@@ -26,7 +32,8 @@ public:
     if (!pane.Model().HasSelection())
       range_ = {};
   }
-  ~SelectionKept() {
+  ~SelectionKept() { Restore(); }
+  void Restore() {
     if (!range_.Empty())
       pane_.Model().SetSelection(range_.anchor, range_.end);
   }
@@ -49,6 +56,18 @@ PageMetrics ScreenPage(const QPrinter &printer, const gui::cTextWidget &pane) {
   page.width = int32_t(full.width() * page.dpiX / printerDpi);
   page.height = int32_t(full.height() * page.dpiY / printerDpi);
   return page;
+}
+
+// A cancelled print: the printing system drops the job where it can; the
+// PDF writer cannot, and its unfinished file goes, so that no part of the
+// print looks like the whole.
+void AbandonPrint(QPrinter &printer, QPainter &painter) {
+  const bool dropped = printer.abort();
+  painter.end();
+  if (!dropped && printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+    std::error_code ignored;
+    std::filesystem::remove(printer.outputFileName().toStdString(), ignored);
+  }
 }
 
 } // namespace
@@ -81,61 +100,91 @@ PageLayout PrinterPageLayout(const QPrinter &printer, const gui::cTextWidget &pa
   return LayOutPage(ScreenPage(printer, pane), PrinterMargins(printer), QFontMetrics(pane.PaneFont()).lineSpacing());
 }
 
-int PrintPane(gui::cTextWidget &pane, QPrinter &printer, const std::optional<PrintRange> &selectionOnly) {
-  QPainter painter;
-  if (!painter.begin(&printer))
-    return 0;
-  const PageMetrics page = ScreenPage(printer, pane);
-  const double printerDpi = printer.resolution();
-  painter.scale(printerDpi / page.dpiX, printerDpi / page.dpiY);
-  const QFont font = pane.PaneFont();
-  const QFontMetrics metrics(font);
-  const PageLayout layout = PrinterPageLayout(printer, pane);
-  if (layout.linesPerPage == 0)
-    return 0;
-  gui::cTextDisplay &model = pane.Model();
-  const int32_t pages = PageCount(model.LineCount(), layout.linesPerPage);
+PanePrintout::PanePrintout(gui::cTextWidget &pane, QPrinter &printer, std::optional<PrintRange> selectionOnly)
+    : pane_(pane), printer_(printer), selectionOnly_(std::move(selectionOnly)), page_(ScreenPage(printer, pane)),
+      layout_(PrinterPageLayout(printer, pane)) {}
+
+int32_t PanePrintout::MaximumPage() const { return PageCount(pane_.Model().LineCount(), layout_.linesPerPage); }
+
+std::pair<int32_t, int32_t> PanePrintout::Pages() const {
+  if (selectionOnly_)
+    return SelectionPages(*selectionOnly_, layout_.linesPerPage);
   // The pages of an earlier ranged print stay in the printer: only a
   // print that asks for a range now is held to them.
-  const bool ranged = printer.printRange() == QPrinter::PageRange;
-  int32_t first = ranged && printer.fromPage() > 0 ? printer.fromPage() : 1;
-  int32_t last = ranged && printer.toPage() > 0 ? std::min(printer.toPage(), pages) : pages;
-  if (selectionOnly)
-    std::tie(first, last) = SelectionPages(*selectionOnly, layout.linesPerPage);
-  painter.setFont(font);
+  const int32_t pages = MaximumPage();
+  const bool ranged = printer_.printRange() == QPrinter::PageRange;
+  return {ranged && printer_.fromPage() > 0 ? printer_.fromPage() : 1,
+          ranged && printer_.toPage() > 0 ? std::min(printer_.toPage(), pages) : pages};
+}
+
+std::vector<std::string> PanePrintout::Rows(int32_t page) const {
+  return PageRows(pane_.Model(), page, layout_.linesPerPage, selectionOnly_, gui::TabSize());
+}
+
+bool PanePrintout::Begin(QPainter &painter) const {
+  if (!painter.begin(&printer_))
+    return false;
+  const double printerDpi = printer_.resolution();
+  painter.scale(printerDpi / page_.dpiX, printerDpi / page_.dpiY);
+  painter.setFont(pane_.PaneFont());
+  return true;
+}
+
+void PanePrintout::Paint(QPainter &painter, const std::vector<std::string> &rows) const {
+  const int ascent = QFontMetrics(pane_.PaneFont()).ascent();
+  for (size_t row = 0; row < rows.size(); ++row)
+    painter.drawText(layout_.leftX, layout_.topY + int(row) * layout_.lineHeight + ascent,
+                     QString::fromLatin1(rows[row].data(), qsizetype(rows[row].size())));
+  // Text running into the right margin is covered.
+  painter.fillRect(QRect(layout_.clipX, 0, page_.width - layout_.clipX, page_.height), Qt::white);
+}
+
+int PrintPane(gui::cTextWidget &pane, QPrinter &printer, const std::optional<PrintRange> &selectionOnly) {
+  const PanePrintout printout(pane, printer, selectionOnly);
+  if (printout.Layout().linesPerPage == 0)
+    return 0;
+  const auto [first, last] = printout.Pages();
+  // A printer that makes copies itself is given the document once.
+  const int runs = printer.supportsMultipleCopies() ? 1 : std::max(printer.copyCount(), 1);
+  QPainter painter;
+  if (!printout.Begin(painter))
+    return 0;
+  plat::PleaseWaitShown wait(true);
   int printed = 0;
-  for (int32_t number = first; number <= last; ++number) {
-    std::vector<std::string> rows = PageRows(model, number, layout.linesPerPage, selectionOnly, gui::TabSize());
-    // The pages past the text's end would come out blank.
-    if (rows.empty() && printed > 0)
-      break;
-    if (printed > 0)
-      printer.newPage();
-    for (size_t row = 0; row < rows.size(); ++row)
-      painter.drawText(layout.leftX, layout.topY + int(row) * layout.lineHeight + metrics.ascent(),
-                       QString::fromLatin1(rows[row].data(), qsizetype(rows[row].size())));
-    // Text running into the right margin is covered.
-    painter.fillRect(QRect(layout.clipX, 0, page.width - layout.clipX, page.height), Qt::white);
-    ++printed;
+  try {
+    for (int run = 0; run < runs; ++run)
+      for (int32_t page = first; page <= last; ++page) {
+        std::vector<std::string> rows = printout.Rows(page);
+        // The pages past the text's end would come out blank.
+        if (rows.empty() && page > first)
+          break;
+        plat::PleaseWait().SetText(fmt::format("Printing page {} of {}", page, last));
+        plat::PleaseWait().Pump();
+        if (printed > 0)
+          printer.newPage();
+        printout.Paint(painter, rows);
+        ++printed;
+      }
+  } catch (const xUserCancel &) {
+    AbandonPrint(printer, painter);
+    return 0;
   }
   return printed;
 }
 
 void AddPrintCommands(CommandHandlers &commands, gui::cTextWidget &pane) {
   auto canPrint = [] { return ProgramPrinter().isValid(); };
-  commands.Add(
-      cmd::kPrint,
-      [&pane] {
-        SelectionKept kept(pane);
-        QPrintDialog dialog(&ProgramPrinter(), &pane);
-        dialog.setOption(QAbstractPrintDialog::PrintSelection, !kept.Range().Empty());
-        if (dialog.exec() != QDialog::Accepted)
-          return;
-        const bool selection = ProgramPrinter().printRange() == QPrinter::Selection && !kept.Range().Empty();
-        PrintPane(pane, ProgramPrinter(), selection ? std::optional<PrintRange>(kept.Range()) : std::nullopt);
-        ProgramPrinter().setPrintRange(QPrinter::AllPages);
-      },
-      canPrint);
+  auto print = [&pane] {
+    SelectionKept kept(pane);
+    QPrintDialog dialog(&ProgramPrinter(), &pane);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, !kept.Range().Empty());
+    if (dialog.exec() != QDialog::Accepted)
+      return;
+    const bool selection = ProgramPrinter().printRange() == QPrinter::Selection && !kept.Range().Empty();
+    PrintPane(pane, ProgramPrinter(), selection ? std::optional<PrintRange>(kept.Range()) : std::nullopt);
+    ProgramPrinter().setPrintRange(QPrinter::AllPages);
+  };
+  commands.Add(cmd::kPrint, print, canPrint);
   commands.Add(
       cmd::kPrintSetup,
       [&pane] {
@@ -145,12 +194,20 @@ void AddPrintCommands(CommandHandlers &commands, gui::cTextWidget &pane) {
       canPrint);
   commands.Add(
       cmd::kPrintPreview,
-      [&pane] {
+      [&pane, print] {
         SelectionKept kept(pane);
-        QPrintPreviewDialog preview(&ProgramPrinter(), &pane);
-        preview.setWindowTitle("Print Preview");
-        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &pane,
-                         [&pane](QPrinter *printer) { PrintPane(pane, *printer, std::nullopt); });
+        const PanePrintout pages(pane, ProgramPrinter(), std::nullopt);
+        auto paint = [&pane](QPrinter &printer, int32_t page) {
+          const PanePrintout printout(pane, printer, std::nullopt);
+          QPainter painter;
+          if (printout.Begin(painter) && page > 0)
+            printout.Paint(painter, printout.Rows(page));
+        };
+        // The preview's Print is the pane's, over the selection the pane had.
+        PreviewWindow preview(*pane.window(), ProgramPrinter(), pages.MaximumPage(), paint, [&kept, print] {
+          kept.Restore();
+          print();
+        });
         preview.exec();
       },
       canPrint);

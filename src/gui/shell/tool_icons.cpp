@@ -52,6 +52,13 @@ void Print(QPainter &p) {
   Page(p, {4, 9.5, 8, 5});
 }
 
+void OnePage(QPainter &p) { Page(p, {4, 1.5, 8, 13}); }
+
+void TwoPages(QPainter &p) {
+  Page(p, {1, 2.5, 6.5, 11});
+  Page(p, {8.5, 2.5, 6.5, 11});
+}
+
 void PrintPreview(QPainter &p) {
   Page(p, {1.5, 1.5, 9, 12});
   p.setBrush(QApplication::palette().base());
@@ -165,6 +172,11 @@ const ToolImage kToolImages[] = {
     {cmd::kToggleRegisters, nullptr, std::nullopt, Registers},
     {cmd::kToggleStack, nullptr, std::nullopt, Stack},
     {cmd::kHelpContents, "help-contents", QStyle::SP_DialogHelpButton, nullptr},
+    {cmd::kPreviewPrevious, "go-previous", QStyle::SP_ArrowBack, nullptr},
+    {cmd::kPreviewNext, "go-next", QStyle::SP_ArrowForward, nullptr},
+    {cmd::kPreviewOnePage, nullptr, std::nullopt, OnePage},
+    {cmd::kPreviewTwoPages, nullptr, std::nullopt, TwoPages},
+    {cmd::kPreviewClose, "window-close", QStyle::SP_DialogCloseButton, nullptr},
 };
 
 } // namespace

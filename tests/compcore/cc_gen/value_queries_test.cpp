@@ -110,6 +110,15 @@ TEST_F(ValueQueriesTest, TypesPrintAsC) {
       {kInt, 0x32, nullptr, "int (*)()"},
       {kFloat, kLevelFunction, nullptr, "float ()"},
       {id, kLevelPointer, nullptr, "struct point *"},
+      // A const level (bit 2 of its nibble) after its "*"; the const bit
+      // left past the last level makes the base type const.
+      {kChar, 0x42, nullptr, "const char *"},
+      {kChar, 0x6, nullptr, "char * const"},
+      {kChar, 0x46, nullptr, "const char * const"},
+      {kChar, 0x62, nullptr, "char * const *"},
+      {kInt, 0x4, nullptr, "const int"},
+      {kInt, 0x45, four, "const int [4]"},
+      {kInt, 0x36, nullptr, "int (* const)()"},
   };
   for (const Case &c : cases) {
     ValueRecord v = Value(c.type, ValueStorage::kGlobal, c.declarator);

@@ -139,17 +139,22 @@ TEST_F(MapCompile, GlobalsAndStaticsAreListedWithTheirSizesAndTypes) {
   }
 }
 
+// A jump to another routine continues the graph as a call does: premain's
+// tail jump to main.
 TEST_F(MapCompile, CallsOfAssemblerCodeMakeTheCallGraphFromPremain) {
   const uint16_t status = Compile(std::string(kCorvidRoot) + "#asm\n"
                                                              "premain::\n"
-                                                             "  call main\n"
                                                              "  call not_placed_here\n"
-                                                             "  ret\n"
+                                                             "  jp main\n"
                                                              "main::\n"
                                                              "  call main\n"
+                                                             "  jr nz, main\n"
                                                              "  lcall 2, helper\n"
+                                                             "  jp z, spare\n"
                                                              "  ret\n"
                                                              "helper::\n"
+                                                             "  ret\n"
+                                                             "spare::\n"
                                                              "  ret\n"
                                                              "not_placed_here: equ 0x1000\n"
                                                              "#endasm\n");
@@ -160,6 +165,7 @@ TEST_F(MapCompile, CallsOfAssemblerCodeMakeTheCallGraphFromPremain) {
       "   main",
       "      helper",
       "      main->***recurses***",
+      "      spare", // a jump on a condition too
   };
   ExpectMapEndsWith(expected);
 }

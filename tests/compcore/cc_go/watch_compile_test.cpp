@@ -283,7 +283,7 @@ TEST_F(WatchCompileStaticPlaces, AStaticLocalIsReadWhereTheFunctionStoresIt) {
 class WatchCompileCorvid : public WatchCompile {
 protected:
   std::string Program() const override {
-    return "#pragma Corvid\n#rcodorg rc 0 0x1000 0x1000 apply\n#rvarorg rv 0 0x3fff 0x1000 apply\n"
+    return "#pragma Corvid\n#rcodorg rc 0 0x1000 0x1000 apply\n#rvarorg rv 0 0x3fff 0xf00 apply\n"
            "#wcodorg wc 0 0x3000 0x100 apply\n#memmap root\n" +
            std::string(kProgram);
   }

@@ -216,9 +216,8 @@ TEST_F(CompileLoop, NointerleaveCompilesModulesAfterTheProgram) {
 
 TEST_F(CompileLoop, UnknownItemIsReportedAndSkipped) {
   Compile("int a; ) int b;");
-  // The parser names what it could not declare, then the loop the item it
-  // skips (listed first, as the later message of the line).
-  EXPECT_EQ(Messages(), (std::vector<unsigned>{kMsgNothingCompiled, kMsgNoType}));
+  // Nothing there is a declaration: the loop says so once and goes on.
+  EXPECT_EQ(Messages(), (std::vector<unsigned>{kMsgNothingCompiled}));
   EXPECT_TRUE(Declared("a"));
   EXPECT_TRUE(Declared("b"));
 }

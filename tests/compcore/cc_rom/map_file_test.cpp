@@ -120,11 +120,20 @@ TEST_F(MapFileTest, SmallProgramWritesEverySectionInOrder) {
       });
 }
 
-TEST_F(MapFileTest, CallGraphWithoutStartUpFunctionSaysSo) {
+// Without premain the program starts in main, and the tree there; with
+// neither there is no tree.
+TEST_F(MapFileTest, CallGraphStartsInMainWithoutPremainAndSaysSoWithNeither) {
   MapFileAddFunction("main", MakeAddr24(0, 0x0100), true, {"prog.c", 3});
   MapFileAddName("main");
   std::vector<std::string> lines = Lines(MapText());
-  ASSERT_FALSE(lines.empty());
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
+            (std::vector<std::string>{"// Function call graph.", "main", "   main->***recurses***"}));
+
+  ResetMapFileModule();
+  MapFileAddFunction("biosmain", MakeAddr24(0, 0x0100), true, {"bios.c", 3});
+  lines = Lines(MapText());
+  ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines.back(), "No call graph information available.");
   EXPECT_EQ(lines[lines.size() - 2], "// Function call graph.");
 }

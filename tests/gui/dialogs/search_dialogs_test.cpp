@@ -173,10 +173,12 @@ public:
     return replace;
   }
   std::optional<int> GotoLine(QWidget *) override { return line; }
+  std::optional<std::string> FindNextReplacement() const override { return findNextReplacement; }
   std::string findText;
   bool findConfirmed = true;
   std::optional<gui::ReplaceRequest> replace;
   std::optional<int> line;
+  std::optional<std::string> findNextReplacement;
   std::vector<bool> selectionSeen;
 };
 

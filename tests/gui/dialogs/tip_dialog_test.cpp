@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 
 #include "foundation/langmodule.h"
 #include "gui/dialog_fixture.h"
+#include "gui/ide_fixture.h"
 #include "gui/qt_fixture.h"
 #include "gui/shell/resource_builder.h"
 #include "platform/profile.h"
@@ -154,6 +156,47 @@ TEST_F(TipDialogTest, APlaceOrLastTipThatIsNoNumberInRangeCountsAsZero) {
     RunTipDialog(*module_, nullptr, tips);
     EXPECT_EQ(seen, c.seen);
   }
+}
+
+using TipDialogInIde = testing::Ide;
+
+// The tip as the Help menu shows it: the heading in bold blue over the
+// tip, each in its own font, on one white page.
+TEST_F(TipDialogInIde, TheHeadingStandsInBlueOverTheTipOnOneWhitePage) {
+  struct Shown {
+    QFont heading, text;
+    QImage page, headingImage, textImage;
+  } shown;
+  Run({}, [&](tswApp &app) {
+    testing::NextDialog look([&](QDialog &dialog) {
+      auto *heading = Control<QLabel>(dialog, 11003);
+      auto *text = Control<QPlainTextEdit>(dialog, 11004);
+      QWidget *page = FindControl(dialog, 11001);
+      ASSERT_TRUE(heading && text && page);
+      shown = {heading->font(), text->font(), page->grab().toImage(), heading->grab().toImage(),
+               text->viewport()->grab().toImage()};
+    });
+    app.MainFrame()->Action(cmd::kTips)->trigger();
+    ASSERT_TRUE(look.shown);
+  });
+  struct Font {
+    const QFont &font;
+    int pixels;
+    bool bold;
+  };
+  for (const Font &f : {Font{shown.heading, 20, true}, Font{shown.text, 17, false}}) {
+    EXPECT_EQ(f.font.family(), "Arial");
+    EXPECT_EQ(f.font.pixelSize(), f.pixels);
+    EXPECT_EQ(f.font.bold(), f.bold);
+  }
+  auto corner = [](const QImage &image) { return image.pixelColor(1, 1); };
+  for (const QImage *image : {&shown.page, &shown.headingImage, &shown.textImage})
+    EXPECT_EQ(corner(*image), QColor(Qt::white));
+  bool blue = false;
+  for (int y = 0; y < shown.headingImage.height(); ++y)
+    for (int x = 0; x < shown.headingImage.width(); ++x)
+      blue = blue || shown.headingImage.pixelColor(x, y) == QColor(Qt::blue);
+  EXPECT_TRUE(blue) << "the heading is written in blue";
 }
 
 } // namespace

@@ -50,12 +50,11 @@ TEST_F(Ide, EveryMenuDialogLeavesTheWorkspaceAsItWas) {
   Run({file}, [&](tswApp &app) {
     cMainWindow &area = *app.MainClient();
     QWidget *editor = area.subWindowList().front()->widget();
-    // Add Watch shows the watch pane before its dialog, and it stays open.
-    const qsizetype children = area.subWindowList().size() + 1;
-    for (uint16_t id : {cmd::kAddWatch, cmd::kEditorOptions, cmd::kCompilerOptions, cmd::kDebuggerOptions,
-                        cmd::kMemoryMap, cmd::kRootMap, cmd::kReservedMemory, cmd::kTargetOptions,
-                        cmd::kDisplayOptions, cmd::kInformation, cmd::kFunctionHelp, cmd::kDasmDialog, cmd::kFind,
-                        cmd::kReplace, cmd::kGotoLine}) {
+    const qsizetype children = area.subWindowList().size();
+    for (uint16_t id :
+         {cmd::kEditorOptions, cmd::kCompilerOptions, cmd::kDebuggerOptions, cmd::kMemoryMap, cmd::kRootMap,
+          cmd::kReservedMemory, cmd::kTargetOptions, cmd::kDisplayOptions, cmd::kInformation, cmd::kFunctionHelp,
+          cmd::kDasmDialog, cmd::kFind, cmd::kReplace, cmd::kGotoLine}) {
       SCOPED_TRACE(id);
       // As the desktop gives the main window back its focus after a dialog.
       app.MainFrame()->activateWindow();

@@ -421,6 +421,8 @@ TEST_F(MainWindowCoreTest, RunControlCommandsPauseThePollTimerAroundTheBoard) {
   };
   using C = MainWindowCore;
   const RunState N = RunState::NotDebugging, S = RunState::Stopped, R = RunState::Running;
+  // A case a line, or two where it is long.
+  // clang-format off
   const Case cases[] = {
       {"reset refreshes the panes", S, true, false, Compile::None, &C::ResetCommand,
        {"timer off", "reset", "refresh", "timer on"}, S},
@@ -438,7 +440,10 @@ TEST_F(MainWindowCoreTest, RunControlCommandsPauseThePollTimerAroundTheBoard) {
       {"step into", S, true, false, Compile::None, &C::StepIntoCommand, {"timer off", "step into", "timer on"}, S},
       {"interrupts", S, true, false, Compile::None, &C::ToggleInterruptsCommand,
        {"timer off", "toggle interrupts", "timer on"}, S},
+      {"panes shown anew", S, true, false, Compile::None, &C::RefreshPanesCommand,
+       {"timer off", "refresh", "timer on"}, S},
   };
+  // clang-format on
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     core.ArrangeDebugWindows(c.before);

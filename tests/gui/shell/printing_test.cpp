@@ -1,12 +1,19 @@
 #include "gui/shell/print_layout.h"
+#include "gui/shell/print_preview.h"
 #include "gui/shell/printing.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,7 +30,9 @@
 #include "gui/shell/child_frames.h"
 #include "gui/shell/commands.h"
 #include "gui/shell/text_pane.h"
+#include "gui/shell_fakes.h"
 #include "gui/widgets/ring_widget.h"
+#include "platform/pleasewait.h"
 #include "support/tempdir.h"
 
 namespace tsw {
@@ -91,6 +100,80 @@ TEST(PrintLayout, TabsExpandFromTheLineStartAndLinesStopAtTheLimit) {
     EXPECT_EQ(ExpandTabsForPrint(line, 3), printed) << line.size();
 }
 
+// The preview's paging, each case a run of its tool bar's commands:
+// p previous, n next, 1 one page, 2 two pages.
+TEST(PreviewPaging, PagesThroughOneOrTwoPagesAndNamesThem) {
+  struct Case {
+    int32_t maximum;
+    const char *commands;
+    int32_t from, to, second; // second: 0 blank, -1 not shown
+    const char *label;
+    bool back, on;
+  };
+  const Case cases[] = {
+      {5, "", 1, 1, -1, "Page 1", false, true},
+      {5, "p", 1, 1, -1, "Page 1", false, true},
+      {5, "nn", 3, 3, -1, "Page 3", true, true},
+      {5, "nn2", 3, 4, 4, "Page 3 - 4", true, true},
+      {5, "nnnn2", 4, 5, 5, "Page 4 - 5", true, false},
+      {5, "nnnnn", 5, 5, -1, "Page 5", true, false},
+      {5, "2nnnn", 4, 5, 5, "Page 4 - 5", true, false},
+      {5, "nn2p1", 2, 2, -1, "Page 2", true, true},
+      {5, "22", 1, 2, 2, "Page 1 - 2", false, true},
+      // A text of one page: page 2 stays blank.
+      {1, "2", 1, 1, 0, "Page 1", false, false},
+      {1, "2n", 1, 1, 0, "Page 1", false, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.maximum) + " " + c.commands);
+    PreviewPaging paging(c.maximum);
+    for (const char *command = c.commands; *command; ++command) {
+      switch (*command) {
+      case 'p': paging.Previous(); break;
+      case 'n': paging.Next(); break;
+      case '1': paging.OnePage(); break;
+      case '2': paging.ShowTwoPages(); break;
+      }
+    }
+    EXPECT_EQ(paging.From(), c.from);
+    EXPECT_EQ(paging.To(), c.to);
+    EXPECT_EQ(paging.Second(), c.second);
+    EXPECT_EQ(paging.Label(), c.label);
+    EXPECT_EQ(paging.CanGoBack(), c.back);
+    EXPECT_EQ(paging.CanGoOn(), c.on);
+  }
+}
+
+TEST(PreviewPaging, APageStandsInsideTheClientInItsOwnShape) {
+  struct Case {
+    const char *name;
+    QSize client, extent;
+    QRect page;
+  };
+  const QSize upright(850, 1100), lying(1100, 850);
+  const Case cases[] = {
+      {"wide client: the height binds", {1000, 700}, upright, {15, 15, 517, 670}},
+      {"tall client: the width binds", {500, 900}, upright, {15, 15, 470, 608}},
+      {"lying page", {1000, 700}, lying, {15, 15, 867, 670}},
+      {"no room", {20, 700}, upright, {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(PreviewPageRect(c.client, c.extent), c.page);
+  }
+  EXPECT_EQ(SecondPreviewPageRect({15, 15, 517, 670}), QRect(562, 15, 517, 670)) << "30 pixels right of page 1";
+  EXPECT_TRUE(TwoPagesOffered(upright));
+  EXPECT_FALSE(TwoPagesOffered(lying));
+}
+
+// Pages of a PDF file's text, by its page objects.
+int PdfPageCount(const std::string &pdf) {
+  int pages = 0;
+  for (size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1))
+    pages += pdf.compare(at, 12, "/Type /Pages") != 0;
+  return pages;
+}
+
 class PrintPaneTest : public testing::QtSuite {
 protected:
   void SetUp() override { gui::SetTabSize(3); }
@@ -109,18 +192,63 @@ protected:
     printer->setOutputFileName(QString::fromStdString(dir / name));
     return printer;
   }
-  // Pages of a PDF file, by its page objects.
-  int PdfPages(const std::string &name) {
-    const std::string pdf = dir.Read(name);
-    int pages = 0;
-    for (size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1))
-      pages += pdf.compare(at, 12, "/Type /Pages") != 0;
-    return pages;
-  }
+  int PdfPages(const std::string &name) { return PdfPageCount(dir.Read(name)); }
 
   testing::TempDir dir;
   std::optional<cTextEdit> edit;
 };
+
+class PrintRunTest : public PrintPaneTest {
+protected:
+  void SetUp() override {
+    PrintPaneTest::SetUp();
+    plat::SetPleaseWait(&wait);
+  }
+  void TearDown() override { plat::SetPleaseWait(nullptr); }
+  testing::RecordingPleaseWait wait;
+};
+
+// A printer that cannot make copies itself (PDF output) is given each copy
+// in turn; the user may cancel between pages, and a cancelled print leaves
+// no file that looks printed.
+TEST_F(PrintRunTest, CopiesArePrintedWhereThePrinterCannotMakeThemAndACancelLeavesNoPrint) {
+  cTextEdit &editor = Editor(400);
+  auto once = PdfPrinter("once.pdf");
+  ASSERT_FALSE(once->supportsMultipleCopies());
+  const int pages = PrintPane(*editor.EditWidget(), *once, std::nullopt);
+  ASSERT_GT(pages, 1);
+  struct Case {
+    const char *name;
+    int copies;
+    bool selection;
+    std::optional<int> cancelAtPump;
+    int printed;
+  };
+  const Case cases[] = {
+      {"three copies", 3, false, std::nullopt, 3 * pages},
+      {"a selection twice", 2, true, std::nullopt, 2},
+      {"cancelled on the second page", 1, false, 2, 0},
+      {"cancelled in the second copy", 2, false, pages + 1, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    wait = {};
+    wait.cancelAtPump = c.cancelAtPump;
+    auto printer = PdfPrinter("copies.pdf");
+    printer->setCopyCount(c.copies);
+    const std::optional<PrintRange> range =
+        c.selection ? std::optional<PrintRange>({MakePos(1, 0), MakePos(3, 2)}) : std::nullopt;
+    EXPECT_EQ(PrintPane(*editor.EditWidget(), *printer, range), c.printed);
+    if (c.printed > 0)
+      EXPECT_EQ(PdfPages("copies.pdf"), c.printed);
+    else
+      EXPECT_FALSE(std::filesystem::exists(dir / "copies.pdf"));
+    ASSERT_FALSE(wait.calls.empty());
+    EXPECT_EQ(wait.calls.front(), "open cancel") << "the user can stop the print";
+    EXPECT_EQ(wait.calls.back(), "close");
+    std::filesystem::remove(dir / "copies.pdf");
+  }
+}
 
 TEST_F(PrintPaneTest, EachPageTakesItsLinesAndASelectionPrintsOnlyItsLinesPackedToTheTop) {
   cTextEdit &editor = Editor(10);
@@ -250,6 +378,75 @@ TEST_F(PrintPaneTest, APaneWithoutCommandsOfItsOwnPrintsThroughItsFrame) {
   auto printer = PdfPrinter("ring.pdf");
   EXPECT_EQ(PrintPane(*static_cast<gui::cTextWidget *>(pane.Widget()), *printer, std::nullopt), 1);
   delete frame; // with the pane's window, before the rows it shows
+}
+
+using PrintPreviewInIde = testing::Ide;
+
+// The editor's print preview pages through the text one or two pages at a
+// time, and its Print is the editor's own: the selection the editor had can
+// be printed alone, in copies. A lying page is shown alone.
+TEST_F(PrintPreviewInIde, ThePreviewPagesThroughTheTextAndPrintsThroughThePanesPrintCommand) {
+  std::string text;
+  for (int i = 0; i < 300; ++i)
+    text += "int line" + std::to_string(i) + ";\n";
+  const std::string file = sources.Write("long.c", text);
+  std::vector<std::string> labels;
+  bool printOffered = false, selectionOffered = false, stayedOpen = false, twoOfferedLying = true;
+  Run({file}, [&](tswApp &app) {
+    auto &edit = dynamic_cast<cTextEdit &>(*dynamic_cast<cEditFrame *>(app.MainClient()->currentSubWindow())->View());
+    const int32_t perPage = PrinterPageLayout(ProgramPrinter(), *edit.EditWidget()).linesPerPage;
+    ASSERT_GT(PanePrintout(*edit.EditWidget(), ProgramPrinter(), std::nullopt).MaximumPage(), 3);
+    ProgramPrinter().setOutputFileName(QString::fromStdString(sources / "preview.pdf"));
+    // Three lines on page 2, selected in the editor that has the focus.
+    app.MainFrame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.MainFrame()));
+    edit.EditWidget()->setFocus();
+    edit.Core().SetSelection(MakePos(perPage + 1, 0), MakePos(perPage + 3, 2));
+    testing::NextModal<PreviewWindow> preview([&](PreviewWindow &window) {
+      // The preview takes the focus, and with it the editor's selection.
+      edit.EditWidget()->clearFocus();
+      ASSERT_FALSE(edit.Core().HasSelection());
+      auto *label = window.findChild<QLabel *>(QString("c%1").arg(cmd::kPreviewPage));
+      ASSERT_NE(label, nullptr);
+      auto trigger = [&](uint16_t id) { window.findChild<QAction *>(QString("cmd%1").arg(id))->trigger(); };
+      labels.push_back(label->text().toStdString());
+      trigger(cmd::kPreviewNext);
+      labels.push_back(label->text().toStdString());
+      trigger(cmd::kPreviewTwoPages);
+      labels.push_back(label->text().toStdString());
+      EXPECT_EQ(window.Paging().Second(), 3);
+      testing::NextModal<QPrintDialog> print([&](QPrintDialog &dialog) {
+        auto *selection = dialog.findChild<QRadioButton *>("printSelection");
+        ASSERT_NE(selection, nullptr);
+        selectionOffered = selection->isEnabled();
+        selection->setChecked(true);
+        dialog.findChild<QSpinBox *>("copies")->setValue(2);
+        dialog.accept();
+      });
+      trigger(cmd::kPrint);
+      printOffered = print.shown;
+      stayedOpen = window.isVisible();
+      trigger(cmd::kPreviewClose);
+    });
+    app.MainFrame()->Router().Dispatch(cmd::kPrintPreview);
+    EXPECT_TRUE(preview.shown);
+
+    ProgramPrinter().setPageOrientation(QPageLayout::Landscape);
+    testing::NextModal<PreviewWindow> lying([&](PreviewWindow &window) {
+      twoOfferedLying = window.findChild<QAction *>(QString("cmd%1").arg(cmd::kPreviewTwoPages))->isEnabled();
+    });
+    app.MainFrame()->Router().Dispatch(cmd::kPrintPreview);
+    EXPECT_TRUE(lying.shown);
+    ProgramPrinter().setPageOrientation(QPageLayout::Portrait);
+    ProgramPrinter().setCopyCount(1);
+    ProgramPrinter().setOutputFileName({});
+  });
+  EXPECT_EQ(labels, (std::vector<std::string>{"Page 1", "Page 2", "Page 2 - 3"}));
+  EXPECT_TRUE(printOffered);
+  EXPECT_TRUE(selectionOffered) << "the editor's selection, taken by the preview's focus, is offered";
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(PdfPageCount(sources.Read("preview.pdf")), 2) << "the selection's one page, twice";
+  EXPECT_FALSE(twoOfferedLying);
 }
 
 } // namespace

@@ -1,4 +1,7 @@
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QMdiSubWindow>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -381,6 +384,103 @@ TEST_F(UserProgramSession, AStopOnNoStatementSaysWhereTheProgramStands) {
       }
     });
   }
+}
+
+// Add Watch proposes what the user points at in the pane where the command
+// is given, an editor or any other: the selection within one line, else
+// the word at the caret. The program's editor comes in front of another
+// file's; not debugging there is nothing to watch.
+TEST_F(UserProgramSession, AddWatchProposesTheSelectionOrTheWordAtTheCaretOfThePaneAtHand) {
+  StartBoard();
+  const std::string program = sources.Write("hello.c", kHello);
+  const std::string notes = sources.Write("notes.c", "/* watch total */\n");
+  constexpr uint32_t kWatchTextId = 101;
+  std::vector<std::string> proposed;
+  dialogUser = [&](QDialog &dialog) {
+    if (dialog.objectName() != "DIALOG_WEXPR")
+      return false;
+    proposed.push_back(Control<QComboBox>(dialog, kWatchTextId)->currentText().toStdString());
+    dialog.reject();
+    return true;
+  };
+  Run([&](tswApp &app) {
+    cMainWindow &area = *app.MainClient();
+    EXPECT_FALSE(app.MainFrame()->Router().Dispatch(cmd::kAddWatch)) << "not debugging";
+    cTextEdit *editor = CompileProgram(app, program);
+    ASSERT_NE(editor, nullptr) << ::testing::PrintToString(BoxTexts());
+    ToggleBreakpoint(*editor, kHelloCountLine);
+    // The second stop: the loop's first line is printed.
+    ASSERT_TRUE(RunToStop(app));
+    ASSERT_TRUE(RunToStop(app));
+    QMdiSubWindow *programFrame = area.ShowFile(program);
+    cStdioPane *stdio = Stdio(app);
+    ASSERT_NE(stdio, nullptr);
+    const int32_t printed = LineOf(StdioText(app), "i=0 total=0");
+    ASSERT_GE(printed, 0) << StdioText(app);
+    cEditFrame *notesFrame = nullptr;
+
+    struct Case {
+      const char *what;
+      std::function<void()> point;
+      const char *proposal;
+    };
+    const Case cases[] = {
+        {"the word at the editor's caret", [&] { editor->SetCaret(kHelloCountLine, 6); }, "count"},
+        {"the editor's selection", [&] { editor->Core().SetSelection(gui::MakePos(6, 12), gui::MakePos(6, 21)); },
+         "total + i"},
+        {"a selection over two lines: the word at the caret",
+         [&] { editor->Core().SetSelection(gui::MakePos(5, 2), gui::MakePos(6, 8)); }, "total"},
+        {"the output pane's selection",
+         [&] {
+           area.BringToFront(area.PaneFrame(DebugPane::Stdio));
+           stdio->Model().SetSelection(gui::MakePos(printed, 4), gui::MakePos(printed, 9));
+         },
+         "total"},
+        {"another file's editor",
+         [&] {
+           notesFrame = area.ShowFile(notes);
+           notesFrame->View()->SetCaret(0, 10);
+         },
+         "total"},
+    };
+    for (const Case &c : cases) {
+      SCOPED_TRACE(c.what);
+      // Back in the program's editor, as the user clicks into it.
+      area.BringToFront(programFrame);
+      c.point();
+      Command(app, cmd::kAddWatch);
+      ASSERT_FALSE(proposed.empty());
+      EXPECT_EQ(proposed.back(), c.proposal);
+    }
+    EXPECT_EQ(proposed.size(), std::size(cases));
+    const QList<QMdiSubWindow *> order = area.subWindowList(QMdiArea::StackingOrder);
+    EXPECT_GT(order.indexOf(programFrame), order.indexOf(notesFrame)) << "the program's editor in front";
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+  });
+}
+
+// Show 32-bit Registers shows the open register pane again at once, and
+// the poll goes on after.
+TEST_F(UserProgramSession, Show32BitRegistersShowsTheRegisterPaneAgain) {
+  StartBoard();
+  const std::string program = sources.Write("hello.c", kHello);
+  Run([&](tswApp &app) {
+    cTextEdit *editor = CompileProgram(app, program);
+    ASSERT_NE(editor, nullptr) << ::testing::PrintToString(BoxTexts());
+    ToggleBreakpoint(*editor, kHelloCountLine);
+    ASSERT_TRUE(RunToStop(app));
+    Command(app, cmd::kToggleRegisters);
+    const bool wide = app.AppSettings().main.show32BitRegs;
+    // A value the pane has not shown yet.
+    ProgramFrame().hl = 0x4321;
+    ASSERT_NE(Registers(app)["HL"], "4321");
+    Command(app, cmd::kShow32BitRegs);
+    EXPECT_NE(app.AppSettings().main.show32BitRegs, wide);
+    EXPECT_EQ(Registers(app)["HL"], "4321");
+    EXPECT_TRUE(app.MainClient()->PollTimerRunning());
+    EXPECT_EQ(Mode(app), "Stopped");
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+  });
 }
 
 // A compile without a board while debugging over TCP/IP leaves the board's

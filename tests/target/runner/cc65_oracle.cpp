@@ -27,6 +27,9 @@ constexpr std::chrono::milliseconds kRunTimeLimit{60'000};
 constexpr int kCycleLimitExit = 126;
 // The program's own main, renamed so that the harness's runs it.
 constexpr const char *kProgramMain = "tsw_program_main";
+// The line the harness prints after the program's own text, before the
+// results.
+constexpr std::string_view kResultsMarker = "tsw-results";
 
 const std::vector<std::string> &BuildOptions() {
   static const std::vector<std::string> options = {"-t", "sim6502"};
@@ -72,11 +75,16 @@ std::optional<ResultBytes> ReadDump(const std::string &output, const std::vector
 
 bool Cc65CanJudge(const std::string &programText) {
   static const std::regex floating(R"(\bfloat\b)");
-  return !std::regex_search(programText, floating);
+  // A definition whose parameter list ends in "...": a prototype (of
+  // printf, say) ends in ';' instead.
+  static const std::regex variadicDefinition(R"(\.\.\.\s*\)\s*\{)");
+  return !std::regex_search(programText, floating) && !std::regex_search(programText, variadicDefinition);
 }
 
 std::string Cc65ResultHarness(const std::string &programText, const std::vector<ResultVariable> &results) {
-  std::string text = fmt::format("int printf(const char *, ...);\n#define main {}\n", kProgramMain);
+  // printf as the dialect's library declares it, so that a program that
+  // prints may declare it the same way.
+  std::string text = fmt::format("int printf(char *, ...);\n#define main {}\n", kProgramMain);
   text += programText;
   text += "\n#undef main\n"
           "static void tsw_print_result(const char *name, const void *at, unsigned size) {\n"
@@ -87,15 +95,14 @@ std::string Cc65ResultHarness(const std::string &programText, const std::vector<
           "  printf(\"\\n\");\n"
           "}\n"
           "int main(void) {\n";
-  text += fmt::format("  {}();\n", kProgramMain);
+  text += fmt::format("  {}();\n  printf(\"\\n{}\\n\");\n", kProgramMain, kResultsMarker);
   for (const ResultVariable &result : results)
     text += fmt::format("  tsw_print_result(\"{0}\", &{0}, sizeof {0});\n", result.name);
   text += "  return 0;\n}\n";
   return text;
 }
 
-Cc65Run RunWithCc65(const std::string &source, const std::vector<ResultVariable> &results,
-                    const std::string &workDir) {
+Cc65Run RunWithCc65(const std::string &source, const std::vector<ResultVariable> &results, const std::string &workDir) {
   Cc65Run run;
   const fs::path dir = workDir;
   const fs::path harness = dir / "program_cc65.c";
@@ -115,14 +122,22 @@ Cc65Run RunWithCc65(const std::string &source, const std::vector<ResultVariable>
   run.log = built.log;
   if (!built.ok)
     return run;
-  const ProcessOutcome ran = RunProcess({"sim65", "-x", kCycleLimit, built.files[kProgramFile].string()}, kRunTimeLimit);
+  const ProcessOutcome ran =
+      RunProcess({"sim65", "-x", kCycleLimit, built.files[kProgramFile].string()}, kRunTimeLimit);
   if (ran.exitCode != 0) {
     run.log += fmt::format("sim65 {}{}\n{}", DescribeEnd(ran),
                            ran.exitCode == kCycleLimitExit ? " (the cycle limit)" : "", OutputTail(ran.output, 5));
     return run;
   }
+  const std::string marker = fmt::format("\n{}\n", kResultsMarker);
+  const size_t printedEnd = ran.output.find(marker);
+  if (printedEnd == std::string::npos) {
+    run.log += fmt::format("no \"{}\" line\n{}", kResultsMarker, OutputTail(ran.output, 5));
+    return run;
+  }
+  run.printed = ran.output.substr(0, printedEnd);
   std::string problem;
-  std::optional<ResultBytes> values = ReadDump(ran.output, results, problem);
+  std::optional<ResultBytes> values = ReadDump(ran.output.substr(printedEnd + marker.size()), results, problem);
   if (!values) {
     run.log += problem + "\n" + OutputTail(ran.output, 5);
     return run;
@@ -142,6 +157,8 @@ std::vector<std::string> CheckProgramWithCc65(const std::string &source, const s
                         run.kept ? "its build kept in the cache by an earlier run" : "built by this run", run.log)};
   std::vector<std::string> problems;
   CheckStatedValues(results, run.values, problems, OutsideCompiler::Cc65);
+  if (const std::optional<std::string> stated = ReadStatedOutput(ReadWholeText(source)))
+    CheckPrintedText(*stated, run.printed, problems, "cc65's build");
   return problems;
 }
 

@@ -17,13 +17,18 @@ struct Cc65Run {
   bool kept = false; // the build was taken from the cache, made by an earlier run
   std::string log;   // the build's messages, or how the run failed
   ResultBytes values;
+  std::string printed; // the program's own text
 };
 
-// Whether cc65 can judge a program: one without a float.
+// Whether cc65 can judge a program: one without a float, and without a
+// variable argument list of its own, which the program reads past its last
+// named parameter, as the dialect's library does: cc65 pushes the
+// arguments from the left, so they lie below it.
 bool Cc65CanJudge(const std::string &programText);
 
 // The program with a start of its own around it: the program's main is
-// called, then every result's bytes are printed in hex, one result a line
+// called, then after a line "tsw-results" that ends what the program
+// printed, every result's bytes are printed in hex, one result a line
 // ("r_name 0a00").
 std::string Cc65ResultHarness(const std::string &programText, const std::vector<ResultVariable> &results);
 

@@ -16,13 +16,32 @@ namespace tsw::target {
 // Each result variable's bytes as the run left them.
 using ResultBytes = std::map<std::string, std::vector<uint8_t>>;
 
-// Runs a built image and reads its result variables. Whatever keeps a result
-// from being read (no halt, a name missing from the map) is added to
-// `problems`, saying which `image` it was when one is named (where it came
-// from).
+// The text a run takes from a program that prints: from the debug kernel's
+// stdio buffer in our builds, which the run empties at each handover as the
+// link does (up to `handovers` times), from the start-up's buffer in
+// SDCC's builds (`tsw_output`, its length in `tsw_output_length`).
+struct OutputTaking {
+  unsigned handovers = 0;
+  std::string printed; // the text taken
+};
+
+// An OutputTaking for a program that states it prints `text`: the library's
+// putchar hands the buffer over at each new line and when it holds 250
+// characters; a few more are taken, so that a program printing too much is
+// seen by its text.
+OutputTaking TakingOutputFor(const std::string &text);
+
+// Runs a built image and reads its result variables, and with `output` the
+// text it prints. Whatever keeps a result from being read (no halt, a name
+// missing from the map) is added to `problems`, saying which `image` it was
+// when one is named (where it came from).
 ResultBytes RunAndReadResults(const std::string &hexImage, const SymbolTable &symbols,
                               const std::vector<ResultVariable> &results, std::vector<std::string> &problems,
-                              const std::string &image = {});
+                              const std::string &image = {}, OutputTaking *output = nullptr);
+
+// Adds a problem when a program's printed text is not the text it states.
+void CheckPrintedText(const std::string &stated, const std::string &printed, std::vector<std::string> &problems,
+                      const std::string &whose = "the program");
 
 // Adds a problem for every element whose value differs from the one stated
 // by hand; for an outside compiler's build (`builtBy`), its own value where

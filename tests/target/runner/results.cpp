@@ -3,8 +3,10 @@
 #include <fmt/format.h>
 
 #include <bit>
+#include <cctype>
 #include <charconv>
 #include <cstdlib>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -98,6 +100,41 @@ std::vector<ResultVariable> ReadResultDeclarations(std::string_view source) {
     results.push_back(std::move(result));
   }
   return results;
+}
+
+std::optional<std::string> ReadStatedOutput(std::string_view source) {
+  static const std::regex prints(R"re(/\*\s*prints\s+"((?:[^"\\]|\\.)*)"\s*\*/)re");
+  static const std::map<char, char> escapes = {{'n', '\n'},  {'t', '\t'}, {'r', '\r'}, {'a', '\a'},
+                                               {'\\', '\\'}, {'"', '"'},  {'\'', '\''}};
+  std::optional<std::string> stated;
+  const std::string text(source);
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), prints); it != std::sregex_iterator(); ++it) {
+    const std::string literal = (*it)[1];
+    std::string &out = stated ? *stated : stated.emplace();
+    for (size_t at = 0; at < literal.size(); ++at) {
+      if (literal[at] != '\\') {
+        out += literal[at];
+        continue;
+      }
+      const char code = literal[++at];
+      if (auto found = escapes.find(code); found != escapes.end()) {
+        out += found->second;
+      } else if (code == 'x' || (code >= '0' && code <= '7')) {
+        // \xHH and octal \ooo, as C reads them.
+        const bool hex = code == 'x';
+        const size_t first = hex ? at + 1 : at;
+        size_t last = first;
+        while (last < literal.size() && last - first < (hex ? 2u : 3u) &&
+               std::isxdigit(static_cast<unsigned char>(literal[last])) && (hex || literal[last] <= '7'))
+          ++last;
+        out += static_cast<char>(std::stoi(literal.substr(first, last - first), nullptr, hex ? 16 : 8));
+        at = last - 1;
+      } else {
+        out += code;
+      }
+    }
+  }
+  return stated;
 }
 
 std::optional<std::vector<uint8_t>> EncodeResultValue(ResultType type, std::string_view text) {

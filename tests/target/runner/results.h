@@ -47,6 +47,12 @@ uint32_t ResultSize(const ResultVariable &result);
 // The result declarations of a program source, in the order they stand.
 std::vector<ResultVariable> ReadResultDeclarations(std::string_view source);
 
+// The text a program states it prints, in comments that each hold one C
+// string literal, joined in the order they stand:
+//     /* prints "1 squared is 1\n" */
+// Nothing when it states none.
+std::optional<std::string> ReadStatedOutput(std::string_view source);
+
 // The target's little-endian bytes of a value written in C notation (a
 // decimal or hex integer with an optional minus sign, or a float); nothing
 // when the text is no such value or does not fit the type.

@@ -21,6 +21,8 @@ constexpr uint32_t kDumpBytesPerLine = 16;
 constexpr std::string_view kStopLine = "Stop at ";
 constexpr std::string_view kHaltedReason = "(101) Halted";
 constexpr std::string_view kSteppedReason = "(109) stepped";
+// The write breakpoint on the stdio flag.
+constexpr std::string_view kEventBreakReason = "(112) Event break";
 constexpr std::string_view kTicksLine = "Simulated ";
 
 std::optional<uint64_t> ParseNumber(std::string_view text, int base) {
@@ -117,13 +119,35 @@ constexpr int kSimulatorAttempts = 3;
 // The lines of the simulator's output a failure message shows.
 constexpr size_t kTailLines = 30;
 
+// The stdio buffer's count and pad words before its text, and the most
+// text it holds.
+constexpr uint32_t kStdioTextOffset = 4;
+constexpr uint32_t kStdioTextMax = 256;
+
+MemoryRange StdioRange(const KernelStdio &stdio) { return {stdio.buffer, kStdioTextOffset + kStdioTextMax}; }
+
 std::vector<std::string> SimulatorCommand(const SimulatorRequest &request) {
   uint64_t instructions = request.cycleLimit / kFewestCyclesPerInstruction + 1;
   // The simulator stops a program whose SP falls below 0xF000 as a stack
   // overflow; compiled programs put their stack where the memory map says
   // (the start-up stub sets it near 0xE000), so the limit goes.
-  std::vector<std::string> argv = {
-      request.simulator, "-t", "Z180", "-e", "sp_limit=0", "-e", fmt::format("step {}", instructions)};
+  std::vector<std::string> argv = {request.simulator, "-t", "Z180", "-e", "sp_limit=0"};
+  const std::string step = fmt::format("step {}", instructions);
+  if (!request.stdio) {
+    argv.insert(argv.end(), {"-e", step});
+  } else {
+    // A round for each handover and one for the end: the run stops on the
+    // flag's write, the buffer is read and emptied and the flag cleared.
+    const KernelStdio &stdio = *request.stdio;
+    const MemoryRange buffer = StdioRange(stdio);
+    argv.insert(argv.end(), {"-e", fmt::format("break rom w {:#x}", stdio.flag)});
+    for (unsigned round = 0; round <= stdio.handovers; ++round)
+      argv.insert(argv.end(), {"-e", step, "-e",
+                               fmt::format("dump rom {:#x} {:#x} {}", buffer.start, buffer.start + buffer.size - 1,
+                                           kDumpBytesPerLine),
+                               "-e", fmt::format("set mem rom {:#x} 0", stdio.flag), "-e",
+                               fmt::format("set mem rom {:#x} 0 0", stdio.buffer)});
+  }
   for (const MemoryRange &range : request.dumps) {
     if (range.size == 0)
       continue;
@@ -160,22 +184,53 @@ SimulatorRun ReadSimulatorOutput(const SimulatorRequest &request, const ProcessO
   for (std::string line; std::getline(text, line);)
     lines.push_back(line);
 
+  // Each stop begins a round of the run, its lines up to the next: a
+  // handover to take (a stop on the stdio flag's write), or the end.
   std::optional<SimStop> stop;
-  for (const std::string &line : lines) {
-    if (line.starts_with(kStopLine) && !stop) {
-      if (line.find(kHaltedReason) != std::string::npos)
-        stop = SimStop::Halted;
-      else if (line.find(kSteppedReason) != std::string::npos)
-        stop = SimStop::CycleLimit;
-      else
-        stop = SimStop::Fault;
-    } else if (line.starts_with(kTicksLine)) {
+  size_t handovers = 0;
+  for (size_t at = 0; at < lines.size(); ++at) {
+    const std::string &line = lines[at];
+    if (line.starts_with(kTicksLine)) {
       std::istringstream fields(line.substr(kTicksLine.size()));
       std::string count;
       fields >> count;
       if (auto ticks = ParseNumber(count, 10))
-        run.ticks = *ticks;
+        run.ticks += *ticks;
     }
+    if (!line.starts_with(kStopLine))
+      continue;
+    if (stop)
+      break; // the rounds after the end, where nothing ran
+    const bool handover = request.stdio && line.find(kEventBreakReason) != std::string::npos;
+    if (request.stdio) {
+      // The round's dump of the buffer: the text handed over, or at the end
+      // the text left in it.
+      size_t next = at + 1;
+      while (next < lines.size() && !lines[next].starts_with(kStopLine))
+        ++next;
+      std::map<uint32_t, uint8_t> buffer;
+      const MemoryRange range = StdioRange(*request.stdio);
+      ReadDump(AddressLines({lines.begin() + long(at), lines.begin() + long(next)}), range, buffer);
+      const uint32_t count = buffer[range.start] | buffer[range.start + 1] << 8;
+      for (uint32_t i = 0; i < count && i < kStdioTextMax; ++i)
+        run.printed.push_back(char(buffer[range.start + kStdioTextOffset + i]));
+    }
+    if (handover) {
+      ++handovers;
+      continue;
+    }
+    if (line.find(kHaltedReason) != std::string::npos)
+      stop = SimStop::Halted;
+    else if (line.find(kSteppedReason) != std::string::npos)
+      stop = SimStop::CycleLimit;
+    else
+      stop = SimStop::Fault;
+  }
+  // Every round a handover: the program printed more often than the run
+  // takes, and has not ended.
+  if (request.stdio && !stop && handovers > request.stdio->handovers) {
+    stop = SimStop::CycleLimit;
+    run.end += fmt::format(", still printing after {} handovers of its text", handovers);
   }
   const std::vector<AddressLine> dump = AddressLines(lines);
   for (const MemoryRange &range : request.dumps)

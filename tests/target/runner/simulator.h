@@ -22,12 +22,24 @@ struct MemoryRange {
   uint32_t size = 0;
 };
 
+// The debug kernel's stdio buffer (a count word, a pad word, the text) and
+// the flag the program sets when it hands the text over, which it then
+// waits on until the link has taken the text and cleared the flag.
+struct KernelStdio {
+  uint16_t buffer = 0;
+  uint16_t flag = 0;
+  unsigned handovers = 0; // the most the run takes
+};
+
 struct SimulatorRequest {
   std::string simulator = "sz80"; // the program, looked up on PATH
   std::string hexImage;           // Intel HEX file, loaded at its own addresses
   uint64_t cycleLimit = kDefaultCycleLimit;
   std::chrono::milliseconds timeLimit = kDefaultTimeLimit;
   std::vector<MemoryRange> dumps; // read after the program stopped
+  // For a program that prints: the run takes the text at each handover, as
+  // the link does, and at the end what is left in the buffer.
+  std::optional<KernelStdio> stdio;
   // Before a run again after one that did not finish.
   RetryPause pause = PauseBeforeRetry;
 };
@@ -51,6 +63,7 @@ struct SimulatorRun {
   // For failure messages: `end`, then the simulator's own output.
   std::string log;
   std::map<uint32_t, uint8_t> memory; // the bytes of the requested dumps
+  std::string printed;                // with `stdio`: the text taken
 
   // The `size` bytes at `address`, when every one of them was dumped.
   std::optional<std::vector<uint8_t>> Read(uint32_t address, uint32_t size) const;

@@ -1,8 +1,8 @@
 ; Start-up for programs that the differential tests build with SDCC: set the
 ; stack to the top of memory, copy the initialised data from its image in the
 ; code area, run main and halt, which ends the run on the simulator. Nothing
-; else of SDCC's own start-up or library is used but the helper routines the
-; program itself calls.
+; else of SDCC's own start-up or library is used but the routines the
+; program itself calls (helpers, printf), and putchar is this file's.
 	.module crt0
 	.globl _main
 
@@ -35,3 +35,30 @@ gsinit_done:
 	.area _BSEG
 	.area _BSS
 	.area _HEAP
+
+	; The program's output: putchar (SDCC's library calls it with the
+	; character in HL and takes the result in DE) appends to a buffer that
+	; the test reads after the run; what does not fit is dropped. Its code
+	; and data lie past the program's own, which stand where they stood
+	; without it.
+	.area _TSWCODE
+_putchar::
+	ex de,hl
+	ld hl,(_tsw_output_length)
+	ld bc,#-1024
+	add hl,bc
+	ret c
+	ld hl,(_tsw_output_length)
+	ld bc,#_tsw_output
+	add hl,bc
+	ld (hl),e
+	ld hl,(_tsw_output_length)
+	inc hl
+	ld (_tsw_output_length),hl
+	ret
+
+	.area _TSWDATA
+_tsw_output_length::
+	.ds 2
+_tsw_output::
+	.ds 1024

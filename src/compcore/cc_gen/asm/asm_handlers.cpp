@@ -107,7 +107,9 @@ void EmitTarget(Statement &st, uint8_t opcode, uint16_t flags, const LcallFixup 
   if (st.lex.AtStatementEnd())
     st.lex.Fail(Plain<kMsgAsmExpression>());
   const bool call = opcode == kOpCall || opcode == kOpLongCall || (opcode & 0xC7) == kOpCallIf;
-  if (call && st.lex.Is(kTokName))
+  // A jump to another routine is a call that leaves that routine to return
+  // for this one (premain's "jp main"): the call graph goes on through it.
+  if (st.lex.Is(kTokName))
     CurrentAsmHost().NoteMapCall(st.lex.Current().text);
   const uint32_t operand = Addr24ToLong(Addr24Add(st.address, 1));
   const OperandValue v = st.eval.Evaluate({operand, flags, opcode, lcall});

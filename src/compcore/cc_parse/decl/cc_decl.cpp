@@ -58,6 +58,29 @@ void DropRestOfLine() {
   State().lineDropped = true;
 }
 
+// What follows a word that declared nothing, up to and with its ';' on the
+// line, belongs to that declaration and would give only follow-on errors;
+// a ';' inside a literal ends nothing.
+void SkipRestOfDeclarationOnLine() {
+  SourceCursor &in = Cursor();
+  char quote = '\0';
+  while (const char c = in.Peek()) {
+    if (IsLeadByte(c) && in.PeekAhead(1)) {
+      in.Advance(2);
+      continue;
+    }
+    in.Advance(1);
+    if (quote == '\0' && c == ';')
+      return;
+    if (quote != '\0' && c == '\\' && in.Peek())
+      in.Advance(1);
+    else if (c == quote)
+      quote = '\0';
+    else if (quote == '\0' && (c == '"' || c == '\''))
+      quote = c;
+  }
+}
+
 // ---- qualifiers ----------------------------------------------------------
 
 // Words that only set or clear attribute bits of the declaration copy.
@@ -245,11 +268,14 @@ SymbolRecord *DeclareParameter(TypeCode baseType, int16_t storageClass, int leve
     s.byteSize = kRegisterBytes;
     s.tooLarge = false;
   }
+  // An old-style parameter is entered once all are read, in the list's
+  // order.
   if (level == kLevelOldStyleParameters) {
-    if (!IsOldStyleParameterName(s.name)) {
+    if (!IsOldStyleParameterName(s.name))
       CompileError<kMsgNotAParameter>(s.name);
-      return nullptr;
-    }
+    else
+      HoldOldStyleParameter(baseType, storageClass);
+    return nullptr;
   }
   return AddSymbol(s.name, s.word, baseType, 0, storageClass, Dimensions());
 }
@@ -405,6 +431,13 @@ void DeclareOne(TypeCode baseType, int16_t storageClass, int level, int16_t &off
 
 // ---- entries -----------------------------------------------------------------
 
+void EnterParameter(TypeCode baseType, int16_t storageClass) {
+  DeclaratorState &s = Declarator();
+  SymbolRecord *symbol = AddSymbol(s.name, s.word, baseType, 0, storageClass, Dimensions());
+  StoreDeclarationFlags(symbol, false, storageClass);
+  MarkConstObject(*symbol);
+}
+
 uint16_t DeclarationStartLine() { return State().startLine; }
 
 // declaration = { qualifier } [ base-type ] [ "const" ] declarators ";"
@@ -458,8 +491,10 @@ uint16_t ParseDeclaration(int level) {
     if (level == kLevelTop) {
       if (declared == kDeclaredFunction)
         return 1;
-      if (declared == kDeclaredWithoutType)
+      if (declared == kDeclaredNothing)
         return 0;
+      if (declared == kDeclaredWithoutType)
+        return 1;
       ExpectSemicolon();
       return 1;
     }
@@ -566,9 +601,21 @@ int16_t DeclareDeclarators(TypeCode baseType, int16_t storageClass, int level, b
       }
     }
     if (declarator == kNotFunction && implicitInt) {
-      CompileErrorAtLine<kMsgNoType>(wordLine, wordColumn);
-      if (CurrentSourceLine() != wordLine)
+      // Without a name nothing at the cursor is a declaration: the compile
+      // loop says so once.
+      if (Declarator().name.empty()) {
         RestoreInput(*beforeWord);
+        return kDeclaredNothing;
+      }
+      CompileErrorAtLine<kMsgNoType>(wordLine, wordColumn);
+      // When the suffix scan read on into the next line, only the word is
+      // passed over: the next line is an item of its own.
+      if (CurrentSourceLine() != wordLine) {
+        RestoreInput(*beforeWord);
+        SkipToken();
+      } else {
+        SkipRestOfDeclarationOnLine();
+      }
       return kDeclaredWithoutType;
     }
     int16_t adjusted = AdjustClass(storageClass, level);

@@ -10,8 +10,8 @@
 // parameters of function definitions.
 namespace tsw {
 
-// The declarations at the cursor; 0 when nothing there is one. At top
-// level 0 also when the declaration had no type.
+// The declarations at the cursor; 0 when nothing there is one. A top-level
+// declaration without a type is reported and passed over.
 uint16_t ParseDeclaration(int level);
 // The base type at the cursor, BasicType::kNone when none.
 TypeCode ParseBaseType();

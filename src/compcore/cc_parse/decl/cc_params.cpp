@@ -18,9 +18,18 @@ namespace {
 constexpr uint32_t kLetterDigits = 26;
 constexpr char kUnnamedPrefix[] = "___";
 
+// An old-style parameter's declaration as parsed, entered once the last
+// one is read.
+struct HeldParameter {
+  DeclaratorState declarator;
+  TypeCode baseType;
+  int16_t storageClass = kClassAutoLocal;
+};
+
 struct ParameterNames {
   // Names of an old-style parameter list, which its declarations must use.
   std::vector<std::string> listed;
+  std::vector<HeldParameter> held;
   uint32_t unnamed = 0;
 };
 
@@ -61,7 +70,19 @@ bool IsOldStyleParameterName(const std::string &name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-void ForgetParameterNames() { State().listed.clear(); }
+void ForgetParameterNames() {
+  State().listed.clear();
+  State().held.clear();
+}
+
+void HoldOldStyleParameter(TypeCode baseType, int16_t storageClass) {
+  std::vector<HeldParameter> &held = State().held;
+  const DeclaratorState &s = Declarator();
+  if (std::any_of(held.begin(), held.end(), [&](const HeldParameter &p) { return p.declarator.name == s.name; }))
+    CompileError<kMsgRedeclared>(s.name);
+  else
+    held.push_back({s, baseType, storageClass});
+}
 
 std::string NextUnnamedParameterName() { return kUnnamedPrefix + Letters(++State().unnamed); }
 
@@ -120,25 +141,52 @@ int ParseParameterList() {
   }
 }
 
+namespace {
+
+// The parameters lie in the order the list names them, whatever order
+// their declarations take: the caller pushes them in that order, and the
+// prototype the definition leaves lists them so. A listed name never
+// declared is an int.
+void EnterOldStyleParameters() {
+  ParameterNames &p = State();
+  for (const std::string &name : p.listed) {
+    const auto held =
+        std::find_if(p.held.begin(), p.held.end(), [&](const HeldParameter &h) { return h.declarator.name == name; });
+    if (held != p.held.end()) {
+      Declarator() = held->declarator;
+      EnterParameter(held->baseType, held->storageClass);
+    } else {
+      Declarator() = DeclaratorState{};
+      Declarator().name = name;
+      EnterParameter(BasicType::kInt, kClassAutoLocal);
+    }
+  }
+  p.held.clear();
+}
+
+} // namespace
+
 int ParseOldStyleParameters() {
   DeclaratorState &s = Declarator();
   int read = 0;
   for (;;) {
     SkipBlanksAcrossLines();
     if (Cursor().EndOfInput() || Cursor().Peek() == '#')
-      return read;
+      break;
     s.memberQualifier = kQualifierNone;
     s.constFlag = false;
     ParseParameterQualifiers();
     TypeCode baseType = ParseBaseTypeOrTypedef();
     if (baseType == BasicType::kNone)
-      return read;
+      break;
     if (SkipAndMatch("const"))
       CompileError<kMsgConstNotAllowed>();
     DeclareDeclarators(baseType, kClassAutoLocal, kLevelOldStyleParameters, false);
     ExpectSemicolon();
     read = 1;
   }
+  EnterOldStyleParameters();
+  return read;
 }
 
 void ResetParameterNames() { State() = ParameterNames{}; }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "foundation/type_code.h"
+
+#include <cstdint>
 #include <string>
 
 // The parameters of a function: the prototype list after "(" and the
@@ -16,6 +19,10 @@ int ParseOldStyleParameters();
 // True when `name` stands in the names-only parameter list of the function
 // being declared, which its old-style declarations must use.
 bool IsOldStyleParameterName(const std::string &name);
+// Keeps the old-style parameter declaration the declarator state holds
+// until ParseOldStyleParameters has read them all; a name declared before
+// is reported "redeclared".
+void HoldOldStyleParameter(TypeCode baseType, int16_t storageClass);
 // A new function declarator: no parameter names are listed until its own
 // list is read.
 void ForgetParameterNames();

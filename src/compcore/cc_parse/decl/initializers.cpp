@@ -191,11 +191,14 @@ uint32_t LevelKinds(uint32_t word) {
   return kinds;
 }
 
-// A function named stands for the pointer to it.
+// A function named stands for the pointer to it; a constant 0 is a
+// pointer's null, as in an assignment.
 void CheckValueType(const Object &object, const ValueRecord &value) {
   ValueRecord target;
   target.type = object.type;
   target.declarator = LevelKinds(object.word);
+  if (target.HasLevel() && IsNullPointerConstant(value))
+    return;
   uint32_t source = LevelKinds(value.declarator);
   if (OutermostLevel(source) == kLevelFunction)
     source = AddLevel(source, kLevelPointer);
@@ -208,7 +211,14 @@ void EmitScalar(const Object &object) {
   CompileConditional(value);
   const uint16_t size = uint16_t(ObjectBytes(object));
   CheckValueType(object, value);
-  switch (Walk().needsCode ? ValueStorage::kAuto : value.storage) {
+  // A value only code computes exists when the program runs, not before:
+  // whatever the walk's record says of its operands.
+  if (Walk().needsCode) {
+    CompileError<kMsgInitializerNotConstant>();
+    EmitZeros(size);
+    return;
+  }
+  switch (value.storage) {
   case ValueStorage::kConstant:
     ConvertOperandTo(value, object.type, OutermostLevel(object.word) == kLevelPointer, 0);
     PutValue(ByteSink::kInitializedData, value.value, size);

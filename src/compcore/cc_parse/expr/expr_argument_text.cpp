@@ -33,6 +33,13 @@ void TakeChar(LogicalLineBuffer &copy) {
   ConsumeChar();
 }
 
+// The character at the cursor into the copy, consumed as part of a literal:
+// a bracket there is no bracket of the program.
+void TakeLiteralChar(LogicalLineBuffer &copy) {
+  Append(copy, Cursor().Peek(), CurrentSourceLine(), CurrentSourceColumn());
+  Cursor().Take();
+}
+
 bool OnlyBlanks(const std::string &text) {
   for (char c : text)
     if (static_cast<unsigned char>(c) > ' ')
@@ -63,9 +70,11 @@ void ExpandArgumentText(ExpandedArgumentScope &scope) {
       continue;
     }
     if (quote) {
-      TakeChar(copy);
-      if (c == '\\' && Cursor().Peek())
-        TakeChar(copy);
+      TakeLiteralChar(copy);
+      // Neither an escaped character nor a double-byte character's second
+      // byte ends the literal.
+      if ((c == '\\' || IsLeadByte(c)) && Cursor().Peek())
+        TakeLiteralChar(copy);
       else if (c == quote)
         quote = 0;
       continue;

@@ -91,13 +91,14 @@ void StoreStructure(ValueRecord &destination, ValueRecord &source, bool valueUse
     return;
   }
   const uint16_t size = StructureSize(destination.type);
+  const uint16_t stacked = StackBytesOfType(source.type);
   const EmissionState &e = Emission();
   const int32_t depth = std::abs(int32_t(e.stackOffset)) + std::abs(int32_t(e.ipStackOffset));
   // Frame offsets that LocalStackOffset turns into SP + k.
   const auto atStackTop = [&](int32_t k) { return uint32_t(k - e.frameBase - depth); };
   ValueRecord savedAddress =
       MakeValue(BasicType::kVoid, AddLevel(kLevelNone, kLevelPointer), ValueStorage::kAuto, true);
-  savedAddress.value = atStackTop(size);
+  savedAddress.value = atStackTop(stacked);
   LoadOperandToValueRegister(savedAddress);
   ValueRecord target = MakeValue(destination.type, kLevelNone, ValueStorage::kPrimary, true);
   target.flags = uint16_t(target.flags | (source.flags & kValueMemoryClassMask));
@@ -106,7 +107,7 @@ void StoreStructure(ValueRecord &destination, ValueRecord &source, bool valueUse
   pushed.flags = uint16_t(pushed.flags | (destination.flags & (kValueMemoryClassMask | kValueAttr14)));
   EmitStructCopy(target, pushed);
   PointHlAtCopiedStructure(size, valueUsed);
-  EmitStackAdjustAndTrack(int16_t(size + kAddressBytes));
+  EmitStackAdjustAndTrack(int16_t(stacked + kAddressBytes));
   destination.storage = ValueStorage::kPrimary;
 }
 
@@ -278,9 +279,7 @@ void CompileAssignment(ValueRecord &destination, const std::string &op, bool val
     CompileBinaryStep(op.c_str(), CompileRightHandSide, r, node);
   }
 
-  // A constant 0 is the null pointer of every pointer type.
-  const bool nullPointer = d.HasLevel() && !r.HasLevel() && IsIntegralConstant(r) && ConstantEquals(r, 0);
-  if (!nullPointer)
+  if (!(d.HasLevel() && IsNullPointerConstant(r)))
     ReportTypeMismatch(TypeCompatibility(d.type, r.type, d.declarator, r.declarator), d, r);
   CheckCofunctionSource(r);
 

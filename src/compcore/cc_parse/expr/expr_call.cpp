@@ -162,12 +162,13 @@ ValueRecord StackSlot(TypeCode type, uint32_t declarator, uint16_t above) {
   return slot;
 }
 
-// A structure argument is copied into stack space of its size; one that a
-// call left on the stack already lies where the copy would go.
+// A structure argument is copied into stack space of its size, a word at
+// least, as the callee lays it out; one that a call left on the stack
+// already lies where the copy would go.
 void PushStructureArgument(ValueRecord &argument) {
   if (argument.storage == ValueStorage::kStackStruct)
     return;
-  EmitStackAdjustAndTrack(int16_t(-int32_t(TypeCodeSize(argument.type))));
+  EmitStackAdjustAndTrack(int16_t(-int32_t(StackBytesOfType(argument.type))));
   ValueRecord destination = StackSlot(argument.type, kLevelNone, 0);
   EmitStructCopy(destination, argument);
 }
@@ -356,7 +357,7 @@ void EmitCofunctionCallHead(const CofunctionCall &co) {
     EmitCodeByte(kOpLoadB);
     EmitCodeByte(0);
   } else {
-    const uint16_t number = CurrentIndexedCallNumber();
+    const uint16_t number = TakeIndexedCallNumber();
     const std::string index = fmt::format("$cofif_{:04x}_1", number);
     const ADDR24 patch = Addr24Add(Caches().currentCode->Current(), kOperandAfterOpcode);
     const ADDR24 target =
@@ -504,10 +505,12 @@ void CompileFunctionCall(ValueRecord &callee) {
   ConsumeChar();
   if (co.singleUser)
     co.lock = EmitLockClaim(callee);
+  // The result's space, a word at least: what every use of the result
+  // releases.
   if (ReturnsStructure(callee)) {
     if (!named)
       CompileError<kMsgStructResultThroughPointer>();
-    EmitStackAdjustAndTrack(int16_t(-int32_t(TypeCodeSize(callee.type))));
+    EmitStackAdjustAndTrack(int16_t(-int32_t(StackBytesOfType(callee.type))));
   }
   uint16_t pushed = 0;
   if (throughPointer) {

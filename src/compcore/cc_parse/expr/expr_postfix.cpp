@@ -107,6 +107,19 @@ void TakeMember(ValueRecord &value, const SymbolRecord &member, bool objectModif
   value.SetModifiable(objectModifiable && (member.flagsB & kFlagsBModifiable));
 }
 
+// What a structure's misspelt member stands for once it is reported: an int
+// at the structure's start, so that the expression around it goes on as it
+// would with a member and raises nothing more for it.
+const SymbolRecord &MissingMember() {
+  static const SymbolRecord standIn = [] {
+    SymbolRecord member;
+    member.type = BasicType::kInt;
+    member.flagsB = kFlagsBModifiable;
+    return member;
+  }();
+  return standIn;
+}
+
 // The member offset added to an address held in HL, by code.
 void AddOffsetInRegister(ValueRecord &value, uint16_t offset) {
   if (offset == 0)
@@ -215,7 +228,10 @@ void CompileSubscript(ValueRecord &value, AST *indexNode) {
   uint16_t bound = 0;
   const bool bounded = KnownBound(value, bound);
   // The base may be in the registers the index needs: it is pushed then.
-  CachePrimaryRegister(value, value.IsLvalue());
+  // An array's address is its value and is pushed as it is; a pointer
+  // whose own address is held (an element or member read from memory) is
+  // read first, so that the index is added to the pointer.
+  CachePrimaryRegister(value, value.IsLvalue() && value.Level() == kLevelArray);
   CompileExpressionList(index, true, indexNode);
   if (bounded) {
     value.addressSafe = 1;
@@ -266,7 +282,9 @@ void CompileMember(ValueRecord &value, bool throughPointer) {
     CompileError<kMsgNoSuchMember>();
     if (name.empty())
       SkipToken();
-    return;
+    if (!structure)
+      return;
+    member = &MissingMember();
   }
   const uint16_t offset = member->definition;
   // A member of a const structure is const; what a pointer reaches is not.

@@ -75,6 +75,7 @@ uint16_t AddToPool(std::string_view literal) {
       if (!limits.fullReported)
         CompileError<kMsgStringPoolFull>();
       limits.fullReported = true;
+      pool.full = true;
       break;
     }
     pool.bytes.push_back(uint8_t(c));

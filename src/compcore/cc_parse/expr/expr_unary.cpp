@@ -139,9 +139,7 @@ uint16_t ValueByteSize(const ValueRecord &value) {
   // An address taken with & is a pointer, whatever level marks it.
   if (value.addressConstant)
     return kPointerBytes;
-  ValueRecord pointer = value;
-  pointer.declarator = AddLevel(value.declarator, kLevelPointer);
-  return ArrayDimensionProduct(pointer);
+  return ObjectByteSize(value);
 }
 
 // The operand of sizeof lends only its type: its code is taken back unless
@@ -186,7 +184,11 @@ void CompileSizeofOperand(ValueRecord &operand, void (*compile)(ValueRecord &, A
 }
 
 void CompileSizeof(ValueRecord &value, AST *node) {
+  // The operand is a list of its own: what it needed and whether an
+  // assignment followed in it tell nothing of the expression around it (a
+  // switch selector sizeof(a[v = 3]) is still loaded).
   const bool outerNeedsCode = Walk().needsCode;
+  const bool outerAssignmentFollowed = Walk().assignmentFollowed;
   ValueRecord operand;
   uint16_t bytes = 0;
   if (SkipToOperand() == '(') {
@@ -207,6 +209,7 @@ void CompileSizeof(ValueRecord &value, AST *node) {
     bytes = ValueByteSize(operand);
   }
   Walk().needsCode = outerNeedsCode;
+  Walk().assignmentFollowed = outerAssignmentFollowed;
   value = SizeConstant(bytes);
 }
 
@@ -280,9 +283,31 @@ void StepByOne(char op, ValueRecord &value) {
   BeginBinaryOperation(text, value, one);
 }
 
+// A float stepped by one and back is not always the value it was (1e-10
+// comes back as 0): the old value is pushed before the step, beneath the
+// object's pushed address when it has one, and is the expression's value.
+ValueRecord PushValueBeforeStep(const ValueRecord &object) {
+  ValueRecord old = object;
+  if (object.storage != ValueStorage::kStackStruct) {
+    LoadOperandToValueRegister(old);
+    PushOperand(old);
+    return old;
+  }
+  // The object is read through its address, which is pushed and still in
+  // HL; the address comes back up above the old value, as the step expects.
+  old.storage = ValueStorage::kPrimary;
+  LoadOperandToValueRegister(old);
+  ValueRecord address = object;
+  address.declarator = AddLevel(object.declarator, kLevelPointer);
+  SwapStackAndRegister(address, old);
+  PushOperand(address);
+  return old;
+}
+
 // "++" and "--", before or after their operand. The stepped value is
 // stored back at once; after the operand the register is stepped back, so
-// the expression yields the old value without reading the object again.
+// the expression yields the old value without reading the object again
+// (a float's old value is kept instead).
 void CompileStep(char op, bool prefix, ValueRecord &value) {
   if (!value.IsModifiable())
     CompileError<kMsgNotModifiable>();
@@ -295,6 +320,11 @@ void CompileStep(char op, bool prefix, ValueRecord &value) {
     CachePrimaryRegister(value, true);
     FlushPrimaryRegister();
   }
+  const bool keepsOldFloat = !prefix && !UnarySwitches().plainStep && !value.StepNotLoaded() &&
+                             value.type == BasicType::kFloat && !value.HasLevel();
+  ValueRecord oldFloat;
+  if (keepsOldFloat)
+    oldFloat = PushValueBeforeStep(value);
   ValueRecord object = value;
   // The pushed address is still in HL: the operand is read through it.
   if (value.storage == ValueStorage::kStackStruct)
@@ -308,6 +338,10 @@ void CompileStep(char op, bool prefix, ValueRecord &value) {
   UnaryLevelSwitches &switches = UnarySwitches();
   if (switches.plainStep) {
     value.SetStepNotLoaded(true);
+  } else if (keepsOldFloat) {
+    value = oldFloat;
+    PopOperandToValueRegister(value);
+    NoteSideEffect(value);
   } else if (!value.StepNotLoaded()) {
     if (!prefix)
       StepByOne(op == '+' ? '-' : '+', value);

@@ -47,7 +47,8 @@ void PlaceRegisterVariables() {
     SymbolRecord *variable = LookupSymbol(entry.name, false, SymbolTableId::kLocal);
     if (!variable)
       return false;
-    const uint16_t size = OperandByteSize(MakeValueFromSymbol(*variable), OperandSizeMode::kStorage);
+    // A pointer takes its own bytes, whatever it points at.
+    const uint16_t size = ObjectByteSize(MakeValueFromSymbol(*variable));
     const ADDR24 place = ReserveRootVariableBytes(size);
     variable->address = variable->addressCopy = Addr24ToLong(place);
     if (!area.present)

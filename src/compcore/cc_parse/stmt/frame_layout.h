@@ -18,8 +18,9 @@ uint16_t FrameOverhead();
 // Whether the function being compiled declares a parameter ("f(void)"
 // declares none).
 bool HasParameters();
-// Gives each parameter its offset above the frame base, in declaration
-// order, and each register variable its static place.
+// Gives each parameter its offset above the frame base, in the order they
+// were entered (an old-style definition's in its list's order), and each
+// register variable its static place.
 void AssignLocalOffsets();
 // Bytes between the stack pointer and the frame base once the prolog has
 // run: the locals, and below them the saved register variables.

@@ -27,12 +27,6 @@ namespace tsw {
 
 namespace {
 
-// A constant 0 is every pointer's null.
-bool IsNullPointerConstant(const ValueRecord &value, uint32_t returnDeclarator) {
-  return returnDeclarator != 0 && value.storage == ValueStorage::kConstant && !value.symbol && value.value == 0 &&
-         value.declarator == 0;
-}
-
 // A const object is no level of its own: it is a structure or a basic value
 // like any other.
 bool IsStructure(const ValueRecord &value) { return value.type.IsStructure() && !value.HasLevel(); }
@@ -65,7 +59,7 @@ void ReturnStructure(ValueRecord &value) {
   ValueRecord onStack = MakeValue(value.type, kLevelNone, ValueStorage::kAuto, true);
   onStack.value = uint32_t(-e.frameBase - depth);
   EmitStructCopy(result, onStack);
-  EmitStackAdjustAndTrack(int16_t(TypeCodeSize(value.type)));
+  EmitStackAdjustAndTrack(int16_t(StackBytesOfType(value.type)));
 }
 
 } // namespace
@@ -79,7 +73,7 @@ void CompileReturn(bool withValue) {
     // It is used: the value of a structure assignment, say, is returned.
     ValueRecord value;
     ParseAndCompileExpressionList(value, true);
-    const bool nullPointer = IsNullPointerConstant(value, f.returnDeclarator);
+    const bool nullPointer = f.returnDeclarator != 0 && IsNullPointerConstant(value);
     if (!IsStructure(value))
       LoadOperandToValueRegister(value);
     if (f.returnsValue && CompilerConfig().tcprot && !nullPointer &&

@@ -5,6 +5,7 @@
 #include "compcore/cc_parse/decl/cc_declarator.h"
 #include "compcore/cc_parse/grammar_entries.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -107,6 +108,39 @@ TEST_F(DeclFunctions, OldStyleDefinitionsTakeOnlyNamesOfTheirList) {
     Compile(std::string(earlier) + "int h(b)\nint a;\n{\n}\n");
     EXPECT_EQ(Messages(), (std::vector<unsigned>{414})) << earlier;
   }
+}
+
+// The caller pushes the arguments in the list's order, so the frame takes
+// them so, whatever order the declarations come in; a name of the list
+// never declared is an int.
+TEST_F(DeclFunctions, OldStyleParametersLieInTheListsOrder) {
+  struct Case {
+    const char *definition;
+    // Each parameter's type and its offset past the first's.
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"long f(a, b) long b; int a; { return a; }", {"a int 0", "b long 2"}},
+      {"long f(a, b, c) char a, c; int b; { return a; }", {"a char 0", "b int 2", "c char 4"}},
+      {"int f(a, b, c) long b; { return a; }", {"a int 0", "b long 2", "c int 6"}},
+      {"int f(p, n) int n; char *p; { return n; }", {"p char * 0", "n int 2"}},
+  };
+  for (const Case &c : cases) {
+    Restart();
+    Compile(std::string(c.definition) + "\n");
+    EXPECT_TRUE(Messages().empty()) << c.definition << ::testing::PrintToString(Records());
+    const std::vector<MapDataRow> frame = FrameRows("f");
+    std::vector<std::string> rows;
+    for (const MapDataRow &row : frame)
+      rows.push_back(fmt::format("{} {} {}", row.name, row.type, std::stoi(row.where) - std::stoi(frame[0].where)));
+    EXPECT_EQ(rows, c.rows) << c.definition;
+  }
+  // A second declaration of a name is reported where it stands.
+  Restart();
+  Compile("int f(a, b)\nint a;\nlong a;\n{\n  return a;\n}\n");
+  EXPECT_EQ(Messages(), (std::vector<unsigned>{491}));
+  ASSERT_NE(ErrorListHead(), nullptr);
+  EXPECT_EQ(ErrorListHead()->line, 3);
+  EXPECT_EQ(FrameNames(FrameRows("f")), (Names{"a", "b"}));
 }
 
 TEST_F(DeclFunctions, ParameterErrorsByNumber) {

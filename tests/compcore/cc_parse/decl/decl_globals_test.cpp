@@ -208,7 +208,10 @@ TEST_F(DeclGlobals, ErrorsByNumber) {
     std::vector<unsigned> messages; // as listed: a line's later message first
   } cases[] = {
       {"auto int x;", {525}},
-      {"x;", {408, 517}},
+      {"x;", {517}},
+      {"x = f(1) + 2;", {517}},
+      // Nothing declared: said once, the next declaration kept.
+      {"@ int y;", {408}},
       {"int a[40000];", {544}},
       {"char c[100][400];", {545}},
       {"int d[1][1][1][1][1][1][1][1];", {444}},
@@ -229,8 +232,10 @@ TEST_F(DeclGlobals, ErrorsByNumber) {
       {"int (*fp)(int, g;", {2085, 2006}},
       {"int f[3](int);", {2009}},
       {"int i = 5;", {548}},
-      // 0 is an int, of fewer levels than the pointer.
-      {"int *p = 0;", {437, 565, 548}},
+      // 0 is the null pointer, as in an assignment; another int has fewer
+      // levels than the pointer.
+      {"int *p = 0;", {565, 548}},
+      {"int *p = 1;", {437, 565, 548}},
       {"int x;\nint x;", {491}},
       {"int a, ;", {490}},
       {"int z[];", {415}},

@@ -116,7 +116,7 @@ TEST_F(DeclStruct, ErrorsByNumber) {
       {"struct T { struct T t[2]; };", {422}},
       {"struct Z { int a[]; };", {415}},
       {"struct D { int a; int a; };", {491}},
-      {"struct W { bogus x; };", {2087, 408, 517, 421}},
+      {"struct W { bogus x; };", {2087, 408, 421}},
       // A member named like a reserved word is refused once.
       {"struct K { int size; };", {2096}},
   };

@@ -92,8 +92,10 @@ TEST_F(Initializers, ScalarsConvertToTheObjectsType) {
       {"const long x = 65536L * 3 + 7;", {0x07, 0x00, 0x03, 0x00}},
       {"const int x = 'z' - 'a';", {25, 0}},
       {"const char x = -1;", {0xFF}},
-      // A number into a pointer is taken, with the warning on mixing them.
-      {"char * const x = 0;", {0, 0}, {519}},
+      // A number into a pointer is taken, with the warning on mixing them;
+      // 0 is every pointer's null.
+      {"char * const x = 0;", {0, 0}},
+      {"char * const x = 0x1234;", {0x34, 0x12}, {519}},
       {"int * const x = 0x1234;", {0x34, 0x12}, {437}},
       {"const int x = {7};", {7, 0}},
   };

@@ -233,7 +233,8 @@ TEST_F(CallCompile, TextLeftInAnArgumentNamesTheCharacterMissingThere) {
 // Where only a constant may stand, a call is none, and it costs no code.
 TEST_F(CallCompile, ACallIsNoConstant) {
   ASSERT_NE(CompileFresh("int f(int a) { return a; }\nconst int x = f(1);\nvoid h(void) { }\n"), 0);
-  EXPECT_EQ(MessageNumbers(Records()), std::vector<unsigned>{kMsgNotConstant}) << ::testing::PrintToString(Records());
+  EXPECT_EQ(MessageNumbers(Records()), std::vector<unsigned>{kMsgInitializerNotConstant})
+      << ::testing::PrintToString(Records());
   // Between f's return and h lie only x's two bytes, a constant's in the
   // code.
   EXPECT_EQ(ListingOf("f"), (std::vector<std::string>{"ld    hl,(sp+2)", "ret"}));

@@ -193,8 +193,9 @@ TEST_F(ExprConstantTest, SubscriptsAndMembersGiveTheirElementsType) {
       {"p.n[5]", 1, {}},
       {"p.n[6]", 1, {448}},
       {"pp->y", 4, {}},
-      {"m[0].x", 10, {449}}, // the value stays what it was
-      {"p.z", 12, {449}},
+      {"m[0].x", 10, {449}}, // no structure: the value stays what it was
+      // A structure's missing member stands as an int.
+      {"p.z", 2, {449}},
       {"\"abc\"[2]", 1, {}},
       {"\"abc\"[3]", 1, {448}},
   };

@@ -91,7 +91,11 @@ TEST_F(ExprPostfixTest, MembersTakeTheirOffsetAndType) {
       {"sp->c", {"ld    hl,(2030)", "inc   hl", "inc   hl"}, ValueStorage::kPrimary, kChar},
       {"sp->x", {"ld    hl,(2030)"}, ValueStorage::kPrimary, kInt},
       {"(*sp).l", {"ld    hl,(2030)", "ld    de,0004", "add   hl,de"}, ValueStorage::kPrimary, kLong},
-      {"s.y", {}, ValueStorage::kGlobal, point, 0, 0, {kMsgNoSuchMember}},
+      // A structure's missing member stands as an int at its start, so the
+      // expression goes on without a message for each operator around it;
+      // a value that is no structure stays what it was.
+      {"s.y", {}, ValueStorage::kGlobal, kInt, 0, 0, {kMsgNoSuchMember}},
+      {"sp->y", {"ld    hl,(2030)"}, ValueStorage::kPrimary, kInt, 0, 0, {kMsgNoSuchMember}},
       {"g.x", {}, ValueStorage::kGlobal, kInt, 0, 0, {kMsgNoSuchMember}},
   };
   for (const PostfixCase &c : cases)

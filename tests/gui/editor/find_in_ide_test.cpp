@@ -1,0 +1,165 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "gui/editor/source_editor.h"
+#include "gui/ide_fixture.h"
+#include "gui/shell/child_frames.h"
+#include "gui/shell/commands.h"
+#include "gui/shell/main_window.h"
+#include "gui/shell/message_boxes.h"
+
+namespace tsw {
+namespace {
+
+using gui::MakePos;
+using FindInIde = testing::Ide;
+
+constexpr uint32_t kFindTextId = 101, kFromCursorId = 105;
+constexpr uint32_t kReplaceFindId = 101, kReplaceWithId = 102, kOkId = 1;
+
+cTextEdit &CommandLineEditor(tswApp &app) {
+  auto *frame = dynamic_cast<cEditFrame *>(app.MainClient()->subWindowList().front());
+  return dynamic_cast<cTextEdit &>(*frame->View());
+}
+
+void Dispatch(tswApp &app, uint16_t id) { EXPECT_TRUE(app.MainFrame()->Router().Dispatch(id)) << id; }
+
+// The boxes as the user meets them: real windows that take the focus from
+// the editor, each answered with the next button given.
+class AnsweredBoxes : public QtNotifier {
+public:
+  std::vector<std::string> texts;
+  std::deque<QMessageBox::StandardButton> answers;
+
+protected:
+  plat::Answer ShowBox(const std::string &title, const std::string &text, plat::Buttons buttons,
+                       plat::Icon icon) override {
+    texts.push_back(text);
+    const QMessageBox::StandardButton answer = answers.empty() ? QMessageBox::Cancel : answers.front();
+    if (!answers.empty())
+      answers.pop_front();
+    QTimer::singleShot(0, [answer] {
+      auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+      if (!box || !box->button(answer))
+        return;
+      // As the desktop activates it, and the editor loses the focus.
+      box->activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(box));
+      box->button(answer)->click();
+    });
+    return QtNotifier::ShowBox(title, text, buttons, icon);
+  }
+};
+
+// Find searches the whole text unless "from cursor" is ticked: only then is
+// a match above the caret out of its reach.
+TEST_F(FindInIde, FindStartsAtTheCaretOnlyWithFromCursorTicked) {
+  const std::string file = sources.Write("find.c", "int alpha;\nint beta;\nmain() { beta = alpha; }\n");
+  struct Case {
+    bool fromCursor;
+    gui::TextPos found; // kNoPos: "not found"
+  };
+  const Case cases[] = {{false, MakePos(0, 4)}, {true, MakePos(2, 16)}};
+  Run({file}, [&](tswApp &app) {
+    cTextEdit &edit = CommandLineEditor(app);
+    for (const Case &c : cases) {
+      SCOPED_TRACE(c.fromCursor);
+      notifier.boxes.clear();
+      edit.SetCaret(1, 0);
+      testing::NextDialog find([&](QDialog &dialog) {
+        Control<QComboBox>(dialog, kFindTextId)->setEditText("alpha");
+        Control<QCheckBox>(dialog, kFromCursorId)->setChecked(c.fromCursor);
+        Control<QPushButton>(dialog, kOkId)->click();
+      });
+      Dispatch(app, cmd::kFind);
+      ASSERT_TRUE(find.shown);
+      EXPECT_TRUE(notifier.boxes.empty());
+      EXPECT_EQ(edit.Core().SelectionStart(), c.found);
+    }
+    // Nothing after the caret, and from the caret only: not found.
+    edit.SetCaret(2, 22);
+    testing::NextDialog find([&](QDialog &dialog) {
+      Control<QCheckBox>(dialog, kFromCursorId)->setChecked(true);
+      Control<QPushButton>(dialog, kOkId)->click();
+    });
+    Dispatch(app, cmd::kFind);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Cannot find \"alpha\"."});
+  });
+}
+
+// After the replace dialog, Find Next offers each match it finds for
+// replacing, the match shown selected under the question; after the find
+// dialog it only finds.
+TEST_F(FindInIde, FindNextAfterAReplaceAsksAndReplacesTheMatch) {
+  const std::string file = sources.Write("next.c", "one two\nthree two\ntwo four\n");
+  std::vector<std::string> lines;
+  Run({file}, [&](tswApp &app) {
+    cTextEdit &edit = CommandLineEditor(app);
+    auto text = [&] { return edit.File().LineText(0) + "|" + edit.File().LineText(1) + "|" + edit.File().LineText(2); };
+    AnsweredBoxes boxes;
+    plat::SetNotifier(&boxes);
+    // As the desktop gives the main window back its focus after a box or a
+    // dialog.
+    auto focusEditor = [&] {
+      app.MainFrame()->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(app.MainFrame()));
+      edit.Widget()->setFocus();
+    };
+    focusEditor();
+    edit.SetCaret(0, 0);
+    // Replace, its one question answered OK; then Find Next twice: OK, then
+    // Cancel.
+    boxes.answers = {QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Cancel};
+    testing::NextDialog replace([&](QDialog &dialog) {
+      Control<QComboBox>(dialog, kReplaceFindId)->setEditText("two");
+      Control<QComboBox>(dialog, kReplaceWithId)->setEditText("2");
+      Control<QPushButton>(dialog, kOkId)->click();
+    });
+    Dispatch(app, cmd::kReplace);
+    ASSERT_TRUE(replace.shown);
+    lines.push_back(text());
+    focusEditor();
+    Dispatch(app, cmd::kFindNext);
+    lines.push_back(text());
+    focusEditor();
+    Dispatch(app, cmd::kFindNext);
+    lines.push_back(text());
+    EXPECT_EQ(edit.Core().SelectionStart(), MakePos(2, 0)) << "the match refused stays selected";
+    EXPECT_EQ(boxes.texts, std::vector<std::string>(3, "Replace this occurrence?"));
+
+    // Undo takes back the find-next's replacement alone.
+    Dispatch(app, cmd::kUndo);
+    lines.push_back(text());
+
+    testing::NextDialog find([&](QDialog &dialog) {
+      Control<QComboBox>(dialog, kFindTextId)->setEditText("two");
+      Control<QCheckBox>(dialog, kFromCursorId)->setChecked(false);
+      Control<QPushButton>(dialog, kOkId)->click();
+    });
+    Dispatch(app, cmd::kFind);
+    EXPECT_EQ(edit.Core().SelectionStart(), MakePos(1, 6));
+    Dispatch(app, cmd::kFindNext);
+    EXPECT_EQ(edit.Core().SelectionStart(), MakePos(2, 0));
+    EXPECT_EQ(boxes.texts.size(), 3u) << "after Find, Find Next asks nothing";
+    lines.push_back(text());
+    plat::SetNotifier(&notifier);
+  });
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"one 2|three two|two four", "one 2|three 2|two four", "one 2|three 2|two four",
+                                      "one 2|three two|two four", "one 2|three two|two four"}));
+}
+
+} // namespace
+} // namespace tsw
