@@ -331,8 +331,12 @@ void cMainWindow::RegisterCommands() {
       SaveSettings();
   });
   add(cmd::kInformation, [this] {
-    if (module_)
-      RunCompileInformationDialog(*module_, this, driver::LastCompileStatistics());
+    if (!module_)
+      return;
+    CompileStatistics statistics = driver::LastCompileStatistics();
+    // The message window lists no more warnings than Max warnings.
+    statistics.warningsListed = std::min<uint32_t>(statistics.warningsListed, MessageLimitsOf(settings_).maxWarnings);
+    RunCompileInformationDialog(*module_, this, statistics);
   });
   add(cmd::kMemoryMap, [this] {
     if (!module_)

@@ -142,7 +142,7 @@ TEST_F(Ide, TheCompileReportGivesWayToTheCaretOnceItMoves) {
   });
 }
 
-// Five warnings, three of them listed (Max warnings 2): the status bar's
+// Five warnings, two of them listed (Max warnings 2): the status bar's
 // summary stands while the message window has the caret and walks its
 // messages, and while the editor only gets the focus back; it gives way
 // once the user moves in the editor. Compile Information counts every
@@ -182,7 +182,7 @@ TEST_F(Ide, TheCompileSummaryStandsUntilTheUserMovesInAnEditor) {
     app.MainFrame()->Action(cmd::kInformation)->trigger();
     EXPECT_TRUE(read.shown);
   });
-  EXPECT_EQ(warningsLine, "Warnings found: 5, 3 of them listed (Max warnings)");
+  EXPECT_EQ(warningsLine, "Warnings found: 5, 2 of them listed (Max warnings)");
 }
 
 // Run with Check without debugging code says how to turn it on.
