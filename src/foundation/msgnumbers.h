@@ -59,6 +59,10 @@ inline constexpr unsigned kMsgTcpLoginSend = 5137;   // "Cannot send the login r
 inline constexpr unsigned kMsgTcpLogin = 5138;       // "The board at %s, port %u refused the pass phrase."
 inline constexpr unsigned kMsgTcpKeepAlive = 5139;   // "Cannot send a keep-alive to the board."
 inline constexpr unsigned kMsgTcpBoardError = 5150;  // "The board reported an error."
+// A program that would be built for another processor than the board's.
+inline constexpr unsigned kMsgBoardIsZ180 = 5160;          // "The board at %s, port %u has a Z180 processor, but ..."
+inline constexpr unsigned kMsgBoardIsCorvid = 5161;        // "The board at %s, port %u has a Corvid processor, but ..."
+inline constexpr unsigned kMsgKernelSourceIsCorvid = 5162; // "... as the kernel source it compiles on says ..."
 // A serial device that did not open, and why.
 inline constexpr unsigned kMsgPortAbsent = 5181;     // "Cannot open the serial port %s: there is no such device."
 inline constexpr unsigned kMsgPortPermission = 5182; // "... permission denied. Add your user to the device's group %s ..."

@@ -117,13 +117,6 @@ public:
   RtiFileScope &operator=(const RtiFileScope &) = delete;
 };
 
-// The processor is the BIOS's: Corvid when it says so, or when the user's
-// setting "Assume Corvid CPU" says so of a BIOS that cannot.
-void SelectProcessorOfBios() {
-  const bool corvid = LookupBiosSymbol("IOP_USE_CRV", ADDR24{}).logical != 0 || Host().AssumeCorvidCpu();
-  SelectTargetCpu(corvid ? TargetCpu::Corvid : TargetCpu::Z180);
-}
-
 // Where the BIOS finds the vectors, the free memory and the store table of
 // the program it starts.
 void DefineDriverBiosSymbols() {
@@ -946,6 +939,12 @@ uint16_t CompiledStackTop() { return uint16_t(MemoryMap().DataTop + 1); }
 
 void MarkCompileStopPosition(uint16_t line, uint8_t column) { StopPosition() = {line, column}; }
 
+ProgramProcessor ProcessorOfBios() {
+  if (LookupBiosSymbol(kCorvidKernelSymbol, ADDR24{}).logical != 0)
+    return {TargetCpu::Corvid, true};
+  return {Host().AssumeCorvidCpu() ? TargetCpu::Corvid : TargetCpu::Z180, false};
+}
+
 WatchCompileResult CompileWatchStatement(const WatchCompileRequest &request) {
   WatchCompileResult result;
   const WatchScopePosition scope = StopPosition();
@@ -1105,7 +1104,7 @@ uint16_t CompileProgramToOutputs(const std::string &programPath, uint16_t mode) 
   // start-up code records where the image's checksum and time stamp go.
   output.includeBios = !bios && DirectiveShellInUse().IdeBiosFlag() && BiosRootCodeEnd() != 0;
   output.checksumPosition = output.timeStampPosition = 0;
-  SelectProcessorOfBios();
+  SelectTargetCpu(ProcessorOfBios().cpu);
   ClearErrorList();
   if (PrepareCompilerSession(false) != 0)
     return uint16_t(ErrorListStatus() | kCompileFailedBit);

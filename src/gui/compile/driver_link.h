@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "compcore/common/target_cpu.h"
 #include "foundation/langmodule.h"
 #include "gui/compile/build_commands.h"
 #include "gui/compile/option_values.h"
@@ -112,6 +114,7 @@ public:
   void DrainAndCloseSerialPort() override;
   void SyncKernelForCompile() override;
   void ConnectTcp() override;
+  std::optional<std::string> ProcessorMismatch() override;
   void DisconnectTcp() override;
   void ReadBoardInfoTcp() override;
   bool ColdLoadBareBoard() override;
@@ -126,6 +129,8 @@ public:
 
 private:
   std::function<bool()> linkIsTcp_;
+  // What the board's kernel said of its processor at the last connect.
+  std::optional<TargetCpu> boardCpu_;
 };
 
 // The settings store's link values, as the link takes them.
