@@ -554,6 +554,16 @@ void cMainWindow::BringToFront(QMdiSubWindow *frame) {
     widget->setFocus();
 }
 
+void cMainWindow::ShowStdioForOutput() {
+  QMdiSubWindow *stdio = ShowPane(DebugPane::Stdio);
+  if (!stdio)
+    return;
+  BringToFront(stdio);
+  // Raised in front of the others, a pane of its default size can cover
+  // their title bars in a small workspace.
+  StandPanesWhereSeen();
+}
+
 QList<QMdiSubWindow *> cMainWindow::PanesInFrontOf(const QMdiSubWindow *editor) const {
   const QList<QMdiSubWindow *> order = subWindowList(QMdiArea::StackingOrder);
   qsizetype from = 0;
