@@ -433,6 +433,44 @@ TEST_F(SimulatedBoardSession, WatchesAddedBeforeARestartAreWatchedInTheNextSessi
   EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
 }
 
+// Inspect > Memory Dump as a user meets it: what is typed as the dialog
+// opens goes into the address, a variable's name is refused with a box that
+// says how an address is typed, and the address typed then fills the pane.
+TEST_F(SimulatedBoardSession, MemoryDumpTakesTheAddressTypedAndSaysHowToTypeOne) {
+  StartBoard();
+  const std::string program = sources.Write("dumped.c", "int total;\n"
+                                                        "main()\n"
+                                                        "{\n"
+                                                        "  total = 6 * 7;\n"
+                                                        "}\n");
+  const std::vector<const char *> typed = {"total", "4100"};
+  size_t next = 0;
+  dialogUser = [&](QDialog &dialog) {
+    if (dialog.windowTitle() != "Memory Dump")
+      return false;
+    if (next == typed.size()) {
+      dialog.reject(); // the typing did not reach the address
+      return true;
+    }
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || focus->window() != &dialog)
+      return true; // not up yet
+    QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(focus, typed[next++]);
+    QTest::keyClick(focus, Qt::Key_Return);
+    return true;
+  };
+  Run([&](tswApp &app) {
+    ASSERT_NE(app.MainClient()->OpenFile(program), nullptr);
+    Command(app, cmd::kCompile);
+    ASSERT_TRUE(app.MainClient()->Core().Debugging()) << ::testing::PrintToString(BoxTexts());
+    Command(app, cmd::kDumpDialog);
+    EXPECT_EQ(next, typed.size());
+    EXPECT_EQ(PaneText(app, DebugPane::Dump).substr(0, 5), "4100 ") << PaneText(app, DebugPane::Dump);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{Text(kMsgInvalidAddress)});
+  });
+}
+
 // F5 on a long program: the editor shows the stop at main's first statement
 // while its caret stays where the user left it, and Leave Debugging takes
 // the stop's mark away.
