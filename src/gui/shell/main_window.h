@@ -231,6 +231,7 @@ public:
   void StepInto() override;
   void ToggleInterrupts() override;
   void RefreshPanes() override;
+  void RedisplayDisassembly() override;
 
 private:
   const Settings &settings_;
