@@ -358,6 +358,8 @@ TEST_F(LoweringTest, PointerResultsKeepTheirType) {
     TypeCode type;
     uint32_t level;
   } cases[] = {
+      // A case a line.
+      // clang-format off
       {"p", "+", "a", BasicType::kInt, kLevelPointer},
       {"#2", "+", "p", BasicType::kInt, kLevelPointer},
       {"p", "-", "#1", BasicType::kInt, kLevelPointer},
@@ -371,6 +373,7 @@ TEST_F(LoweringTest, PointerResultsKeepTheirType) {
       {"p", ">>", "#8", BasicType::kInt, kLevelNone},
       {"a", "&", "p", BasicType::kInt, kLevelNone},
       {"p", "|", "l", BasicType::kLong, kLevelNone},
+      // clang-format on
   };
   SelectTargetCpu(TargetCpu::Z180);
   for (const auto &k : cases) {
@@ -389,6 +392,8 @@ TEST_F(LoweringTest, PointerResultsKeepTheirType) {
 }
 
 TEST_F(LoweringTest, OperatorsAndTypesWithoutALowering) {
+  // A case a line.
+  // clang-format off
   RunCases(*this, {
       {z, "a", "@", "b", {}, {}, {632}},
       {z, "a", "=", "b", {}, {}, {}, ValueStorage::kGlobal},
@@ -399,6 +404,7 @@ TEST_F(LoweringTest, OperatorsAndTypesWithoutALowering) {
       {z, "p", "+", "q", {}, {}, {401}},
       {z, "w", "+", "a", {}, {}, {2024}},
   });
+  // clang-format on
   SelectTargetCpu(TargetCpu::Z180);
   reported.Clear();
   reported.SetText(kMsgInvalidOperatorType, "%s");
