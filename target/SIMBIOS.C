@@ -28,6 +28,16 @@
 #rvarorg rootdata 0 0xCFFF 0x1000 apply
 #endif
 
+#if TARGETCPU == CRV
+#asm
+kernel_corvid:: equ 1
+#endasm
+#else
+#asm
+kernel_corvid:: equ 0
+#endasm
+#endif
+
 #asm
 kernel_reset::
 	jp kernel_start
@@ -56,7 +66,9 @@ vrst30::
 ; the kernel's variables through it.
 kernel_directory::
 	db "TesselC"
-	dw 0,0,0,0,0,0,0,0,0,0
+	dw 0,0,0,0,0
+	dw kernel_symbols           ; +17 (11h): the kernel's symbol table
+	dw 0,0,0,0
 	dw IOP_STACKORG-1           ; +27 (1Bh): the top of root data
 	dw 0
 	dw kernel_patch_byte        ; +31: the byte a stop request restores
@@ -69,6 +81,16 @@ kernel_directory::
 	db 0
 	db 80h                      ; +50: RAM start page
 	db 0,0
+
+; The kernel's symbols, as a board keeps them for the IDE: the table's
+; length, then each symbol's value (3 bytes, low byte first) and its name,
+; whose last character has bit 7 set. IOP_USE_CRV says which processor
+; the kernel was built for, which the IDE reads when it connects.
+kernel_symbols::
+	dw kernel_symbols_end-kernel_symbols-2
+	db kernel_corvid,0,0
+	db "IOP_USE_CR",0D6h       ; the last character, V, with bit 7
+kernel_symbols_end::
 
 ; The kernel's variables, where the host reads and writes them. The stdio
 ; buffer is a count word, a pad word and the text; its flag is 1 while

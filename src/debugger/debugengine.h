@@ -81,6 +81,9 @@ void RunFromPc(uint8_t trapOpcode);
 int StopBookkeeping();
 // The message a stop at an exit label shows, from the frame's HL and HL'.
 std::string RunTimeErrorText(uint16_t hl, uint16_t hlAlternate);
+// What the run-time error of `code` (the low byte of the exit code) is,
+// without where it happened.
+std::string RunTimeErrorName(uint8_t code);
 
 TargetRegisterFrame &ProgramFrame();
 uint8_t EngineRunState();

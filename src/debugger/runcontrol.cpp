@@ -136,12 +136,20 @@ void PutBackKeptTraps() {
 
 void RemoveExecutionMarker() { MarkerOff(Engine().marker.file); }
 
-std::string RunTimeErrorText(uint16_t hl, uint16_t hlAlternate) {
-  uint8_t code = uint8_t(hl);
+std::string RunTimeErrorName(uint8_t code) {
   if (code < kFirstRunTimeError || code > kLastRunTimeError)
     return plat::FormatText(GetResourceString(kMsgRunTimeErrorCode), code);
   char text[kRunTimeErrorTextMax + 1];
   LoadResourceString(kRunTimeErrorMessages[code - kFirstRunTimeError], text, sizeof text);
+  return text;
+}
+
+std::string RunTimeErrorText(uint16_t hl, uint16_t hlAlternate) {
+  const uint8_t code = uint8_t(hl);
+  const std::string name = RunTimeErrorName(code);
+  if (code < kFirstRunTimeError || code > kLastRunTimeError)
+    return name;
+  const char *text = name.c_str();
   uint8_t segment = hlAlternate >= kXmemWindowForFaults ? uint8_t(hl >> 8) : 0;
   ADDR24 fault = MakeAddr24(segment, hlAlternate);
 

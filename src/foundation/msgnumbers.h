@@ -59,6 +59,10 @@ inline constexpr unsigned kMsgTcpLoginSend = 5137;   // "Cannot send the login r
 inline constexpr unsigned kMsgTcpLogin = 5138;       // "The board at %s, port %u refused the pass phrase."
 inline constexpr unsigned kMsgTcpKeepAlive = 5139;   // "Cannot send a keep-alive to the board."
 inline constexpr unsigned kMsgTcpBoardError = 5150;  // "The board reported an error."
+// A program that would be built for another processor than the board's.
+inline constexpr unsigned kMsgBoardIsZ180 = 5160;          // "The board at %s, port %u has a Z180 processor, but ..."
+inline constexpr unsigned kMsgBoardIsCorvid = 5161;        // "The board at %s, port %u has a Corvid processor, but ..."
+inline constexpr unsigned kMsgKernelSourceIsCorvid = 5162; // "... as the kernel source it compiles on says ..."
 // A serial device that did not open, and why.
 inline constexpr unsigned kMsgPortAbsent = 5181;     // "Cannot open the serial port %s: there is no such device."
 inline constexpr unsigned kMsgPortPermission = 5182; // "... permission denied. Add your user to the device's group %s ..."
@@ -213,7 +217,7 @@ inline constexpr unsigned kMsgExpected = 492;                // "%s expected"
 inline constexpr unsigned kMsgUndeclaredName = 493;          // "'%s' undeclared"
 inline constexpr unsigned kMsgTableFull = 498;               // "symbol table full"
 inline constexpr unsigned kMsgRedeclaredType = 499;          // "function redeclared with another type"
-inline constexpr unsigned kMsgNoLibraryFile = 510;           // "A line of the library directory file names no file."
+inline constexpr unsigned kMsgNoLibraryFile = 510;           // "The library directory file %s, line %d, names ..."
 inline constexpr unsigned kMsgGlobalTableFull = 514;         // "The global symbol table is full."
 inline constexpr unsigned kMsgLocalTableFull = 515;          // "The local symbol table is full."
 inline constexpr unsigned kMsgNameMemoryFull = 516;          // "The symbol name memory is full."
@@ -558,6 +562,12 @@ inline constexpr unsigned kMsgOutputNotRegular = 5274;  // "Cannot write '%s': i
 inline constexpr unsigned kMsgLibraryHoldsNoModule = 3036; // "library %s holds no module: nothing of it can be used"
 inline constexpr unsigned kMsgKernelDefinesNothing = 2154; // "the kernel %s defines none of the symbols..."
 inline constexpr unsigned kMsgKernelLacksStartupSymbol = 2155; // "the kernel %s does not define %s, which..."
+// tsw.cfg: a value its compile cannot take, and the options an options
+// dialog changed that could not be written there.
+inline constexpr unsigned kMsgConfigValueRefused = 2180; // "the value of '%s' in tsw.cfg is out of range"
+inline constexpr unsigned kMsgConfigNotSaved = 5300;     // "%s The changed compiler options hold ... not saved."
+// A declaration where the dialect takes only statements.
+inline constexpr unsigned kMsgDeclarationAmongStatements = 2181; // "declarations stand only at the start of..."
 // Start-up on a serial port without the loader files, in the status bar:
 // the setting that names the missing file, and the file.
 inline constexpr unsigned kMsgNoLoaderNoBoard = 5266; // "No board was looked for: the loader file of the setting %s ..."

@@ -1,6 +1,7 @@
 #include "foundation/xerr.h"
 
 #include <array>
+#include <cstdio>
 #include <vector>
 
 #include "foundation/msgcatalog.h"
@@ -133,11 +134,27 @@ unsigned RefusedFileMessage(plat::ReadFault fault) {
   }
 }
 
+void RefuseUnwritableOutput(const std::string &path, const char *module, uint32_t line) {
+  if (plat::CheckWritableFile(path) == plat::WriteFault::kNotRegular)
+    throw xFileOpen(kMsgOutputNotRegular, path.c_str(), module, line);
+  if (plat::IsReadOnlyFile(path))
+    throw xFileOpen(kMsgBrkFileReadOnly, path.c_str(), module, line);
+}
+
 plat::FilePtr OpenOutputFile(const std::string &path, const char *mode, const char *module, uint32_t line) {
+  RefuseUnwritableOutput(path, module, line);
   plat::WritableFile opened = plat::OpenFileForWriting(path, mode);
   if (opened.fault == plat::WriteFault::kNotRegular)
     throw xFileOpen(kMsgOutputNotRegular, path.c_str(), module, line);
+  if (!opened.file)
+    throw xFileOpen(kMsgBrkFileNotCreated, plat::SplitPath(path).dir.c_str(), module, line);
   return std::move(opened.file);
+}
+
+void FinishOutputFile(plat::FilePtr file, const std::string &path, bool written, const char *module, uint32_t line) {
+  const bool closed = file && std::fclose(file.release()) == 0;
+  if (!written || !closed)
+    throw xFileOpen(kMsgBrkFileNotWritten, path.c_str(), module, line);
 }
 
 std::string UnwrittenFileText(const std::string &path, plat::WriteFault fault) {

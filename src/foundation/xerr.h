@@ -115,11 +115,19 @@ private:
 // for an xFileOpen that names the file.
 unsigned RefusedFileMessage(plat::ReadFault fault);
 
+// A file the compile writes that cannot be written ends the work with an
+// xFileOpen that names it and the reason: a pipe, a device or a folder
+// stands in its place, or it is marked read-only (not written over, whoever
+// runs the compile). Nothing is opened.
+void RefuseUnwritableOutput(const std::string &path, const char *module, uint32_t line);
 // A file the compile writes, opened with `mode` without waiting on what
-// stands in its place: a pipe, a device or a folder there ends the work with
-// an xFileOpen that names the file and the reason. Null for a file that
-// cannot be opened for another reason, which its writer reports.
+// stands in its place: a file refused as above, or one that cannot be
+// created in its folder, ends the work with an xFileOpen that names it and
+// the reason. Never null.
 plat::FilePtr OpenOutputFile(const std::string &path, const char *mode, const char *module, uint32_t line);
+// Closes a file the compile wrote: when a write to it (`written` false) or
+// the close failed, the work ends with an xFileOpen that names it.
+void FinishOutputFile(plat::FilePtr file, const std::string &path, bool written, const char *module, uint32_t line);
 // The box text that says why `path` was not written: something other than a
 // regular file stands there, or it cannot be created.
 std::string UnwrittenFileText(const std::string &path, plat::WriteFault fault);

@@ -32,7 +32,12 @@ bool WriteFileAtomically(const std::string &path, std::string_view contents) {
     p += n;
     left -= static_cast<size_t>(n);
   }
-  ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+  // The file replaced keeps its permissions; a new one is readable by all.
+  constexpr mode_t kNewFileMode = 0644;
+  constexpr mode_t kPermissionBits = 07777;
+  struct stat replaced {};
+  const mode_t mode = ::stat(path.c_str(), &replaced) == 0 ? replaced.st_mode & kPermissionBits : kNewFileMode;
+  ok = ok && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
   if (!ok)

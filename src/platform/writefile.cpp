@@ -29,6 +29,14 @@ WriteFault CheckWritableFile(const std::string &path) {
   return S_ISREG(status.st_mode) ? WriteFault::kNone : WriteFault::kNotRegular;
 }
 
+bool IsReadOnlyFile(const std::string &path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+    return false;
+  constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
+  return (status.st_mode & kAnyWrite) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
 WritableFile OpenFileForWriting(const std::string &path, const char *mode) {
   WritableFile opened;
   // Opening a device may act on it (a serial line's modem lines): what is

@@ -22,6 +22,11 @@ enum class WriteFault : uint8_t {
 // that writes a file beside it and renames it over the path.
 WriteFault CheckWritableFile(const std::string &path);
 
+// A regular file that its mode marks read-only (no write bit for anyone),
+// or that this process may not write: it is not written over, not even by
+// a user whom the system would let write it.
+bool IsReadOnlyFile(const std::string &path);
+
 struct WritableFile {
   FilePtr file;
   WriteFault fault = WriteFault::kNone;

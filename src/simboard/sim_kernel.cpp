@@ -489,6 +489,10 @@ void SimKernel::RunWatchFragment(uint16_t start) {
   for (const FrameRegister &r : kFrameRegisters)
     registers.emplace_back(r.name, r.offset == kFrameSpOffset ? sp : r.offset == kFramePcOffset ? start : word(r.offset));
   PutWord(sp, kWatchReturn);
+  // A fragment that ends before it stores its record (a trap, a halt, its
+  // budget spent) must not leave the last watch's value for its own.
+  if (vars_.watchValue != 0)
+    cpu_.Write(vars_.watchValue, std::vector<uint8_t>(kWatchRecordSize, 0));
   cpu_.SetRegisters(registers);
   for (uint32_t done = 0; done < kWatchBudget; done += kSliceInstructions) {
     SliceResult slice = cpu_.Run(kSliceInstructions);

@@ -26,7 +26,10 @@ protected:
     ResetCompiler();
     reported.Install();
   }
-  void TearDown() override { ResetCompiler(); }
+  void TearDown() override {
+    reported.stackDepth.ExpectNoneMet();
+    ResetCompiler();
+  }
   // A fatal report ends the compile: the next case starts a new one.
   void NextCompile() {
     ResetSourceInputModule();

@@ -75,6 +75,7 @@ protected:
     ClearErrorList();
   }
   void TearDown() override {
+    texts.stackDepth.ExpectNoneMet();
     ResetCompiler();
     LinkFixture::TearDown();
   }

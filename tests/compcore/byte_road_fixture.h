@@ -100,6 +100,7 @@ protected:
     std::filesystem::create_directories(dir);
   }
   void TearDown() override {
+    reported.stackDepth.ExpectNoneMet();
     ResetCompiler();
     ExtWindowStart = kDefaultExtWindowStart;
     SegmentBase = kDefaultSegmentBase;

@@ -4,6 +4,7 @@
 #include "compcore/cc_go/cc_cfg.h"
 #include "compcore/cc_go/compile.h"
 #include "compcore/cc_in/cc_brackets.h"
+#include "compcore/stack_depth_warnings.h"
 #include "fakes/fake_texts.h"
 #include "foundation/reset.h"
 #include "foundation/restext.h"
@@ -36,6 +37,11 @@ public:
                    {kMsgFileNotRegular, "[5270 %s]"},
                    {kMsgFileTooLarge, "[5271 %s]"}},
                   NumberInBrackets) {}
+  const char *Find(unsigned id) const override {
+    stackDepth.Note(id);
+    return FakeTexts::Find(id);
+  }
+  StackDepthWarnings stackDepth;
 };
 
 class CompilerFixture : public ::testing::Test {
@@ -47,6 +53,7 @@ protected:
     ClearErrorList();
   }
   void TearDown() override {
+    texts_.stackDepth.ExpectNoneMet();
     ResetCompiler();
     ResetFoundation();
   }

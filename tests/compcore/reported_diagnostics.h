@@ -1,6 +1,7 @@
 #pragma once
 
 #include "compcore/cc_er/cc_er.h"
+#include "compcore/stack_depth_warnings.h"
 #include "fakes/fake_texts.h"
 #include "foundation/restext.h"
 
@@ -46,6 +47,7 @@ public:
   void SetText(unsigned id, std::string format) { given_.Set(id, std::move(format)); }
 
   const char *Find(unsigned id) const override {
+    stackDepth.Note(id);
     std::string &text = numbered_[id];
     text = TextOf(id);
     return text.c_str();
@@ -81,6 +83,7 @@ public:
   }
   bool Empty() const { return ErrorListHead() == nullptr; }
   void Clear() const { ClearErrorList(); }
+  StackDepthWarnings stackDepth;
   // Fills the list with records of no message until `room` more fit under
   // its limit.
   static void FillUpTo(uint32_t room) {

@@ -4,6 +4,8 @@
 
 #include <stdlib.h>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -16,6 +18,11 @@ public:
     if (const char *old = ::getenv("XDG_CONFIG_HOME"))
       old_ = old;
     ::setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1);
+    // The IDE's tsw.cfg for this test alone, empty (the defaults), in the
+    // folder that stands for its Windows directory: what the test's option
+    // dialogs write there reaches no other test.
+    std::filesystem::create_directories(dir_ / "tsw");
+    std::ofstream empty(CompilerConfigFile());
   }
   ~ConfigHome() {
     if (old_)
@@ -25,6 +32,7 @@ public:
   }
   const TempDir &dir() const { return dir_; }
   std::string Base() const { return dir_ / "Brindle/TSW/Corvid"; }
+  std::string CompilerConfigFile() const { return dir_ / "tsw/tsw.cfg"; }
 
 private:
   TempDir dir_;

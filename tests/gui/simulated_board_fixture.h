@@ -49,20 +49,12 @@ inline constexpr unsigned kLoopbackSetting = 0x0100007F;
 class SimulatedBoardIde : public ::testing::Test {
 protected:
   void SetUp() override {
-    configBesideIde = std::filesystem::exists(ideConfig);
     // The board's kernel, compiled as the board's maker would.
     std::filesystem::copy_file(target + "SIMBIOS.C", kernel / "SIMBIOS.C");
     // In the kernel's folder: no tsw.cfg of the folder the test runs in is read.
     const std::string compile = "cd " + kernel.path() + " && " + testing::BuildBin() + "/tswcc -lib " + target +
                                 "LIB.DIR -kernel " + (kernel / "SIMBIOS.C") + " >/dev/null";
     ASSERT_EQ(std::system(compile.c_str()), 0);
-  }
-
-  // The compile keeps its options beside the IDE's program, here the build
-  // tree's; other tests there look for a configuration of their own.
-  void TearDown() override {
-    if (!configBesideIde)
-      std::filesystem::remove(ideConfig);
   }
 
   // Starts the board (`options`: more of the tool's options) and points
@@ -87,17 +79,22 @@ protected:
     }
     std::filesystem::create_directories(home.Base());
     std::ofstream ini(home.Base() + "/7.06P.ini");
-    ini << "[Tessel C]\nAssume Corvid CPU=0\nUserBIOSEnabled=1\nUserLibEnabled=1\n"
+    ini << "[Tessel C]\n"
+        << (assumeCorvid ? "Assume Corvid CPU=" + std::to_string(int(*assumeCorvid)) + "\n" : std::string())
+        << "UserBIOSEnabled=1\nUserLibEnabled=1\n"
         << "[Tessel C Communications]\nUseTCP=1\nNet Address=" << kLoopbackSetting
         << "\nString Net Address=127.0.0.1\nTCP Port=" << port << "\n"
         << "[Corvid Specific File Locations]\nDefaultUSERBIOS=" << bios << "\nUserLibDir=" << target << "LIB.DIR\n";
   }
 
-  // Runs the IDE until `session` returns; every pass-phrase question is
-  // answered as the board's user would.
-  void Run(const std::function<void(tswApp &)> &session) {
-    static char name[] = "tsw";
-    char *argv[] = {name, nullptr};
+  // Runs the IDE until `session` returns, with `arguments` on its command
+  // line; every pass-phrase question is answered as the board's user would.
+  void Run(const std::function<void(tswApp &)> &session, std::vector<std::string> arguments = {}) {
+    arguments.insert(arguments.begin(), "tsw");
+    std::vector<char *> argv;
+    for (std::string &argument : arguments)
+      argv.push_back(argument.data());
+    argv.push_back(nullptr);
     RunOptions options;
     options.notifier = &notifier;
     options.started = [&](tswApp &app) {
@@ -126,7 +123,7 @@ protected:
       answer.stop();
       app.MainFrame()->close();
     };
-    RunTsw(1, argv, options);
+    RunTsw(int(arguments.size()), argv.data(), options);
   }
 
   static void Command(tswApp &app, uint16_t id) { app.MainFrame()->Router().Dispatch(id); }
@@ -192,9 +189,10 @@ protected:
   // is evaluated once.
   bool addWatch = true;
   std::string passPhrase = kPassPhrase;
+  // "Assume Corvid CPU" as PointIdeAt writes it; none leaves the IDE's
+  // default.
+  std::optional<bool> assumeCorvid = false;
   const std::string target = std::string(TSW_SOURCE_DIR) + "/target/";
-  const std::string ideConfig = testing::BuildBin() + "/tsw.cfg";
-  bool configBesideIde = false;
   testing::TempDir kernel;
   std::optional<testing::SimulatedBoardProcess> board;
   testing::ConfigHome home;

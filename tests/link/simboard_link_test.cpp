@@ -41,6 +41,10 @@ constexpr uint16_t kVariables = 0x0080;
 constexpr uint16_t kSaveArea = 0x0180;
 constexpr uint16_t kStdioBuffer = 0x0200;
 constexpr uint8_t kTrap = 0xE7;
+constexpr uint16_t kWatchRecord = 0x0240;
+// Two watch fragments: one stores its record, one halts before it does.
+constexpr uint16_t kStoringFragment = 0x0250, kHaltingFragment = 0x0260;
+constexpr uint8_t kStoredSize = 2, kStoredType = 2;
 
 // A kernel and a program in one image, as small as shows the road: the
 // directory at address 3, the hook at 28h that returns, and a loop of three
@@ -63,6 +67,15 @@ std::vector<uint8_t> SmallImage() {
       0xEF, 0x18, 0xF7, // statement: jr to 0103h (0109h)
   };
   std::memcpy(m.data() + kCodeStart, program, sizeof program);
+  m[kVariables + 9] = uint8_t(kWatchRecord);
+  m[kVariables + 10] = uint8_t(kWatchRecord >> 8);
+  const uint8_t storing[] = {
+      0x3E, kStoredSize, 0x32, uint8_t(kWatchRecord),     uint8_t(kWatchRecord >> 8),       // ld (record),size
+      0x3E, kStoredType, 0x32, uint8_t(kWatchRecord + 1), uint8_t((kWatchRecord + 1) >> 8), // ld (record+1),type
+      0xC9,                                                                                 // ret
+  };
+  std::memcpy(m.data() + kStoringFragment, storing, sizeof storing);
+  m[kHaltingFragment] = 0x76;
   return m;
 }
 
@@ -223,6 +236,24 @@ TEST_F(SimulatedBoardLink, ABoardKilledMidRunEndsThePollInAnErrorAndANewBoardCon
   SimulatedBoardProcess again("sim");
   CurrentLinkSettings.tcpPort = again.Port();
   EXPECT_EQ(LinkFailure([] { ConnectTcp(); }), 0u);
+  DisconnectTcp();
+}
+
+// A fragment that ends before it stores its record shows no value, not
+// the one the watch before it left.
+TEST_F(SimulatedBoardLink, AFragmentThatStopsBeforeItsRecordLeavesNoValueOfTheWatchBefore) {
+  ASSERT_EQ(LinkFailure([] { ConnectTcp(); }), 0u);
+  Download();
+  ASSERT_EQ(LinkFailure([] { RunTargetTcp(0); }), 0u);
+  const auto evaluate = [](uint16_t fragment) {
+    const uint8_t entry[2] = {uint8_t(fragment), uint8_t(fragment >> 8)};
+    std::array<uint8_t, 10> record{};
+    EXPECT_EQ(LinkFailure([&] { EvaluateWatchTcp(entry, record.data(), uint16_t(record.size())); }), 0u);
+    return record;
+  };
+  EXPECT_EQ(evaluate(kStoringFragment)[1], kStoredType);
+  EXPECT_EQ(evaluate(kHaltingFragment), (std::array<uint8_t, 10>{}));
+  EXPECT_EQ(evaluate(kStoringFragment)[0], kStoredSize) << "the board goes on evaluating";
   DisconnectTcp();
 }
 

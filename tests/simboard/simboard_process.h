@@ -17,6 +17,18 @@
 
 namespace tsw::testing {
 
+// The exit status of `pid` once it ended within `limit` (-1 when a
+// signal ended it); none when it still runs.
+inline std::optional<int> WaitForExit(pid_t pid, std::chrono::milliseconds limit) {
+  int status = 0;
+  for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
+    if (::waitpid(pid, &status, WNOHANG) == pid)
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return std::nullopt;
+}
+
 // The simulated board as a user starts it: its own process, on a free
 // port of 127.0.0.1, with a pass phrase.
 class SimulatedBoardProcess {
@@ -72,20 +84,17 @@ public:
   }
   // Ctrl+C, as the user stops the board: its exit status once it ended
   // within `limit`, else none (it is killed then).
-  std::optional<int> Interrupt(std::chrono::milliseconds limit) {
+  std::optional<int> Interrupt(std::chrono::milliseconds limit) { return Stop(SIGINT, limit); }
+  // The board stopped by `signal` (SIGINT, SIGTERM): as Interrupt.
+  std::optional<int> Stop(int signal, std::chrono::milliseconds limit) {
     if (pid_ <= 0)
       return std::nullopt;
-    ::kill(pid_, SIGINT);
-    int status = 0;
-    for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    Kill();
-    return std::nullopt;
+    ::kill(pid_, signal);
+    const std::optional<int> status = WaitForExit(pid_, limit);
+    if (!status)
+      Kill();
+    pid_ = -1;
+    return status;
   }
   uint16_t Port() const { return port_; }
   // The pseudo-terminal of the serial link, when the board was started

@@ -169,7 +169,8 @@ std::vector<ChecksCase> ChecksSample() {
         // One construct a program, of faults mended and being mended (a
         // pending one is held to failing).
         "bracket_in_literal_argument", "float_postfix_step", "macro_call_after_empty_line", "old_style_parameters",
-        "one_byte_struct_values", "pointer_from_memory_indexed", "register_char_pointer", "sizeof_operand_with_code"})
+        "one_byte_struct_values", "pointer_from_memory_indexed", "pointer_from_memory_nested_and_stepped",
+        "register_char_pointer", "sizeof_operand_with_code"})
     for (RuntimeChecks checks : {RuntimeChecks::kOn, RuntimeChecks::kOff})
       cases.push_back({program, checks});
   return cases;

@@ -13,6 +13,7 @@
 #include "compcore/cc_er/cc_er.h"
 #include "compcore/cc_go/cc_go.h"
 #include "compcore/cc_go/compile.h"
+#include "compcore/cc_go/compile_driver.h"
 #include "compcore/cc_go/compile_request.h"
 #include "compcore/common/cc_codegen.h"
 #include "compcore/common/cc_session.h"
@@ -22,6 +23,7 @@
 #include "debugger/stepper.h"
 #include "foundation/langmodule.h"
 #include "foundation/xerr.h"
+#include "platform/writefile.h"
 
 #include <filesystem>
 #include <iostream>
@@ -200,21 +202,28 @@ std::string ProgramDirectoryOfThisTool() {
 }
 
 // The program is compiled where its images are wanted: the outputs are
-// written beside the compiled file.
+// written beside the compiled file, a copy of it in the output folder (the
+// file itself when that is its own folder). A copy that cannot be made is
+// named with the reason, and the outputs an earlier copy's compile left
+// there go: none of them belongs to this program.
 std::optional<std::string> PlaceSource(const Options &options) {
   if (options.outDir.empty())
     return options.source;
   std::error_code error;
   fs::create_directories(options.outDir, error);
-  fs::path placed = fs::path(options.outDir) / fs::path(options.source).filename();
-  if (fs::path(options.source) == placed)
+  const fs::path placed = fs::path(options.outDir) / fs::path(options.source).filename();
+  if (fs::equivalent(options.source, placed, error))
     return options.source;
-  fs::copy_file(options.source, placed, fs::copy_options::overwrite_existing, error);
-  if (error) {
-    std::cerr << "tswcc: cannot copy " << options.source << " to " << options.outDir << ": " << error.message() << "\n";
-    return std::nullopt;
-  }
-  return placed.string();
+  std::string refused;
+  if (plat::IsReadOnlyFile(placed.string()))
+    refused = placed.string() + " is read-only";
+  else if (!fs::copy_file(options.source, placed, fs::copy_options::overwrite_existing, error))
+    refused = error.message();
+  if (refused.empty())
+    return placed.string();
+  std::cerr << "tswcc: cannot copy " << options.source << " to " << options.outDir << ": " << refused << "\n";
+  RemoveEarlierOutputs(placed.string());
+  return std::nullopt;
 }
 
 bool PrintDiagnostics(const std::string &compiled, const std::string &original) {

@@ -141,6 +141,11 @@ TEST(TswccBadInput, EachEndsInANumberedErrorWhereItBelongs) {
        {"@:65535:1: ", "file longer than 65535 lines"}},
       {"an error past column 255", InMain("r = " + Repeat(" ", kWideColumn) + "1 + ;"), Setup::kProgram, {"@:1:3"}},
       {"an empty file", "", Setup::kProgram, {"@:1:1: ", "no main() function"}},
+      {"a declaration at the start of an inner block",
+       "main()\n{\n  int i, n;\n  n = 0;\n  for (i = 0; i < 8; i++) {\n    int square;\n    square = i * i;\n"
+       "    n = n + square;\n  }\n}\n",
+       Setup::kProgram,
+       {"@:6:5: ", "declarations stand only at the start of a function's body"}},
       {"a zero byte between two statements",
        InMain("r = 1;" + std::string(1, '\0') + " no_such_symbol = 2;"),
        Setup::kProgram,
@@ -237,7 +242,7 @@ TEST(TswccBadInput, EachEndsInANumberedErrorWhereItBelongs) {
 // spoil one of them.
 TEST(TswccBadInput, EachFileThatCannotBeReadIsNamedWithTheReason) {
   namespace fs = std::filesystem;
-  enum class Spoil { kLibrary, kDefaultHeaderMissing, kImport, kKernel };
+  enum class Spoil { kLibrary, kDefaultHeader, kDefaultHeaderMissing, kImport, kKernel };
   struct Case {
     const char *name;
     Spoil spoil;
@@ -266,6 +271,11 @@ TEST(TswccBadInput, EachFileThatCannotBeReadIsNamedWithTheReason) {
       {"an empty library", Spoil::kLibrary, text(""), {"DEFAULT.H:", "library % holds no module"}},
       {"a library of random bytes", Spoil::kLibrary, text(noise), {"DEFAULT.H:", "library % holds no module"}},
       {"no default header", Spoil::kDefaultHeaderMissing, {}, {"@:1:1: ", "cannot read %: there is no such file"}},
+      {"an empty default header", Spoil::kDefaultHeader, text(""), {"@:1:1: ", "library % holds no module"}},
+      {"a default header of random bytes",
+       Spoil::kDefaultHeader,
+       text(noise),
+       {"@:1:1: ", "library % holds no module"}},
       {"an import that is a pipe", Spoil::kImport, pipe, {"@:1:", "cannot read %: it is not a regular file"}},
       {"a kernel that is a pipe", Spoil::kKernel, pipe, {"SIMBIOS.C:1:1: ", "cannot read %: it is not a regular file"}},
   };
@@ -283,6 +293,7 @@ TEST(TswccBadInput, EachFileThatCannotBeReadIsNamedWithTheReason) {
     std::string spoilt;
     switch (c.spoil) {
     case Spoil::kLibrary: spoilt = dir / "STDIO.LIB"; break;
+    case Spoil::kDefaultHeader:
     case Spoil::kDefaultHeaderMissing: spoilt = dir / "DEFAULT.H"; break;
     case Spoil::kImport: spoilt = dir / "DATA.BIN"; break;
     case Spoil::kKernel: spoilt = dir / "SIMBIOS.C"; break;
@@ -356,6 +367,62 @@ TEST(TswccBadInput, EachOutputThatIsNoRegularFileIsRefusedByName) {
       if (dir / output != refused) {
         EXPECT_FALSE(fs::exists(dir / output)) << output;
       }
+    }
+  }
+}
+
+// A tsw.cfg the compile cannot take (a pipe, one past its size, a value out
+// of range) is said, at its place, whichever pass reads it, the kernel's or
+// the program's: the compile does not run on the defaults in its place, it
+// fails and leaves no image. Mended, the same command compiles.
+TEST(TswccBadInput, EachTswCfgTheCompileCannotTakeIsSaidWhicheverPassReadsIt) {
+  struct Case {
+    const char *name;
+    std::function<void(const std::string &path)> make;
+    std::string said; // "%" the file's path
+  };
+  const Case cases[] = {
+      {"a pipe", [](const std::string &path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); },
+       "%:1:1: tsw.cfg: ERROR: cannot read %: it is not a regular file"},
+      {"a file past its size",
+       [](const std::string &path) {
+         std::ofstream(path) << "stack = 1\n";
+         fs::resize_file(path, 1024 * 1024 + 1);
+       },
+       "%:1:1: tsw.cfg: ERROR: cannot read %: the file is too large"},
+      {"a value out of range", [](const std::string &path) { std::ofstream(path) << "stack = 1\nwarn = 99999\n"; },
+       "%:2:1: tsw.cfg: ERROR: the value of 'warn' in tsw.cfg is out of range"},
+  };
+  for (const bool kernelFirst : {true, false}) {
+    for (const Case &c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (kernelFirst ? ", the kernel compiled first" : ", the kernel alone"));
+      TempDir dir;
+      const std::string program = dir.Write("prog.c", kPrintLoop);
+      const std::string kernel = dir / "SIMBIOS.C";
+      fs::copy_file(kLibrary + "/SIMBIOS.C", kernel);
+      const std::string config = dir / "tsw.cfg";
+      c.make(config);
+      const std::vector<std::string> command =
+          kernelFirst ? std::vector<std::string>{kTswcc, "-lib", kLibrary + "/LIB.DIR", "-bios", kernel, program}
+                      : std::vector<std::string>{kTswcc, "-lib", kLibrary + "/LIB.DIR", "-kernel", kernel};
+      const ProcessOutcome outcome = RunProcess(command, std::chrono::seconds(20), dir.path());
+      ASSERT_TRUE(outcome.started);
+      ASSERT_FALSE(outcome.timedOut);
+      EXPECT_EQ(outcome.exitCode, 1) << outcome.output;
+      std::string said = c.said;
+      for (size_t at; (at = said.find('%')) != std::string::npos;)
+        said.replace(at, 1, config);
+      EXPECT_EQ(Occurrences(outcome.output, said), 1u) << said << "\n" << outcome.output;
+      std::string stray;
+      EXPECT_TRUE(EveryLineIsPlaced(outcome.output, stray)) << stray;
+      for (const char *output : {"prog.bin", "prog.hex", "prog.map", "SIMBIOS.bin", "SIMBIOS.map"})
+        EXPECT_FALSE(fs::exists(dir / output)) << output;
+
+      fs::remove(config);
+      std::ofstream(config) << "stack = 1\n";
+      const ProcessOutcome mended = RunProcess(command, std::chrono::seconds(20), dir.path());
+      EXPECT_EQ(mended.exitCode, 0) << mended.output;
+      EXPECT_EQ(fs::exists(dir / "prog.map"), kernelFirst);
     }
   }
 }

@@ -177,6 +177,95 @@ TEST_F(TswccTest, AFailedCompileLeavesNoOutputsOfAnEarlierOne) {
   EXPECT_FALSE(std::filesystem::exists(dir / "my.proj/prog.rom"));
 }
 
+// A statement whose code runs into the end of its origin is compiled once
+// more where the origin that follows it resumes: what its first attempt
+// reported goes with that attempt, and each warning is listed once. The
+// loop's head is longer than the origin's reserve, and the statements ahead
+// of it move it across the origin's end one statement at a time.
+TEST_F(TswccTest, AStatementCompiledAgainInTheFollowingOriginReportsOnce) {
+  const std::string library = TSW_Z180_LIBRARY;
+  const std::string kernel = dir / "SIMBIOS.C";
+  std::filesystem::copy_file(library + "/SIMBIOS.C", kernel);
+  for (int statements = 40; statements <= 80; ++statements) {
+    std::string program = "#nodebug\nint a;\nint *pp;\nvoid f(void);\nvoid main(void) { f(); }\n"
+                          "#rcodorg small 0 0xA000 0x200 apply\n#rcodorg more 0 0xB000 0x1000 follows small\n"
+                          "void f(void) {\n";
+    for (int i = 0; i < statements; ++i)
+      program += "  a = " + std::to_string(i) + ";\n";
+    program += "  while ((a = pp) + a * a * a * a * a * a * a * a * a * a * a * a * a * a) {\n"
+               "    a = 1;\n  }\n}\n";
+    const ProcessOutcome outcome =
+        Run({"-cpu", "corvid", "-lib", library + "/LIB.DIR", "-bios", kernel, dir.Write("prog.c", program)});
+    ASSERT_EQ(outcome.exitCode, 0) << statements << " statements:\n" << outcome.output;
+    const std::string warning = "prog.c:" + std::to_string(9 + statements) + ":17: ";
+    size_t count = 0;
+    for (size_t at = outcome.output.find(warning); at != std::string::npos; at = outcome.output.find(warning, at + 1))
+      ++count;
+    EXPECT_EQ(count, 1u) << statements << " statements:\n" << outcome.output;
+  }
+}
+
+// An output an earlier compile left marked read-only is not written over,
+// whoever runs the compile: the compile fails naming it with the reason,
+// and none of the other outputs stays beside it to pass for the program.
+TEST_F(TswccTest, AnOutputMarkedReadOnlyFailsTheCompileByName) {
+  namespace fs = std::filesystem;
+  const std::string source = dir.Write("prog.c", "int a;\n");
+  const char *kOutputs[] = {"prog.bin", "prog.hex", "prog.map", "prog.brk"};
+  for (const char *readOnly : kOutputs) {
+    SCOPED_TRACE(readOnly);
+    dir.Write("prog.c", "int a;\n");
+    ASSERT_EQ(Run({"-lib", libDir, source}).exitCode, 0);
+    const std::string kept = dir.Read(readOnly);
+    fs::permissions(dir / readOnly, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    dir.Write("prog.c", "int a;\nlong b;\n");
+    const ProcessOutcome outcome = Run({"-lib", libDir, source});
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.output;
+    EXPECT_NE(outcome.output.find(source + ": Cannot write '" + (dir / readOnly) + "': the file is read-only."),
+              std::string::npos)
+        << outcome.output;
+    EXPECT_EQ(dir.Read(readOnly), kept);
+    for (const char *output : kOutputs) {
+      if (std::string(output) != readOnly) {
+        EXPECT_FALSE(fs::exists(dir / output)) << output;
+      }
+    }
+    fs::permissions(dir / readOnly, fs::perms::owner_write, fs::perm_options::add);
+  }
+}
+
+// "-o" with the program's own folder, however it is written, compiles the
+// program where it stands. A copy that cannot be made (an earlier one
+// marked read-only) is named with the reason, and what an earlier compile
+// of the copy left in the folder goes with it.
+TEST_F(TswccTest, AnOutputDirectoryThatIsTheProgramsOwnOrRefusesTheCopy) {
+  namespace fs = std::filesystem;
+  const std::string source = dir.Write("src/prog.c", "int a;\n");
+  for (const std::string &own : {dir / "src", dir / "src/", dir / "src/../src", std::string("src")}) {
+    SCOPED_TRACE(own);
+    fs::remove(dir / "src/prog.bin");
+    const ProcessOutcome outcome = Run({"-lib", libDir, "-o", own, source});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+    EXPECT_TRUE(fs::exists(dir / "src/prog.bin"));
+    EXPECT_EQ(dir.Read("src/prog.c"), "int a;\n");
+  }
+  ASSERT_EQ(Run({"-lib", libDir, "-o", dir / "out", source}).exitCode, 0);
+  ASSERT_TRUE(fs::exists(dir / "out/prog.bin"));
+  fs::permissions(dir / "out/prog.c", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  dir.Write("src/prog.c", "int a;\nlong b;\n");
+  const ProcessOutcome outcome = Run({"-lib", libDir, "-o", dir / "out", source});
+  EXPECT_NE(outcome.exitCode, 0);
+  EXPECT_NE(outcome.output.find("cannot copy " + source + " to " + (dir / "out") + ": " + (dir / "out/prog.c") +
+                                " is read-only"),
+            std::string::npos)
+      << outcome.output;
+  EXPECT_EQ(dir.Read("out/prog.c"), "int a;\n");
+  for (const char *output : {"out/prog.bin", "out/prog.hex", "out/prog.map", "out/prog.brk"})
+    EXPECT_FALSE(fs::exists(dir / output)) << output;
+}
+
 // The part files an earlier compile cut from its image go with a failed
 // compile too, but for one marked read-only; a file that only bears the
 // name a next part would have (another program's image) stays.

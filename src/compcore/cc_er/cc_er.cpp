@@ -9,6 +9,7 @@
 #include <cctype>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace tsw {
 namespace {
@@ -20,17 +21,14 @@ constexpr char kBel = 7;
 struct ErrorListState {
   sError *head = nullptr;
   sError *tail = nullptr;
+  // The records in the order they were made since the list was last
+  // cleared, for a roll-back to a mark.
+  std::vector<sError *> inserted;
+  uint32_t clears = 0;
   // The highest line listed per file (by its case-folded name): a record
   // past it goes last without a walk through the list.
   std::unordered_map<std::string, uint16_t> lastLines;
-  // Bracket reports pass the record limit: 16 bits would wrap.
-  uint32_t records = 0;
-  uint16_t dropped = 0;
-  uint16_t warnings = 0;
-  uint16_t serious = 0;
-  uint16_t trivial = 0;
-  uint32_t errorCount = 0;
-  uint32_t warningsFound = 0;
+  ErrorListCounts counts;
   uint16_t suppression = 0;
   bool bracketReport = false;
   bool watch = false;
@@ -57,6 +55,22 @@ void FreeRecords() {
   }
   s.tail = nullptr;
   s.lastLines.clear();
+  s.inserted.clear();
+  ++s.clears;
+}
+
+void UnlinkRecord(sError *record) {
+  ErrorListState &s = State();
+  sError *previous = nullptr;
+  for (sError *e = s.head; e; previous = e, e = e->next) {
+    if (e != record)
+      continue;
+    (previous ? previous->next : s.head) = e->next;
+    if (s.tail == e)
+      s.tail = previous;
+    delete e;
+    return;
+  }
 }
 
 std::string FoldCase(std::string_view text) {
@@ -80,8 +94,8 @@ std::string LineText(unsigned id, std::string_view message) {
 
 int Dropped() {
   ErrorListState &s = State();
-  if (s.dropped < UINT16_MAX)
-    ++s.dropped;
+  if (s.counts.dropped < UINT16_MAX)
+    ++s.counts.dropped;
   return 1;
 }
 
@@ -96,7 +110,7 @@ int Dropped() {
 void ClearErrorList() {
   ErrorListState &s = State();
   FreeRecords();
-  s.records = s.warnings = s.serious = s.trivial = s.dropped = 0;
+  s.counts.records = s.counts.warnings = s.counts.serious = s.counts.trivial = s.counts.dropped = 0;
   s.fileName = GetResourceString(kMsgNoFileName);
   s.fileKind = 1;
   if (s.output)
@@ -158,7 +172,25 @@ void InsertErrorRecord(sError *record, std::string_view currentFile) {
   if (!record->next)
     s.tail = record;
   lastLine = std::max(lastLine, record->line);
-  ++s.records;
+  ++s.counts.records;
+  s.inserted.push_back(record);
+}
+
+ErrorListMark MarkErrorList() {
+  const ErrorListState &s = State();
+  return {s.clears, s.inserted.size(), s.counts};
+}
+
+void RollBackErrorList(const ErrorListMark &mark) {
+  ErrorListState &s = State();
+  if (s.clears != mark.clears)
+    return;
+  // The highest lines stay: a record below one is placed by a walk.
+  while (s.inserted.size() > mark.inserted) {
+    UnlinkRecord(s.inserted.back());
+    s.inserted.pop_back();
+  }
+  s.counts = mark.counts;
 }
 
 int MakeErrorRecord(int16_t kind, int line, int column, std::string_view message) {
@@ -178,8 +210,8 @@ int MakeErrorRecord(int16_t kind, int line, int column, std::string_view message
 
 int RecordCompileError(int line, int column, std::string_view message) {
   ErrorListState &s = State();
-  ++s.errorCount;
-  if ((s.records >= kMaxErrorRecords && !s.bracketReport) || s.suppression)
+  ++s.counts.errorCount;
+  if ((s.counts.records >= kMaxErrorRecords && !s.bracketReport) || s.suppression)
     return Dropped();
   std::string text = LineText(kMsgErrorLine, message);
   if (s.watch)
@@ -189,13 +221,13 @@ int RecordCompileError(int line, int column, std::string_view message) {
 
 int RecordCompileWarning(int level, int line, int column, std::string_view message) {
   ErrorListState &s = State();
-  ++s.warningsFound;
-  if (s.records >= kMaxErrorRecords || s.suppression)
+  ++s.counts.warningsFound;
+  if (s.counts.records >= kMaxErrorRecords || s.suppression)
     return Dropped();
-  if (uint32_t(s.maxSerious) + s.maxTrivial + 1 <= s.warnings)
+  if (uint32_t(s.maxSerious) + s.maxTrivial + 1 <= s.counts.warnings)
     return 0;
-  ++(level ? s.serious : s.trivial);
-  ++s.warnings;
+  ++(level ? s.counts.serious : s.counts.trivial);
+  ++s.counts.warnings;
   std::string text = LineText(kMsgWarningLine, message);
   if (s.watch)
     ThrowWatch(text);
@@ -207,19 +239,19 @@ unsigned ErrorListStatus() {
   unsigned bits = 0;
   if (s.head)
     bits |= kListHoldsRecords;
-  if (s.records != s.warnings)
+  if (s.counts.records != s.counts.warnings)
     bits |= kListHoldsErrors;
   return bits;
 }
 
 const sError *ErrorListHead() { return State().head; }
-uint32_t ErrorRecordCount() { return State().records; }
-uint16_t WarningCount() { return State().warnings; }
-uint16_t SeriousWarningCount() { return State().serious; }
-uint16_t TrivialWarningCount() { return State().trivial; }
-uint16_t DroppedRecordCount() { return State().dropped; }
-uint32_t &CompileErrorCount() { return State().errorCount; }
-uint32_t &CompileWarningCount() { return State().warningsFound; }
+uint32_t ErrorRecordCount() { return State().counts.records; }
+uint16_t WarningCount() { return State().counts.warnings; }
+uint16_t SeriousWarningCount() { return State().counts.serious; }
+uint16_t TrivialWarningCount() { return State().counts.trivial; }
+uint16_t DroppedRecordCount() { return State().counts.dropped; }
+uint32_t &CompileErrorCount() { return State().counts.errorCount; }
+uint32_t &CompileWarningCount() { return State().counts.warningsFound; }
 uint16_t &ErrorSuppression() { return State().suppression; }
 bool &BracketReportFlag() { return State().bracketReport; }
 bool &WatchCompileFlag() { return State().watch; }

@@ -131,6 +131,30 @@ void DisableMessageOutput();
 void EnableMessageOutput();
 bool MessageOutputQuiet();
 
+// The list's counts (the accessors above read them).
+struct ErrorListCounts {
+  // Bracket reports pass the record limit: 16 bits would wrap.
+  uint32_t records = 0;
+  uint16_t dropped = 0;
+  uint16_t warnings = 0;
+  uint16_t serious = 0;
+  uint16_t trivial = 0;
+  uint32_t errorCount = 0;
+  uint32_t warningsFound = 0;
+};
+// What the list holds at a point of the compile: a statement compiled once
+// more (its code overflowed the segment) takes back the records and counts
+// its first attempt made, and makes them again.
+struct ErrorListMark {
+  uint32_t clears = 0;
+  size_t inserted = 0;
+  ErrorListCounts counts;
+};
+ErrorListMark MarkErrorList();
+// Takes back what was recorded since `mark`; nothing after the list was
+// cleared since.
+void RollBackErrorList(const ErrorListMark &mark);
+
 // An error of the source input's raisers, recorded as RecordCompileError
 // records it; true when it was dropped, which ends the compile.
 bool RecordRaisedError(uint16_t line, uint16_t column, std::string_view message);

@@ -1,9 +1,11 @@
 #include "compcore/cc_gen/code_state.h"
 
+#include "compcore/cc_er/cc_er.h"
 #include "compcore/cc_gen/emit_cache.h"
 #include "compcore/cc_gen/origins.h"
 #include "compcore/cc_in/cc_in.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <vector>
@@ -25,8 +27,14 @@ struct SavePoint {
   bool statement = false;
   uint32_t depth = 0;
   CachePointers pointers;
-  std::array<CacheState, CacheList::kMaxCaches> caches{};
+  // Every cache of the list, and the current code cache when it is none of
+  // them (the discard cache a sizeof's operand is compiled into).
+  std::array<CacheState, CacheList::kMaxCaches + 1> caches{};
   size_t cacheCount = 0;
+  // A statement compiled once more reports its faults once: what its first
+  // attempt recorded goes. Code taken back inside an expression was
+  // compiled for its type, and what it reported stands.
+  ErrorListMark diagnostics;
 };
 
 struct CodeStateModule {
@@ -47,10 +55,16 @@ bool Takes(const SavePoint &point, const CodeStateParticipant &p) {
 // stands; a roll-back then only drops the runs buffered since.
 SavePoint TakeCachePoint() {
   SavePoint point;
-  for (EmitCache *cache : AllCaches()) {
+  auto take = [&point](EmitCache *cache) {
     cache->Flush();
     point.caches[point.cacheCount++] = {cache, cache->Current(), cache->AttachedOrigin(), cache->Initialized()};
-  }
+  };
+  const CacheList caches = AllCaches();
+  for (EmitCache *cache : caches)
+    take(cache);
+  EmitCache *current = Caches().currentCode;
+  if (current && std::find(caches.begin(), caches.end(), current) == caches.end())
+    take(current);
   point.pointers = Caches();
   return point;
 }
@@ -73,6 +87,8 @@ void PushPoint(bool statement, uint32_t depth) {
       p.save();
   point.statement = statement;
   point.depth = depth;
+  if (statement)
+    point.diagnostics = MarkErrorList();
   State().points.push_back(std::move(point));
 }
 
@@ -83,6 +99,8 @@ void RestoreTop() {
     if (Takes(point, *it))
       it->restore();
   RestoreCaches(point);
+  if (point.statement)
+    RollBackErrorList(point.diagnostics);
 }
 
 void DropTop() {

@@ -4,8 +4,13 @@ namespace tsw {
 
 namespace {
 
-RegisterCacheState &Cache() {
-  static RegisterCacheState cache;
+struct CachedSlot {
+  ValueRecord *cached = nullptr;
+  bool asAddress = false;
+};
+
+CachedSlot &Cache() {
+  static CachedSlot cache;
   return cache;
 }
 
@@ -56,7 +61,7 @@ namespace {
 // type first (a char through A into HL), so a value put there meanwhile
 // would be overwritten by it.
 uint16_t RegistersOfCachedOperand() {
-  const RegisterCacheState &cache = Cache();
+  const CachedSlot &cache = Cache();
   const ValueRecord &value = *cache.cached;
   uint16_t mask = ByteMask(RegistersOfOperand(value, cache.asAddress));
   if (!cache.asAddress && value.IsByteResult())
@@ -83,7 +88,7 @@ void SetCachedOperand(ValueRecord &value, bool asAddress) {
 }
 
 ValueRecord *TakeCachedOperand(bool &asAddress) {
-  RegisterCacheState &cache = Cache();
+  CachedSlot &cache = Cache();
   ValueRecord *operand = cache.cached;
   if (!operand)
     return nullptr;
@@ -105,8 +110,18 @@ void ForgetPrimaryRegister(const ValueRecord &value) {
 
 const ValueRecord *CachedOperand() { return Cache().cached; }
 
-RegisterCacheState SaveRegisterCache() { return Cache(); }
-void RestoreRegisterCache(const RegisterCacheState &state) { Cache() = state; }
+RegisterCacheState SaveRegisterCache() {
+  RegisterCacheState state{Cache().cached, Cache().asAddress, {}};
+  if (state.cached)
+    state.record = *state.cached;
+  return state;
+}
+
+void RestoreRegisterCache(const RegisterCacheState &state) {
+  Cache() = {state.cached, state.asAddress};
+  if (state.cached)
+    *state.cached = state.record;
+}
 
 void ResetRegisterCache() { Cache() = {}; }
 

@@ -28,10 +28,14 @@ const ValueRecord *CachedOperand();
 // The registers a value in registers occupies.
 PrimaryRegister RegistersOfOperand(const ValueRecord &value, bool asAddress);
 
-// What the cache holds, for the statement snapshot.
+// What the cache holds, for the save points. The cached operand's record is
+// the caller's, and its deferred push rewrites it (pushed, no longer in the
+// registers): code taken back may have pushed it, so the record is kept as
+// it stood and written back with the cache.
 struct RegisterCacheState {
   ValueRecord *cached = nullptr;
   bool asAddress = false;
+  ValueRecord record;
 };
 RegisterCacheState SaveRegisterCache();
 void RestoreRegisterCache(const RegisterCacheState &state);

@@ -76,6 +76,8 @@ constexpr RoutineContract kContracts[] = {
     // index past its array's bound. They report and do not come back.
     {"bound.e", "", "", kAll, "undefined", 0, 0, C::kNothingPushed, false},
     {"abound.e", "HL (the index)", "", kAll, "undefined", 0, 0, C::kNothingPushed, false},
+    // A watch's: it returns to the kernel that called the fragment.
+    {"abound.w", "HL (the index)", "", kAll, "undefined", 0, 0, C::kNothingPushed, false},
     // Binary operators of 2-byte operands. Dividend, shifted value: DE;
     // divisor, count: HL.
     {"c.mult", "HL, DE", "HL = HL * DE (low 16 bits)", "AF", "undefined"},

@@ -73,7 +73,7 @@ void ResetErrorCounters() {
 
 bool IsHexEntry(const char *format) { return std::string_view(format).find("%hx") != std::string_view::npos; }
 
-enum class ScanResult { kNoMatch, kTaken, kOutOfRange };
+enum class ScanResult { kNoMatch, kNoValue, kTaken, kOutOfRange };
 
 // scanf rules: a blank matches any run of white space, the key exactly.
 // Like scanf, a line that ends before the first conversion (a blank line)
@@ -100,11 +100,26 @@ ScanResult ScanLine(const char *line, const CompilerConfigEntry &entry, uint16_t
   if (got == 0)
     return ScanResult::kNoMatch;
   if (got < 0)
-    return ScanResult::kTaken;
+    return ScanResult::kNoValue;
   if (!fits)
     return ScanResult::kOutOfRange;
   value = read;
   return ScanResult::kTaken;
+}
+
+// The entry a line of the file is read for, as the reader takes it, with
+// what the line gives it.
+struct LineReading {
+  const CompilerConfigEntry *entry = nullptr;
+  ScanResult result = ScanResult::kNoMatch;
+};
+LineReading ReadLine(const std::string &line, uint16_t &value) {
+  for (const CompilerConfigEntry &entry : CompilerConfigTable) {
+    const ScanResult result = ScanLine(line.c_str(), entry, value);
+    if (result != ScanResult::kNoMatch)
+      return {&entry, result};
+  }
+  return {};
 }
 
 // The key of an entry: its format up to the first blank or '='.
@@ -113,44 +128,92 @@ std::string_view EntryKey(const CompilerConfigEntry &entry) {
   return format.substr(0, format.find_first_of(" ="));
 }
 
+// The line that writes an entry's value.
+std::string EntryLine(const CompilerConfigEntry &entry, uint16_t value) {
+  char line[kConfigLineBytes];
+  std::snprintf(line, sizeof line, entry.format, static_cast<unsigned short>(value));
+  return line;
+}
+
+std::string TableText(const CompilerSettings &values) {
+  std::string text;
+  for (const CompilerConfigEntry &entry : CompilerConfigTable)
+    text += EntryLine(entry, values.*entry.variable);
+  return text;
+}
+
 } // namespace
 
-int ReadCompilerConfig(const std::string &path) {
-  CompilerSettings &cfg = CompilerConfig();
+CompilerConfigFile ReadCompilerConfigFile(const std::string &path) {
+  CompilerConfigFile file;
   for (const CompilerConfigEntry &entry : CompilerConfigTable)
-    cfg.*entry.variable = entry.defaultValue;
+    file.values.*entry.variable = entry.defaultValue;
   plat::FileText read = plat::ReadWholeFile(path, plat::kLargestListFile);
-  if (!read.Read()) {
-    // A file that is not there leaves the defaults; anything else standing
-    // there is named with the reason, and the defaults stand too.
-    if (read.fault != plat::ReadFault::kMissing)
-      ShowMessageF(true, GetResourceString(RefusedFileMessage(read.fault)), path);
-    return 0;
-  }
-  std::istringstream file(std::move(read.text));
+  file.fault = read.fault;
+  if (!read.Read())
+    return file;
+  file.text = std::move(read.text);
+  std::istringstream lines(file.text);
   // Whole lines: the tail of a long comment line is no setting of its own.
   std::string line;
-  while (std::getline(file, line)) {
-    for (const CompilerConfigEntry &entry : CompilerConfigTable) {
-      ScanResult result = ScanLine(line.c_str(), entry, cfg.*entry.variable);
-      if (result == ScanResult::kOutOfRange)
-        ShowMessage<kMsgConfigValueOutOfRange>(true, std::string(EntryKey(entry)));
-      if (result != ScanResult::kNoMatch)
-        break;
-    }
+  for (uint32_t number = 1; std::getline(lines, line); ++number) {
+    uint16_t value = 0;
+    const LineReading reading = ReadLine(line, value);
+    if (reading.result == ScanResult::kTaken)
+      file.values.*reading.entry->variable = value;
+    else if (reading.result == ScanResult::kOutOfRange)
+      file.outOfRange.push_back({std::string(EntryKey(*reading.entry)), number});
   }
+  return file;
+}
+
+int ReadCompilerConfig(const std::string &path) {
+  const CompilerConfigFile file = ReadCompilerConfigFile(path);
+  CompilerConfig() = file.values;
+  // A file that is not there leaves the defaults; anything else standing
+  // there is named with the reason, and the defaults stand too.
+  if (!file.Usable())
+    ShowMessageF(true, GetResourceString(RefusedFileMessage(file.fault)), path);
+  for (const CompilerConfigFile::OutOfRange &value : file.outOfRange)
+    ShowMessage<kMsgConfigValueOutOfRange>(true, value.key);
   return 0;
 }
 
 bool WriteCompilerConfig(const std::string &path) {
-  const CompilerSettings &cfg = CompilerConfig();
-  std::string text;
-  char line[kConfigLineBytes];
-  for (const CompilerConfigEntry &entry : CompilerConfigTable) {
-    std::snprintf(line, sizeof line, entry.format, static_cast<unsigned short>(cfg.*entry.variable));
-    text += line;
+  return plat::WriteFileAtomically(path, TableText(CompilerConfig()));
+}
+
+std::string WithConfigValues(std::string_view text, const CompilerSettings &values,
+                             std::span<const CompilerConfigEntry *const> entries) {
+  // A file that is not there yet is written whole, in the table's form.
+  std::string out = text.empty() ? TableText(values) : std::string();
+  std::vector<bool> written(entries.size(), text.empty());
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    std::string line(text.substr(at, end - at));
+    at = end + 1;
+    const bool crlf = !line.empty() && line.back() == '\r';
+    uint16_t ignored = 0;
+    const LineReading reading = ReadLine(line, ignored);
+    const auto changed = std::find(entries.begin(), entries.end(), reading.entry);
+    if (changed != entries.end() &&
+        (reading.result == ScanResult::kTaken || reading.result == ScanResult::kOutOfRange)) {
+      written[size_t(changed - entries.begin())] = true;
+      line = EntryLine(**changed, values.*(*changed)->variable);
+      line.pop_back();
+      if (crlf)
+        line += '\r';
+    }
+    out += line;
+    if (end < text.size())
+      out += '\n';
   }
-  return plat::WriteFileAtomically(path, text);
+  if (!out.empty() && out.back() != '\n')
+    out += '\n';
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (!written[i])
+      out += EntryLine(*entries[i], values.*entries[i]->variable);
+  return out;
 }
 
 std::string MakeIniName(std::string_view fileName) { return plat::ReplaceExtension(fileName, "ini"); }

@@ -5,8 +5,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "compcore/common/cc_session.h"
+#include "platform/readfile.h"
 
 // The compiler configuration file "tsw.cfg": limits, run-time checks and
 // the memory layout as 16-bit values, one "key = value" line each.
@@ -21,11 +23,35 @@ inline constexpr size_t kCompilerConfigEntries = 32;
 extern const CompilerConfigEntry CompilerConfigTable[kCompilerConfigEntries];
 
 inline constexpr char kCompilerConfigName[] = "tsw.cfg";
-// Sets every default, then reads `path` when it opens; always 0.
+
+// What tsw.cfg holds, as its reader takes it, with nothing said to the user.
+struct CompilerConfigFile {
+  // kMissing: there is no file, and the defaults stand.
+  plat::ReadFault fault = plat::ReadFault::kNone;
+  std::string text;
+  // The defaults, then the value of each line the reader takes.
+  CompilerSettings values{};
+  // Values that do not fit 16 bits: their keys keep their defaults.
+  struct OutOfRange {
+    std::string key;
+    uint32_t line = 0;
+  };
+  std::vector<OutOfRange> outOfRange;
+  bool Usable() const { return fault == plat::ReadFault::kNone || fault == plat::ReadFault::kMissing; }
+};
+CompilerConfigFile ReadCompilerConfigFile(const std::string &path);
+// Sets every default, then reads `path` when it opens; a file that cannot
+// be read and each value out of range are named in a box. Always 0.
 int ReadCompilerConfig(const std::string &path);
 // Writes every entry in table order, atomically; false when the file
 // cannot be written.
 bool WriteCompilerConfig(const std::string &path);
+// The text of tsw.cfg `text` with the values of `entries` taken from
+// `values`: every line the reader takes for one of them is written anew,
+// one that no line gives is added at the end, and every other line stays
+// as the user wrote it. An empty text becomes the whole table.
+std::string WithConfigValues(std::string_view text, const CompilerSettings &values,
+                             std::span<const CompilerConfigEntry *const> entries);
 
 // The profile file that belongs to `fileName` (its extension made "ini").
 std::string MakeIniName(std::string_view fileName);

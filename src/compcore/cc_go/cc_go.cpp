@@ -4,10 +4,15 @@
 #include "compcore/cc_go/cc_cfg.h"
 #include "compcore/cc_go/cc_go_paths.h"
 #include "compcore/cc_in/cc_in.h"
+#include "compcore/cc_in/diagnostic_raisers.h"
 #include "compcore/cc_mod/cc_mod.h"
 #include "compcore/cc_stab/cc_bios.h"
+#include "foundation/restext.h"
 #include "foundation/xerr.h"
+#include "platform/atomicfile.h"
+#include "platform/format.h"
 #include "platform/paths.h"
+#include "platform/writefile.h"
 
 #include <algorithm>
 #include <optional>
@@ -28,6 +33,9 @@ struct CompileOptions {
 struct DriverState {
   uint8_t stage = kStageUnread;
   std::string configPath;
+  // The values tsw.cfg held when it was last read or written; none before
+  // it was first read whole.
+  std::optional<CompilerSettings> configOnDisk;
   CompileOptions last;
   uint16_t currentMask = 0;
   CompilerShell *shell = nullptr;
@@ -72,6 +80,46 @@ CompileOptions CurrentOptions() {
   return o;
 }
 
+// tsw.cfg as it stands now; without a shell there is none.
+CompilerConfigFile ReadConfigNow() {
+  const std::string &path = State().configPath;
+  if (!path.empty())
+    return ReadCompilerConfigFile(path);
+  CompilerConfigFile none = ReadCompilerConfigFile({});
+  none.fault = plat::ReadFault::kMissing;
+  return none;
+}
+
+void ChooseConfigOnce() {
+  DriverState &s = State();
+  if (s.stage != kStageUnread)
+    return;
+  s.configPath = ChooseConfigPath(s.shell);
+  s.stage = kStageConfigRead;
+}
+
+// tsw.cfg read again: each value the file changed since it was last read
+// replaces the session's, and the others stay as the session has them (an
+// options dialog's or the BIOS's), so that an edit of the file reaches the
+// next compile and nothing the session chose is lost to it. A file that
+// cannot be read changes nothing.
+CompilerConfigFile TakeConfigChanges() {
+  DriverState &s = State();
+  ChooseConfigOnce();
+  CompilerConfigFile file = ReadConfigNow();
+  if (!file.Usable())
+    return file;
+  CompilerSettings &config = CompilerConfig();
+  for (const CompilerConfigEntry &entry : CompilerConfigTable)
+    if (!s.configOnDisk || (*s.configOnDisk).*entry.variable != file.values.*entry.variable)
+      config.*entry.variable = file.values.*entry.variable;
+  s.configOnDisk = file.values;
+  return file;
+}
+
+// Why changed options could not be written to tsw.cfg, told in a box.
+void SayConfigNotSaved(const std::string &reason) { ShowMessage<kMsgConfigNotSaved>(true, reason); }
+
 } // namespace
 
 void SetCompilerShell(CompilerShell *shell) { State().shell = shell; }
@@ -95,9 +143,11 @@ int CompileStage(bool loadBiosSymbols) {
   try {
     InitCharClasses();
     if (s.stage == kStageUnread) {
-      s.configPath = ChooseConfigPath(s.shell);
+      ChooseConfigOnce();
+      // What the session starts with: the defaults where the file cannot
+      // be read, and a later edit that mends it is taken as a change.
       ReadCompilerConfig(s.configPath);
-      s.stage = kStageConfigRead;
+      s.configOnDisk = CompilerConfig();
     }
     if (s.stage == kStageConfigRead) {
       if (BuildIndex() == 0)
@@ -139,7 +189,61 @@ void RefreshBiosSymbols() {
 uint8_t GetCompileStage() { return State().stage; }
 void SetCompileStage(uint8_t stage) { State().stage = stage; }
 const std::string &CompilerConfigPath() { return State().configPath; }
-bool SaveCompilerConfig() { return !State().configPath.empty() && WriteCompilerConfig(State().configPath); }
+bool ReloadCompilerConfig() {
+  const CompilerConfigFile file = TakeConfigChanges();
+  if (file.Usable() && file.outOfRange.empty())
+    return true;
+  const std::string &path = State().configPath;
+  ClearErrorList();
+  CompileErrorCount() = 0;
+  CompileWarningCount() = 0;
+  SetErrorFileName(path, 0);
+  if (!file.Usable())
+    RefusedFileErrorAt(1, 1, path, file.fault);
+  for (const CompilerConfigFile::OutOfRange &value : file.outOfRange)
+    CompileErrorAtLine<kMsgConfigValueRefused>(uint16_t(std::min<uint32_t>(value.line, UINT16_MAX)), 1, value.key);
+  return false;
+}
+
+bool SaveCompilerConfig(const CompilerSettings &before) {
+  DriverState &s = State();
+  const CompilerSettings &now = CompilerConfig();
+  std::vector<const CompilerConfigEntry *> changed;
+  for (const CompilerConfigEntry &entry : CompilerConfigTable)
+    if (before.*entry.variable != now.*entry.variable)
+      changed.push_back(&entry);
+  if (changed.empty())
+    return true;
+  if (s.configPath.empty())
+    return false;
+  const std::string &path = s.configPath;
+  // Over what the file holds now: what the user wrote there since it was
+  // read stays, and a file that cannot be read back is not written over.
+  const CompilerConfigFile file = ReadConfigNow();
+  if (!file.Usable()) {
+    SayConfigNotSaved(plat::FormatText(GetResourceString(RefusedFileMessage(file.fault)), path));
+    return false;
+  }
+  if (plat::IsReadOnlyFile(path)) {
+    SayConfigNotSaved(FormatMessage<kMsgBrkFileReadOnly>(path));
+    return false;
+  }
+  CompilerSettings written = file.values;
+  for (const CompilerConfigEntry *entry : changed)
+    written.*entry->variable = now.*entry->variable;
+  if (!plat::WriteFileAtomically(path, WithConfigValues(file.text, written, changed))) {
+    const std::string folder = plat::SplitPath(path).dir;
+    SayConfigNotSaved(plat::CanWrite(folder) ? FormatMessage<kMsgBrkFileNotWritten>(path)
+                                             : FormatMessage<kMsgBrkFileNotCreated>(folder));
+    return false;
+  }
+  // Only what was written is known to be on disk: the file's other changes
+  // still reach the next compile.
+  if (s.configOnDisk)
+    for (const CompilerConfigEntry *entry : changed)
+      (*s.configOnDisk).*entry->variable = now.*entry->variable;
+  return true;
+}
 
 bool LibrariesChanged() {
   DriverState &s = State();
@@ -172,6 +276,9 @@ void RememberCompileOptions() { State().last = CurrentOptions(); }
 
 int CompileOptionsChanged() {
   DriverState &s = State();
+  // The options as tsw.cfg holds them now; what cannot be read there is
+  // the compile's to list.
+  TakeConfigChanges();
   CompileOptions now = CurrentOptions();
   if (now.mask == s.last.mask && now.biosFileType == s.last.biosFileType && now.userBios == s.last.userBios &&
       (!now.userBios || plat::PathKey(now.userBiosPath) == plat::PathKey(s.last.userBiosPath)))

@@ -87,7 +87,18 @@ void RefreshBiosSymbols();
 uint8_t GetCompileStage();
 void SetCompileStage(uint8_t stage);
 const std::string &CompilerConfigPath();
-bool SaveCompilerConfig();
+// Reads tsw.cfg again before a compile: each value the file changed since
+// it was last read or written replaces the session's own; the others stay.
+// A file that cannot be read, or a value out of range, is listed as the
+// compile's error, and the compile must not run: false.
+bool ReloadCompilerConfig();
+// Writes to tsw.cfg the values an options dialog's OK changed from
+// `before`, over what the file holds now: every other line stays as it is
+// on disk. A file that cannot be read back, a file marked read-only and a
+// failed write are told in a box, and the file stays as it was; the
+// changed values hold for the session all the same. False when they were
+// not written.
+bool SaveCompilerConfig(const CompilerSettings &before);
 
 bool LibrariesChanged();
 // The shell's current "BIOSFileType" and "UserBIOSEnabled" settings; 0 and

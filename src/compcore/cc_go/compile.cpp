@@ -111,6 +111,7 @@ void Wire(Assembly &assembly) {
   SetLibraryIndexService(&assembly.moduleIndexService);
   SetMemoryMapEnvironment(&assembly.memoryMap);
   InstallCodegenLayer();
+  InstallExpressionCodeState();
   InstallMapReports();
   AddCompilerTableHook(ResetCostateState);
   InstallCostateStatements();

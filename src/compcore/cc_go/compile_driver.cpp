@@ -117,13 +117,6 @@ public:
   RtiFileScope &operator=(const RtiFileScope &) = delete;
 };
 
-// The processor is the BIOS's: Corvid when it says so, or when the user's
-// setting "Assume Corvid CPU" says so of a BIOS that cannot.
-void SelectProcessorOfBios() {
-  const bool corvid = LookupBiosSymbol("IOP_USE_CRV", ADDR24{}).logical != 0 || Host().AssumeCorvidCpu();
-  SelectTargetCpu(corvid ? TargetCpu::Corvid : TargetCpu::Z180);
-}
-
 // Where the BIOS finds the vectors, the free memory and the store table of
 // the program it starts.
 void DefineDriverBiosSymbols() {
@@ -173,25 +166,11 @@ void CountLinkTrafficSinceBios() {
 }
 
 // The ".brk" file is opened before the text is compiled, so that a file
-// the user cannot replace stops the compile before its work is done. A
-// file marked read-only is not overwritten, whoever runs the compile.
+// the user cannot replace stops the compile before its work is done.
 plat::FilePtr OpenBrkFile(const std::string &programPath) {
-  const std::filesystem::path brk = plat::ReplaceExtension(programPath, "brk");
-  std::error_code error;
-  const auto status = std::filesystem::status(brk, error);
-  const bool exists = !error && std::filesystem::exists(status);
-  constexpr auto kWritable =
-      std::filesystem::perms::owner_write | std::filesystem::perms::group_write | std::filesystem::perms::others_write;
-  const bool readOnly = exists && std::filesystem::is_regular_file(status) &&
-                        (status.permissions() & kWritable) == std::filesystem::perms::none;
-  if (!readOnly)
-    plat::RemoveBeforeRewrite(brk.string());
-  plat::FilePtr file = readOnly ? nullptr : OpenOutputFile(brk.string(), "w", kModule, __LINE__);
-  if (file)
-    return file;
-  if (readOnly)
-    throw xFileOpen(kMsgBrkFileReadOnly, brk.c_str(), kModule, __LINE__);
-  throw xFileOpen(kMsgBrkFileNotCreated, brk.parent_path().c_str(), kModule, __LINE__);
+  const std::string brk = plat::ReplaceExtension(programPath, "brk");
+  plat::RemoveBeforeRewrite(brk);
+  return OpenOutputFile(brk, "w", kModule, __LINE__);
 }
 
 // Where the BIOS compiled in this session ended its root code: a program's
@@ -424,7 +403,16 @@ bool RanWithinListLimits(void (*check)()) {
 // module it pulled in, would be a call to address 0 on the board: the
 // compile fails naming it at its declaration. After other errors a missing
 // definition is most likely one of theirs, so nothing more is said then.
-bool GlobalLabelsAllDefined() { return CompileErrorCount() != 0 || RanWithinListLimits(ReportUndefinedGlobalLabels); }
+// Names left undefined after a default header that held no module are
+// most likely the library's it should have made known: it is named.
+bool GlobalLabelsAllDefined() {
+  if (CompileErrorCount() != 0)
+    return true;
+  const bool listed = RanWithinListLimits(ReportUndefinedGlobalLabels);
+  if (CompileErrorCount() != 0 && !EmptyDefaultHeader().empty())
+    RaiseWarningAt(1, 1, 1, DiagnosticText(FormatMessage<kMsgLibraryHoldsNoModule>(EmptyDefaultHeader())));
+  return listed;
+}
 
 // A name the BIOS declared or referenced for a place in the program gets
 // that place: its label, and the symbol's address when it declared one.
@@ -595,9 +583,50 @@ uint32_t FlashSectorSizeOfBoard() {
 // The HEX twin of the ".bin" image a TCP/IP download or an offline compile
 // leaves beside the program.
 bool WriteHexOfImage(const std::string &programPath) {
-  plat::FilePtr hex = OpenOutputFile(plat::ReplaceExtension(programPath, "hex"), "wt", kModule, __LINE__);
+  const std::string hexPath = plat::ReplaceExtension(programPath, "hex");
+  plat::FilePtr hex = OpenOutputFile(hexPath, "wt", kModule, __LINE__);
   plat::FilePtr binary = plat::OpenRegularFile(plat::ReplaceExtension(programPath, "bin"), plat::kLargestDocument).file;
-  return hex && binary && WriteIntelHexFile(binary.get(), hex.get());
+  if (!binary)
+    return false;
+  FinishOutputFile(std::move(hex), hexPath, WriteIntelHexFile(binary.get(), hex.get()), kModule, __LINE__);
+  return true;
+}
+
+// Over TCP/IP or without a board, a program's sectors go into the ".bin"
+// image, which then becomes the HEX file and the download.
+bool SectorsIntoImage(bool biosCompile) {
+  OutputTarget *board = CurrentOutputTarget();
+  return !biosCompile && ((board && board->UseTcp()) || DirectiveShellInUse().CompileWithoutBoard());
+}
+
+// The names of the image files the listing becomes.
+ImageFileNames ImageNamesOf(uint8_t outputBits) {
+  ImageFileNames names;
+  if (outputBits & kOutputBoard) {
+    names.hexExt = "hdl";
+    names.binExt = "bdl";
+  } else if (CompilerConfig().romc == 1) {
+    names.binExt = "bpf";
+  }
+  return names;
+}
+
+// The files only the compile's end writes (its images and download
+// package): one that cannot be written stops the compile before its work
+// is done, named with the reason, and no earlier one is left looking
+// current beside the others.
+void RefuseUnwritableImages(const std::string &programPath, bool biosCompile) {
+  const uint8_t bits = Output().outputBits;
+  if (!(bits & (kOutputListing | kOutputBoard)))
+    return;
+  const ImageFileNames names = ImageNamesOf(bits);
+  std::vector<std::string> extensions = {names.binExt, names.hexExt};
+  if (bits & kOutputBit02)
+    extensions.push_back("dlp");
+  if ((bits & kOutputBoard) && SectorsIntoImage(biosCompile))
+    extensions.insert(extensions.end(), {"bin", "hex"});
+  for (const std::string &extension : extensions)
+    RefuseUnwritableOutput(plat::ReplaceExtension(programPath, extension), kModule, __LINE__);
 }
 
 // Sends the flash image sector by sector, only the sectors the compile
@@ -624,7 +653,7 @@ bool SendFlashImage(const std::string &programPath, uint32_t imageBaseKb, bool b
   }
   const unsigned long total = CountWrittenBlocks() * sector;
   unsigned long sent = 0;
-  const bool intoImage = (tcp || offline) && !biosCompile;
+  const bool intoImage = SectorsIntoImage(biosCompile);
   if (intoImage && !CreateBinImageFile(programPath.c_str()))
     return false;
   const uint32_t base = imageBaseKb * kKilobyte;
@@ -662,7 +691,8 @@ bool SendFlashImage(const std::string &programPath, uint32_t imageBaseKb, bool b
     }
     image.reset();
     if (intoImage) {
-      CloseBinImageFile();
+      if (!CloseBinImageFile())
+        throw xFileOpen(kMsgBrkFileNotWritten, BinImagePath().c_str(), kModule, __LINE__);
       ok = ok && WriteHexOfImage(programPath);
       if (ok && !offline) {
         AsActivity(kActivityWritingToBoard, [] { DownloadProgramTcp(); });
@@ -690,22 +720,16 @@ bool ListingKept() { return CompilerConfig().ccsvrm != 0; }
 // the user to look at, but sends and announces nothing.
 bool WriteOutputs(const std::string &programPath, uint16_t mode, bool biosCompile, bool deliver) {
   const uint8_t bits = Output().outputBits;
-  if (RomListingOpen())
-    FinishRomListing(ListingKept());
+  if (RomListingOpen() && !FinishRomListing(ListingKept()))
+    throw xFileOpen(kMsgBrkFileNotWritten, RomListingPath().c_str(), kModule, __LINE__);
   if (!(bits & (kOutputListing | kOutputBoard)))
     return true;
-  ImageFileNames names;
-  if (bits & kOutputBoard) {
-    names.hexExt = "hdl";
-    names.binExt = "bdl";
-  } else if (CompilerConfig().romc == 1) {
-    names.binExt = "bpf";
-  }
+  const ImageFileNames names = ImageNamesOf(bits);
   std::vector<ImageRange> ranges;
   uint32_t imageBaseKb = 0;
   if (BuildImageFromListing(programPath, CompilerConfig().ccsvrm, names, (bits & kOutputBit02) ? &ranges : nullptr,
                             imageBaseKb) != kImageBuilt) {
-    ShowMessage<kMsgListingFailed>(false);
+    ShowMessage<kMsgListingFailed>(true);
     return false;
   }
   if (deliver && (bits & kOutputBit02)) {
@@ -721,10 +745,7 @@ bool WriteOutputs(const std::string &programPath, uint16_t mode, bool biosCompil
   // Only "splitbin" origins have part files to write.
   if ((mode != kCompileModeBoard || (bits & kOutputListing) || DirectiveShellInUse().CompileWithoutBoard()) &&
       SplitbinCount() > 0) {
-    if (WriteImageFiles(programPath) == 0) {
-      ShowMessage<kMsgListingFailed>(false);
-      return false;
-    }
+    WriteImageFiles(programPath);
   }
   return true;
 }
@@ -918,6 +939,12 @@ uint16_t CompiledStackTop() { return uint16_t(MemoryMap().DataTop + 1); }
 
 void MarkCompileStopPosition(uint16_t line, uint8_t column) { StopPosition() = {line, column}; }
 
+ProgramProcessor ProcessorOfBios() {
+  if (LookupBiosSymbol(kCorvidKernelSymbol, ADDR24{}).logical != 0)
+    return {TargetCpu::Corvid, true};
+  return {Host().AssumeCorvidCpu() ? TargetCpu::Corvid : TargetCpu::Z180, false};
+}
+
 WatchCompileResult CompileWatchStatement(const WatchCompileRequest &request) {
   WatchCompileResult result;
   const WatchScopePosition scope = StopPosition();
@@ -982,13 +1009,7 @@ bool WriteDownloadPackage(const std::string &programPath, const std::vector<Imag
   // package never stands where the board's loader looks.
   const std::string finalPath = plat::ReplaceExtension(programPath, "dlp");
   const std::string partPath = finalPath + ".part";
-  if (plat::CheckWritableFile(finalPath) == plat::WriteFault::kNotRegular)
-    throw xFileOpen(kMsgOutputNotRegular, finalPath.c_str(), kModule, __LINE__);
-  plat::FilePtr package = OpenOutputFile(partPath, "wb", kModule, __LINE__);
-  if (!package) {
-    ShowMessage<kMsgPackageNotCreated>(false);
-    return false;
-  }
+  RefuseUnwritableOutput(finalPath, kModule, __LINE__);
   bool ok = true;
   std::vector<uint8_t> out = PackageHeader(uint16_t(ranges.size()));
   for (const ImageRange &range : ranges) {
@@ -998,7 +1019,7 @@ bool WriteDownloadPackage(const std::string &programPath, const std::vector<Imag
     PutU32(out, 0);
     const long offset = long(range.start) - long(imageBaseKb * kKilobyte);
     if (offset < 0 || std::fseek(image.get(), offset, SEEK_SET) != 0) {
-      ShowMessage<kMsgImageSeekFailed>(false, offset);
+      ShowMessage<kMsgImageSeekFailed>(true, offset);
       ok = false;
       break;
     }
@@ -1007,7 +1028,7 @@ bool WriteDownloadPackage(const std::string &programPath, const std::vector<Imag
     for (uint32_t done = 0; ok && done < range.length;) {
       const uint32_t want = std::min<uint32_t>(kPackagePiece, range.length - done);
       if (std::fread(piece.data(), 1, want, image.get()) != want) {
-        ShowMessage<kMsgImageReadFailed>(false);
+        ShowMessage<kMsgImageReadFailed>(true);
         ok = false;
         break;
       }
@@ -1019,16 +1040,17 @@ bool WriteDownloadPackage(const std::string &programPath, const std::vector<Imag
       break;
     PutU16(out, crc);
   }
-  ok = ok && std::fwrite(out.data(), 1, out.size(), package.get()) == out.size();
-  ok = (std::fclose(package.release()) == 0) && ok;
-  std::error_code error;
-  if (ok)
-    std::filesystem::rename(partPath, finalPath, error);
-  if (!ok || error) {
-    std::filesystem::remove(partPath, error);
-    if (ok)
-      ShowMessage<kMsgPackageNotCreated>(false);
+  if (!ok)
     return false;
+  plat::FilePtr package = OpenOutputFile(partPath, "wb", kModule, __LINE__);
+  bool written = std::fwrite(out.data(), 1, out.size(), package.get()) == out.size();
+  written = std::fclose(package.release()) == 0 && written;
+  std::error_code error;
+  if (written)
+    std::filesystem::rename(partPath, finalPath, error);
+  if (!written || error) {
+    std::filesystem::remove(partPath, error);
+    throw xFileOpen(kMsgBrkFileNotWritten, finalPath.c_str(), kModule, __LINE__);
   }
   return true;
 }
@@ -1082,7 +1104,7 @@ uint16_t CompileProgramToOutputs(const std::string &programPath, uint16_t mode) 
   // start-up code records where the image's checksum and time stamp go.
   output.includeBios = !bios && DirectiveShellInUse().IdeBiosFlag() && BiosRootCodeEnd() != 0;
   output.checksumPosition = output.timeStampPosition = 0;
-  SelectProcessorOfBios();
+  SelectTargetCpu(ProcessorOfBios().cpu);
   ClearErrorList();
   if (PrepareCompilerSession(false) != 0)
     return uint16_t(ErrorListStatus() | kCompileFailedBit);
@@ -1117,6 +1139,7 @@ uint16_t CompileProgramToOutputs(const std::string &programPath, uint16_t mode) 
   if (!bios)
     CompiledProgramPath() = programPath;
   plat::FilePtr brk = OpenBrkFile(programPath);
+  RefuseUnwritableImages(programPath, bios);
   // The listing the image is built from: a compile without it would leave
   // an old one to become the image.
   const bool listingWanted = Output().outputBits & (kOutputListing | kOutputBoard);
@@ -1205,6 +1228,10 @@ uint16_t CompileProgramToOutputs(const std::string &programPath, uint16_t mode) 
 }
 
 } // namespace
+
+void RemoveEarlierOutputs(const std::string &programPath) {
+  RemoveOutputsOfFailedCompile(programPath, ImagePartFiles(programPath));
+}
 
 uint16_t CompileProgram(const std::string &programPath, uint16_t mode) {
   // Known only while the image they were cut from is the earlier one.

@@ -2,6 +2,7 @@
 
 #include "compcore/cc_rom/rom_listing.h"
 #include "compcore/common/cc_storage.h"
+#include "compcore/common/target_cpu.h"
 #include "foundation/addr24.h"
 
 #include <cstdint>
@@ -29,6 +30,20 @@ inline constexpr char kStartupCodeLabel[] = "$STARTUPCODE";
 // be created, 5243 when it does not take the whole table); a fault
 // of the compiler itself passes on after the clean-up.
 uint16_t CompileProgram(const std::string &programPath, uint16_t mode);
+// Removes what an earlier compile of `programPath` left beside it (the
+// images with their part files, the download package, the map, the source
+// positions), but a file marked read-only: for a program that could not be
+// compiled, nothing stays that could be taken for its outputs.
+void RemoveEarlierOutputs(const std::string &programPath);
+
+// The processor a program compile builds for: the BIOS's, the Corvid when
+// the BIOS says so (`fromBios`), else the Corvid only where the setting
+// "Assume Corvid CPU" says so of a BIOS that does not.
+struct ProgramProcessor {
+  TargetCpu cpu = TargetCpu::Z180;
+  bool fromBios = false;
+};
+ProgramProcessor ProcessorOfBios();
 
 // What the last compile left for the information dialog, the start-up code
 // and the download package.

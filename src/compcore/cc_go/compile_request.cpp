@@ -99,6 +99,12 @@ uint16_t CompileFile(uint16_t mode) {
     return RefuseLibDir(shell, RefusedFileMessage(libDirText.fault), libDir);
   if (ListedLibraries(libDirText.text).empty())
     return RefuseLibDir(shell, kMsgLibDirEmpty, libDir);
+  // An edit of tsw.cfg reaches this compile; settings the compile cannot
+  // take stop it before it starts, listed as its errors.
+  if (!ReloadCompilerConfig()) {
+    shell.ClosePleaseWait();
+    return uint16_t(ErrorListStatus() | kCompileFailedBit);
+  }
   SetWarningLimits(shell.MaxSeriousWarnings(), shell.MaxTrivialWarnings());
   if (BiosFirstFlag()) {
     uint16_t status;

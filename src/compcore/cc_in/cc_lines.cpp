@@ -255,6 +255,8 @@ struct StackItem {
 
 struct LineSources {
   int state = kPrologueState;
+  // The default header of this compile when it held no module.
+  std::string emptyDefaultHeader;
   uint16_t prologue = 0;
   PrologueSettings settings;
   Program program;
@@ -503,6 +505,7 @@ void ResetLineSources(const PrologueSettings &settings) {
   PopAllLineSources();
   LineSources &s = State();
   s.settings = settings;
+  s.emptyDefaultHeader.clear();
   s.state = kPrologueState;
   s.prologue = kProloguePasses;
   s.currentLine = 0;
@@ -604,11 +607,14 @@ void PushLibraryHeaders(const std::string &given) {
   }
   // A library used by name of which nothing can be taken: a name the
   // program wanted from it would only be reported undefined, without the
-  // library. The default header may be empty.
+  // library. The default header may hold nothing (a program that brings
+  // all it calls), but it is kept, to be named if names stay undefined.
   if (headers.empty() && !prologue) {
     CompileWarningSerious<kMsgLibraryHoldsNoModule>(path);
     return;
   }
+  if (headers.empty())
+    s.emptyDefaultHeader = path;
   auto item = std::make_unique<StackItem>();
   item->savedState = s.state;
   item->savedLine = s.currentLine;
@@ -618,6 +624,8 @@ void PushLibraryHeaders(const std::string &given) {
   s.state = kStackState;
   s.stack.back()->thread.Begin(std::move(headers));
 }
+
+const std::string &EmptyDefaultHeader() { return State().emptyDefaultHeader; }
 
 void PopLineSource() {
   LineSources &s = State();

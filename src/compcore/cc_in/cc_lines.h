@@ -202,6 +202,9 @@ int SourceState();
 
 // #use: pushes the header blocks of a library (message 2002 when unknown).
 void PushLibraryHeaders(const std::string &name);
+// The path of this compile's default header when it held no module; empty
+// otherwise.
+const std::string &EmptyDefaultHeader();
 void PopLineSource();
 void PopAllLineSources();
 void CloseAllLineSources();

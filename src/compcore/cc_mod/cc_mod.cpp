@@ -461,10 +461,10 @@ void InsertLibraryNames(ZLibEntry &library, ZLibMaster &index, bool withLibrary)
   library.flags |= ZLibEntry::kNamesEntered;
 }
 
-std::vector<std::string> ListedLibraries(std::string_view libDirText) {
-  std::vector<std::string> names;
+std::vector<ListedLibrary> ListedLibraries(std::string_view libDirText) {
+  std::vector<ListedLibrary> names;
   size_t pos = 0;
-  while (pos < libDirText.size()) {
+  for (uint32_t number = 1; pos < libDirText.size(); ++number) {
     size_t lf = libDirText.find('\n', pos);
     std::string line = Upper(libDirText.substr(pos, std::min(lf, libDirText.size()) - pos));
     pos = lf == std::string_view::npos ? libDirText.size() : lf + 1;
@@ -474,7 +474,7 @@ std::vector<std::string> ListedLibraries(std::string_view libDirText) {
     line = line.substr(0, line.find_first_of("\t;\r\n"));
     if (plat::SplitPath(line).name.find('.') == std::string::npos)
       line += ".LIB";
-    names.push_back(std::move(line));
+    names.push_back({std::move(line), number});
   }
   return names;
 }
@@ -494,13 +494,14 @@ int BuildLibraryIndex(const std::string &libDirFile) {
   std::string baseDir = plat::SplitPath(*found).dir;
 
   std::vector<std::string> paths;
-  for (const std::string &line : ListedLibraries(libDir.text)) {
-    auto path = plat::ResolvePath(line, baseDir);
+  for (const ListedLibrary &listed : ListedLibraries(libDir.text)) {
+    auto path = plat::ResolvePath(listed.name, baseDir);
+    const std::string lookedFor = plat::NativePath(plat::JoinPath(baseDir, listed.name));
     if (!path)
-      ShowMessage<kMsgNoLibraryFile>(true);
+      ShowMessage<kMsgNoLibraryFile>(true, *found, int(listed.line), lookedFor);
     // A library that is not there stays listed, to be named where it is
     // used.
-    paths.push_back(path.value_or(plat::NativePath(plat::JoinPath(baseDir, line))));
+    paths.push_back(path.value_or(lookedFor));
   }
 
   // Pairing the n-th line with the n-th library only holds while the lists

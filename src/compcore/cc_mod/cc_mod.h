@@ -152,7 +152,11 @@ size_t PendingLabelCount();
 void SetLibraryProgramDirectory(const std::string &dir);
 // The library names a library directory file lists, upper-cased, ".LIB"
 // added where a name has no extension; comment lines left out.
-std::vector<std::string> ListedLibraries(std::string_view libDirText);
+struct ListedLibrary {
+  std::string name;
+  uint32_t line = 0; // of the directory file, from 1
+};
+std::vector<ListedLibrary> ListedLibraries(std::string_view libDirText);
 // 1 when the directory file cannot be found or read, else 0. A listed
 // library that is missing or refused stays in the index without modules,
 // with the reason, for the #use that names it to report.

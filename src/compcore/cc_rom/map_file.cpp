@@ -34,6 +34,7 @@ struct MapState {
   std::vector<MapRecord *> pendingSize;
   MapAreas areas;
   plat::FilePtr file;
+  std::string path;
 
   void ClearLists() {
     rootFunctions.clear();
@@ -204,9 +205,9 @@ void MakeMapFileName(std::string_view programPath) {
   state.file.reset();
   state.ClearLists();
   if (!programPath.empty()) {
-    const std::string mapPath = plat::ReplaceExtension(programPath, "map");
-    plat::RemoveBeforeRewrite(mapPath);
-    state.file = OpenOutputFile(mapPath, "w", kMapModule, __LINE__);
+    state.path = plat::ReplaceExtension(programPath, "map");
+    plat::RemoveBeforeRewrite(state.path);
+    state.file = OpenOutputFile(state.path, "w", kMapModule, __LINE__);
   }
 }
 
@@ -294,14 +295,17 @@ void WriteMapText(std::ostream &out) {
 
 void WriteMapFile() {
   MapState &state = State();
-  if (state.file) {
-    std::ostringstream text;
-    WriteMapText(text);
-    const std::string written = std::move(text).str();
-    std::fwrite(written.data(), 1, written.size(), state.file.get());
-    state.file.reset();
+  plat::FilePtr file = std::move(state.file);
+  if (!file) {
+    state.ClearLists();
+    return;
   }
+  std::ostringstream text;
+  WriteMapText(text);
   state.ClearLists();
+  const std::string written = std::move(text).str();
+  const bool whole = std::fwrite(written.data(), 1, written.size(), file.get()) == written.size();
+  FinishOutputFile(std::move(file), state.path, whole, kMapModule, __LINE__);
 }
 
 void SetMapAllocationProbe(void (*probe)()) { AllocationProbe() = probe; }

@@ -37,7 +37,8 @@ void MapFileAddSymbol(MapSymbol symbol);
 void SetMapAreas(const MapAreas &areas);
 
 // Writes the whole map to the stream opened by MakeMapFileName, closes it
-// and empties every list.
+// and empties every list; a map that could not be written whole ends the
+// compile naming it (xFileOpen).
 void WriteMapFile();
 // The same text to any stream, the lists left as they are.
 void WriteMapText(std::ostream &out);

@@ -80,6 +80,7 @@ struct ListingSavePoint {
 
 struct ListingModule {
   std::FILE *listing = nullptr;
+  std::string listingPath;
   // A listing was begun: its records, kept after it is finished, are the
   // image's.
   bool listed = false;
@@ -325,10 +326,10 @@ void WriteRomListingRecord(uint16_t count, ADDR24 address, const uint8_t *bytes)
   }
 }
 
-int BeginRomListing(const std::string &programName) {
+void BeginRomListing(const std::string &programName) {
   const OutputSettings &o = Output();
   if (!(o.outputBits & (kOutputListing | kOutputBoard)))
-    return 0;
+    return;
   ListingModule &m = State();
   if (m.listing)
     std::fclose(m.listing);
@@ -336,12 +337,9 @@ int BeginRomListing(const std::string &programName) {
   m.listed = false;
   m.records.clear();
   m.bytes.clear();
-  m.listing = OpenOutputFile(plat::ReplaceExtension(programName, "rom"), "w", kModule, __LINE__).release();
-  m.listed = m.listing != nullptr;
-  if (!m.listing) {
-    ShowMessage<kMsgListingFailed>(false);
-    return 1;
-  }
+  m.listingPath = plat::ReplaceExtension(programName, "rom");
+  m.listing = OpenOutputFile(m.listingPath, "w", kModule, __LINE__).release();
+  m.listed = true;
   if ((o.outputBits & kOutputListing) && (o.outputBits & kOutputBit01) && !(o.outputBits & kOutputBit02) &&
       !(o.outputBits & kOutputBoard)) {
     ShowMessage<kMsgCopyingBios>(false);
@@ -355,34 +353,39 @@ int BeginRomListing(const std::string &programName) {
       }
     }
   }
-  return 0;
 }
 
 bool RomListingOpen() { return State().listing != nullptr; }
 
-void FinishRomListing(bool keepText) {
+bool FinishRomListing(bool keepText) {
   ListingModule &m = State();
+  bool written = true;
   if (m.listing && keepText) {
     std::string text;
+    const auto write = [&] {
+      written = std::fwrite(text.data(), 1, text.size(), m.listing) == text.size() && written;
+      text.clear();
+    };
     for (const ListedRecord &record : m.records) {
       FormatListingRecord(record, m.bytes.data() + record.firstByte, text);
-      if (text.size() >= kListingWriteBlock) {
-        std::fwrite(text.data(), 1, text.size(), m.listing);
-        text.clear();
-      }
+      if (text.size() >= kListingWriteBlock)
+        write();
     }
     const OutputSettings &o = Output();
     text += fmt::format("*{:04X}ivec_base\n*{:04X}scod_base\n*{:04X}roms\n*0000version={}\n*0000library={}\n",
                         o.ivecBase, o.scodBase, CompilerConfig().romc, kToolName, kToolName);
-    std::fwrite(text.data(), 1, text.size(), m.listing);
+    write();
   }
   if (m.listing) {
-    std::fclose(m.listing);
+    written = std::fclose(m.listing) == 0 && written;
     m.listing = nullptr;
   }
   m.savePoints.clear();
   m.mapLog.clear();
+  return written;
 }
+
+const std::string &RomListingPath() { return State().listingPath; }
 
 // ---- written blocks ----------------------------------------------------------
 
@@ -491,9 +494,11 @@ int BuildImageFromListing(const std::string &programName, uint16_t keepListing, 
                           std::vector<ImageRange> *records, uint32_t &imageBaseKb) {
   const std::string listingName = plat::ReplaceExtension(programName, names.listingExt);
   ListingModule &m = State();
-  plat::FilePtr binary = OpenForRewrite(plat::ReplaceExtension(programName, names.binExt), "wb");
-  plat::FilePtr hex = OpenForRewrite(plat::ReplaceExtension(programName, names.hexExt), "w");
-  if (!m.listed || !binary || !hex)
+  const std::string binaryPath = plat::ReplaceExtension(programName, names.binExt);
+  const std::string hexPath = plat::ReplaceExtension(programName, names.hexExt);
+  plat::FilePtr binary = OpenForRewrite(binaryPath, "wb");
+  plat::FilePtr hex = OpenForRewrite(hexPath, "w");
+  if (!m.listed)
     return kImageFilesNotOpened;
   if (records)
     records->clear();
@@ -528,13 +533,12 @@ int BuildImageFromListing(const std::string &programName, uint16_t keepListing, 
   }
   if (result == kImageBuilt && Output().includeBios && !WriteImageChecksum(image, imageBaseKb))
     result = kImageChecksumFailed;
-  if (result == kImageBuilt && !image.Bytes().empty() &&
-      std::fwrite(image.Bytes().data(), 1, image.Bytes().size(), binary.get()) != image.Bytes().size())
-    result = kImageRecordFailed;
-  if (result == kImageBuilt && !WriteIntelHex(image.Bytes(), hex.get()))
-    result = kImageHexFailed;
-  binary.reset();
-  hex.reset();
+  const bool binaryWritten =
+      result != kImageBuilt || image.Bytes().empty() ||
+      std::fwrite(image.Bytes().data(), 1, image.Bytes().size(), binary.get()) == image.Bytes().size();
+  const bool hexWritten = result != kImageBuilt || WriteIntelHex(image.Bytes(), hex.get());
+  FinishOutputFile(std::move(binary), binaryPath, binaryWritten, kModule, __LINE__);
+  FinishOutputFile(std::move(hex), hexPath, hexWritten, kModule, __LINE__);
   if (result == kImageBuilt && keepListing == 0)
     std::remove(listingName.c_str());
   return result;
@@ -597,12 +601,9 @@ std::vector<std::string> ImagePartFiles(const std::string &programName) {
   return parts;
 }
 
-int WriteImageFiles(const std::string &programName) {
+void WriteImageFiles(const std::string &programName) {
   const std::string base = ImageFileBase(programName);
   plat::FilePtr image = OpenOutputFile(base + ".bin", "r+b", kModule, __LINE__);
-  if (!image)
-    return 0;
-  int result = 1;
   if (SplitbinCount() > 0) {
     std::fseek(image.get(), 0, SEEK_END);
     const long fileEnd = std::ftell(image.get());
@@ -620,21 +621,18 @@ int WriteImageFiles(const std::string &programName) {
       partStart = Addr24ToPhysical(OriginLowEnd(*o->follows));
     }
     parts.push_back({partStart, kPhysicalMask + 1});
-    for (size_t k = 0; k < parts.size() && result; ++k) {
+    for (size_t k = 0; k < parts.size(); ++k) {
       const std::string partName = base + std::to_string(k);
       plat::FilePtr part = OpenForRewrite(partName + ".bin", "w+b");
-      plat::FilePtr partHex = part ? OpenForRewrite(partName + ".hex", "w") : nullptr;
-      if (!part || !partHex) {
-        result = 0;
-      } else {
-        long from = std::max(0L, fileOffset(parts[k].first));
-        long to = std::min(fileEnd, fileOffset(parts[k].second));
-        if (!CopyFileRange(image.get(), from, to, part.get()) || !WriteIntelHexFile(part.get(), partHex.get()))
-          result = 0;
-      }
+      plat::FilePtr partHex = OpenForRewrite(partName + ".hex", "w");
+      const long from = std::max(0L, fileOffset(parts[k].first));
+      const long to = std::min(fileEnd, fileOffset(parts[k].second));
+      const bool copied = CopyFileRange(image.get(), from, to, part.get());
+      const bool hexWritten = copied && WriteIntelHexFile(part.get(), partHex.get());
+      FinishOutputFile(std::move(part), partName + ".bin", copied, kModule, __LINE__);
+      FinishOutputFile(std::move(partHex), partName + ".hex", hexWritten, kModule, __LINE__);
     }
   }
-  return result;
 }
 
 void ResetRomListingModule() {

@@ -18,12 +18,14 @@ namespace tsw {
 inline constexpr uint16_t kMaxListingRecord = 400;
 
 void WriteRomListingRecord(uint16_t count, ADDR24 address, const uint8_t *bytes);
-// 0, or 1 when the listing cannot be opened (message 617).
-int BeginRomListing(const std::string &programName);
+// A listing that cannot be opened ends the compile naming it (xFileOpen).
+void BeginRomListing(const std::string &programName);
 // Closes the listing; its text is written only when `keepText`, for a
 // listing that is deleted once the image is built is never read: the image
-// is made from the records in memory.
-void FinishRomListing(bool keepText);
+// is made from the records in memory. False when the text kept could not
+// be written whole.
+bool FinishRomListing(bool keepText);
+const std::string &RomListingPath();
 bool RomListingOpen();
 
 // The written-block map: one bit per flash block the compile wrote.
@@ -42,9 +44,7 @@ enum ImageBuildResult : int {
   kImageFilesNotOpened = 1,
   kImageListingUnreadable = 2,
   kImageBiosPartFailed = 3,
-  kImageRecordFailed = 4,
   kImageChecksumFailed = 5,
-  kImageHexFailed = 6,
 };
 
 struct ImageFileNames {
@@ -54,12 +54,13 @@ struct ImageFileNames {
 };
 // Builds the image and its HEX twin from the listing's records; with `records`, the
 // merged ranges the image holds. `imageBaseKb` is the image's first
-// kilobyte.
+// kilobyte. A file that cannot be written ends the compile naming it
+// (xFileOpen).
 int BuildImageFromListing(const std::string &programName, uint16_t keepListing, const ImageFileNames &names,
                           std::vector<ImageRange> *records, uint32_t &imageBaseKb);
-// The numbered part files of the "splitbin" origins; 0 when a file cannot
-// be opened.
-int WriteImageFiles(const std::string &programName);
+// The numbered part files of the "splitbin" origins; a file that cannot be
+// written ends the compile naming it (xFileOpen).
+void WriteImageFiles(const std::string &programName);
 // The part files beside the program's image that the compile which wrote
 // the image cut from it: part 0 from the image's start, each later one
 // after the one before, their HEX twins with them. Other files of a part

@@ -401,6 +401,31 @@ int LoadBiosSymbolsFromBios(BiosTargetMemory &target) {
   return 0;
 }
 
+std::optional<TargetCpu> KernelProcessorOnBoard(const BoardMemoryReader &read) {
+  const auto word = [&](uint16_t address) {
+    const std::vector<uint8_t> bytes = read(address, 2);
+    return bytes.size() == 2 ? uint16_t(bytes[0] | bytes[1] << 8) : uint16_t(0);
+  };
+  const uint16_t directory = word(kDirPointerAddress);
+  const uint16_t table = word(uint16_t(directory + kDirSymbolTable));
+  // Below the low root limit both processors read the table at its
+  // address; above it the Z180 reads it in its flash and the Corvid where
+  // it stands, and which of them the board has is what is asked.
+  if (table == 0 || table >= kLowRootLimit)
+    return std::nullopt;
+  const uint16_t length = word(table);
+  if (length == 0 || length > kMaxBoardTableLength)
+    return std::nullopt;
+  const std::optional<DecodedTable> decoded =
+      DecodeSymbolTable(read(uint16_t(table + 2), length), [](uint32_t) { return std::optional<uint16_t>(); });
+  if (!decoded)
+    return std::nullopt;
+  for (const auto &[name, value] : decoded->symbols)
+    if (name == kCorvidKernelSymbol)
+      return (value & 0xFFFF) != 0 ? TargetCpu::Corvid : TargetCpu::Z180;
+  return std::nullopt;
+}
+
 FunctionRecordContext &CurrentFunctionContext() { return State().context; }
 
 const CompiledFunctionRecord &AddCompiledFunction(uint16_t recordedWord, uint8_t recordedByte, ADDR24 second,

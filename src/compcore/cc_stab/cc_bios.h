@@ -1,5 +1,6 @@
 #pragma once
 
+#include "compcore/common/target_cpu.h"
 #include "foundation/addr24.h"
 #include "foundation/msgnumbers.h"
 
@@ -80,6 +81,18 @@ public:
 };
 // Throws xTCErr 5035 on a table that is too long or malformed.
 int LoadBiosSymbolsFromBios(BiosTargetMemory &target);
+
+// The BIOS symbol by which a kernel says it is the Corvid's: not 0 for the
+// Corvid, 0 for the Z180. A kernel that does not define it leaves the
+// processor to the setting "Assume Corvid CPU".
+inline constexpr std::string_view kCorvidKernelSymbol = "IOP_USE_CRV";
+// `count` bytes of the board's memory from the logical `address` of its
+// root.
+using BoardMemoryReader = std::function<std::vector<uint8_t>(uint16_t address, uint16_t count)>;
+// The processor the kernel on the board was built for, as the kernel says
+// it: kCorvidKernelSymbol in the symbol table its directory points to. None
+// when the board holds no such table, or one that does not name it.
+std::optional<TargetCpu> KernelProcessorOnBoard(const BoardMemoryReader &read);
 
 // ---- functions compiled in this compile ----------------------------------
 

@@ -83,6 +83,16 @@ std::string BiosSourcePath(const BuildPaths &paths, bool commandForm) {
 
 bool BuildCommands::Compile(CompileMode mode) {
   const bool bios = state_.biosCompileActive;
+  // A program built for the other processor than the board's would not
+  // run there: the user learns which setting to change before anything
+  // goes to the board.
+  if (!bios && !state_.offlineCompile && target_.LinkIsTcp()) {
+    if (const std::optional<std::string> mismatch = target_.ProcessorMismatch()) {
+      target_.DisconnectTcp();
+      windows_.ShowWarning(*mismatch);
+      return false;
+    }
+  }
   if (state_.downloadState != 1)
     state_.downloadState = 0;
   target_.ClearCompileProducts();

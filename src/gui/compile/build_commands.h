@@ -118,7 +118,13 @@ public:
   virtual void DrainAndCloseSerialPort() = 0;
   // Tells the kernel a compile is coming, and gives it time to settle.
   virtual void SyncKernelForCompile() = 0;
+  // Connects, and learns the board's processor where its kernel says it.
   virtual void ConnectTcp() = 0;
+  // What the user is told when the program would be built for another
+  // processor than the one the board's kernel said at the connect: which
+  // processor the board has, which the program would be built for, and
+  // which setting to change. None when they meet or the board said none.
+  virtual std::optional<std::string> ProcessorMismatch() = 0;
   virtual void DisconnectTcp() = 0;
   virtual void ReadBoardInfoTcp() = 0;
   // Reset, cold loader and second loader over the serial port; false (and
@@ -149,6 +155,8 @@ public:
   virtual void ClosePleaseWait() = 0;
   // A message box titled with the program's message title.
   virtual void ShowBox(unsigned message) = 0;
+  // The same with a warning's icon and a text of its own.
+  virtual void ShowWarning(const std::string &text) = 0;
   virtual void Report(const xErr &error) = 0;
   virtual void Wait(uint32_t milliseconds) = 0;
 

@@ -35,6 +35,7 @@
 #include "gui/compile/compiler_editor_view.h"
 #include "gui/panes/watch_list.h"
 #include "gui/shell/shell_state.h"
+#include "platform/format.h"
 #include "platform/notify.h"
 #include "platform/pleasewait.h"
 #include "platform/readfile.h"
@@ -379,7 +380,34 @@ void DriverBuildTarget::SyncKernelForCompile() {
   WriteKernelByte(flag, 1);
   Delay(kSyncSettleMs);
 }
-void DriverBuildTarget::ConnectTcp() { tsw::ConnectTcp(); }
+void DriverBuildTarget::ConnectTcp() {
+  boardCpu_.reset();
+  tsw::ConnectTcp();
+  // Read from the board itself: over TCP/IP the link answers for its low
+  // memory from the kernel the IDE compiles.
+  try {
+    boardCpu_ = KernelProcessorOnBoard([](uint16_t address, uint16_t count) {
+      std::vector<uint8_t> bytes(count);
+      ReadTargetMemoryTcp(count, MakeAddr24(0, address), bytes.data());
+      return bytes;
+    });
+  } catch (const xErr &) {
+    tsw::DisconnectTcp();
+    throw;
+  }
+}
+std::optional<std::string> DriverBuildTarget::ProcessorMismatch() {
+  if (!boardCpu_)
+    return std::nullopt;
+  const ProgramProcessor program = ProcessorOfBios();
+  if (program.cpu == *boardCpu_)
+    return std::nullopt;
+  const unsigned message = *boardCpu_ == TargetCpu::Corvid ? kMsgBoardIsCorvid
+                           : program.fromBios              ? kMsgKernelSourceIsCorvid
+                                                           : kMsgBoardIsZ180;
+  return plat::FormatText(GetResourceString(message), CurrentLinkSettings.netAddressText,
+                          unsigned(CurrentLinkSettings.tcpPort));
+}
 void DriverBuildTarget::DisconnectTcp() { tsw::DisconnectTcp(); }
 void DriverBuildTarget::ReadBoardInfoTcp() { ReadTargetInfoTcp(); }
 bool DriverBuildTarget::ColdLoadBareBoard() {
@@ -433,7 +461,11 @@ void SetCompileChanged(bool changed) { SetCompileOptionFlag(changed ? 1 : 0); }
 void ResetTargetCompileFlags() { tsw::ResetTargetCompileFlags(); }
 void Prepare() { CompileStage(false); }
 void ReinitTables() { ReinitCompilerTables(); }
-void SaveConfig() { SaveCompilerConfig(); }
+void StoreConfigOptions(const std::function<void()> &store) {
+  const CompilerSettings before = CompilerConfig();
+  store();
+  SaveCompilerConfig(before);
+}
 void ClearBiosSymbols() { tsw::ClearBiosSymbols(); }
 CompilerOptionValues CompilerOptions() {
   CompilerOptionValues v;

@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "compcore/common/target_cpu.h"
 #include "foundation/langmodule.h"
 #include "gui/compile/build_commands.h"
 #include "gui/compile/option_values.h"
@@ -112,6 +114,7 @@ public:
   void DrainAndCloseSerialPort() override;
   void SyncKernelForCompile() override;
   void ConnectTcp() override;
+  std::optional<std::string> ProcessorMismatch() override;
   void DisconnectTcp() override;
   void ReadBoardInfoTcp() override;
   bool ColdLoadBareBoard() override;
@@ -126,6 +129,8 @@ public:
 
 private:
   std::function<bool()> linkIsTcp_;
+  // What the board's kernel said of its processor at the last connect.
+  std::optional<TargetCpu> boardCpu_;
 };
 
 // The settings store's link values, as the link takes them.
@@ -166,7 +171,10 @@ void ResetTargetCompileFlags();
 // Reads the compiler configuration and prepares the tables; raises on failure.
 void Prepare();
 void ReinitTables();
-void SaveConfig();
+// An options dialog's OK: `store` sets the configuration values, and what
+// it changed is written to tsw.cfg at once (a box says why when it cannot
+// be; the values hold for the session all the same).
+void StoreConfigOptions(const std::function<void()> &store);
 void ClearBiosSymbols();
 // The configuration values of the option dialogs. Storing the compiler
 // options also ends an image-only compile mode ("romc").

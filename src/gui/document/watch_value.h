@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,17 @@ struct WatchResult {
 // Low byte first, as the board stores it; a value wider than 4 bytes (a
 // structure) carries no value.
 WatchResult DecodeWatchResult(const WatchResultBytes &bytes);
+
+// ReturnWatchValue never stores type code 0: a record of that code holds no
+// value. A run-time check that gave the watch up leaves the code of its
+// run-time error in the value's low byte; a fragment that stored nothing
+// leaves 0 there.
+inline bool CarriesValue(const WatchResult &result) { return result.typeCode != 0; }
+inline std::optional<uint8_t> WatchFaultCode(const WatchResult &result) {
+  if (CarriesValue(result) || uint8_t(result.value) == 0)
+    return std::nullopt;
+  return uint8_t(result.value);
+}
 
 // Structure codes all read as one type, the first structure's.
 inline uint8_t CappedTypeCode(uint8_t code) {

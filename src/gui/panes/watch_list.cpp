@@ -1,5 +1,6 @@
 #include "gui/panes/watch_list.h"
 
+#include "debugger/debugengine.h"
 #include "foundation/msgnumbers.h"
 #include "foundation/xerr.h"
 
@@ -190,21 +191,25 @@ std::string cWatchList::FormatWatch(cWatch &watch, ADDR24 pc) {
       status = services_->Evaluate(watch.fragment, watch.result);
   }
   const gui::WatchResult result = gui::DecodeWatchResult(watch.result);
-  if (status == uint8_t(gui::WatchStatus::kValue) && watch.typeText.empty()) {
+  const bool evaluated = status == uint8_t(gui::WatchStatus::kValue);
+  const bool hasValue = evaluated && gui::CarriesValue(result);
+  if (hasValue && watch.typeText.empty()) {
     watch.typeCode = gui::CappedTypeCode(result.typeCode);
     watch.typeText = gui::WatchTypeText(result, TypeCode::FromRaw(watch.typeCode).IsStructure()
                                                     ? services_->StructTag(result.typeCode)
                                                     : std::string());
   }
   std::string value;
-  if (status == uint8_t(gui::WatchStatus::kValue)) {
+  if (hasValue) {
     std::string text;
     if (gui::ShowsPointedText(result))
       text = watch.tcpText ? std::string(watch.tcpText->begin(), watch.tcpText->end())
                            : services_->ReadText(uint16_t(result.value));
     value = gui::WatchValueText(result, text);
+  } else if (const std::optional<uint8_t> fault = evaluated ? gui::WatchFaultCode(result) : std::nullopt) {
+    value = RunTimeErrorName(*fault);
   } else {
-    value = gui::WatchStatusText(status);
+    value = gui::WatchStatusText(evaluated ? uint8_t(gui::WatchStatus::kNoValue) : status);
   }
   return gui::FormatWatchLine(watch.expression, watch.typeText.empty() ? "????" : watch.typeText, value);
 }

@@ -65,6 +65,10 @@ void ShellBuildWindows::ShowBox(unsigned message) {
                               plat::Icon::Information);
 }
 
+void ShellBuildWindows::ShowWarning(const std::string &text) {
+  plat::Notifier().MessageBox(GetResourceString(kMsgMessageTitle), text, plat::Buttons::Ok, plat::Icon::Warning);
+}
+
 void ShellBuildWindows::Report(const xErr &error) { error.Report(); }
 
 void ShellBuildWindows::Wait(uint32_t milliseconds) {

@@ -23,6 +23,7 @@ public:
   void SetPleaseWaitText(const std::string &text) override;
   void ClosePleaseWait() override;
   void ShowBox(unsigned message) override;
+  void ShowWarning(const std::string &text) override;
   void Report(const xErr &error) override;
   void Wait(uint32_t milliseconds) override;
 

@@ -10,12 +10,17 @@
 namespace tsw {
 namespace {
 
-void Box(const char *text) { plat::Notifier().MessageBox("", text, plat::Buttons::Ok, plat::Icon::None); }
+void Box(const std::string &text) { plat::Notifier().MessageBox("", text, plat::Buttons::Ok, plat::Icon::None); }
+
+// A box about a module that did not load also names its file and why.
+void BoxWithReason(const char *text, const std::string &reason) { Box(std::string(text) + "\n\n" + reason); }
 
 // A fallback is looked for beside the program first, then where the
-// system's loader looks.
-std::unique_ptr<LanguageModule> LoadFallback(const char *name, const std::string &programDirectory) {
-  if (auto module = LanguageModule::Load(name, programDirectory, nullptr))
+// system's loader looks; `error` says why the one beside the program did
+// not load.
+std::unique_ptr<LanguageModule> LoadFallback(const char *name, const std::string &programDirectory,
+                                             std::string &error) {
+  if (auto module = LanguageModule::Load(name, programDirectory, &error))
     return module;
   return LanguageModule::Load(LanguageModuleFile(name, ""), "", nullptr);
 }
@@ -41,17 +46,18 @@ StartupModule LoadStartupModule(std::string_view versionText, const std::string 
   std::string file = LanguageModuleFile(plat::SplitPath(name).name, programDirectory);
 
   StartupModule result;
-  result.module = LanguageModule::Load(file, programDirectory, nullptr);
+  std::string error;
+  result.module = LanguageModule::Load(file, programDirectory, &error);
   if (!result.module) {
-    Box("Cannot find resource module \nspecified in TSW.INI.\nAttempting to load ENGLISH.DLL");
-    result.module = LoadFallback(kEnglishModuleName, programDirectory);
+    BoxWithReason("Cannot find resource module \nspecified in TSW.INI.\nAttempting to load ENGLISH.DLL", error);
+    result.module = LoadFallback(kEnglishModuleName, programDirectory, error);
   }
   if (!result.module) {
-    Box("Cannot find ENGLISH.DLL\nAttempting to load JAPANESE.DLL");
-    result.module = LoadFallback(kJapaneseModuleName, programDirectory);
+    BoxWithReason("Cannot find ENGLISH.DLL\nAttempting to load JAPANESE.DLL", error);
+    result.module = LoadFallback(kJapaneseModuleName, programDirectory, error);
   }
   if (!result.module) {
-    Box("Cannot find valid resource module!");
+    BoxWithReason("Cannot find valid resource module!", error);
     return result;
   }
 

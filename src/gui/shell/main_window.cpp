@@ -322,7 +322,7 @@ void cMainWindow::RegisterCommands() {
       return;
     CompilerOptionValues values = driver::CompilerOptions();
     if (RunCompilerOptionsDialog(*module_, this, settings_, values, compilerOptionServices)) {
-      driver::SetCompilerOptions(values);
+      driver::StoreConfigOptions([&values] { driver::SetCompilerOptions(values); });
       SaveSettings();
     }
   });
@@ -353,17 +353,17 @@ void cMainWindow::RegisterCommands() {
     };
     MemoryMapOptionValues values = driver::MemoryMapOptions();
     if (RunMemoryMapDialog(*module_, this, values, services))
-      driver::SetMemoryMapOptions(values);
+      driver::StoreConfigOptions([&values] { driver::SetMemoryMapOptions(values); });
   });
   add(cmd::kRootMap, [this] {
     RootMapOptionValues values = driver::RootMapOptions();
     if (module_ && RunRootMapDialog(*module_, this, values))
-      driver::SetRootMapOptions(values);
+      driver::StoreConfigOptions([&values] { driver::SetRootMapOptions(values); });
   });
   add(cmd::kReservedMemory, [this] {
     ReservedMemoryOptionValues values = driver::ReservedMemoryOptions();
     if (module_ && RunReservedMemoryDialog(*module_, this, values))
-      driver::SetReservedMemoryOptions(values);
+      driver::StoreConfigOptions([&values] { driver::SetReservedMemoryOptions(values); });
   });
   add(cmd::kTargetOptions, [this] {
     if (!module_)
@@ -723,7 +723,6 @@ bool cMainWindow::QueryEndSession() {
 }
 
 void cMainWindow::SaveWindowStates() {
-  driver::SaveConfig();
   if (auto *message = dynamic_cast<cFrame *>(messageFrame_))
     message->SavePlacementInto(MessageRecord());
   for (size_t i = 0; i < panes_.size(); ++i)

@@ -104,7 +104,7 @@ TEST_F(CodeStateTest, RollBackLeavesEveryParticipantAsAtTheSnapshot) {
   Origin("consts 0 0x8000 0x400 apply", Caches().constant, 7);
   Output().outputBits = kOutputListing;
   Output().flashSectorSize = 0x20;
-  ASSERT_EQ(BeginRomListing(Program()), 0);
+  BeginRomListing(Program());
   ResetBrkptTable();
   StartStatementPositions("prog.c", 1, 1, Caches().rootCode->Current());
 

@@ -101,6 +101,55 @@ TEST_F(ConfigTest, WriteReadRoundTrip) {
     EXPECT_EQ(CompilerConfig().*e.variable, before.*e.variable) << e.format;
 }
 
+// What an options dialog changed is written into the user's own text: the
+// lines the reader takes for a changed key get the new value (each of them,
+// a key given twice too), a key no line gives is added at the end, and
+// every other line stays byte for byte.
+TEST_F(ConfigTest, ChangedValuesAreWrittenIntoTheUsersText) {
+  CompilerSettings values = CompilerConfig();
+  values.stack = 1;
+  values.ustk = 0x1000;
+  values.ramcfg = 0;
+  const CompilerConfigEntry *const stack = &CompilerConfigTable[3];
+  const CompilerConfigEntry *const ustk = &CompilerConfigTable[9];
+  const CompilerConfigEntry *const ramcfg = &CompilerConfigTable[21];
+  ASSERT_EQ(stack->variable, &CompilerSettings::stack);
+  ASSERT_EQ(ustk->variable, &CompilerSettings::ustk);
+  ASSERT_EQ(ramcfg->variable, &CompilerSettings::ramcfg);
+  struct Case {
+    const char *name;
+    std::string text;
+    std::vector<const CompilerConfigEntry *> changed;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"a line replaced, a comment kept",
+       "# my board\nstack=0\nsym = 500\n",
+       {stack},
+       "# my board\nstack = 1\nsym = 500\n"},
+      {"a key added", "sym = 500\n", {ustk}, "sym = 500\nustk  = 1000\n"},
+      {"a key given twice", "stack = 0\nstack = 0\n", {stack}, "stack = 1\nstack = 1\n"},
+      {"a line without its value, and one out of range",
+       "stack =\nustk = 123456\n",
+       {stack, ustk},
+       "stack =\nustk  = 1000\nstack = 1\n"},
+      {"the last line without its end", "sym = 500", {ramcfg}, "sym = 500\nramcfg= 0\n"},
+      {"lines ended the other way", "stack = 0\r\nsym = 5\r\n", {stack}, "stack = 1\r\nsym = 5\r\n"},
+      {"another key's line", "logrs = a00\n", {}, "logrs = a00\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(WithConfigValues(c.text, values, c.changed), c.written);
+  }
+  // A file not there yet is the whole table.
+  TempDir dir;
+  const std::string whole = WithConfigValues("", values, std::vector{stack});
+  EXPECT_EQ(std::count(whole.begin(), whole.end(), '\n'), 32);
+  dir.Write("tsw.cfg", whole);
+  EXPECT_EQ(ReadCompilerConfigFile(dir / "tsw.cfg").values.ramcfg, 0);
+  EXPECT_EQ(ReadCompilerConfigFile(dir / "tsw.cfg").values.stack, 1);
+}
+
 TEST_F(ConfigTest, WriteFailureIsReported) {
   TempDir dir;
   EXPECT_FALSE(WriteCompilerConfig(dir / "missing/dir/tsw.cfg"));

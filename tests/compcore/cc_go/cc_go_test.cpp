@@ -153,8 +153,12 @@ TEST_F(DriverTest, ConfigIsLookedForInTheShellsFoldersInOrder) {
     EXPECT_EQ(CompilerConfig().sym, c.sym);
     const std::filesystem::path chosen = std::filesystem::path(dir.path()) / c.chosen / "tsw.cfg";
     EXPECT_EQ(std::filesystem::path(CompilerConfigPath()).lexically_normal(), chosen.lexically_normal());
-    EXPECT_TRUE(SaveCompilerConfig());
-    EXPECT_NE(dir.Read(c.chosen + "/tsw.cfg").find("sym   = " + std::to_string(c.sym)), std::string::npos);
+    const CompilerSettings before = CompilerConfig();
+    CompilerConfig().stack = 1;
+    EXPECT_TRUE(SaveCompilerConfig(before));
+    const std::string written = dir.Read(c.chosen + "/tsw.cfg");
+    EXPECT_NE(written.find("sym   = " + std::to_string(c.sym)), std::string::npos) << written;
+    EXPECT_NE(written.find("stack = 1\n"), std::string::npos) << written;
   }
   ::unsetenv("TSW_SYSCONFDIR");
   EXPECT_EQ(elsewhere.Read("tsw.cfg"), "sym   = 999\n");
@@ -169,7 +173,9 @@ TEST(DriverWithoutShell, ReadsAndWritesNoConfig) {
   ResetCompiler();
   EXPECT_EQ(CompileStage(false), 1) << "no library index without a shell";
   EXPECT_EQ(CompilerConfig().sym, kDefaultSym);
-  EXPECT_FALSE(SaveCompilerConfig());
+  const CompilerSettings before = CompilerConfig();
+  CompilerConfig().stack = 1;
+  EXPECT_FALSE(SaveCompilerConfig(before));
   EXPECT_EQ(elsewhere.Read("tsw.cfg"), "sym   = 999\n");
   ResetCompiler();
 }

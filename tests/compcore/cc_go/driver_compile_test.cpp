@@ -459,11 +459,11 @@ TEST_F(DriverCompile, AFailedPackageLeavesNoPackage) {
   dir.Write("PROG.bin", "0123456789");
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    messages.lines.clear();
+    messages.boxes.clear();
     EXPECT_FALSE(WriteDownloadPackage(dir / "PROG.C", c.ranges, 4));
     EXPECT_FALSE(Exists("PROG.dlp"));
     EXPECT_FALSE(Exists("PROG.dlp.part"));
-    EXPECT_EQ(messages.lines, (std::vector<std::string>{c.message}));
+    EXPECT_EQ(messages.BoxesWith(c.message), 1u) << ::testing::PrintToString(messages.boxes);
   }
   // A pipe where the package or its part goes is named, neither waited on
   // nor replaced.

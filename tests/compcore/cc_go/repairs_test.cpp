@@ -87,7 +87,11 @@ TEST_F(Repairs, TopLevelItemsStartWithoutTheLocalsOfTheItemBefore) {
   const Case cases[] = {
       {"blocks in a row", "#asm\nhere: jr here\n#endasm\n#asm\nhere: jr here\n#endasm\n", {}},
       {"a declaration between", "#asm\nhere: jr here\n#endasm\nint g;\n#asm\nhere: jr here\n#endasm\n", {}},
-      {"the label of the block before", "#asm\nhere: nop\n#endasm\n#asm\n jp here\n#endasm\n", {":1:E|PROG.C|[785]"}},
+      // The fixture's default header holds no module: with a name left
+      // undefined, it is named.
+      {"the label of the block before",
+       "#asm\nhere: nop\n#endasm\n#asm\n jp here\n#endasm\n",
+       {":1:W|PROG.C|[3036 " + dir / "LIB/DEFAULT.H]", ":1:E|PROG.C|[785]"}},
   };
   for (const Case &c : cases) {
     ClearErrorList();

@@ -474,7 +474,10 @@ TEST_F(LibraryIndexTest, ALibraryThatCannotBeReadStaysListedWithTheReason) {
     EXPECT_EQ(libraries[0]->modules.Count(), 0u);
     EXPECT_EQ(libraries[1]->unread, plat::ReadFault::kNone);
     EXPECT_EQ(libraries[1]->modules.Count(), 2u);
-    EXPECT_EQ(Count(kMsgNoLibraryFile), c.fault == plat::ReadFault::kMissing ? 1 : 0);
+    // A missing library is named with the directory file and its line.
+    const std::string named = std::to_string(kMsgNoLibraryFile) + " " + listing + " 1 " + odd;
+    EXPECT_EQ(std::ranges::count(messages, named), c.fault == plat::ReadFault::kMissing ? 1 : 0)
+        << ::testing::PrintToString(messages);
     EXPECT_FALSE(fs::exists(dir / "LIB/ODD.MD1"));
     EXPECT_FALSE(fs::exists(dir / "LIB/ODD.HX1"));
   }

@@ -10,7 +10,7 @@ class RomListingTest : public ByteRoadTest {
 protected:
   void Listing(uint8_t bits = kOutputListing) {
     Output().outputBits = bits;
-    ASSERT_EQ(BeginRomListing(Program()), 0);
+    BeginRomListing(Program());
   }
   std::string Finish() {
     FinishRomListing(true);
@@ -261,7 +261,7 @@ TEST_F(ImageFilesTest, SplitbinWritesNumberedPartsWithTheirHexTwins) {
   BiosThenProgram();
   uint32_t baseKb = 0;
   ASSERT_EQ(BuildImageFromListing(Program(), 1, {}, nullptr, baseKb), kImageBuilt);
-  ASSERT_EQ(WriteImageFiles(Program()), 1);
+  WriteImageFiles(Program());
   std::vector<uint8_t> whole = FileBytes("prog.bin");
   std::vector<uint8_t> part0 = FileBytes("prog0.bin");
   std::vector<uint8_t> part1 = FileBytes("prog1.bin");
@@ -280,7 +280,7 @@ TEST_F(ImageFilesTest, WithoutSplitbinNoPartFiles) {
   FinishRomListing(true);
   uint32_t baseKb = 0;
   ASSERT_EQ(BuildImageFromListing(Program(), 1, {}, nullptr, baseKb), kImageBuilt);
-  EXPECT_EQ(WriteImageFiles(Program()), 1);
+  WriteImageFiles(Program());
   EXPECT_FALSE(std::filesystem::exists(dir / "prog0.bin"));
 }
 

@@ -112,6 +112,7 @@ public:
   void DrainAndCloseSerialPort() override { Log("close port"); }
   void SyncKernelForCompile() override { Log("sync kernel"); }
   void ConnectTcp() override { Log("connect tcp"); }
+  std::optional<std::string> ProcessorMismatch() override { return std::nullopt; }
   void ReadBoardInfoTcp() override { Log("board info"); }
   bool ColdLoadBareBoard() override {
     Log("cold load");
@@ -140,6 +141,7 @@ public:
   void SetPleaseWaitText(const std::string &) override {}
   void ClosePleaseWait() override { busy = false; }
   void ShowBox(unsigned message) override { Log("box " + std::to_string(message)); }
+  void ShowWarning(const std::string &text) override { Log("warning " + text); }
   void Report(const xErr &error) override { Log("report " + std::to_string(error.Message())); }
   void Wait(uint32_t) override {}
   bool MessageWindowOpen() override { return messageWindow; }

@@ -293,9 +293,6 @@ TEST_F(Ide, TheOptionDialogsStoreWhereTheCompilerAndTheLinkReadThem) {
     EXPECT_EQ(app.AppSettings().comm.port, 1);
     EXPECT_EQ(CurrentLinkSettings.port, 1) << "the link works with the new port";
     EXPECT_EQ(CurrentLinkSettings.baud, 9600u);
-    // The IDE writes its compile options beside its program on its way out,
-    // where the other tests read them.
-    driver::SetCompilerOptions(before);
   });
 }
 

@@ -12,12 +12,15 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "compcore/cc_go/cc_go.h"
 #include "compcore/link/targetinfo.h"
 #include "gui/compile/driver_link.h"
 #include "gui/dialogs/compiler_options_dialog.h"
@@ -28,6 +31,7 @@
 #include "gui/shell/main_window.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status_bar.h"
+#include "platform/readfile.h"
 #include "support/first_program.h"
 
 // The IDE's settings, as its settings file holds them, reach the compile
@@ -199,7 +203,6 @@ TEST_F(IdeSettings, TheCompilerOptionsChecksSizeAndWarningsReachTheCompile) {
   };
   std::vector<Compiled> compiled;
   Run({program}, [&](tswApp &app) {
-    const CompilerOptionValues before = driver::CompilerOptions();
     for (const Choice &c : choices) {
       ConfirmNextDialog([&c](QDialog &d) {
         dynamic_cast<QCheckBox *>(FindControl(d, kIndex))->setChecked(c.index);
@@ -211,9 +214,6 @@ TEST_F(IdeSettings, TheCompilerOptionsChecksSizeAndWarningsReachTheCompile) {
       const std::string map = sources.Read("options.map");
       compiled.push_back({Warnings(app), map.find(" abound_e ") != std::string::npos, sizeOfF(map)});
     }
-    // The IDE writes its compile options beside its program on its way out,
-    // where the other tests read them.
-    driver::SetCompilerOptions(before);
   });
   ASSERT_EQ(compiled.size(), std::size(choices));
   using Said = std::vector<std::string>;
@@ -430,5 +430,206 @@ TEST_F(IdeSettings, ALibraryThatCannotBeReadIsNamedByTheCompileAndTheStartGoesOn
   }
 }
 
+// An image an earlier compile left marked read-only is not written over:
+// Compile without a Board fails, a box names the file and the reason, and
+// no other output stays beside it to pass for the program.
+TEST_F(IdeSettings, AnImageMarkedReadOnlyFailsTheCompileByName) {
+  namespace fs = std::filesystem;
+  const std::string program = sources.Write("print.c", kPrintingProgram);
+  const std::string image = sources / "print.bin";
+  std::string report;
+  Run({program}, [&](tswApp &app) {
+    CompileWithoutABoard(app);
+    ASSERT_TRUE(fs::exists(image));
+    fs::permissions(image, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    CompileWithoutABoard(app);
+    report = CompileReport();
+  });
+  const std::vector<std::string> boxes = BoxTexts();
+  EXPECT_EQ(std::ranges::count_if(boxes,
+                                  [&](const std::string &box) {
+                                    return box.find("Cannot write '" + image + "': the file is read-only.") !=
+                                           std::string::npos;
+                                  }),
+            1)
+      << ::testing::PrintToString(boxes);
+  EXPECT_TRUE(report.starts_with("The compile failed")) << report;
+  for (const char *output : {"print.hex", "print.map", "print.brk"})
+    EXPECT_FALSE(fs::exists(sources / output)) << output;
+  EXPECT_TRUE(fs::exists(image));
+  fs::permissions(image, fs::perms::owner_write, fs::perm_options::add);
+}
+
+// ---- tsw.cfg ------------------------------------------------------------------
+
+// A program whose map shows the checks it was compiled with: the index
+// check's routine, and the stack check's.
+constexpr const char *kCheckedProgram = "int a[5];\n"
+                                        "int f(int n)\n{\n  return n ? f(n - 1) : 0;\n}\n"
+                                        "main()\n{\n  int i;\n  i = 2;\n  a[i] = f(3);\n}\n";
+constexpr const char *kIndexCheck = " abound_e ";
+constexpr const char *kStackCheck = " stack_e ";
+
+class IdeCompilerConfig : public IdeSettings {
+protected:
+  void WriteConfig(const std::string &text) { std::ofstream(home.CompilerConfigFile(), std::ios::trunc) << text; }
+  std::string ConfigText() const {
+    std::ifstream file(home.CompilerConfigFile(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  }
+  // Compiles without a board; the map, or empty when the compile wrote none.
+  std::string CompiledMap(tswApp &app) {
+    std::filesystem::remove(sources / "checked.map");
+    CompileWithoutABoard(app);
+    return std::filesystem::exists(sources / "checked.map") ? sources.Read("checked.map") : std::string();
+  }
+  // The Compiler Options dialog with its index check box set, confirmed.
+  static void ChooseIndexChecking(tswApp &app, bool on) {
+    ConfirmNextDialog([on](QDialog &d) { dynamic_cast<QCheckBox *>(FindControl(d, 104))->setChecked(on); });
+    ASSERT_TRUE(app.MainFrame()->Router().Dispatch(cmd::kCompilerOptions));
+  }
+  size_t BoxesWith(const std::string &a, const std::string &b) const {
+    return size_t(std::ranges::count_if(notifier.boxes, [&](const auto &box) {
+      return box.text.find(a) != std::string::npos && box.text.find(b) != std::string::npos;
+    }));
+  }
+};
+
+// The user edits tsw.cfg while the IDE runs: the next compile takes the
+// edit, and the IDE's end leaves the file as the user wrote it.
+TEST_F(IdeCompilerConfig, AnEditWhileTheIdeRunsReachesTheNextCompileAndOutlivesTheEnd) {
+  const std::string program = sources.Write("checked.c", kCheckedProgram);
+  WriteConfig("# the board on my desk\nstack = 0\n");
+  std::vector<std::string> maps;
+  Run({program}, [&](tswApp &app) {
+    ASSERT_EQ(CompilerConfigPath(), home.CompilerConfigFile());
+    maps.push_back(CompiledMap(app));
+    WriteConfig("# the board on my desk\nstack = 1\n");
+    maps.push_back(CompiledMap(app));
+  });
+  ASSERT_EQ(maps.size(), 2u);
+  EXPECT_EQ(maps[0].find(kStackCheck), std::string::npos);
+  EXPECT_NE(maps[1].find(kStackCheck), std::string::npos) << "the edit reached the compile";
+  EXPECT_EQ(ConfigText(), "# the board on my desk\nstack = 1\n");
+}
+
+// An options dialog's OK writes at once, and only what it changed, over
+// the file as it is then: the user's comments and lines, an edit made since
+// the start among them, stay; the IDE's end writes nothing more.
+TEST_F(IdeCompilerConfig, AnOptionsDialogsOkWritesWhatItChangedAtOnceOverTheFileAsItIsNow) {
+  const std::string program = sources.Write("checked.c", kCheckedProgram);
+  WriteConfig("# mine\nsym   = 500\n");
+  std::string afterCompilerOptions, afterMemoryMap, map;
+  Run({program}, [&](tswApp &app) {
+    WriteConfig("# mine\nsym   = 500\nlit=2000\n");
+    ChooseIndexChecking(app, false);
+    afterCompilerOptions = ConfigText();
+    ConfirmNextDialog([](QDialog &d) { dynamic_cast<QCheckBox *>(FindControl(d, 117))->setChecked(false); });
+    ASSERT_TRUE(app.MainFrame()->Router().Dispatch(cmd::kMemoryMap));
+    afterMemoryMap = ConfigText();
+    map = CompiledMap(app);
+  });
+  EXPECT_EQ(afterCompilerOptions, "# mine\nsym   = 500\nlit=2000\nindex = 0\n");
+  EXPECT_EQ(afterMemoryMap, afterCompilerOptions + "ramcfg= 0\n");
+  EXPECT_EQ(ConfigText(), afterMemoryMap) << "the end wrote the file";
+  EXPECT_FALSE(map.empty());
+  EXPECT_EQ(map.find(kIndexCheck), std::string::npos);
+  EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
+}
+
+// A tsw.cfg marked read-only is not written, nor made writable: a box says
+// that the changed option is not saved, and it holds until the IDE ends.
+TEST_F(IdeCompilerConfig, AReadOnlyFileStaysReadOnlyAndTheChangeHoldsForTheSession) {
+  namespace fs = std::filesystem;
+  const std::string program = sources.Write("checked.c", kCheckedProgram);
+  const std::string config = home.CompilerConfigFile();
+  WriteConfig("index = 1\n");
+  fs::permissions(config, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  std::string map;
+  Run({program}, [&](tswApp &app) {
+    ChooseIndexChecking(app, false);
+    map = CompiledMap(app);
+  });
+  EXPECT_EQ(BoxesWith("Cannot write '" + config + "': the file is read-only.", "not saved"), 1u)
+      << ::testing::PrintToString(BoxTexts());
+  EXPECT_FALSE(map.empty());
+  EXPECT_EQ(map.find(kIndexCheck), std::string::npos) << "the session's option";
+  EXPECT_EQ(ConfigText(), "index = 1\n");
+  EXPECT_EQ(fs::status(config).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
+
+// A tsw.cfg the IDE cannot take (one past its size, a pipe, a value out of
+// range) is named at the start, and each compile fails saying why where it
+// lists its errors. A file that cannot be read back is never written over,
+// not by an options dialog (a box says the change is not saved) nor at the
+// end; in a file that can, the dialog's change is written beside the
+// user's lines. Once the user mends it, the compile goes on.
+TEST_F(IdeCompilerConfig, AFileTheIdeCannotTakeIsNamedAndFailsEachCompile) {
+  namespace fs = std::filesystem;
+  const std::string config = home.CompilerConfigFile();
+  struct Case {
+    const char *name;
+    std::function<void()> make;
+    std::string atStart; // a part of the box the start shows
+    std::string listed;  // a part of the message window's row
+    bool readable;
+  };
+  const Case cases[] = {
+      {"a file past its size",
+       [&] {
+         WriteConfig("stack = 1\n");
+         fs::resize_file(config, plat::kLargestListFile + 1);
+       },
+       "Cannot read '" + config + "': the file is too large.", "cannot read " + config + ": the file is too large",
+       false},
+      {"a pipe",
+       [&] {
+         fs::remove(config);
+         ASSERT_EQ(::mkfifo(config.c_str(), 0644), 0);
+       },
+       "Cannot read '" + config + "': it is not a regular file.",
+       "cannot read " + config + ": it is not a regular file", false},
+      {"a value out of range", [&] { WriteConfig("stack = 1\nwarn = 99999\n"); }, "'warn' is out of range",
+       "the value of 'warn' in tsw.cfg is out of range", true},
+  };
+  const std::string program = sources.Write("checked.c", kCheckedProgram);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    notifier.boxes.clear();
+    c.make();
+    const fs::file_type made = fs::symlink_status(config).type();
+    const std::string text = made == fs::file_type::regular ? ConfigText() : std::string();
+    std::vector<std::string> rows;
+    std::string report, afterOk, mended;
+    Run({program}, [&](tswApp &app) {
+      ChooseIndexChecking(app, false);
+      EXPECT_EQ(fs::symlink_status(config).type(), made);
+      if (made == fs::file_type::regular)
+        afterOk = ConfigText();
+      EXPECT_TRUE(CompiledMap(app).empty());
+      rows = MessageRows(app);
+      report = CompileReport();
+      fs::remove(config);
+      WriteConfig("stack = 1\n");
+      // The message window took the user to the line in tsw.cfg; back in
+      // the program, they compile it again.
+      ASSERT_NE(app.MainClient()->OpenFile(program), nullptr);
+      mended = CompiledMap(app);
+    });
+    EXPECT_EQ(BoxesWith(c.atStart, ""), c.readable ? 1u : 2u) << ::testing::PrintToString(BoxTexts());
+    EXPECT_EQ(BoxesWith(c.atStart, "not saved"), c.readable ? 0u : 1u) << ::testing::PrintToString(BoxTexts());
+    if (made == fs::file_type::regular) {
+      EXPECT_EQ(afterOk, c.readable ? text + "index = 0\n" : text);
+    }
+    EXPECT_EQ(RowsWith(rows, "tsw.cfg", c.listed), 1u) << ::testing::PrintToString(rows);
+    EXPECT_TRUE(report.starts_with("The compile failed: 1 errors")) << report;
+    EXPECT_NE(mended.find(kStackCheck), std::string::npos) << "the mended file's stack check";
+    // The session's option, unless the file it was written to lost it.
+    EXPECT_EQ(mended.find(kIndexCheck) != std::string::npos, c.readable);
+    EXPECT_EQ(ConfigText(), "stack = 1\n") << "written at the end";
+  }
+}
 } // namespace
 } // namespace tsw

@@ -85,13 +85,28 @@ TEST(StartupModule, FallsBackInOrderAndBindsInputMethodHooks) {
     StartupModule loaded = LoadStartupModule(kVersion, program.path());
     plat::SetNotifier(nullptr);
 
+    // A box about a module that did not load goes on to name the file it
+    // tried and why it did not load.
     std::vector<std::string> boxes;
     for (const auto &box : notifier.boxes) {
-      boxes.push_back(box.text);
+      const size_t reason = box.text.find("\n\n");
+      boxes.push_back(box.text.substr(0, reason));
+      if (reason != std::string::npos) {
+        EXPECT_NE(box.text.find(".so: ", reason), std::string::npos) << c.name << ": " << box.text;
+      }
       EXPECT_EQ(box.title, "") << c.name;
       EXPECT_EQ(box.buttons, plat::Buttons::Ok) << c.name;
     }
     EXPECT_EQ(boxes, c.boxes) << c.name;
+    for (const auto &box : notifier.boxes) {
+      const bool aboutLoading = box.text.starts_with("Cannot find");
+      EXPECT_EQ(box.text.find("\n\n") != std::string::npos, aboutLoading) << c.name << ": " << box.text;
+    }
+    if (std::string(c.name) == "not a module") {
+      ASSERT_FALSE(notifier.boxes.empty());
+      EXPECT_NE(notifier.boxes[0].text.find("\n\n" + (program / "libtsw_broken.so") + ": "), std::string::npos)
+          << notifier.boxes[0].text;
+    }
     ASSERT_EQ(loaded.module != nullptr, c.title != nullptr) << c.name;
     if (c.title) {
       EXPECT_STREQ(GetResourceString(1102), c.title) << c.name;

@@ -31,6 +31,7 @@
 #include "debugger/debugengine.h"
 #include "gui/compile/driver_link.h"
 #include "gui/dialogs/discovery_dialog.h"
+#include "gui/document/watch_value.h"
 #include "gui/simulated_board_fixture.h"
 #include "gui/workspace_view.h"
 #include "link/udp_port.h"
@@ -311,6 +312,79 @@ TEST_F(SimulatedBoardSession, AProgramThatEndsIsResetAndItsEndReported) {
       EXPECT_TRUE(PollUntil(app, [&] { return notifier.boxes.size() > before + 1; }));
     });
   }
+}
+
+// With index checking on, a watch whose index lies past its array's bound
+// shows the run-time error in the watch pane, on the list and evaluated
+// once, and the program goes on as it stood: its registers, its stack and
+// its variables, the array the watch would have stored into among them.
+TEST_F(SimulatedBoardSession, AWatchIndexPastItsBoundShowsTheErrorAndLeavesTheProgramAsItWas) {
+  constexpr int32_t kStopLine = 10; // total = ...
+  StartBoard();
+  const std::string program = sources.Write("watched.c", "int a[5];\n"
+                                                         "int total;\n"
+                                                         "main()\n"
+                                                         "{\n"
+                                                         "  int i;\n"
+                                                         "  int k;\n"
+                                                         "  i = 7;\n"
+                                                         "  k = 40;\n"
+                                                         "  a[0] = 2;\n"
+                                                         "  a[1] = 3;\n"
+                                                         "  total = a[1] + i + k;\n"
+                                                         "  printf(\"total=%d a0=%d\\n\", total, a[0]);\n"
+                                                         "  for (;;) {\n"
+                                                         "  }\n"
+                                                         "}\n");
+  Run([&](tswApp &app) {
+    cEditFrame *frame = app.MainClient()->OpenFile(program);
+    ASSERT_NE(frame, nullptr);
+    auto *editor = dynamic_cast<cTextEdit *>(frame->View());
+    ASSERT_NE(editor, nullptr);
+    MainWindowCore &core = app.MainClient()->Core();
+    const CompilerOptionValues options = driver::CompilerOptions();
+    CompilerOptionValues checked = options;
+    checked.index = 1;
+    driver::SetCompilerOptions(checked);
+    Command(app, cmd::kCompile);
+    driver::SetCompilerOptions(options);
+    ASSERT_TRUE(core.Debugging()) << ::testing::PrintToString(BoxTexts());
+    ToggleBreakpoint(*editor, kStopLine);
+    Command(app, cmd::kRun);
+    ASSERT_TRUE(PollUntil(app, [&] { return core.State() == RunState::Stopped; }));
+    ASSERT_EQ(MarkedLine(), kStopLine);
+
+    const std::string outOfBounds = gui::FormatWatchLine("a[i]", "????", Text(825));
+    for (const char *watch : {"a[i]", "a[1]", "a[i - 7] = a[i] + 90"}) {
+      dialogText = watch;
+      Command(app, cmd::kAddWatch);
+    }
+    // One evaluated once, not kept on the list.
+    addWatch = false;
+    dialogText = "a[k]";
+    Command(app, cmd::kAddWatch);
+    dialogText.clear();
+    Command(app, cmd::kUpdateWatches);
+    const std::string watches = PaneText(app, DebugPane::Watch);
+    EXPECT_NE(watches.find(gui::FormatWatchLine("a[k]", "????", Text(825))), std::string::npos) << watches;
+    const std::string lastUpdate = watches.substr(watches.rfind("----------"));
+    EXPECT_NE(lastUpdate.find(outOfBounds), std::string::npos) << lastUpdate;
+    EXPECT_NE(lastUpdate.find(gui::FormatWatchLine("a[1]", "int", "3 (0x0003)")), std::string::npos)
+        << "a watch after the failed one still has its value\n"
+        << lastUpdate;
+    EXPECT_NE(lastUpdate.find(gui::FormatWatchLine("a[i - 7] = a[i] + 90", "????", Text(825))), std::string::npos)
+        << lastUpdate;
+    EXPECT_EQ(core.State(), RunState::Stopped);
+    EXPECT_EQ(MarkedLine(), kStopLine) << "the program stands where it stopped";
+
+    ToggleBreakpoint(*editor, kStopLine);
+    Command(app, cmd::kRun);
+    EXPECT_TRUE(PollUntil(app, [&] { return StdioText(app).find("total=") != std::string::npos; }));
+    EXPECT_NE(StdioText(app).find("total=50 a0=2"), std::string::npos) << StdioText(app);
+    Command(app, cmd::kStop);
+    EXPECT_TRUE(PollUntil(app, [&] { return core.State() == RunState::Stopped; }));
+  });
+  EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
 }
 
 // F5 on a long program: the editor shows the stop at main's first statement

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <string_view>
 
 #include "runner/intel_hex.h"
 #include "runner/process.h"
@@ -18,14 +19,28 @@ namespace fs = std::filesystem;
 
 constexpr std::chrono::milliseconds kCompileTimeLimit{60'000};
 
+// Warnings 660 and 661 as tswcc prints them: the compiler lost count of the
+// words its own code pushed, so the image is wrong whatever it computes.
+constexpr std::string_view kStackDepthWarnings[] = {
+    "stack depth after the expression differs from the expected depth",
+    "stack depth went negative",
+};
+
 // Run in the build's own folder: the compile reads no tsw.cfg of the folder
 // the test runs in.
 bool RunCompile(const std::vector<std::string> &argv, const std::string &folder, TswccBuild &build) {
   ProcessOutcome outcome = RunProcess(argv, kCompileTimeLimit, folder);
   build.log += outcome.output;
-  if (outcome.exitCode != 0)
+  if (outcome.exitCode != 0) {
     build.log += fmt::format("{} {}\n", argv[0], DescribeEnd(outcome));
-  return outcome.exitCode == 0;
+    return false;
+  }
+  for (std::string_view warning : kStackDepthWarnings)
+    if (outcome.output.find(warning) != std::string::npos) {
+      build.log += fmt::format("{} warned \"{}\": its code is wrong\n", argv[0], warning);
+      return false;
+    }
+  return true;
 }
 
 std::optional<std::string> ReadFile(const fs::path &path) {

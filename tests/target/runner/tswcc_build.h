@@ -46,7 +46,9 @@ struct TswccBuild {
 // default, the Z180. A `config` is written to the output directory, where
 // the compiles run: the compile reads the configuration of the library's
 // folder before that of its current directory, so a library folder with a
-// tsw.cfg of its own fails the build.
+// tsw.cfg of its own fails the build, and so does a compile that warns that
+// the stack depth after an expression is not the expected one (its code is
+// wrong).
 TswccBuild BuildWithTswcc(const TswccBuildRequest &request, const std::string &cpu = {});
 
 } // namespace tsw::target

@@ -1,5 +1,6 @@
 #include "compcore/cc_parse/expr/cofunction_calls.h"
 
+#include "compcore/cc_gen/code_state.h"
 #include "compcore/cc_gen/constant_convert.h"
 #include "compcore/cc_gen/emit_cache.h"
 #include "compcore/cc_gen/operand_moves.h"
@@ -14,6 +15,8 @@
 
 #include <fmt/format.h>
 
+#include <vector>
+
 namespace tsw {
 
 namespace {
@@ -21,6 +24,9 @@ namespace {
 struct CofunctionCallState {
   CoBufferLoader loader = nullptr;
   uint16_t indexedCalls = 0;
+  // The numbers of the indexes compiled whose calls are still to come.
+  std::vector<uint16_t> pending;
+  std::vector<std::vector<uint16_t>> savedPending;
 };
 CofunctionCallState &State() {
   static CofunctionCallState state;
@@ -40,8 +46,29 @@ void LoadCoBufferAddress() {
     State().loader();
 }
 
-uint16_t NextIndexedCallNumber() { return ++State().indexedCalls; }
-uint16_t CurrentIndexedCallNumber() { return State().indexedCalls; }
+uint16_t TakeIndexedCallNumber() {
+  std::vector<uint16_t> &pending = State().pending;
+  // A cofunction called without its index was reported (2018).
+  if (pending.empty())
+    return 0;
+  const uint16_t number = pending.back();
+  pending.pop_back();
+  return number;
+}
+
+void RegisterIndexedCallCodeState() {
+  State().pending.clear();
+  State().savedPending.clear();
+  RegisterCodeStateParticipant({CodeStateSide::kCode, [] { State().savedPending.push_back(State().pending); },
+                                [] {
+                                  if (!State().savedPending.empty())
+                                    State().pending = State().savedPending.back();
+                                },
+                                [] {
+                                  if (!State().savedPending.empty())
+                                    State().savedPending.pop_back();
+                                }});
+}
 
 // index-part = "[" expression "]"
 void CompileCofunctionIndex(const ValueRecord &callee) {
@@ -54,7 +81,8 @@ void CompileCofunctionIndex(const ValueRecord &callee) {
   if (callee.Instances() == 1)
     CompileError<kMsgSingleInstanceIndexed>();
   const JumpRecord over = EmitJumpToAddr24(ADDR24{}, kOpJump);
-  const uint16_t number = NextIndexedCallNumber();
+  const uint16_t number = ++State().indexedCalls;
+  State().pending.push_back(number);
   DefineLabelHere(fmt::format("$cofif_{:04x}_1", number), kFixLocal);
   ValueRecord index;
   CompileExpressionList(index);

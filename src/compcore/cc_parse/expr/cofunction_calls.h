@@ -22,10 +22,13 @@ void LoadCoBufferAddress();
 // An indexed cofunction call's index code is compiled before the call, as
 // its own piece: the call jumps to it at "$cofif_%04x_1" and it comes back
 // to "$cofif_%04x_2" with the index in L. The postfix level takes a new
-// number for each index it compiles (never reused); the call then reads
-// the newest.
-uint16_t NextIndexedCallNumber();
-uint16_t CurrentIndexedCallNumber();
+// number for each index it compiles (never reused) and leaves it pending;
+// the call, compiled after its arguments, takes the newest pending number,
+// its own also when an argument held an indexed call of its own.
+uint16_t TakeIndexedCallNumber();
+// Makes the pending numbers part of every save point: an index compiled in
+// code taken back (a constant reader's) leaves none pending.
+void RegisterIndexedCallCodeState();
 
 struct ValueRecord;
 // The index of a cofunction with instances, right after its name: with

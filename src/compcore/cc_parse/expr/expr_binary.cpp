@@ -174,9 +174,6 @@ bool LogicalOperatorAtCursor(int level) {
 void CompileDecidedLogical(ValueRecord &result, int level, AST *rightNode) {
   NormaliseTruth(result);
   const bool decides = ConstantEquals(result, level == kLevelOr ? 1 : 0);
-  // The save point cannot take back a push of an operand cached before it.
-  if (WalkEmitsCode())
-    FlushPrimaryRegister();
   const uint32_t point = PushCodeSavePoint();
   ValueRecord right;
   CompileNextLogicalLevel(right, level, rightNode);
@@ -261,8 +258,6 @@ bool NeedsConversionCode(const ConditionalType &merged) {
 // type only, its code taken back.
 void CompileConstantConditional(ValueRecord &result, AST *secondNode, AST *thirdNode) {
   const bool takeSecond = !ConstantEquals(result, 0);
-  if (WalkEmitsCode())
-    FlushPrimaryRegister();
   ValueRecord second;
   uint32_t point = PushCodeSavePoint();
   CompileConditional(second, secondNode);

@@ -357,7 +357,7 @@ void EmitCofunctionCallHead(const CofunctionCall &co) {
     EmitCodeByte(kOpLoadB);
     EmitCodeByte(0);
   } else {
-    const uint16_t number = CurrentIndexedCallNumber();
+    const uint16_t number = TakeIndexedCallNumber();
     const std::string index = fmt::format("$cofif_{:04x}_1", number);
     const ADDR24 patch = Addr24Add(Caches().currentCode->Current(), kOperandAfterOpcode);
     const ADDR24 target =

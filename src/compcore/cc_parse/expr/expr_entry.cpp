@@ -1,5 +1,6 @@
 #include "compcore/cc_parse/expr/expr_entry.h"
 
+#include "compcore/cc_er/cc_er.h"
 #include "compcore/cc_gen/code_output.h"
 #include "compcore/cc_gen/code_state.h"
 #include "compcore/cc_gen/conditional_jumps.h"
@@ -7,10 +8,10 @@
 #include "compcore/cc_gen/instructions.h"
 #include "compcore/cc_gen/operand_moves.h"
 #include "compcore/cc_gen/value_queries.h"
-#include "compcore/cc_er/cc_er.h"
 #include "compcore/cc_in/cc_in.h"
 #include "compcore/cc_parse/expr/cc_ast.h"
 #include "compcore/cc_parse/expr/cc_parse_box.h"
+#include "compcore/cc_parse/expr/cofunction_calls.h"
 #include "compcore/cc_parse/expr/expr_binary.h"
 #include "compcore/cc_parse/expr/expr_postfix.h"
 #include "compcore/cc_parse/expr/expr_strings.h"
@@ -336,6 +337,11 @@ int32_t CompileConstantExpressionLong() {
 }
 
 uint16_t CompileConstantExpression() { return uint16_t(CompileConstantExpressionLong()); }
+
+void InstallExpressionCodeState() {
+  RegisterWalkCodeState();
+  RegisterIndexedCallCodeState();
+}
 
 void ResetExpressionCompiler() {
   Walk() = {};

@@ -52,5 +52,8 @@ bool ReadConstantRecord(ValueRecord &value);
 bool &StatementExtraWord();
 
 void ResetExpressionCompiler();
+// What the expression compiler keeps beside the code generator takes part in
+// every save point (after each reset of the statement snapshot).
+void InstallExpressionCodeState();
 
 } // namespace tsw

@@ -1,5 +1,6 @@
 #include "compcore/cc_parse/expr/expr_postfix.h"
 
+#include "compcore/cc_er/cc_er.h"
 #include "compcore/cc_gen/constant_convert.h"
 #include "compcore/cc_gen/far_jumps.h"
 #include "compcore/cc_gen/codegen_hooks.h"
@@ -76,7 +77,9 @@ bool KnownBound(const ValueRecord &value, uint16_t &bound) {
 }
 
 // The run-time bound check: the index in HL, taken unsigned, must lie below
-// the bound, else the library's out-of-bounds handler runs.
+// the bound, else the library's out-of-bounds handler runs. In a watch the
+// handler gives the watch up with the error and leaves the program as it
+// stands; in the program it ends the program.
 void EmitIndexCheck(ValueRecord &index, uint16_t bound) {
   if (index.type != BasicType::kInt && index.type != BasicType::kUnsigned) {
     LoadOperandToValueRegister(index);
@@ -91,7 +94,7 @@ void EmitIndexCheck(ValueRecord &index, uint16_t bound) {
   LoadConstantIntoPair(Reg::HL, int16_t(-int32_t(bound)));
   EmitFixed(Fixed::kAddHlDe);
   EmitFixed(Fixed::kExDeHl);
-  EmitConditionalCallNamed("abound.e", Condition::kC);
+  EmitConditionalCallNamed(WatchCompileFlag() ? "abound.w" : "abound.e", Condition::kC);
 }
 
 // What a member access leaves: the member's own type, levels and
@@ -287,7 +290,10 @@ void CompileSubscript(ValueRecord &value, AST *indexNode) {
   uint16_t bound = 0;
   const bool bounded = KnownBound(value, bound);
   // The base may be in the registers the index needs: it is pushed then.
-  CachePrimaryRegister(value, value.IsLvalue());
+  // An array's address is its value and is pushed as it is; a pointer
+  // whose own address is held (an element or member read from memory) is
+  // read first, so that the index is added to the pointer.
+  CachePrimaryRegister(value, value.IsLvalue() && value.Level() == kLevelArray);
   CompileExpressionList(index, true, indexNode);
   if (bounded) {
     value.addressSafe = 1;

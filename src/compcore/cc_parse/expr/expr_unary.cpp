@@ -184,7 +184,11 @@ void CompileSizeofOperand(ValueRecord &operand, void (*compile)(ValueRecord &, A
 }
 
 void CompileSizeof(ValueRecord &value, AST *node) {
+  // The operand is a list of its own: what it needed and whether an
+  // assignment followed in it tell nothing of the expression around it (a
+  // switch selector sizeof(a[v = 3]) is still loaded).
   const bool outerNeedsCode = Walk().needsCode;
+  const bool outerAssignmentFollowed = Walk().assignmentFollowed;
   ValueRecord operand;
   uint16_t bytes = 0;
   if (SkipToOperand() == '(') {
@@ -205,6 +209,7 @@ void CompileSizeof(ValueRecord &value, AST *node) {
     bytes = ValueByteSize(operand);
   }
   Walk().needsCode = outerNeedsCode;
+  Walk().assignmentFollowed = outerAssignmentFollowed;
   value = SizeConstant(bytes);
 }
 

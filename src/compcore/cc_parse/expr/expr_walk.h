@@ -74,6 +74,11 @@ public:
   ExpressionNestingScope &operator=(const ExpressionNestingScope &) = delete;
 };
 
+// Makes the comparison's end part of every save point: code taken back
+// takes back the comparison it ended with, and a jump placed where that
+// code stood must not take back a 0/1 tail that is no longer there.
+void RegisterWalkCodeState();
+
 // The walk emits run-time code (no constant reader is reading).
 inline bool WalkEmitsCode() { return !Walk().constantOnly; }
 // A constant reader's walk emits nothing: false then, and an operation

@@ -17,10 +17,15 @@
 #include "compcore/cc_parse/stmt/stmt_return.h"
 #include "compcore/cc_parse/stmt/stmt_state.h"
 #include "compcore/cc_parse/stmt/stmt_switch.h"
+#include "compcore/cc_parse/stmt/text_skip.h"
+#include "compcore/cc_stab/cc_stab.h"
 #include "foundation/msgnumbers.h"
 #include "foundation/xerr.h"
 
+#include <algorithm>
 #include <array>
+#include <string>
+#include <string_view>
 
 namespace tsw {
 namespace {
@@ -68,6 +73,36 @@ public:
 uint16_t ExpressionStatement() {
   CompileExpressionForEffect(false);
   ExpectStatementSemicolon();
+  return kStatementPlain;
+}
+
+// The words that begin a declaration and never an expression.
+constexpr std::string_view kDeclarationWords[] = {"auto",    "char",  "const",    "double", "extern", "float",
+                                                  "int",     "long",  "register", "short",  "static", "struct",
+                                                  "typedef", "union", "unsigned", "void"};
+
+// A declaration's type or class word, or a typedef's name, at the cursor.
+bool AtDeclaration() {
+  const size_t start = Cursor().Index();
+  std::string word;
+  ReadIdentifier(word);
+  Cursor().MoveTo(start);
+  if (word.empty())
+    return false;
+  if (std::ranges::find(kDeclarationWords, word) != std::end(kDeclarationWords))
+    return true;
+  const SymbolRecord *symbol = LookupSymbol(word, false, SymbolTableId::kLocal);
+  if (!symbol)
+    symbol = LookupSymbol(word, false, SymbolTableId::kGlobal);
+  return symbol && (symbol->kind == kClassTypedefTop || symbol->kind == kClassTypedefLocal);
+}
+
+// The dialect declares locals only at the start of a function's body, not
+// among its statements nor at the start of an inner block: the declaration
+// is said so and passed over to its ';', leaving the uses of its names.
+uint16_t DeclarationAmongStatements() {
+  CompileError<kMsgDeclarationAmongStatements>();
+  PassOverBracketedText(';');
   return kStatementPlain;
 }
 
@@ -146,7 +181,7 @@ uint16_t CompileStatementBody() {
     if (!done) {
       if (!marked)
         MarkStatementAtInput(0);
-      result = ExpressionStatement();
+      result = AtDeclaration() ? DeclarationAmongStatements() : ExpressionStatement();
     }
   }
   CheckCodeSpace();

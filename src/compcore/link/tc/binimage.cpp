@@ -6,6 +6,7 @@
 #include "compcore/link/linkhost.h"
 #include "compcore/link/linkmsgs.h"
 #include "foundation/xerr.h"
+#include "platform/writefile.h"
 
 namespace tsw {
 
@@ -13,12 +14,16 @@ namespace {
 constexpr char kModule[] = "compcore\\tc";
 std::FILE *imageFile = nullptr;
 std::string imagePath;
+// Every write to the open image went whole.
+bool imageWritten = true;
 } // namespace
 
 bool CreateBinImageFile(const char *programPath) {
   imagePath = Host().MakeFilePath(programPath, ".bin");
   CloseBinImageFile();
-  imageFile = OpenOutputFile(imagePath, "w+b", kModule, __LINE__).release();
+  RefuseUnwritableOutput(imagePath, kModule, __LINE__);
+  imageFile = plat::OpenFileForWriting(imagePath, "w+b").file.release();
+  imageWritten = true;
   if (!imageFile) {
     Host().CompileError(LinkCompileError::Of<kMsgCannotOpen>(imagePath));
     return false;
@@ -31,14 +36,16 @@ bool CreateBinImageFile(const char *programPath) {
 void WriteBinImageAt(uint32_t count, uint32_t offset, const uint8_t *data) {
   if (!imageFile)
     return;
-  std::fseek(imageFile, long(offset), SEEK_SET);
-  std::fwrite(data, 1, count, imageFile);
+  imageWritten = std::fseek(imageFile, long(offset), SEEK_SET) == 0 &&
+                 std::fwrite(data, 1, count, imageFile) == count && imageWritten;
 }
 
-void CloseBinImageFile() {
+bool CloseBinImageFile() {
+  bool written = true;
   if (imageFile)
-    std::fclose(imageFile);
+    written = std::fclose(imageFile) == 0 && imageWritten;
   imageFile = nullptr;
+  return written;
 }
 
 bool BinImageFileOpen() { return imageFile != nullptr; }

@@ -246,6 +246,7 @@ class StatementDepthTest : public ExprCodeTest {};
 
 TEST_F(StatementDepthTest, TheStackDepthAfterEachExpressionIsCheckedAndMended) {
   using enum BasicType;
+  reported.stackDepth.Expect();
   struct Case {
     const char *what;
     std::function<void()> beforeEachStatement;

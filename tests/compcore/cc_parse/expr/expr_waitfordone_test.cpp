@@ -203,6 +203,27 @@ TEST_F(WaitfordoneCompile, EveryFormDecodesOnBothProcessors) {
   }
 }
 
+// An indexed call's index code is reached through a label pair of its own
+// number; an indexed call among its arguments, also one compiled twice in
+// a sizeof with a side effect, takes numbers of its own and leaves the
+// outer call its pair.
+TEST_F(WaitfordoneCompile, AnIndexedCallAmongAnotherOnesArgumentsKeepsEachItsOwnIndex) {
+  struct Case {
+    const char *item;
+    std::vector<std::string> messages;
+  };
+  const Case cases[] = {
+      {"v = k[n](k[1](2));", {}},
+      {"v = k[n](sizeof(k[1](2)));", {"821"}},
+      {"v = k[n](sizeof(n + 1)); x = k[2](n);", {}},
+  };
+  for (const Case &c : cases) {
+    CompileCofunction("cofunc int k[3](int i) { return i; }\nint x;\nint n;\n",
+                      std::string("int v; waitfordone { ") + c.item + " };");
+    EXPECT_EQ(MessageNumbers(), c.messages) << c.item << ": " << ::testing::PrintToString(Records());
+  }
+}
+
 TEST_F(WaitfordoneCompile, MistakesAreReportedByNumber) {
   struct Case {
     const char *what;
