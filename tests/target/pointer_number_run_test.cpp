@@ -135,16 +135,8 @@ TEST(PointerNumberRunTest, SdccGivesTheStatedValuesWithCasts) {
 }
 
 TEST(PointerNumberRunTest, BothProcessorsGiveTheStatedValues) {
-  for (RuntimeChecks checks : {RuntimeChecks::kOn, RuntimeChecks::kOff}) {
-    TempDir dir;
-    const std::string source = dir.Write("prog.c", kProgram);
-    TswccBuildRequest request = testing::OurBuildRequest(checks);
-    request.outputDir = dir.path();
-    for (const std::string &problem : CheckProgramWithTswcc(source, request))
-      ADD_FAILURE() << ChecksName(checks) << " (Z180): " << problem;
-    for (const std::string &problem : testing::CorvidRunProblems(source, false, checks))
-      ADD_FAILURE() << ChecksName(checks) << " (Corvid): " << problem;
-  }
+  for (const std::string &problem : testing::ProblemsOnBothProcessors(kProgram))
+    ADD_FAILURE() << problem;
 }
 
 } // namespace
