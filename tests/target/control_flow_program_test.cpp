@@ -44,6 +44,14 @@ const MarkedProgram kPrograms[] = {
      "  for (i = 0; i < 5; i++) { for (j = 0; ; j++) { if (j == i) break; n++; } if (i == 3) continue; n += 100; }\n"
      "  MARK(0) = n;\n",
      {410}},
+    // Without debug code a for's test is compiled twice, in front of the
+    // body and behind it: a literal it names is still one object, the same
+    // at every test.
+    {"a loop's test names one literal",
+     "#nodebug\n",
+     "  char *p;\n  char *seen;\n  int i;\n  seen = 0;\n"
+     "  for (i = 0; (p = \"loop\") != seen; i++)\n    seen = p;\n  MARK(0) = i;\n",
+     {1}},
 };
 
 TEST(ControlFlowProgramTest, LoopsSwitchesAndGotosLeaveWhatCComputes) {

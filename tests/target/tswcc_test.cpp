@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "kernel_program_compile.h"
 #include "runner/process.h"
 #include "support/tempdir.h"
 
@@ -177,32 +180,145 @@ TEST_F(TswccTest, AFailedCompileLeavesNoOutputsOfAnEarlierOne) {
   EXPECT_FALSE(std::filesystem::exists(dir / "my.proj/prog.rom"));
 }
 
+// The messages of a compile's output from line `first` of prog.c on, up to
+// the line before `end`, as "WARNING: ..." or "ERROR: ...", in their order.
+std::vector<std::string> MessagesOfLines(const std::string &output, int first, int end) {
+  static const std::regex kPlace(R"(prog\.c:(\d+):\d+: prog\.c: (.*))");
+  std::vector<std::string> messages;
+  for (const std::string &line : Lines(output)) {
+    std::smatch match;
+    if (!std::regex_search(line, match, kPlace))
+      continue;
+    const int at = std::stoi(match[1]);
+    if (at >= first && at < end)
+      messages.push_back(match[2]);
+  }
+  return messages;
+}
+
 // A statement whose code runs into the end of its origin is compiled once
 // more where the origin that follows it resumes: what its first attempt
-// reported goes with that attempt, and each warning is listed once. The
-// loop's head is longer than the origin's reserve, and the statements ahead
-// of it move it across the origin's end one statement at a time.
+// reported goes with that attempt, and each diagnostic is listed and
+// counted once, whatever the statement holds: a literal, an argument, a
+// compound assignment, operands compiled for their type alone, a sizeof
+// operand kept for its side effects, nested statements; a literal pool
+// that its first attempt found full is found full again, and one that the
+// statement's literal fits once is not. Each statement's code is longer
+// than the origin's reserve, and the statements ahead of it move it across
+// the origin's end one statement at a time.
 TEST_F(TswccTest, AStatementCompiledAgainInTheFollowingOriginReportsOnce) {
   const std::string library = TSW_Z180_LIBRARY;
   const std::string kernel = dir / "SIMBIOS.C";
   std::filesystem::copy_file(library + "/SIMBIOS.C", kernel);
-  for (int statements = 40; statements <= 80; ++statements) {
-    std::string program = "#nodebug\nint a;\nint *pp;\nvoid f(void);\nvoid main(void) { f(); }\n"
-                          "#rcodorg small 0 0xA000 0x200 apply\n#rcodorg more 0 0xB000 0x1000 follows small\n"
-                          "void f(void) {\n";
-    for (int i = 0; i < statements; ++i)
-      program += "  a = " + std::to_string(i) + ";\n";
-    program += "  while ((a = pp) + a * a * a * a * a * a * a * a * a * a * a * a * a * a) {\n"
-               "    a = 1;\n  }\n}\n";
-    const ProcessOutcome outcome =
-        Run({"-cpu", "corvid", "-lib", library + "/LIB.DIR", "-bios", kernel, dir.Write("prog.c", program)});
-    ASSERT_EQ(outcome.exitCode, 0) << statements << " statements:\n" << outcome.output;
-    const std::string warning = "prog.c:" + std::to_string(9 + statements) + ":17: ";
-    size_t count = 0;
-    for (size_t at = outcome.output.find(warning); at != std::string::npos; at = outcome.output.find(warning, at + 1))
-      ++count;
-    EXPECT_EQ(count, 1u) << statements << " statements:\n" << outcome.output;
+  const std::string product = "a * a * a * a * a * a * a * a * a * a * a * a * a * a";
+  const std::string levels = "WARNING: pointer levels differ: 'int' and 'int *'";
+  struct Case {
+    const char *name;
+    std::string statement; // with its own line ends
+    std::vector<std::string> messages;
+    const char *config = "";
+  };
+  const Case cases[] = {
+      {"an assignment in a loop's head", "  while ((a = pp) + " + product + ") {\n    a = 1;\n  }\n", {levels}},
+      {"a literal in a loop's head",
+       "  while ((s = \"a literal longer than the pool\") + (a = pp) + " + product + ") {\n    a = 1;\n  }\n",
+       {levels}},
+      {"an argument",
+       "  a = g(pp) + " + product + ";\n",
+       {"WARNING: argument pointer type differs from the prototype"}},
+      {"a compound assignment", "  a += pp + " + product + ";\n", {levels}},
+      {"a conditional", "  a = b ? (a = pp) : " + product + ";\n", {levels}},
+      {"the operand a constant condition leaves", "  a = 0 ? (a = pp) : " + product + ";\n", {levels}},
+      {"the operand a constant decides", "  a = (0 && (a = pp)) + " + product + ";\n", {levels}},
+      {"a sizeof operand kept, an error after",
+       "  a = sizeof(a = pp) + " + product + ";\n  a = q;\n",
+       {"WARNING: operand of sizeof has side effects: its code is kept", levels, "ERROR: undefined symbol 'q'"}},
+      {"statements in a switch", "  switch ((a = pp) + " + product + ") {\n  case 1:\n    b = 1;\n  }\n", {levels}},
+      {"statements in an if",
+       "  if ((a = pp) + " + product + ")\n    a = 1;\n  else\n    a = l = pp;\n",
+       {levels, "WARNING: value shortened to a narrower type",
+        "WARNING: pointer and non-pointer mixed: 'long' and 'int *'"}},
+      {"a literal the pool cannot hold",
+       "  a = \"a literal longer than the pool\"[b] + " + product + ";\n",
+       {"ERROR: string literal pool full"},
+       "lit = 20\n"},
+      {"a literal the pool holds once", "  a = \"a literal that fits once\"[b] + " + product + ";\n", {}, "lit = 40\n"},
+  };
+  const std::string head = "#nodebug\nint a, b;\nint *pp;\nchar *s;\nlong l;\nint g(int x) { return x; }\n"
+                           "void f(void);\nvoid main(void) { f(); }\n"
+                           "#rcodorg small 0 0xA000 0x200 apply\n#rcodorg more 0 0xB000 0x1000 follows small\n"
+                           "void f(void) {\n";
+  const int headLines = int(std::count(head.begin(), head.end(), '\n'));
+  static const std::regex kCounts(R"(: (\d+) errors, (\d+) warnings\n)");
+  for (const Case &c : cases) {
+    dir.Write("tsw.cfg", c.config);
+    std::vector<std::string> expected = c.messages;
+    std::sort(expected.begin(), expected.end());
+    const bool fails =
+        std::any_of(expected.begin(), expected.end(), [](const std::string &m) { return m.starts_with("ERROR"); });
+    const int statementLines = int(std::count(c.statement.begin(), c.statement.end(), '\n'));
+    for (int statements = 40; statements <= 80; ++statements) {
+      std::string program = head;
+      for (int i = 0; i < statements; ++i)
+        program += "  a = " + std::to_string(i) + ";\n";
+      program += c.statement + "}\n";
+      const ProcessOutcome outcome = Run(
+          {"-counts", "-cpu", "corvid", "-lib", library + "/LIB.DIR", "-bios", kernel, dir.Write("prog.c", program)});
+      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(statements) + " statements:\n" + outcome.output);
+      const int first = headLines + statements + 1;
+      std::vector<std::string> messages = MessagesOfLines(outcome.output, first, first + statementLines);
+      std::sort(messages.begin(), messages.end());
+      EXPECT_EQ(messages, expected);
+      EXPECT_EQ(outcome.exitCode, fails ? 1 : 0);
+      // Every diagnostic found is listed: none was counted twice.
+      std::smatch counts;
+      ASSERT_TRUE(std::regex_search(outcome.output, counts, kCounts));
+      EXPECT_EQ(std::stoul(counts[1]), LinesWith(outcome.output, ": ERROR: ").size());
+      EXPECT_EQ(std::stoul(counts[2]), LinesWith(outcome.output, ": WARNING: ").size());
+    }
   }
+}
+
+// A sizeof operand with side effects is compiled a second time for its
+// code: what that compile reports the first has listed. It is neither
+// listed nor counted again, and the compile goes on as after any warning
+// or error: the library's modules are taken, and the faults after it are
+// found.
+TEST_F(TswccTest, ASizeofOperandCompiledAgainReportsOnceAndTheCompileGoesOn) {
+  const std::string library = TSW_Z180_LIBRARY;
+  const std::string kernel = dir / "SIMBIOS.C";
+  std::filesystem::copy_file(library + "/SIMBIOS.C", kernel);
+  const std::string kept = "WARNING: operand of sizeof has side effects: its code is kept";
+  struct Case {
+    const char *name;
+    const char *program;
+    std::vector<std::string> messages; // in the list's order
+  };
+  const Case cases[] = {
+      {"a warning in the operand",
+       "int a;\nint *pp;\nmain()\n{\n  a = sizeof(a = pp);\n}\n",
+       {kept, "WARNING: pointer levels differ: 'int' and 'int *'"}},
+      {"an error in the operand, others after",
+       "int a;\nint *pp;\nmain()\n{\n  a = sizeof(a = a * pp);\n  a = q;\n}\nint h() { return r; }\n",
+       {kept, "ERROR: invalid type for the '*' operator", "WARNING: pointer in arithmetic",
+        "ERROR: undefined symbol 'q'", "ERROR: undefined symbol 'r'"}},
+  };
+  static const std::regex kCounts(R"(: (\d+) errors, (\d+) warnings\n)");
+  for (const Case &c : cases)
+    for (const std::string cpu : {"z180", "corvid"}) {
+      const ProcessOutcome outcome =
+          Run({"-counts", "-cpu", cpu, "-lib", library + "/LIB.DIR", "-bios", kernel, dir.Write("prog.c", c.program)});
+      SCOPED_TRACE(std::string(c.name) + " " + cpu + ":\n" + outcome.output);
+      const std::vector<std::string> messages = MessagesOfLines(outcome.output, 1, INT_MAX);
+      EXPECT_EQ(messages, c.messages);
+      const size_t errors = size_t(
+          std::count_if(messages.begin(), messages.end(), [](const std::string &m) { return m.starts_with("ERROR"); }));
+      EXPECT_EQ(outcome.exitCode, errors ? 1 : 0);
+      std::smatch counts;
+      ASSERT_TRUE(std::regex_search(outcome.output, counts, kCounts));
+      EXPECT_EQ(std::stoul(counts[1]), errors);
+      EXPECT_EQ(std::stoul(counts[2]), messages.size() - errors);
+    }
 }
 
 // An output an earlier compile left marked read-only is not written over,

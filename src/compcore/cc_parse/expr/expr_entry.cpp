@@ -341,6 +341,7 @@ uint16_t CompileConstantExpression() { return uint16_t(CompileConstantExpression
 void InstallExpressionCodeState() {
   RegisterWalkCodeState();
   RegisterIndexedCallCodeState();
+  RegisterStringPoolCodeState();
 }
 
 void ResetExpressionCompiler() {

@@ -1,5 +1,6 @@
 #include "compcore/cc_parse/expr/expr_strings.h"
 
+#include "compcore/cc_gen/code_state.h"
 #include "compcore/cc_gen/function_tail.h"
 #include "compcore/cc_gen/output_target.h"
 #include "compcore/cc_gen/value_queries.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace tsw {
 
@@ -24,6 +26,10 @@ constexpr uint32_t kDefaultPoolBytes = 15000;
 
 struct StringState {
   LiteralPoolLimits pool;
+  // Whether the pool-full report stood at each statement save point.
+  std::vector<bool> fullReportedAtSavePoints;
+  // The literals of a first compile not yet named again by the second.
+  std::optional<PooledLiterals> reused;
   std::vector<char> scratch = std::vector<char>(kScratchBytes);
   // The scratch buffer shrinks after a long literal; the text callers read
   // after it must not go with it.
@@ -52,13 +58,24 @@ bool AtTextEnd(char delimiter) {
 }
 
 // The first offset at which the whole literal, terminator included, lies in
-// the used part of the pool.
-bool FindPooled(const StringPool &pool, std::string_view literal, uint16_t &offset) {
-  const auto used = pool.bytes.begin() + std::min<size_t>(pool.count, pool.bytes.size());
-  const auto found = std::search(pool.bytes.begin(), used, literal.begin(), literal.end());
-  if (found == used)
+// the used part of the pool within `within`.
+bool FindPooled(const StringPool &pool, std::string_view literal, PooledLiterals within, uint16_t &offset) {
+  const size_t used = std::min<size_t>(pool.count, pool.bytes.size());
+  const auto from = pool.bytes.begin() + std::min<size_t>(within.from, used);
+  const auto to = pool.bytes.begin() + std::min<size_t>(within.to, used);
+  const auto found = std::search(from, to, literal.begin(), literal.end());
+  if (found == to)
     return false;
   offset = uint16_t(found - pool.bytes.begin());
+  return true;
+}
+
+// The next of the literals a first compile pooled, when it is this one.
+bool TakeReusedLiteral(const StringPool &pool, std::string_view literal, uint16_t &offset) {
+  std::optional<PooledLiterals> &reused = State().reused;
+  if (!reused || !FindPooled(pool, literal, *reused, offset))
+    return false;
+  reused->from = uint16_t(offset + literal.size());
   return true;
 }
 
@@ -66,7 +83,9 @@ uint16_t AddToPool(std::string_view literal) {
   LiteralPoolLimits &limits = State().pool;
   StringPool &pool = FunctionStringPool();
   uint16_t offset = pool.count;
-  if (limits.merging && FindPooled(pool, literal, offset))
+  if (TakeReusedLiteral(pool, literal, offset))
+    return offset;
+  if (limits.merging && FindPooled(pool, literal, {0, pool.count}, offset))
     return offset;
   pool.bytes.resize(pool.count);
   for (const char c : literal) {
@@ -93,6 +112,28 @@ void ResetStringPool(uint32_t capacity) {
   State().pool.fullReported = false;
   FunctionStringPool() = {};
 }
+
+void RegisterStringPoolCodeState() {
+  State().fullReportedAtSavePoints.clear();
+  RegisterCodeStateParticipant({CodeStateSide::kStatement,
+                                [] { State().fullReportedAtSavePoints.push_back(State().pool.fullReported); },
+                                [] {
+                                  if (!State().fullReportedAtSavePoints.empty())
+                                    State().pool.fullReported = State().fullReportedAtSavePoints.back();
+                                },
+                                [] {
+                                  if (!State().fullReportedAtSavePoints.empty())
+                                    State().fullReportedAtSavePoints.pop_back();
+                                }});
+}
+
+uint16_t StringPoolFill() { return FunctionStringPool().count; }
+
+PooledLiteralsReused::PooledLiteralsReused(PooledLiterals literals) : saved_(State().reused) {
+  State().reused = literals;
+}
+
+PooledLiteralsReused::~PooledLiteralsReused() { State().reused = saved_; }
 
 char *ReadDelimitedText(char *buffer, uint16_t size, char delimiter) {
   LiteralMode literal;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 // String literals and the delimited texts the directives take. The text of
@@ -22,6 +23,34 @@ struct LiteralPoolLimits {
 LiteralPoolLimits &LiteralPool();
 // Empties the pool for a compile, `capacity` bytes large.
 void ResetStringPool(uint32_t capacity);
+// Makes the pool's state a participant of the statement snapshot: a
+// statement compiled again in the following origin reports a full pool
+// again, as the report of its first attempt went with that attempt. Once
+// per reset of the code-state module.
+void RegisterStringPoolCodeState();
+
+// The bytes of the function's pool from `from` up to `to`: the literals a
+// piece of text pooled when it was compiled.
+struct PooledLiterals {
+  uint16_t from = 0;
+  uint16_t to = 0;
+};
+// How far the function's pool is filled.
+uint16_t StringPoolFill();
+// While it lives, the text compiled a second time (a loop's test, in front
+// of the body and again behind it) names the literals its first compile
+// pooled, in their order: one literal of the source has one address, and
+// takes its room in the pool once.
+class PooledLiteralsReused {
+public:
+  explicit PooledLiteralsReused(PooledLiterals literals);
+  ~PooledLiteralsReused();
+  PooledLiteralsReused(const PooledLiteralsReused &) = delete;
+  PooledLiteralsReused &operator=(const PooledLiteralsReused &) = delete;
+
+private:
+  std::optional<PooledLiterals> saved_;
+};
 // Back to program start: no literal read, the pool of the default size.
 void ResetStringLiterals();
 

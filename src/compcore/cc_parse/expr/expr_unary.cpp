@@ -144,8 +144,10 @@ uint16_t ValueByteSize(const ValueRecord &value) {
 
 // The operand of sizeof lends only its type: its code is taken back unless
 // it has side effects, which the program may rely on: then it is compiled
-// once more from its start, its code kept and its diagnostics not listed a
-// second time.
+// once more from its start, its code kept. What the second compile reports
+// the first has listed: it goes again, uncounted, and the compile goes on
+// (an error's record dropped would end it, and stop the library's modules
+// being taken).
 void CompileSizeofOperand(ValueRecord &operand, void (*compile)(ValueRecord &, AST *), AST *node) {
   const InputState input = MarkInput();
   const uint32_t point = PushCodeSavePoint();
@@ -172,12 +174,10 @@ void CompileSizeofOperand(ValueRecord &operand, void (*compile)(ValueRecord &, A
     return;
   CompileWarningSerious<kMsgSizeofSideEffects>();
   RestoreInput(input);
-  ++ErrorSuppression();
-  struct Unsuppress {
-    ~Unsuppress() { --ErrorSuppression(); }
-  } unsuppress;
+  const ErrorListMark listed = MarkErrorList();
   operand = {};
   compile(operand, node);
+  RollBackErrorList(listed);
   // A structure a call left on the stack is no value of the answer.
   if (operand.storage == ValueStorage::kStackStruct && !operand.HasLevel())
     EmitStackAdjustAndTrack(int16_t(ValueStorageSize(operand)));

@@ -12,6 +12,7 @@
 #include "compcore/cc_in/cc_in.h"
 #include "compcore/cc_in/cc_lines.h"
 #include "compcore/cc_parse/expr/expr_entry.h"
+#include "compcore/cc_parse/expr/expr_strings.h"
 #include "compcore/cc_parse/grammar_entries.h"
 #include "compcore/cc_parse/stmt/stmt_input.h"
 #include "compcore/cc_parse/stmt/stmt_marks.h"
@@ -224,14 +225,16 @@ private:
 };
 
 // The condition compiled from its copy: once in front of the body, where
-// it reports what it has to, and again behind it, quietly.
+// it reports what it has to, and again behind it, quietly, naming the
+// literals the first compile pooled.
 JumpRecord CompileCondition(const ClauseCopy &condition, ADDR24 target, bool jumpIfTrue) {
   ClauseInput input(condition, ';');
   return CompileConditionJump(target, jumpIfTrue, ";");
 }
 
-JumpRecord CompileConditionAgain(const ClauseCopy &condition, ADDR24 target) {
+JumpRecord CompileConditionAgain(const ClauseCopy &condition, ADDR24 target, PooledLiterals literals) {
   SwitchScope quiet(Diagnostics().enabled, false);
+  PooledLiteralsReused sameLiterals(literals);
   return CompileCondition(condition, target, true);
 }
 
@@ -244,9 +247,12 @@ uint16_t CompileForInverted() {
   CompileForInitializer();
   std::optional<ClauseCopy> condition;
   JumpRecord entryTest;
+  PooledLiterals conditionLiterals;
   if (!SkipBlanksAndMatchChar(';')) {
     condition = ReadClause(';');
+    conditionLiterals.from = StringPoolFill();
     entryTest = CompileCondition(*condition, ADDR24{}, false);
+    conditionLiterals.to = StringPoolFill();
     ExpectStatementChar(';');
   }
   const ADDR24 bodyStart = Here();
@@ -269,7 +275,7 @@ uint16_t CompileForInverted() {
   }
   if (condition) {
     HlReloadTest reloadTest;
-    CompileConditionAgain(*condition, bodyStart);
+    CompileConditionAgain(*condition, bodyStart, conditionLiterals);
   } else {
     EmitJumpToAddr24(bodyStart, kOpJump);
   }
