@@ -75,6 +75,9 @@ public:
   // ".exit", "..exit2", "..bp_init", ".watch".
   virtual uint16_t StartupLabel(const char *name) = 0;
   virtual uint16_t CodeStart() = 0;
+  // Whether the board runs code of the last compile at `address`: the
+  // program's root or extended code, or the kernel's below the code start.
+  virtual bool IsCompiledCode(ADDR24 address) = 0;
   virtual uint16_t StackTop() = 0;
   virtual TargetCpu Cpu() = 0;
   virtual std::optional<uint16_t> FindRuntimeRoutine(const char *name) = 0;
@@ -162,6 +165,8 @@ public:
   virtual void SetRunState(MainRunState state) = 0;
   virtual void ShowPriority(int value) = 0;
   virtual void ShowMessageBox(const std::string &text) = 0;
+  // A note on the stop, where the status bar says what the program does.
+  virtual void ShowStopNote(const std::string &text) = 0;
 
   // Panes: null when closed. ShowAssemblyPane opens it.
   virtual DebugListingPane *AssemblyPane() = 0;

@@ -3,6 +3,7 @@
 #include "debugger/registerframe.h"
 #include "debugger/stepper.h"
 #include "foundation/memorymap.h"
+#include "foundation/msgcatalog.h"
 #include "foundation/restext.h"
 #include "foundation/xerr.h"
 #include "platform/format.h"
@@ -67,6 +68,22 @@ std::optional<ADDR24> FunctionStartOf(ADDR24 address) {
     if (!Addr24Less(address, starts[i]) && Addr24Less(address, starts[i + 1]))
       return starts[i];
   return starts.back();
+}
+
+// The statement whose code holds `address`: the walk back ends at the start
+// of the function that holds it. The code before a file's first statement
+// is recorded at line 0, which names no line.
+std::optional<SourceLocation> StatementHolding(ADDR24 address) {
+  std::optional<ADDR24> start = FunctionStartOf(address);
+  if (!start)
+    return std::nullopt;
+  for (ADDR24 at = address; !Addr24Less(at, *start); at = Addr24Add(at, -1)) {
+    if (std::optional<SourceLocation> where = Products().FindSourceForAddress(at); where && where->line != 0)
+      return where;
+    if (Addr24Equal(at, *start))
+      break;
+  }
+  return std::nullopt;
 }
 
 void ReportRunTimeError() {
@@ -153,19 +170,31 @@ std::string RunTimeErrorText(uint16_t hl, uint16_t hlAlternate) {
   uint8_t segment = hlAlternate >= kXmemWindowForFaults ? uint8_t(hl >> 8) : 0;
   ADDR24 fault = MakeAddr24(segment, hlAlternate);
 
-  // The walk back ends at the start of the function that holds the fault.
-  // The code before a file's first statement is recorded at line 0, which
-  // names no line.
-  if (std::optional<ADDR24> start = FunctionStartOf(fault)) {
-    for (ADDR24 at = fault; !Addr24Less(at, *start); at = Addr24Add(at, -1)) {
-      if (std::optional<SourceLocation> where = Products().FindSourceForAddress(at); where && where->line != 0)
-        return plat::FormatText(GetResourceString(kMsgRunTimeErrorAt), text, plat::FileName(where->file), where->line);
-      if (Addr24Equal(at, *start))
-        break;
-    }
-  }
+  if (std::optional<SourceLocation> where = StatementHolding(fault))
+    return plat::FormatText(GetResourceString(kMsgRunTimeErrorAt), text, plat::FileName(where->file), where->line);
   return plat::FormatText(GetResourceString(kMsgRunTimeErrorAddress), text, segment, hlAlternate);
 }
+
+namespace {
+
+// A stop on no statement's start is said, with where it is. Outside the
+// code the board runs it is the end of a runaway, worth a box; in the code
+// (a statement stopped inside, a function compiled without debugging
+// information) the status bar says where, and the Assembly pane shows it.
+void ReportStopWithoutSource(ADDR24 pc) {
+  const uint8_t segment = Addr24InWindow(pc) ? pc.segment : 0;
+  if (!Products().IsCompiledCode(pc)) {
+    Ui().ShowMessageBox(FormatMessage<kMsgStoppedOutsideCode>(segment, pc.logical));
+    return;
+  }
+  if (std::optional<SourceLocation> inside = StatementHolding(pc))
+    Ui().ShowStopNote(FormatMessage<kMsgStoppedInsideLine>(segment, pc.logical, unsigned(inside->line),
+                                                           plat::FileName(inside->file)));
+  else
+    Ui().ShowStopNote(FormatMessage<kMsgStoppedWithoutSource>(segment, pc.logical));
+}
+
+} // namespace
 
 int StopBookkeeping() {
   TargetRegisterFrame &f = Engine().frame;
@@ -407,7 +436,8 @@ void RefreshDebugWindows() {
     }
     Ui().ShowWatchValues(ProgramCounterOf(e.frame));
   }
-  StopBookkeeping();
+  // An end of the program is reported by the bookkeeping.
+  const bool ended = StopBookkeeping() != 0;
 
   if (DebugListingPane *pane = Ui().AssemblyPane())
     ShowDisassemblyAt(ProgramCounterOf(e.frame), 0, *pane);
@@ -418,8 +448,14 @@ void RefreshDebugWindows() {
   if (DebugLinePane *pane = Ui().RegisterPane())
     FormatRegisterWindow(*pane, e.frame);
 
-  std::optional<SourceLocation> where = Products().FindSourceForAddress(ProgramCounterOf(e.frame));
-  if (!where || where->line == 0 || where->column == 0 || !Ui().OpenEditor(where->file))
+  const ADDR24 pc = ProgramCounterOf(e.frame);
+  std::optional<SourceLocation> where = Products().FindSourceForAddress(pc);
+  if (!where || where->line == 0 || where->column == 0) {
+    if (!ended)
+      ReportStopWithoutSource(pc);
+    return;
+  }
+  if (!Ui().OpenEditor(where->file))
     return;
   TextPosition at = MakeTextPosition(uint16_t(where->line - 1), uint16_t(where->column - 1));
   ExecutionMarker &marker = e.marker;

@@ -75,6 +75,11 @@ inline constexpr unsigned kMsgRunTimeErrorAt = 143;  // "%s\nin %s, line %d."
 inline constexpr unsigned kMsgPcSourcePosition = 729; // "%s(%d)"
 inline constexpr unsigned kMsgConnecting = 733;      // "Loading the BIOS..."
 inline constexpr unsigned kMsgRunTimeErrorAddress = 1144; // "%s\nat address %02X:%04X."
+// A stop on no statement's start: outside the code (a box), inside a line or
+// in code without one (the status bar).
+inline constexpr unsigned kMsgStoppedOutsideCode = 5343;   // "The program stopped at %02X:%04X, outside its code..."
+inline constexpr unsigned kMsgStoppedWithoutSource = 5344; // "Stopped at %02X:%04X, in code without a source line."
+inline constexpr unsigned kMsgStoppedInsideLine = 5345;    // "Stopped at %02X:%04X, inside line %u of %s."
 inline constexpr unsigned kMsgBadKernelSignature = 5036; // "The board's debug kernel has a wrong signature."
 inline constexpr unsigned kMsgBiosSymbolsFailed = 5037; // "Cannot read the BIOS symbols."
 inline constexpr unsigned kMsgKernelNoReturn = 5076; // "The debug kernel did not come back."
@@ -532,6 +537,8 @@ inline constexpr unsigned kMsgLinesPerMinute = 1004;   // "Lines per minute: %u"
 inline constexpr unsigned kMsgCompiledReport = 1005; // "Compiled: %u errors, %u warnings. Code %u bytes, data %u bytes."
 inline constexpr unsigned kMsgFailedReport = 1006;   // "The compile failed: %u errors, %u warnings."
 inline constexpr unsigned kMsgNoLineRate = 1010;       // "Lines per minute: -"
+inline constexpr unsigned kMsgWarningsFound = 5341;    // "Warnings found: %u"
+inline constexpr unsigned kMsgWarningsListed = 5342;   // "Warnings found: %u, %u of them listed (Max warnings)"
 // Function help and the online documents.
 inline constexpr unsigned kMsgAllLibraryFunctions = 742; // "All library functions"
 inline constexpr unsigned kMsgInsertCaption = 901;       // "Insert "
@@ -540,9 +547,11 @@ inline constexpr unsigned kMsgCannotStartViewer = 4004;  // "Cannot start the do
 inline constexpr unsigned kMsgHelpBack = 5260;     // "Back"
 inline constexpr unsigned kMsgHelpForward = 5261;  // "Forward"
 inline constexpr unsigned kMsgHelpContents = 5262; // "Contents"
+inline constexpr unsigned kMsgHelpShownAsText = 5346; // "This page is shown as its text: a word of it is longer..."
 // A file read only in part: its editor's title and the status bar.
 inline constexpr unsigned kMsgCutShortTitle = 5263; // "%s (read-only: more than 10000 lines, not all read)"
 inline constexpr unsigned kMsgStatReadOnly = 5264;  // "Read only"
+inline constexpr unsigned kMsgStatStoppedByInstruction = 5340; // "Stopped: F8/F7 step instructions"
 // A cold load whose file is missing: the file, the setting, its section
 // and the settings file.
 inline constexpr unsigned kMsgLoaderSetting = 5265; // "Cannot open the loader file '%s'. ... %s, section [%s] of %s."

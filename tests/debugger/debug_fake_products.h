@@ -39,6 +39,8 @@ public:
     return it == labels.end() ? 0 : it->second;
   }
   uint16_t CodeStart() override { return kCodeStart; }
+  // The kernel's code and the program's, root only.
+  bool IsCompiledCode(ADDR24 address) override { return address.logical < codeEnd; }
   uint16_t StackTop() override { return kStackTop; }
   TargetCpu Cpu() override { return cpu; }
   std::optional<uint16_t> FindRuntimeRoutine(const char *name) override {
@@ -58,6 +60,7 @@ public:
 
   std::map<uint32_t, std::pair<ADDR24, SourceLocation>> statements;
   std::vector<ADDR24> functions;
+  uint16_t codeEnd = 0x8000;
   std::map<std::string, uint16_t> labels{{".exit", kExit}, {"..exit2", kExit2}, {"..bp_init", 0x3F00}};
   std::map<std::string, uint16_t> routines;
   TargetCpu cpu = TargetCpu::Z180;

@@ -64,6 +64,9 @@ protected:
       {788, "Run-time error 228"},
       {1144, "%s\nat address %02X:%04X."},
       {2093, "Program ended"},
+      {5343, "outside %02X:%04X"},
+      {5344, "no line %02X:%04X"},
+      {5345, "%02X:%04X in line %u of %s"},
   }};
 };
 

@@ -108,6 +108,7 @@ public:
     Record("box " + text);
     boxes.push_back(text);
   }
+  void ShowStopNote(const std::string &text) override { Record("note " + text); }
   DebugListingPane *AssemblyPane() override { return assemblyOpen ? &assembly : nullptr; }
   DebugListingPane *ShowAssemblyPane() override {
     Record("show assembly");

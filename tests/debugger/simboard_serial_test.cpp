@@ -258,6 +258,13 @@ TEST_F(SimulatedBoardSerial, CompiledProgramBreaksStepsWatchesPrintsAndReads) {
   EXPECT_TRUE(ui.keys.empty());
   ASSERT_TRUE(RunUntilStopped(StopTargetProgram));
   EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front();
+  // Stopped in the last loop: on a statement's start the statement is
+  // marked; elsewhere (inside one, in the kernel's statement hook) the
+  // status bar says where.
+  const bool noted = std::any_of(ui.calls.begin(), ui.calls.end(), [](const std::string &call) {
+    return call == "note [5345]" || call == "note [5344]";
+  });
+  EXPECT_NE(MarkedLine() != -1, noted) << ::testing::PrintToString(ui.calls);
 }
 
 } // namespace

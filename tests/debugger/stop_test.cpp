@@ -127,6 +127,41 @@ TEST_F(StopHandling, TheMarkerMovesAndABreakpointUnderItGetsItsColourBack) {
   EXPECT_EQ(ExecutionMarkerInUse().position, MakeTextPosition(2, 4));
 }
 
+// A stop on no statement's start says where it is: a box outside the code
+// the board runs, the status bar's note in it, the Assembly pane open or
+// not.
+TEST_F(StopHandling, AStopOnNoStatementsStartSaysWhere) {
+  ui.editors = {"main.c"};
+  products.functions = {MakeAddr24(0, 0x4000), MakeAddr24(0, 0x4200)};
+  products.AddStatement(MakeAddr24(0, 0x4200), "/src/main.c", 3, 5);
+  products.codeEnd = 0x8000;
+  struct Case {
+    uint16_t at;
+    bool assemblyOpen;
+    std::vector<std::string> boxes, notes;
+  };
+  const Case cases[] = {
+      {0x4200, false, {}, {}},
+      {0x4207, false, {}, {"note 00:4207 in line 3 of main.c"}},
+      {0x4180, false, {}, {"note no line 00:4180"}},
+      {0x4180, true, {}, {"note no line 00:4180"}},
+      {0x9000, false, {"outside 00:9000"}, {}},
+      {0x9000, true, {"outside 00:9000"}, {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.at);
+    ui.boxes.clear();
+    ui.assemblyOpen = c.assemblyOpen;
+    RunAndStopAt(c.at);
+    std::vector<std::string> notes;
+    for (const std::string &call : ui.calls)
+      if (call.starts_with("note "))
+        notes.push_back(call);
+    EXPECT_EQ(ui.boxes, c.boxes);
+    EXPECT_EQ(notes, c.notes);
+  }
+}
+
 TEST_F(StopHandling, AStopAtAHookBreakpointMovesPastTheHook) {
   board.Memory()[0x4200] = kDebugHook;
   products.AddStatement(MakeAddr24(0, 0x4200), "main.c", 3, 5);

@@ -2,6 +2,7 @@
 
 #include <QMdiSubWindow>
 #include <QPoint>
+#include <QStyle>
 
 #include <optional>
 
@@ -35,6 +36,18 @@ inline bool SeenInWorkspace(const cMainWindow &window, cTextEdit &edit, gui::Tex
   const std::optional<QPoint> place = PlaceInWorkspace(window, edit, at);
   QMdiSubWindow *seen = place ? FrameSeenAt(window, *place) : nullptr;
   return seen && seen->isAncestorOf(edit.EditWidget());
+}
+
+// Whether the user sees the frame's whole title bar, its caption and its
+// buttons: no other window in front of it anywhere along it.
+inline bool TitleBarSeen(const cMainWindow &window, QMdiSubWindow &frame) {
+  constexpr int kStep = 4;
+  const int height = frame.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &frame);
+  const QRect at = frame.geometry();
+  for (int x = at.left() + 1; x < at.right(); x += kStep)
+    if (FrameSeenAt(window, QPoint(x, at.top() + height / 2)) != &frame)
+      return false;
+  return true;
 }
 
 } // namespace tsw::testing

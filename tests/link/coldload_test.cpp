@@ -227,6 +227,18 @@ TEST_F(ColdLoadTest, AFailedColdLoadSendsNoLoaderBlock) {
   EXPECT_EQ(std::count(sent.begin(), sent.end(), 0x42), 0);
 }
 
+// The loader file that is not there is named; the cold load that never
+// began adds nothing to that.
+TEST_F(ColdLoadTest, AMissingLoaderFileIsTheOneMessageOfTheFailedColdLoad) {
+  WriteFile("pilot.bin", std::vector<uint8_t>(17664, 0x42));
+  Open();
+  EXPECT_FALSE(ColdLoadBareBoard());
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].message, 4013u);
+  EXPECT_EQ(host.messages[0].argument, dir / "cold.bin");
+  EXPECT_FALSE(host.biosImageMode);
+}
+
 TEST_F(ColdLoadTest, ABareBoardComesUpAndHandsOverToTheUsersRate) {
   WriteFile("cold.bin", Loader(2, true));
   WriteFile("pilot.bin", std::vector<uint8_t>(17664, 0x42));

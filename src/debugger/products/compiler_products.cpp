@@ -51,6 +51,14 @@ uint16_t CompilerProducts::StartupLabel(const char *name) {
 uint16_t CompilerProducts::CodeStart() { return CompiledCodeStart(); }
 uint16_t CompilerProducts::StackTop() { return CompiledStackTop(); }
 
+bool CompilerProducts::IsCompiledCode(ADDR24 address) {
+  const CompileInformation &info = LastCompileInformation();
+  if (!Addr24InWindow(address))
+    return address.logical <= info.rootCodeLast;
+  const uint32_t physical = Addr24ToPhysical(address);
+  return physical >= Addr24ToPhysical(info.xmemCodeOrigin) && physical < Addr24ToPhysical(info.xmemCodeCurrent);
+}
+
 TargetCpu CompilerProducts::Cpu() {
   return CodeGen().TargetCpu();
 }

@@ -14,6 +14,7 @@ public:
   std::vector<ADDR24> FunctionAddresses() override;
   uint16_t StartupLabel(const char *name) override;
   uint16_t CodeStart() override;
+  bool IsCompiledCode(ADDR24 address) override;
   uint16_t StackTop() override;
   TargetCpu Cpu() override;
   std::optional<uint16_t> FindRuntimeRoutine(const char *name) override;

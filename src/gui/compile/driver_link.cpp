@@ -518,6 +518,8 @@ CompileStatistics LastCompileStatistics() {
   s.endMs = info.endMs;
   s.bytesWritten = info.bytesWritten;
   s.bytesSent = info.bytesSent;
+  s.warningsFound = CompileWarningCount();
+  s.warningsListed = WarningCount();
   return s;
 }
 } // namespace driver

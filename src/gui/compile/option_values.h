@@ -54,6 +54,9 @@ struct CompileStatistics {
   uint32_t lines = 0;
   uint32_t startMs = 0, endMs = 0;
   uint32_t bytesWritten = 0, bytesSent = 0;
+  // Every warning the compile found, and those of them the message window
+  // lists (Max warnings keeps the others out).
+  uint32_t warningsFound = 0, warningsListed = 0;
 };
 
 // The bytes of code (root and extended, each range's ends included) and of

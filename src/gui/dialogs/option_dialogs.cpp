@@ -35,7 +35,7 @@ constexpr uint32_t kMsPerMinute = 60000;
 constexpr uint32_t kRootCodeRowId = 101, kXmemCodeRowId = 104, kStackRowId = 107, kFreeRowId = 110,
                    kRootDataRowId = 113;
 constexpr uint32_t kCodeSizeId = 125, kRootDataSizeId = 126, kLinesId = 128, kTimeId = 129, kRateId = 130,
-                   kBytesWrittenId = 134, kBytesSentId = 135;
+                   kBytesWrittenId = 134, kBytesSentId = 135, kWarningsId = 136;
 constexpr uint32_t kKindsId = 101, kItemsId = 102;
 
 std::vector<DisplayItem> CommonItems() {
@@ -272,6 +272,10 @@ std::vector<std::pair<uint32_t, std::string>> CompileInformationTexts(const Comp
     texts.emplace_back(kRateId, FormatMessage<kMsgNoLineRate>());
   else
     texts.emplace_back(kRateId, FormatMessage<kMsgLinesPerMinute>(unsigned(uint64_t(s.lines) * kMsPerMinute / ms)));
+  // Every warning found, also those Max warnings kept off the list.
+  texts.emplace_back(kWarningsId, s.warningsListed < s.warningsFound
+                                      ? FormatMessage<kMsgWarningsListed>(s.warningsFound, s.warningsListed)
+                                      : FormatMessage<kMsgWarningsFound>(s.warningsFound));
   texts.emplace_back(kBytesWrittenId, std::to_string(s.bytesWritten));
   texts.emplace_back(kBytesSentId, std::to_string(s.bytesSent));
   return texts;

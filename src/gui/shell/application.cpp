@@ -409,6 +409,10 @@ void tswApp::FrameCleanup() { client_->SaveWindowStates(); }
 
 void tswApp::SaveSettings() { settings_->Save(this); }
 
+// The interface's thread is not in the settings' code: it has not answered
+// the signal for seconds, busy with something else (a layout, a wait).
+void tswApp::KeepSettingsAtLastResort() { settings_->Save(); }
+
 std::optional<SettingsHost::MainWindowState> tswApp::MainWindow() const {
   if (!frame_)
     return std::nullopt;
@@ -512,7 +516,7 @@ int RunTsw(int argc, char **argv, const RunOptions &options) {
     sourceEditors.SetFunctionHelp(&functionHelp);
     cleanup.Add([] { driver::ClearBiosSymbols(); });
     cleanup.Add([] { SetMessageTexts(nullptr); });
-    SignalEnding signalEnding([&app] { app.EndWithoutQuestions(); });
+    SignalEnding signalEnding([&app] { app.EndWithoutQuestions(); }, [&app] { app.KeepSettingsAtLastResort(); });
     bool ready = false;
     try {
       ready = app.InitInstance();

@@ -74,6 +74,10 @@ public:
   // once, every modal dialog goes as after Cancel, and documents with
   // changes stay as they are on disk.
   void EndWithoutQuestions();
+  // At the last, from another thread, when the interface's thread is busy
+  // and does not come to the end: the settings as the session has them,
+  // without the windows' places (only the interface's thread reads those).
+  void KeepSettingsAtLastResort();
   // Whether a serial device is there; the file system's word by default.
   std::function<bool(const std::string &device)> serialDevicePresent;
   // The module the menus and accelerators come from.

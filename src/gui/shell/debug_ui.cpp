@@ -14,6 +14,7 @@
 #include "gui/shell/main_window.h"
 #include "gui/shell/settings.h"
 #include "gui/shell/shell_state.h"
+#include "gui/shell/status_bar.h"
 #include "platform/notify.h"
 #include "platform/pleasewait.h"
 
@@ -37,9 +38,10 @@ cEditFrame *ShellDebugUi::FindFrame(const std::string &file) const {
   return nullptr;
 }
 
-// The panes the user sees stay in view: a stop comes forward over the
-// other editors, not over them.
-void ShellDebugUi::Activate(cEditFrame &frame) { window_.BringEditorForward(&frame, window_.PanesInFrontOf(&frame)); }
+// A stop comes forward over the other editors, not over the panes: those
+// in front stay there, and every debugger pane comes in front, as the stop
+// is what they show.
+void ShellDebugUi::Activate(cEditFrame &frame) { window_.BringEditorForward(&frame, window_.PanesOfAStop(&frame)); }
 
 bool ShellDebugUi::OpenEditor(const std::string &file) {
   if (cEditFrame *frame = FindFrame(file)) {
@@ -48,7 +50,7 @@ bool ShellDebugUi::OpenEditor(const std::string &file) {
   }
   // A stop in a file that is not open opens it; one that cannot be read
   // leaves the stop unmarked rather than ending debugging.
-  const QList<QMdiSubWindow *> panes = window_.PanesInFrontOf(nullptr);
+  const QList<QMdiSubWindow *> panes = window_.PanesOfAStop(nullptr);
   try {
     window_.BringEditorForward(window_.OpenFile(file), panes);
     return true;
@@ -59,7 +61,7 @@ bool ShellDebugUi::OpenEditor(const std::string &file) {
 
 void ShellDebugUi::SetEditorCursor(const std::string &file, TextPosition at) {
   if (cEditFrame *frame = FindFrame(file))
-    frame->View()->SetCaret(uint16_t(at >> 16), uint16_t(at));
+    window_.PlaceCaret(*frame->View(), uint16_t(at >> 16), uint16_t(at));
 }
 
 void ShellDebugUi::ShowEditorPosition(const std::string &file, TextPosition at) {
@@ -97,6 +99,11 @@ void ShellDebugUi::ShowPriority(int value) { window_.ShowPriority(value); }
 
 void ShellDebugUi::ShowMessageBox(const std::string &text) {
   plat::Notifier().MessageBox(GetResourceString(kMsgReportTitle), text, plat::Buttons::Ok, plat::Icon::None);
+}
+
+void ShellDebugUi::ShowStopNote(const std::string &text) {
+  if (cStatBar *bar = Shell().statusBar)
+    bar->ShowMessage(text);
 }
 
 namespace {

@@ -47,6 +47,7 @@ public:
   void SetRunState(MainRunState state) override;
   void ShowPriority(int value) override;
   void ShowMessageBox(const std::string &text) override;
+  void ShowStopNote(const std::string &text) override;
 
   DebugListingPane *AssemblyPane() override;
   DebugListingPane *ShowAssemblyPane() override;

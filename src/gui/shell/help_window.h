@@ -18,7 +18,10 @@ public:
   // that deletes itself when closed.
   explicit cHelpWindow(QWidget *owner);
 
-  // The page (a local file, with its "#anchor") shown, the window raised.
+  // The page (a local file, with its "#anchor") shown, the window raised;
+  // a page that cannot be read is named in a box, and a window that shows
+  // no page yet stays closed. A page with a word too long to lay out soon
+  // is shown as its text.
   // Asked from a modal dialog, the window is the dialog's while it runs, as
   // the dialog would keep it from the user otherwise.
   void Show(const QUrl &page);

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QStyle>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <fmt/format.h>
@@ -331,8 +332,12 @@ void cMainWindow::RegisterCommands() {
       SaveSettings();
   });
   add(cmd::kInformation, [this] {
-    if (module_)
-      RunCompileInformationDialog(*module_, this, driver::LastCompileStatistics());
+    if (!module_)
+      return;
+    CompileStatistics statistics = driver::LastCompileStatistics();
+    // The message window lists no more warnings than Max warnings.
+    statistics.warningsListed = std::min<uint32_t>(statistics.warningsListed, MessageLimitsOf(settings_).maxWarnings);
+    RunCompileInformationDialog(*module_, this, statistics);
   });
   add(cmd::kMemoryMap, [this] {
     if (!module_)
@@ -563,10 +568,26 @@ QList<QMdiSubWindow *> cMainWindow::PanesInFrontOf(const QMdiSubWindow *editor) 
   return panes;
 }
 
+QList<QMdiSubWindow *> cMainWindow::PanesOfAStop(const QMdiSubWindow *editor) const {
+  const QList<QMdiSubWindow *> inFront = PanesInFrontOf(editor);
+  QList<QMdiSubWindow *> panes;
+  for (QMdiSubWindow *frame : subWindowList(QMdiArea::StackingOrder))
+    if (inFront.contains(frame) ||
+        (std::find(panes_.begin(), panes_.end(), frame) != panes_.end() && frame->isVisible() && !frame->isMinimized()))
+      panes.push_back(frame);
+  return panes;
+}
+
 void cMainWindow::BringEditorForward(QMdiSubWindow *editor, const QList<QMdiSubWindow *> &panes) {
   BringToFront(editor);
   for (QMdiSubWindow *pane : panes)
     pane->raise();
+}
+
+void cMainWindow::PlaceCaret(EditorPane &editor, uint16_t line, uint16_t column) {
+  placingCaret_ = true;
+  editor.SetCaret(line, column);
+  placingCaret_ = false;
 }
 
 void cMainWindow::ShowClearOfPanes(cEditFrame &editor, uint32_t at) {
@@ -700,6 +721,7 @@ void cMainWindow::FrameClosed() {
   for (size_t i = 0; i < panes_.size(); ++i)
     if (!PaneRecord(DebugPane(i)).open)
       panes_[i] = nullptr;
+  ShowStepKind();
   if (!program) {
     if (core_.Debugging())
       core_.ArrangeDebugWindows(RunState::NotDebugging);
@@ -775,9 +797,42 @@ void cMainWindow::KeepInside(QMdiSubWindow &frame) {
 
 QMdiSubWindow *cMainWindow::ShowPane(DebugPane pane) {
   QMdiSubWindow *&frame = panes_[size_t(pane)];
-  if (!frame)
+  if (!frame) {
     frame = MakePaneFrame(kDebugPaneFrames[size_t(pane)], PaneRecord(pane));
+    ShowStepKind();
+  }
   return frame;
+}
+
+void cMainWindow::ReopenPane(DebugPane pane) {
+  ShowPane(pane);
+  StandPanesWhereSeen();
+}
+
+void cMainWindow::StandPanesWhereSeen() {
+  QList<QMdiSubWindow *> frames;
+  std::vector<Rect> rects;
+  for (QMdiSubWindow *frame : subWindowList(QMdiArea::StackingOrder))
+    if (std::find(panes_.begin(), panes_.end(), frame) != panes_.end() && frame->isVisible() && !frame->isMinimized() &&
+        !frame->isMaximized()) {
+      const QRect at = frame->geometry();
+      frames.push_back(frame);
+      rects.push_back({at.x(), at.y(), at.width(), at.height()});
+    }
+  if (frames.isEmpty())
+    return;
+  const StackedPanes stacked = StackWithTitlesSeen(rects, TitleStep(*frames.front()), AreaSize(*this));
+  for (size_t i : stacked.order) {
+    const Rect &r = stacked.rects[i];
+    if (r != rects[i])
+      frames[qsizetype(i)]->setGeometry(r.x, r.y, r.width, r.height);
+    frames[qsizetype(i)]->raise();
+  }
+}
+
+void cMainWindow::ShowStepKind() {
+  if (cStatBar *bar = Shell().statusBar)
+    bar->SetStepsByInstruction(PaneFrame(DebugPane::Assembly) != nullptr);
 }
 
 QMdiSubWindow *cMainWindow::ShowMessageWindow() {
@@ -786,9 +841,17 @@ QMdiSubWindow *cMainWindow::ShowMessageWindow() {
   return messageFrame_;
 }
 
-void cMainWindow::CaretStatus(QWidget *, bool known, gui::DisplayPos caret) {
-  if (cStatBar *bar = Shell().statusBar)
-    bar->SetLineColumn(known ? caret : kNoPosition);
+void cMainWindow::CaretStatus(QWidget *pane, bool known, gui::DisplayPos caret) {
+  cStatBar *bar = Shell().statusBar;
+  if (!bar)
+    return;
+  QWidget *frame = pane;
+  while (frame && !qobject_cast<QMdiSubWindow *>(frame))
+    frame = frame->parentWidget();
+  const CaretOwner owner = !dynamic_cast<cEditFrame *>(frame) ? CaretOwner::Pane
+                           : placingCaret_                    ? CaretOwner::EditorPlaced
+                                                              : CaretOwner::Editor;
+  bar->SetLineColumn(known ? caret : kNoPosition, owner);
 }
 
 void cMainWindow::InsertModeChanged(QWidget *, bool insert) {

@@ -82,6 +82,12 @@ public:
   // The editor in front of the other editors and current, `panes` in front
   // of it again: what the user sees of the panes stays in view.
   void BringEditorForward(QMdiSubWindow *editor, const QList<QMdiSubWindow *> &panes);
+  // The panes a stop shows in front of `editor`: every open debugger pane,
+  // and whatever else stands in front of it already; bottom first.
+  QList<QMdiSubWindow *> PanesOfAStop(const QMdiSubWindow *editor) const;
+  // The editor's caret put where the program shows something (a message's
+  // place, a stop): no move of the user's.
+  void PlaceCaret(EditorPane &editor, uint16_t line, uint16_t column);
   // The editor's text position clear of the panes in front of it: where one
   // hides it, the editor scrolls its line near the top.
   void ShowClearOfPanes(cEditFrame &editor, uint32_t at);
@@ -163,6 +169,11 @@ private:
   // The status bar says whether the current editor is read-only.
   void ShowReadOnly(const cEditFrame &frame);
   cPaneFrame *MakePaneFrame(PaneFrameKind kind, WindowPlacement &record);
+  // The open debugger panes stacked and placed so that each one's title bar
+  // is seen.
+  void StandPanesWhereSeen();
+  // The status bar says when the steps go by instruction.
+  void ShowStepKind();
   // A child's normal place moved (or cut) into the workspace.
   void KeepInside(QMdiSubWindow &frame);
 
@@ -170,7 +181,7 @@ private:
   bool PaneOpen(DebugPane pane) const override { return PaneFrame(pane) != nullptr; }
   void ClosePane(DebugPane pane) override;
   bool PaneRecordOpen(DebugPane pane) const override;
-  void ReopenPane(DebugPane pane) override { ShowPane(pane); }
+  void ReopenPane(DebugPane pane) override;
   void SetMarkExecution(bool) override {}
   void SetModeText(int index) override;
   void ClearExecutionColours() override;
@@ -210,6 +221,7 @@ private:
   BuildState build_;
   std::unique_ptr<BuildCommands> builds_;
   bool closing_ = false;
+  bool placingCaret_ = false;
 };
 
 // The board as the main window drives it: the link's run state and port,

@@ -181,7 +181,7 @@ void ShellPanes::ShowSource(const Diagnostic &message, cTextMessage::SourceShow 
     frame->raise();
   }
   const uint16_t line = uint16_t(message.line > 0 ? message.line - 1 : 0);
-  frame->View()->SetCaret(line, uint16_t(message.column > 0 ? message.column - 1 : 0));
+  window_.PlaceCaret(*frame->View(), line, uint16_t(message.column > 0 ? message.column - 1 : 0));
   // The message's whole line in the message colours, where no debugger
   // mark stands.
   Unmark();

@@ -57,8 +57,8 @@ cStatBar::~cStatBar() = default;
 QSize cStatBar::sizeHint() const { return {kInitialWidth, model_->Height()}; }
 
 void cStatBar::EnableTexts() { model_->EnableTexts(); }
-void cStatBar::SetLineColumn(uint32_t position) {
-  model_->SetLineColumn(position);
+void cStatBar::SetLineColumn(uint32_t position, CaretOwner owner) {
+  model_->SetLineColumn(position, owner);
   update();
 }
 void cStatBar::SetModified(bool modified) {
@@ -75,6 +75,10 @@ void cStatBar::SetInsertMode(bool insert) {
 }
 void cStatBar::SetModeText(int index) {
   model_->SetModeText(index);
+  update();
+}
+void cStatBar::SetStepsByInstruction(bool byInstruction) {
+  model_->SetStepsByInstruction(byInstruction);
   update();
 }
 void cStatBar::SetPriority(int16_t value, bool corvid) {

@@ -30,11 +30,12 @@ public:
   const StatusBarModel &Model() const { return *model_; }
 
   void EnableTexts();
-  void SetLineColumn(uint32_t position);
+  void SetLineColumn(uint32_t position, CaretOwner owner);
   void SetModified(bool modified);
   void SetReadOnly(bool readOnly);
   void SetInsertMode(bool insert);
   void SetModeText(int index);
+  void SetStepsByInstruction(bool byInstruction);
   void SetPriority(int16_t value, bool corvid);
   void ShowMessage(const std::string &text);
 

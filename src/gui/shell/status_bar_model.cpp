@@ -18,14 +18,19 @@ constexpr int kWidestNumber = 30000;
 constexpr const char *kWidestMessage = "123456789012345678";
 constexpr const char *kWidestPriority = "IP=0xff";
 constexpr const char *kCorvidPriority = "IP=%02x";
+// The mode text of a program stopped in the debugger.
+constexpr int kStoppedMode = 1;
 
 struct FieldSpec {
   StatusField field;
   size_t capacity;
 };
+// The mode field holds any of its texts whole: the stopped mode's text
+// while steps go by instruction is longer than the others.
 constexpr FieldSpec kFieldSpecs[kStatusFieldCount] = {
-    {StatusField::Message, 36}, {StatusField::Line, 20}, {StatusField::Column, 20},   {StatusField::Modified, 20},
-    {StatusField::Insert, 20},  {StatusField::Mode, 20}, {StatusField::Priority, 30}, {StatusField::Filler, 240},
+    {StatusField::Message, 36},  {StatusField::Line, 20},    {StatusField::Column, 20},
+    {StatusField::Modified, 20}, {StatusField::Insert, 20},  {StatusField::Mode, kTextBufferSize},
+    {StatusField::Priority, 30}, {StatusField::Filler, 240},
 };
 
 std::string LoadText(unsigned id) {
@@ -45,6 +50,7 @@ StatusTexts StatusTexts::Load() {
   texts.insert = LoadText(kMsgStatInsert);
   texts.overwrite = LoadText(kMsgStatOverwrite);
   texts.mode = {LoadText(kMsgStatMode0), LoadText(kMsgStatMode1), LoadText(kMsgStatMode2), LoadText(kMsgStatMode3)};
+  texts.stoppedByInstruction = LoadText(kMsgStatStoppedByInstruction);
   texts.priorityOn = LoadText(kMsgStatPriorityOn);
   texts.priorityOff = LoadText(kMsgStatPriorityOff);
   return texts;
@@ -66,7 +72,7 @@ StatusBarModel::StatusBarModel(const TextMeasurer &measurer, StatusTexts texts, 
       widest({column}),
       widest({texts_.modified, texts_.readOnly}),
       widest({texts_.insert, texts_.overwrite}),
-      widest({texts_.mode[0], texts_.mode[1], texts_.mode[2], texts_.mode[3]}),
+      widest({texts_.mode[0], texts_.mode[1], texts_.mode[2], texts_.mode[3], texts_.stoppedByInstruction}),
       widest({texts_.priorityOn, texts_.priorityOff, kWidestPriority}),
       0,
   };
@@ -92,18 +98,22 @@ void StatusBarModel::SetText(StatusField field, const std::string &text) {
   f.text = text.substr(0, f.capacity - 1);
 }
 
-void StatusBarModel::SetLineColumn(uint32_t position) {
+void StatusBarModel::SetLineColumn(uint32_t position, CaretOwner owner) {
   auto line = static_cast<int16_t>(position >> 16);
   if (line < 0) {
     SetText(StatusField::Line, "");
     SetText(StatusField::Column, "");
+    lastCaret_.reset();
     return;
   }
-  // Once the caret moves, where it stands matters more than a message laid
-  // over it (the report of a compile): the overlay goes. A pane that only
-  // lost and regained the focus says again where its caret stood.
-  const bool moved = lastCaret_ && *lastCaret_ != position;
-  lastCaret_ = position;
+  // Once the user moves in an editor, where its caret stands matters more
+  // than a message laid over it (the report of a compile): the overlay
+  // goes. An editor that only got the focus says where its caret stands.
+  const bool moved = owner == CaretOwner::Editor && lastCaret_ && *lastCaret_ != position;
+  if (owner == CaretOwner::Pane)
+    lastCaret_.reset();
+  else
+    lastCaret_ = position;
   if (moved && (Covered(StatusField::Line) || Covered(StatusField::Column)))
     overlay_.reset();
   SetText(StatusField::Line, plat::FormatText(texts_.lineFormat, int(line)));
@@ -125,8 +135,15 @@ void StatusBarModel::SetInsertMode(bool insert) {
 }
 
 void StatusBarModel::SetModeText(int index) {
-  bool known = index >= 0 && index < int(texts_.mode.size());
-  SetText(StatusField::Mode, known ? texts_.mode[size_t(index)] : "");
+  mode_ = index;
+  const bool known = index >= 0 && index < int(texts_.mode.size());
+  const bool stopped = index == kStoppedMode && byInstruction_;
+  SetText(StatusField::Mode, stopped ? texts_.stoppedByInstruction : known ? texts_.mode[size_t(index)] : "");
+}
+
+void StatusBarModel::SetStepsByInstruction(bool byInstruction) {
+  byInstruction_ = byInstruction;
+  SetModeText(mode_);
 }
 
 void StatusBarModel::SetPriority(int16_t value, bool corvid) {

@@ -20,6 +20,12 @@ public:
   virtual Size Extent(const std::string &text) const = 0;
 };
 
+// Whose caret the line and column fields show and how it got there: an
+// editor's that the user moves, an editor's that the program placed (at a
+// message, at a stop), or another pane's (the message window's, a debugger
+// pane's).
+enum class CaretOwner : uint8_t { Editor, EditorPlaced, Pane };
+
 enum class StatusField : uint8_t { Message, Line, Column, Modified, Insert, Mode, Priority, Filler };
 inline constexpr size_t kStatusFieldCount = 8;
 
@@ -27,10 +33,11 @@ inline constexpr size_t kStatusFieldCount = 8;
 struct StatusTexts {
   std::string lineFormat, columnFormat, modified, readOnly, insert, overwrite, priorityOff, priorityOn;
   std::array<std::string, 4> mode;
+  // The stopped mode while steps go by instruction.
+  std::string stoppedByInstruction;
   // From the language module.
   static StatusTexts Load();
 };
-
 
 class StatusBarModel {
 public:
@@ -41,14 +48,19 @@ public:
   void EnableTexts() { enabled_ = true; }
   bool TextsEnabled() const { return enabled_; }
 
-  // Line in the high 16 bits, column in the low; a negative line empties both.
-  // A caret that moved takes away an overlay over its fields.
-  void SetLineColumn(uint32_t position);
+  // Line in the high 16 bits, column in the low; a negative line (the caret's
+  // pane lost the focus) empties both. An editor's caret that moved takes
+  // away an overlay over its fields: the report of a compile stands while
+  // the message window's caret walks the messages.
+  void SetLineColumn(uint32_t position, CaretOwner owner);
   void SetModified(bool modified);
   // A read-only document says so where the modified mark would stand.
   void SetReadOnly(bool readOnly);
   void SetInsertMode(bool insert);
   void SetModeText(int index);
+  // While set, the stopped mode says that F8 and F7 step by instruction
+  // (the Assembly pane is open).
+  void SetStepsByInstruction(bool byInstruction);
   // An interrupt priority; negative empties the field. On the Corvid
   // processor the priority itself is shown, on the Z180 only off or on.
   void SetPriority(int16_t value, bool corvid);
@@ -82,7 +94,9 @@ private:
   int height_ = 0;
   bool enabled_ = false;
   bool modified_ = false, readOnly_ = false;
-  // Where the caret last stood in a pane that has one.
+  int mode_ = -1;
+  bool byInstruction_ = false;
+  // Where the focused editor's caret last stood.
   std::optional<uint32_t> lastCaret_;
 };
 

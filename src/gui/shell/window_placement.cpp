@@ -52,6 +52,44 @@ Rect InsideArea(Rect window, Size area) {
   return window;
 }
 
+namespace {
+
+bool Intersect(const Rect &a, const Rect &b) {
+  return a.x < b.Right() && b.x < a.Right() && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+} // namespace
+
+StackedPanes StackWithTitlesSeen(std::vector<Rect> panes, int titleHeight, Size area) {
+  StackedPanes stacked;
+  stacked.order.resize(panes.size());
+  for (size_t i = 0; i < panes.size(); ++i)
+    stacked.order[i] = i;
+  std::stable_sort(stacked.order.begin(), stacked.order.end(), [&](size_t a, size_t b) {
+    return panes[a].y != panes[b].y ? panes[a].y < panes[b].y : panes[a].x < panes[b].x;
+  });
+  for (size_t k = 0; k < stacked.order.size(); ++k) {
+    Rect &front = panes[stacked.order[k]];
+    front = InsideArea(front, area);
+    // Each move is downwards; what would leave the area is cut, and a pane
+    // that would keep less than a title bar's room beside its own stays.
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (size_t j = 0; j < k && !moved; ++j) {
+        const Rect &behind = panes[stacked.order[j]];
+        const int below = behind.y + titleHeight;
+        if (!Intersect(front, {behind.x, behind.y, behind.width, titleHeight}) || below + 2 * titleHeight > area.height)
+          continue;
+        front.height = std::min(front.height, area.height - below);
+        front.y = below;
+        moved = true;
+      }
+    }
+  }
+  stacked.rects = std::move(panes);
+  return stacked;
+}
+
 std::vector<Rect> TileInRows(Size area, int count) {
   std::vector<Rect> rects;
   if (count <= 0)

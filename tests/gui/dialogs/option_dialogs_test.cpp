@@ -111,7 +111,9 @@ TEST(CompileInformation, EachControlShowsItsRangeOrFigure) {
                                  {1002, "lines %u"},
                                  {1003, "%u ms"},
                                  {1004, "%u per minute"},
-                                 {1010, "no rate"}}};
+                                 {1010, "no rate"},
+                                 {5341, "%u warnings"},
+                                 {5342, "%u warnings, %u listed"}}};
   CompileStatistics statistics;
   statistics.rootCodeStart = 0x0000;
   statistics.rootCodeEnd = 0x1FFF;
@@ -148,6 +150,18 @@ TEST(CompileInformation, EachControlShowsItsRangeOrFigure) {
                                                         {135, "5000"}};
   for (auto [id, text] : expected)
     EXPECT_EQ(figures[id], text) << id;
+  // Every warning found, and how many of them are listed when Max warnings
+  // kept some off the list.
+  const struct {
+    uint32_t found, listed;
+    const char *line;
+  } warnings[] = {{0, 0, "0 warnings"}, {7, 7, "7 warnings"}, {7, 2, "7 warnings, 2 listed"}};
+  for (const auto &w : warnings) {
+    CompileStatistics counted = statistics;
+    counted.warningsFound = w.found;
+    counted.warningsListed = w.listed;
+    EXPECT_EQ(shown(counted)[136], w.line);
+  }
   statistics.endMs = statistics.startMs;
   EXPECT_EQ(shown(statistics)[130], "no rate") << "a compile of no measurable time has no rate";
   // An empty area, its end just before its start, has neither.

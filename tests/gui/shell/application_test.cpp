@@ -165,6 +165,27 @@ TEST_F(Ide, AStartUpLoadOnAPortThatRefusesIsReported) {
   EXPECT_NE(BoxTexts()[0].find("dialout"), std::string::npos);
 }
 
+// The first F5 of a new user on the serial default: the port opens, the
+// loader files do not ship. One box names the missing file and the setting
+// that names it; the cold load that could not start has nothing to add.
+TEST_F(Ide, TheFirstCompileWithoutTheLoaderFilesSaysSoInOneBox) {
+  plat::FakeTickSource clock(1000);
+  plat::SetTickSource(&clock);
+  board.reason = plat::PortFailure::kBusy; // the device is there
+  boardPort = [&](const std::string &, plat::PortOpenFailure *) -> std::unique_ptr<plat::SerialPort> {
+    return std::make_unique<testing::FakePort>(clock, nullptr);
+  };
+  const std::string program = sources.Write("p.c", "main()\n{\n}\n");
+  Run({program}, [&](tswApp &app) {
+    notifier.boxes.clear();
+    app.MainFrame()->Action(cmd::kCompile)->trigger();
+  });
+  plat::SetTickSource(nullptr);
+  ASSERT_EQ(BoxTexts().size(), 1u) << ::testing::PrintToString(BoxTexts());
+  EXPECT_TRUE(BoxTexts()[0].starts_with("Cannot open the loader file")) << BoxTexts()[0];
+  EXPECT_NE(BoxTexts()[0].find("setting Coldloader"), std::string::npos) << BoxTexts()[0];
+}
+
 // The start-up load resets the board for the cold load: it pauses 10 ms
 // before and after closing the port, then opens it again and finds no
 // board. The settings' timer mode times those pauses: the coarse default

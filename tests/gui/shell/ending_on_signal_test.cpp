@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +30,7 @@
 #include "gui/shell/main_frame.h"
 #include "gui/shell/main_window.h"
 #include "gui/shell/settings.h"
+#include "gui/shell/signal_ending.h"
 #include "platform/profile.h"
 #include "support/buildbin.h"
 
@@ -195,6 +198,69 @@ TEST(EndingOnSignalProgram, SigtermEndsTheProgramWithItsSettingsWritten) {
   const std::string text = read();
   EXPECT_NE(text.find("ToolBarOn=1"), std::string::npos) << "the settings the exit writes:\n" << text;
   EXPECT_NE(text.find("UseTCP=1"), std::string::npos) << text;
+}
+
+// The IDE with its interface thread busy for good (as a long layout or a
+// wait holds it) after the user chose Assume Corvid CPU off: SIGTERM and
+// SIGHUP end it within seconds all the same, by an exit, with the user's
+// choice written to the settings.
+TEST(EndingOnSignalProgram, ABusyIdeEndsWithinSecondsWithItsSettingsWritten) {
+  for (int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGHUP");
+    testing::TempDir home, cache;
+    const std::string base = home / "Brindle/TSW/Corvid";
+    std::filesystem::create_directories(base);
+    std::ofstream(base + "/tsw.tip") << "[TipOfTheDay]\nStartup=0\nPos=0\nMax=1\n[Tips]\n0=A tip.\n";
+    const std::string file = base + "/" + std::filesystem::path(SettingsFilePath("7.06P")).filename().string();
+    std::ofstream(file) << "[Tessel C Communications]\nUseTCP=1\n";
+    const std::string out = home / "out.txt";
+
+    std::string program = testing::BuildBin() + "/tsw_test_busy_ide";
+    std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + home.path(),
+                                    "XDG_CACHE_HOME=" + cache.path(), "HOME=" + home.path(),
+                                    "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "")};
+    std::vector<char *> envp, argv = {program.data(), nullptr};
+    for (std::string &e : env)
+      envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+
+    auto waitFor = [](const std::function<bool()> &done, std::chrono::seconds bound) {
+      const auto until = std::chrono::steady_clock::now() + bound;
+      while (!done())
+        if (std::chrono::steady_clock::now() > until)
+          return false;
+        else
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      return true;
+    };
+    auto read = [](const std::string &path) {
+      std::ifstream in(path);
+      return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    int status = 0;
+    const bool busy = waitFor([&] { return read(out).find("busy") != std::string::npos; }, kHangGuard);
+    const auto signalled = std::chrono::steady_clock::now();
+    ::kill(pid, signal);
+    const bool ended = waitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, SignalEnding::kEndingBound);
+    const auto took = std::chrono::steady_clock::now() - signalled;
+    if (!ended) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+    }
+    ASSERT_TRUE(busy) << read(out);
+    ASSERT_TRUE(ended) << "still there " << SignalEnding::kEndingBound.count() << " s after the signal";
+    EXPECT_GE(took, SignalEnding::kEndingGrace) << "the event loop's end was waited for";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "ended by an exit, not by the signal: " << status;
+    const std::string settings = read(file);
+    EXPECT_NE(settings.find("Assume Corvid CPU=0"), std::string::npos) << "the user's choice:\n" << settings;
+    EXPECT_NE(settings.find("UseTCP=1"), std::string::npos) << settings;
+  }
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -153,6 +155,94 @@ TEST_F(HelpWindowInIde, AHelpFileThatIsNoPageIsSaidAndNothingOpens) {
     ASSERT_NE(noLauncher.Window(), nullptr);
     EXPECT_NE(noLauncher.Window()->Browser().toPlainText().toStdString().find("words"), std::string::npos);
   });
+  SetHelpViewer(nullptr);
+}
+
+// The help file the settings name, a word of it with no place to break it
+// (a megabyte of NUL bytes, or of one letter): shown at once as its text, in
+// lines the window lays out in bounded time, with a note that says why. A
+// page whose long runs stand in markup, a style sheet or a script is laid
+// out as a page.
+TEST_F(HelpWindowInIde, APageWithAWordTooLongToLayOutIsShownAsItsText) {
+  constexpr size_t kMegabyte = 1 << 20;
+  constexpr int kLongestShownLine = 256;
+  DesktopViewer noLauncher([](const QUrl &) { return false; });
+  SetHelpViewer(&noLauncher);
+  const std::string inMarkup = "<html><head><title>Long markup</title><style>" + std::string(4000, 'x') +
+                               "</style></head><body><p>short words</p><img src=\"data:" + std::string(4000, 'A') +
+                               "\"></body></html>";
+  const struct {
+    const char *name;
+    std::string page;
+    bool asText;
+  } cases[] = {
+      {"nul.html", std::string(kMegabyte, '\0'), true},
+      {"word.html", "<html><body><p>" + std::string(kMegabyte, 'w') + "</p></body></html>", true},
+      {"markup.html", inMarkup, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = sources.Write(c.name, c.page);
+    std::filesystem::create_directories(home.Base());
+    std::ofstream(home.Base() + "/7.06P.ini") << "[Tessel C Personality]\nHelpFile=" << file << "\n";
+    Run({}, [&](tswApp &app) {
+      notifier.boxes.clear();
+      EXPECT_TRUE(app.MainFrame()->Router().Dispatch(cmd::kHelpContents));
+      ASSERT_NE(noLauncher.Window(), nullptr);
+      EXPECT_TRUE(noLauncher.Window()->isVisible());
+      const QTextDocument &shown = *noLauncher.Window()->Browser().document();
+      const std::string text = shown.toPlainText().toStdString();
+      EXPECT_EQ(text.find("This page is shown as its text") != std::string::npos, c.asText);
+      if (!c.asText) {
+        EXPECT_EQ(noLauncher.Window()->windowTitle().toStdString(), "Long markup");
+        return;
+      }
+      EXPECT_EQ(noLauncher.Window()->windowTitle().toStdString(), c.name);
+      int longest = 0;
+      for (QTextBlock block = shown.begin(); block.isValid(); block = block.next())
+        longest = std::max(longest, block.length() - 1);
+      EXPECT_EQ(longest, kLongestShownLine) << "the work of each line is bounded";
+      EXPECT_GE(shown.characterCount(), int(kMegabyte)) << "all of it is there";
+      EXPECT_TRUE(notifier.boxes.empty());
+    });
+  }
+  SetHelpViewer(nullptr);
+}
+
+// A link of the help window to a page that cannot be read (not there, a
+// folder) names the page in a box, and the window stays on its page.
+TEST_F(HelpWindowInIde, ALinkToAPageThatCannotBeReadIsNamedAndTheWindowStays) {
+  DesktopViewer noLauncher([](const QUrl &) { return false; });
+  SetHelpViewer(&noLauncher);
+  std::filesystem::create_directory(sources / "folder.html");
+  const std::string page = sources.Write("links.html", "<html><head><title>Links</title></head><body>"
+                                                       "<p><a href=\"gone.html\">gone</a></p></body></html>");
+  const struct {
+    const char *target, *box;
+  } cases[] = {
+      {"gone.html", "there is no such file."},
+      {"folder.html", "it is not a regular file."},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.target);
+    sources.Write("links.html", "<html><head><title>Links</title></head><body><p><a href=\"" + std::string(c.target) +
+                                    "\">the link</a></p></body></html>");
+    Run({}, [&](tswApp &) {
+      notifier.boxes.clear();
+      ASSERT_TRUE(noLauncher.OpenPage(page));
+      cHelpWindow *window = noLauncher.Window();
+      ASSERT_NE(window, nullptr);
+      window->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+      // The link by the keyboard: Tab to it, Return follows it.
+      QWidget *browser = const_cast<QTextBrowser &>(window->Browser()).viewport();
+      QTest::keyClick(browser, Qt::Key_Tab);
+      QTest::keyClick(browser, Qt::Key_Return);
+      EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Cannot read '" + (sources / c.target) + "': " + c.box});
+      EXPECT_EQ(Shown(*window), "links.html");
+      EXPECT_NE(window->Browser().toPlainText().toStdString().find("the link"), std::string::npos);
+    });
+  }
   SetHelpViewer(nullptr);
 }
 

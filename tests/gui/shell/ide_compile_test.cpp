@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QTest>
 
@@ -25,6 +26,9 @@ namespace tsw {
 namespace {
 
 using testing::Ide;
+
+// Compiler Options' Max warnings, and Compile Information's warnings line.
+constexpr uint32_t kWarningTotalField = 111, kWarningsFoundLabel = 136;
 
 constexpr const char *kProgram = "int total;\n"
                                  "main()\n"
@@ -136,6 +140,49 @@ TEST_F(Ide, TheCompileReportGivesWayToTheCaretOnceItMoves) {
     EXPECT_EQ(bar.Text(StatusField::Line), "Line 2");
     EXPECT_EQ(bar.Text(StatusField::Column), "Col 7");
   });
+}
+
+// Five warnings, two of them listed (Max warnings 2): the status bar's
+// summary stands while the message window has the caret and walks its
+// messages, and while the editor only gets the focus back; it gives way
+// once the user moves in the editor. Compile Information counts every
+// warning found.
+TEST_F(Ide, TheCompileSummaryStandsUntilTheUserMovesInAnEditor) {
+  const std::string program = sources.Write("w.c", "int a = 1;\nint b = 2;\nint c = 3;\nint d = 4;\nint e = 5;\n"
+                                                   "main()\n{\n}\n");
+  std::string warningsLine;
+  Run({program}, [&](tswApp &app) {
+    testing::ConfirmNextDialog(
+        [](QDialog &d) { dynamic_cast<QLineEdit *>(FindControl(d, kWarningTotalField))->setText("2"); });
+    app.MainFrame()->Action(cmd::kCompilerOptions)->trigger();
+    Reactivate(app);
+    QWidget *editor = app.MainClient()->subWindowList().front()->widget();
+    editor->setFocus();
+    testing::CompileWithoutABoard(app);
+    Reactivate(app);
+    const StatusBarModel &bar = Shell().statusBar->Model();
+    const std::string summary = "Compiled: 0 errors, 5 warnings.";
+    ASSERT_TRUE(bar.Overlay());
+    ASSERT_TRUE(bar.OverlayText().starts_with(summary)) << bar.OverlayText();
+    QMdiSubWindow *messages = app.MainClient()->MessageFrame();
+    ASSERT_NE(messages, nullptr);
+    EXPECT_TRUE(messages->isAncestorOf(QApplication::focusWidget())) << "the message window has the caret";
+    app.MainFrame()->Router().Dispatch(cmd::kNextMessage);
+    app.MainFrame()->Router().Dispatch(cmd::kNextMessage);
+    EXPECT_TRUE(bar.Overlay() && bar.OverlayText().starts_with(summary)) << "walking the messages";
+    editor->setFocus();
+    EXPECT_TRUE(bar.Overlay() && bar.OverlayText().starts_with(summary)) << "the editor's focus back";
+    QTest::keyClick(editor, Qt::Key_Down);
+    EXPECT_FALSE(bar.Overlay()) << "moved in the editor";
+
+    testing::NextDialog read([&](QDialog &dialog) {
+      if (auto *label = Control<QLabel>(dialog, kWarningsFoundLabel))
+        warningsLine = label->text().toStdString();
+    });
+    app.MainFrame()->Action(cmd::kInformation)->trigger();
+    EXPECT_TRUE(read.shown);
+  });
+  EXPECT_EQ(warningsLine, "Warnings found: 5, 2 of them listed (Max warnings)");
 }
 
 // Run with Check without debugging code says how to turn it on.

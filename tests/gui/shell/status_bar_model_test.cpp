@@ -23,6 +23,7 @@ StatusTexts EnglishLikeTexts() {
   t.insert = "INS";
   t.overwrite = "OVR";
   t.mode = {"Edit", "Stopped", "Running", "Running (no poll)"};
+  t.stoppedByInstruction = "Stopped, by instr";
   t.priorityOff = "Interrupts off";
   t.priorityOn = "Interrupts on";
   return t;
@@ -58,6 +59,20 @@ TEST_F(StatusBar, FieldsStandSideBySideSizedToTheirWidestText) {
   EXPECT_EQ(bar.Height(), 22);
 }
 
+// The stopped mode of instruction steps says why F8 goes by instruction,
+// longer than the mode texts before it: shown whole, in a field that takes
+// it.
+TEST_F(StatusBar, TheModeFieldTakesTheStoppedByInstructionTextWhole) {
+  StatusTexts texts = EnglishLikeTexts();
+  texts.stoppedByInstruction = "Stopped: F8/F7 step instructions";
+  StatusBarModel bar(measurer, texts, 1000);
+  bar.EnableTexts();
+  bar.SetStepsByInstruction(true);
+  bar.SetModeText(1);
+  EXPECT_EQ(bar.Text(StatusField::Mode), texts.stoppedByInstruction);
+  EXPECT_EQ(bar.Box(StatusField::Mode).width, int(texts.stoppedByInstruction.size()) * 8 + 16);
+}
+
 TEST_F(StatusBar, TextsBeforeTheEndOfStartUpAreNotKept) {
   StatusBarModel bar(measurer, EnglishLikeTexts(), 1000);
   bar.SetModified(true);
@@ -77,18 +92,20 @@ TEST_F(StatusBar, Setters) {
     const char *expected;
   };
   const Case cases[] = {
-      {"line", [](StatusBarModel &b) { b.SetLineColumn((41u << 16) | 7); }, StatusField::Line, "Line 41"},
-      {"column", [](StatusBarModel &b) { b.SetLineColumn((41u << 16) | 7); }, StatusField::Column, "Col 7"},
+      {"line", [](StatusBarModel &b) { b.SetLineColumn((41u << 16) | 7, CaretOwner::Editor); }, StatusField::Line,
+       "Line 41"},
+      {"column", [](StatusBarModel &b) { b.SetLineColumn((41u << 16) | 7, CaretOwner::Editor); }, StatusField::Column,
+       "Col 7"},
       {"negative line empties the line",
        [](StatusBarModel &b) {
-         b.SetLineColumn(1u << 16);
-         b.SetLineColumn(0xFFFFFFFF);
+         b.SetLineColumn(1u << 16, CaretOwner::Editor);
+         b.SetLineColumn(0xFFFFFFFF, CaretOwner::Editor);
        },
        StatusField::Line, ""},
       {"negative line empties the column",
        [](StatusBarModel &b) {
-         b.SetLineColumn(1u << 16);
-         b.SetLineColumn(0x80000005);
+         b.SetLineColumn(1u << 16, CaretOwner::Editor);
+         b.SetLineColumn(0x80000005, CaretOwner::Editor);
        },
        StatusField::Column, ""},
       {"modified", [](StatusBarModel &b) { b.SetModified(true); }, StatusField::Modified, "Modified"},
@@ -108,6 +125,25 @@ TEST_F(StatusBar, Setters) {
          b.SetModeText(-1);
        },
        StatusField::Mode, ""},
+      {"stopped, steps by instruction",
+       [](StatusBarModel &b) {
+         b.SetModeText(1);
+         b.SetStepsByInstruction(true);
+       },
+       StatusField::Mode, "Stopped, by instr"},
+      {"running, steps by instruction",
+       [](StatusBarModel &b) {
+         b.SetStepsByInstruction(true);
+         b.SetModeText(2);
+       },
+       StatusField::Mode, "Running"},
+      {"stopped, steps by statement again",
+       [](StatusBarModel &b) {
+         b.SetStepsByInstruction(true);
+         b.SetModeText(1);
+         b.SetStepsByInstruction(false);
+       },
+       StatusField::Mode, "Stopped"},
       {"Corvid priority", [](StatusBarModel &b) { b.SetPriority(0x1F3, true); }, StatusField::Priority, "IP=f3"},
       {"Corvid -1",
        [](StatusBarModel &b) {
@@ -175,7 +211,7 @@ TEST_F(StatusBar, MessageFieldOrOverlay) {
 TEST_F(StatusBar, FieldsUnderAnOverlayShowTheirLatestTextsAfterwards) {
   StatusBarModel bar = Enabled();
   bar.SetModeText(1);
-  bar.SetLineColumn((3u << 16) | 4);
+  bar.SetLineColumn((3u << 16) | 4, CaretOwner::Editor);
   bar.ShowMessage(std::string(59, 'x'));
   EXPECT_TRUE(bar.Covered(StatusField::Mode));
   EXPECT_TRUE(bar.Covered(StatusField::Line));
@@ -183,7 +219,7 @@ TEST_F(StatusBar, FieldsUnderAnOverlayShowTheirLatestTextsAfterwards) {
   // Updates while covered are kept, not dropped; the caret said again
   // where it stands leaves the overlay.
   bar.SetModeText(0);
-  bar.SetLineColumn((3u << 16) | 4);
+  bar.SetLineColumn((3u << 16) | 4, CaretOwner::Editor);
   bar.SetInsertMode(false);
   bar.SetModified(true);
   EXPECT_TRUE(bar.Overlay());
@@ -199,29 +235,39 @@ TEST_F(StatusBar, FieldsUnderAnOverlayShowTheirLatestTextsAfterwards) {
 
 // A long message over the caret's fields goes once the caret moves; one
 // that leaves them uncovered stays.
-TEST_F(StatusBar, ACaretThatMovesTakesAwayTheOverlayOverItsFields) {
+TEST_F(StatusBar, ACaretThatMovesInAnEditorTakesAwayTheOverlayOverItsFields) {
+  constexpr uint32_t kNone = 0xFFFFFFFF;
+  constexpr CaretOwner kEditor = CaretOwner::Editor, kPane = CaretOwner::Pane;
   struct Case {
     const char *name;
-    std::vector<uint32_t> carets;
+    std::vector<std::pair<uint32_t, CaretOwner>> carets;
     bool stays;
   };
-  constexpr uint32_t kNone = 0xFFFFFFFF;
   const Case cases[] = {
-      {"to another line", {(9u << 16) | 4}, false},
-      {"to another column", {(3u << 16) | 5}, false},
-      {"nowhere", {(3u << 16) | 4}, true},
-      {"no editor any more", {kNone}, true},
-      {"the editor lost and regained the focus", {kNone, (3u << 16) | 4}, true},
-      {"another editor after the focus went", {kNone, (9u << 16) | 4}, false},
+      {"to another line", {{(9u << 16) | 4, kEditor}}, false},
+      {"to another column", {{(3u << 16) | 5, kEditor}}, false},
+      {"nowhere", {{(3u << 16) | 4, kEditor}}, true},
+      {"no editor any more", {{kNone, kEditor}}, true},
+      {"the editor lost and regained the focus", {{kNone, kEditor}, {(3u << 16) | 4, kEditor}}, true},
+      {"another editor got the focus", {{kNone, kEditor}, {(9u << 16) | 4, kEditor}}, true},
+      {"and its caret moved", {{kNone, kEditor}, {(9u << 16) | 4, kEditor}, {(9u << 16) | 5, kEditor}}, false},
+      {"the message window's caret walks",
+       {{kNone, kEditor}, {(1u << 16) | 0, kPane}, {(2u << 16) | 0, kPane}, {(3u << 16) | 0, kPane}},
+       true},
+      {"back in the editor, where the message window put its caret",
+       {{kNone, kEditor}, {(2u << 16) | 0, kPane}, {kNone, kPane}, {(7u << 16) | 2, kEditor}},
+       true},
+      {"placed in the focused editor", {{(7u << 16) | 2, CaretOwner::EditorPlaced}}, true},
+      {"placed, then moved from there", {{(7u << 16) | 2, CaretOwner::EditorPlaced}, {(8u << 16) | 2, kEditor}}, false},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     StatusBarModel bar = Enabled();
-    bar.SetLineColumn((3u << 16) | 4);
+    bar.SetLineColumn((3u << 16) | 4, kEditor);
     bar.ShowMessage(std::string(59, 'x'));
     ASSERT_TRUE(bar.Covered(StatusField::Line));
-    for (uint32_t caret : c.carets)
-      bar.SetLineColumn(caret);
+    for (const auto &[caret, owner] : c.carets)
+      bar.SetLineColumn(caret, owner);
     EXPECT_EQ(bar.Overlay().has_value(), c.stays);
   }
 }

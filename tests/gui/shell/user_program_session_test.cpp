@@ -19,9 +19,10 @@
 #include <fmt/format.h>
 
 #include "compcore/link/tcs/tcpmessage.h"
-#include "gui/shell/status_bar.h"
 #include "gui/ide_fixture.h"
+#include "gui/shell/status_bar.h"
 #include "gui/simulated_board_fixture.h"
+#include "platform/format.h"
 
 // The debugger as a user meets it, on the simulated board: programs as users
 // write them (the help's first program, a printf loop), which never name the
@@ -313,6 +314,76 @@ TEST_F(UserProgramSession, ARegisterChangeLeavesTheOthersAsTheyWere) {
     EXPECT_EQ(Registers(app), expected);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
   });
+}
+
+// A stop on no statement's start says where the program stands: a
+// recursion without end (no stack checking) runs off its code and stops
+// outside it, which a box says; Stop in a function compiled without
+// debugging information stops in code without a source line, which the
+// status bar says. Each names the address the Registers pane shows.
+TEST_F(UserProgramSession, AStopOnNoStatementSaysWhereTheProgramStands) {
+  constexpr int kTicksBeforeStop = 20;
+  struct Program {
+    const char *file, *text;
+    bool stopCommand; // the user stops it; else it stops by itself
+    bool box;         // else the status bar
+    const char *said;
+  };
+  const Program programs[] = {
+      {"deep.c",
+       "int depth;\n"
+       "int down(int n)\n"
+       "{\n"
+       "  char pad[200];\n"
+       "  depth = n;\n"
+       "  return down(n + 1) + 1;\n"
+       "}\n"
+       "main()\n"
+       "{\n"
+       "  down(0);\n"
+       "}\n",
+       false, true, "The program stopped at 00:%s, outside its code"},
+      {"spin.c",
+       "int turns;\n"
+       "nodebug void spin(void)\n"
+       "{\n"
+       "  for (;;)\n"
+       "    turns++;\n"
+       "}\n"
+       "main()\n"
+       "{\n"
+       "  spin();\n"
+       "}\n",
+       true, false, "Stopped at 00:%s, in code without a source line."},
+  };
+  for (const Program &p : programs) {
+    SCOPED_TRACE(p.file);
+    StartBoard();
+    notifier.boxes.clear();
+    const std::string program = sources.Write(p.file, p.text);
+    Run([&](tswApp &app) {
+      ASSERT_NE(CompileProgram(app, program), nullptr) << ::testing::PrintToString(BoxTexts());
+      Command(app, cmd::kRun);
+      if (p.stopCommand) {
+        int ticks = 0;
+        PollUntil(app, [&] { return ++ticks > kTicksBeforeStop; });
+        Command(app, cmd::kStop);
+      }
+      ASSERT_TRUE(PollUntil(app, [&] { return Stopped(app); }));
+      EXPECT_EQ(MarkedLine(), -1);
+      const StatusBarModel &bar = app.MainFrame()->StatusBar()->Model();
+      const std::string note = bar.Overlay() ? bar.OverlayText() : bar.Text(StatusField::Message);
+      Command(app, cmd::kToggleRegisters);
+      const std::string said = plat::FormatText(p.said, Registers(app)["PC"]);
+      if (p.box) {
+        ASSERT_EQ(BoxTexts().size(), 1u) << ::testing::PrintToString(BoxTexts());
+        EXPECT_TRUE(BoxTexts()[0].starts_with(said)) << BoxTexts()[0] << "\n" << said;
+      } else {
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+        EXPECT_EQ(note, said);
+      }
+    });
+  }
 }
 
 // Add Watch proposes what the user points at in the pane where the command

@@ -88,5 +88,48 @@ TEST(Placement, InsideAreaMovesInAndCutsOnlyWhatDoesNotFit) {
     EXPECT_EQ(InsideArea(c.window, area), c.inside) << c.name;
 }
 
+// Panes shown together stand so that each title bar is seen: the higher
+// pane further back, one that would cover a title bar behind it moved below
+// that title bar, cut where the move would take it out of the area.
+TEST(Placement, PanesShownTogetherLeaveEveryTitleBarInView) {
+  const Size area{800, 600};
+  constexpr int kTitle = 20;
+  struct Case {
+    const char *name;
+    std::vector<Rect> panes; // bottom first, as they were stacked
+    std::vector<size_t> order;
+    std::vector<Rect> placed;
+  } cases[] = {
+      {"the lower pane comes in front",
+       {{0, 300, 400, 200}, {100, 0, 300, 400}},
+       {1, 0},
+       {{0, 300, 400, 200}, {100, 0, 300, 400}}},
+      {"side by side at one height: the right one moves below the left one's title",
+       {{300, 0, 356, 192}, {200, 0, 300, 400}},
+       {1, 0},
+       {{300, kTitle, 356, 192}, {200, 0, 300, 400}}},
+      {"apart: nothing moves", {{0, 0, 100, 100}, {200, 0, 100, 100}}, {0, 1}, {{0, 0, 100, 100}, {200, 0, 100, 100}}},
+      {"three at one height step down one title each",
+       {{0, 0, 300, 200}, {50, 0, 300, 200}, {100, 0, 300, 200}},
+       {0, 1, 2},
+       {{0, 0, 300, 200}, {50, kTitle, 300, 200}, {100, 2 * kTitle, 300, 200}}},
+      {"at the bottom: cut, not moved out",
+       {{0, 400, 800, 200}, {0, 400, 300, 200}},
+       {0, 1},
+       {{0, 400, 800, 200}, {0, 400 + kTitle, 300, 200 - kTitle}}},
+      {"no room below the title: it stays",
+       {{0, 560, 800, 40}, {0, 560, 300, 40}},
+       {0, 1},
+       {{0, 560, 800, 40}, {0, 560, 300, 40}}},
+      {"past the area: moved in first", {{700, 0, 300, 100}}, {0}, {{500, 0, 300, 100}}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const StackedPanes stacked = StackWithTitlesSeen(c.panes, kTitle, area);
+    EXPECT_EQ(stacked.order, c.order);
+    EXPECT_EQ(stacked.rects, c.placed);
+  }
+}
+
 } // namespace
 } // namespace tsw

@@ -168,17 +168,21 @@ void ResetTargetForColdLoad() {
   SendBytes({0x80, 0x50, 0x40});
 }
 
-void ColdLoadTarget() {
+bool ColdLoadTarget() {
   std::string path = LoaderFilePath(LoaderFile::ColdLoader, Host());
   plat::FilePtr file = OpenLoaderFile(path);
   if (!file) {
     Host().SetBiosImageMode(false);
-    return;
+    return false;
   }
-  // Any failure below leaves the board unloaded.
-  auto failed = [] { Host().SetBiosImageMode(false); };
+  // Any failure below leaves the board without the loader; the file did
+  // open, so the cold load's own failure is what there is to say.
+  auto notTaken = [] {
+    Host().SetBiosImageMode(false);
+    return true;
+  };
   if (!SendBytes({0x80, 0x0E, 0x20}))
-    return failed();
+    return notTaken();
   plat::ModemLine before = SampleDsr();
   std::array<uint8_t, 3> triplet{};
   bool ended = false;
@@ -187,23 +191,24 @@ void ColdLoadTarget() {
     triplet = ReadTriplet(file.get());
     if (triplet == std::array<uint8_t, 3>{0x80, '$', 0x80}) {
       if (!SendBytes({0x80, 0x0E, 0x30}))
-        return failed();
+        return notTaken();
       after = SampleDsr();
       ended = true;
       break;
     }
     if (!SendBytes({triplet[0], triplet[1], triplet[2]}))
-      return failed();
+      return notTaken();
   }
   if (!SendBytes({triplet[0], triplet[1], triplet[2]}))
-    return failed();
+    return notTaken();
   DrainSerialOutput();
   // Without the end triplet the board never said whether it took the
   // loader: that is no success.
   if (ended && after != before)
     Host().SetAssumeCorvidCpu(true);
   else
-    failed();
+    notTaken();
+  return true;
 }
 
 bool SendLoaderBlock() {
@@ -228,7 +233,9 @@ bool ColdLoadBareBoard() {
   ResetTargetForColdLoad();
   Host().SetBiosImageMode(true);
   Host().SetWaitMessage(kMsgColdLoading, std::string());
-  ColdLoadTarget();
+  // A loader file that did not open was named in its box: that says all.
+  if (!ColdLoadTarget())
+    return false;
   DrainSerialOutput();
   Delay(kAfterLoad);
   if (!Host().BiosImageMode()) {

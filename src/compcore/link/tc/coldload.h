@@ -43,8 +43,10 @@ std::string LoaderFilePath(LoaderFile file, LinkHost &host);
 std::optional<LoaderFile> UnreadableLoaderFile(LinkHost &host);
 
 void ResetTargetForColdLoad();
-// Leaves BIOS-image mode off when the board did not take the loader.
-void ColdLoadTarget();
+// Leaves BIOS-image mode off when the board did not take the loader. False
+// when the loader file could not be opened: its box named it, and nothing
+// was sent.
+bool ColdLoadTarget();
 // False when the file is missing or a byte could not be written.
 bool SendLoaderBlock();
 

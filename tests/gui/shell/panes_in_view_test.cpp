@@ -1,0 +1,133 @@
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gui/shell/shell_state.h"
+#include "gui/shell/status_bar.h"
+#include "gui/simulated_board_fixture.h"
+#include "gui/workspace_view.h"
+
+// The debugger's panes as the user sees them on the simulated board: a pane
+// that is open is seen, after a restart and at every stop, and the status
+// bar says when a pane changes what a key does.
+namespace tsw {
+namespace {
+
+constexpr char kLoop[] = "int count;\n"
+                         "main()\n"
+                         "{\n"
+                         "  int i;\n"
+                         "  for (i = 0; i < 10; i++) {\n"
+                         "    count = count + i;\n"
+                         "  }\n"
+                         "}\n";
+constexpr int32_t kFirstLine = 4; // for (i = 0; ...
+constexpr int32_t kCountLine = 5;
+
+class PanesInView : public testing::SimulatedBoardIde {
+protected:
+  cTextEdit *Compile(tswApp &app, const std::string &program) {
+    cEditFrame *frame = app.MainClient()->OpenFile(program);
+    auto *editor = frame ? dynamic_cast<cTextEdit *>(frame->View()) : nullptr;
+    Command(app, cmd::kCompile);
+    return app.MainClient()->Core().Debugging() ? editor : nullptr;
+  }
+  static bool Stopped(tswApp &app) { return app.MainClient()->Core().State() == RunState::Stopped; }
+  static std::string Mode() { return Shell().statusBar->Model().Text(StatusField::Mode); }
+  static QMdiSubWindow &Pane(tswApp &app, DebugPane pane) { return *app.MainClient()->PaneFrame(pane); }
+  const std::string program = sources.Write("loop.c", kLoop);
+};
+
+// The user left the Assembly pane over the Registers pane's left end, both
+// at the top; the restart reopens them in its own order. Each title bar is
+// whole in view, and while the Assembly pane is open the status bar says why
+// F8 goes by instruction.
+TEST_F(PanesInView, AfterARestartTheReopenedPanesAreSeenAndTheStepsTheyMakeAreSaid) {
+  StartBoard();
+  Run([&](tswApp &app) {
+    ASSERT_NE(Compile(app, program), nullptr) << ::testing::PrintToString(BoxTexts());
+    Command(app, cmd::kToggleRegisters);
+    Command(app, cmd::kToggleAssembly);
+    QMdiSubWindow &registers = Pane(app, DebugPane::Register), &assembly = Pane(app, DebugPane::Assembly);
+    registers.move(300, 0);
+    assembly.move(200, 0);
+    assembly.raise();
+    QApplication::processEvents();
+    ASSERT_TRUE(testing::TitleBarSeen(*app.MainClient(), assembly));
+    EXPECT_EQ(Mode(), Text(kMsgStatStoppedByInstruction));
+  });
+  Run([&](tswApp &app) {
+    ASSERT_NE(Compile(app, program), nullptr) << ::testing::PrintToString(BoxTexts());
+    QApplication::processEvents();
+    for (DebugPane pane : {DebugPane::Assembly, DebugPane::Register}) {
+      ASSERT_NE(app.MainClient()->PaneFrame(pane), nullptr) << "reopened";
+      EXPECT_TRUE(testing::TitleBarSeen(*app.MainClient(), Pane(app, pane)))
+          << Pane(app, pane).windowTitle().toStdString();
+    }
+    EXPECT_EQ(Mode(), Text(kMsgStatStoppedByInstruction));
+    ASSERT_EQ(MarkedLine(), kFirstLine);
+
+    Command(app, cmd::kToggleAssembly);
+    EXPECT_EQ(Mode(), "Stopped");
+    // By statement: the loop's start, its test, the line in it.
+    for (int step = 0; step < 2 && MarkedLine() != kCountLine; ++step) {
+      Command(app, cmd::kStepOver);
+      ASSERT_TRUE(PollUntil(app, [&] { return Stopped(app); }));
+      ASSERT_NE(MarkedLine(), -1) << "every step stops on a statement";
+    }
+    EXPECT_EQ(MarkedLine(), kCountLine);
+    Command(app, cmd::kToggleAssembly);
+    EXPECT_EQ(Mode(), Text(kMsgStatStoppedByInstruction));
+    Command(app, cmd::kRun);
+    EXPECT_EQ(Mode(), "Running");
+    Command(app, cmd::kLeaveDebugging);
+    EXPECT_EQ(Mode(), Text(kMsgStatMode0));
+  });
+}
+
+// The user makes the editor as large as the workspace and clicks it after
+// adding a watch and opening the registers, so that it covers both panes:
+// every stop brings them in front again, and the stop's line stays in view
+// beside them.
+TEST_F(PanesInView, EveryStopShowsTheDebuggersPanesInFrontOfTheEditor) {
+  StartBoard();
+  Run([&](tswApp &app) {
+    cTextEdit *editor = Compile(app, program);
+    ASSERT_NE(editor, nullptr) << ::testing::PrintToString(BoxTexts());
+    dialogText = "count";
+    Command(app, cmd::kAddWatch);
+    dialogText.clear();
+    Command(app, cmd::kToggleRegisters);
+    ToggleBreakpoint(*editor, kCountLine);
+    auto *frame = dynamic_cast<QMdiSubWindow *>(editor->Widget()->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    frame->setGeometry(app.MainClient()->viewport()->rect());
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round);
+      app.MainFrame()->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(app.MainFrame()));
+      QTest::mouseClick(Pane(app, DebugPane::Watch).widget(), Qt::LeftButton, {}, QPoint(2, 2));
+      QTest::mouseClick(editor->EditWidget()->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
+      QApplication::processEvents();
+      ASSERT_FALSE(testing::TitleBarSeen(*app.MainClient(), Pane(app, DebugPane::Watch))) << "the editor covers it";
+      Command(app, cmd::kRun);
+      ASSERT_TRUE(PollUntil(app, [&] { return Stopped(app); }));
+      QApplication::processEvents();
+      for (DebugPane pane : {DebugPane::Watch, DebugPane::Register})
+        EXPECT_TRUE(testing::TitleBarSeen(*app.MainClient(), Pane(app, pane)))
+            << Pane(app, pane).windowTitle().toStdString();
+      const QRect watches = Pane(app, DebugPane::Watch).geometry();
+      EXPECT_EQ(testing::FrameSeenAt(*app.MainClient(), watches.center()), &Pane(app, DebugPane::Watch));
+      ASSERT_EQ(MarkedLine(), kCountLine);
+      EXPECT_TRUE(testing::SeenInWorkspace(*app.MainClient(), *editor, ExecutionMarkerInUse().position));
+    }
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+  });
+}
+
+} // namespace
+} // namespace tsw
