@@ -556,13 +556,16 @@ void cMainWindow::BringToFront(QMdiSubWindow *frame) {
 }
 
 void cMainWindow::ShowStdioForOutput() {
+  const bool opening = !PaneFrame(DebugPane::Stdio);
   QMdiSubWindow *stdio = ShowPane(DebugPane::Stdio);
   if (!stdio)
     return;
   BringToFront(stdio);
-  // Raised in front of the others, a pane of its default size can cover
-  // their title bars in a small workspace.
-  StandPanesWhereSeen();
+  // A pane the output opens, of its default size and raised in front of
+  // the others, can cover their title bars in a small workspace; one the
+  // user placed stays where it is.
+  if (opening)
+    StandPanesWhereSeen();
 }
 
 QList<QMdiSubWindow *> cMainWindow::PanesInFrontOf(const QMdiSubWindow *editor) const {
