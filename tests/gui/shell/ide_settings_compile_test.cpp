@@ -430,6 +430,25 @@ TEST_F(IdeSettings, ALibraryThatCannotBeReadIsNamedByTheCompileAndTheStartGoesOn
   }
 }
 
+// A kernel's warning opens the file it stands in to show it, and the
+// compile of the program that follows the kernel's still compiles the
+// program the user was in, not that file.
+TEST_F(IdeSettings, TheProgramCompiledAfterAKernelThatWarnsIsTheUsersProgram) {
+  namespace fs = std::filesystem;
+  std::ifstream shipped(std::string(TSW_SOURCE_DIR) + "/target/SIMBIOS.C");
+  const std::string kernel = sources.Write("MYBIOS.C", "#warns \"my kernel warns\"\n" +
+                                                           std::string(std::istreambuf_iterator<char>(shipped), {}));
+  WriteSettings("[Tessel C]\nUserBIOSEnabled=1\n[Corvid Specific File Locations]\nDefaultUSERBIOS=" + kernel + "\n");
+  const std::string program = sources.Write("print.c", kPrintingProgram);
+  std::string report;
+  Run({program}, [&](tswApp &app) {
+    CompileWithoutABoard(app);
+    report = CompileReport();
+  });
+  EXPECT_TRUE(report.starts_with("Compiled: 0 errors")) << report;
+  EXPECT_TRUE(fs::exists(sources / "print.bin"));
+}
+
 // An image an earlier compile left marked read-only is not written over:
 // Compile without a Board fails, a box names the file and the reason, and
 // no other output stays beside it to pass for the program.
