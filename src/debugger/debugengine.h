@@ -118,6 +118,9 @@ inline constexpr size_t kStackPaneWords = 8;
 
 void ShowDisassemblyAt(ADDR24 address, uint8_t mode, DebugListingPane &pane);
 void ShowAssemblyAtPc(DebugListingPane &pane);
+// The open disassembly pane listed again at the program counter; nothing
+// when it is closed.
+void ShowOpenAssemblyAtPc();
 int ShowAssemblyAtAddress(ADDR24 address);
 int DisassembleAtCursor();
 // The next listing reads the board again (every compile).

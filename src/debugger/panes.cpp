@@ -88,6 +88,11 @@ void ShowAssemblyAtPc(DebugListingPane &pane) {
   ShowDisassemblyAt(ProgramCounterOf(Engine().frame), kListingForceRead, pane);
 }
 
+void ShowOpenAssemblyAtPc() {
+  if (DebugListingPane *pane = Ui().AssemblyPane())
+    ShowAssemblyAtPc(*pane);
+}
+
 int ShowAssemblyAtAddress(ADDR24 address) {
   if (DebugListingPane *pane = Ui().ShowAssemblyPane())
     ShowDisassemblyAt(address, kListingForceRead | kListingCaretAtAddress, *pane);

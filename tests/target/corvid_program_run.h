@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "corvid_results.h"
+#include "runner/program_check.h"
 #include "runner/results.h"
 #include "runner/tswcc_build.h"
 #include "support/tempdir.h"
@@ -61,6 +62,24 @@ inline std::vector<std::string> CorvidRunProblems(const std::filesystem::path &s
   if (const std::optional<std::string> stated = ReadStatedOutput(ReadWholeText(source));
       stated && run.end == CorvidRunEnd::kExited)
     CheckPrintedText(*stated, run.printed, problems);
+  return problems;
+}
+
+// The problems of a program's runs on both processors (the Z180 on the
+// simulator, the Corvid on the concrete machine), with the run-time checks
+// on and off, each named by its build.
+inline std::vector<std::string> ProblemsOnBothProcessors(const std::string &text) {
+  std::vector<std::string> problems;
+  for (RuntimeChecks checks : {RuntimeChecks::kOn, RuntimeChecks::kOff}) {
+    tsw::testing::TempDir dir;
+    const std::string source = dir.Write("prog.c", text);
+    TswccBuildRequest request = OurBuildRequest(checks);
+    request.outputDir = dir.path();
+    for (const std::string &problem : CheckProgramWithTswcc(source, request))
+      problems.push_back(std::string(ChecksName(checks)) + " (Z180): " + problem);
+    for (const std::string &problem : CorvidRunProblems(source, false, checks))
+      problems.push_back(std::string(ChecksName(checks)) + " (Corvid): " + problem);
+  }
   return problems;
 }
 

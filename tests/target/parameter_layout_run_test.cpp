@@ -30,17 +30,8 @@ using tsw::testing::TempDir;
 
 // Every problem of a program's runs on both processors, checks on and off.
 void ExpectStatedValuesOnBothProcessors(const std::string &what, const std::string &text) {
-  for (RuntimeChecks checks : {RuntimeChecks::kOn, RuntimeChecks::kOff}) {
-    const std::string build = what + ", " + ChecksName(checks);
-    TempDir dir;
-    const std::string source = dir.Write("prog.c", text);
-    TswccBuildRequest request = testing::OurBuildRequest(checks);
-    request.outputDir = dir.path();
-    for (const std::string &problem : CheckProgramWithTswcc(source, request))
-      ADD_FAILURE() << build << " (Z180): " << problem;
-    for (const std::string &problem : testing::CorvidRunProblems(source, false, checks))
-      ADD_FAILURE() << build << " (Corvid): " << problem;
-  }
+  for (const std::string &problem : testing::ProblemsOnBothProcessors(text))
+    ADD_FAILURE() << what << ", " << problem;
 }
 
 // ---- structures and unions by value -------------------------------------------

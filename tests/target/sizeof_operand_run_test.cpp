@@ -237,16 +237,8 @@ TEST(SizeofProgramTest, RunsToItsStatedValuesOnBothProcessors) {
                               "  r_v = v;\n  if (sizeof(a[i]) == 2 && i) r_if = 5;\n"
                               "  n = 0;\n  while (n < sizeof(a[i + 1]) * 3) n++;\n  r_while = n;\n"
                               "  r_for = 0;\n  for (n = 0; n < sizeof(l * i); n++) r_for++;\n}\n";
-  for (RuntimeChecks checks : {RuntimeChecks::kOn, RuntimeChecks::kOff}) {
-    TempDir dir;
-    const std::string source = dir.Write("prog.c", program);
-    TswccBuildRequest request = testing::OurBuildRequest(checks);
-    request.outputDir = dir.path();
-    for (const std::string &problem : CheckProgramWithTswcc(source, request))
-      ADD_FAILURE() << ChecksName(checks) << " (Z180): " << problem;
-    for (const std::string &problem : testing::CorvidRunProblems(source, false, checks))
-      ADD_FAILURE() << ChecksName(checks) << " (Corvid): " << problem;
-  }
+  for (const std::string &problem : testing::ProblemsOnBothProcessors(program))
+    ADD_FAILURE() << problem;
 }
 
 // Code taken back elsewhere: the operand a constant condition does not

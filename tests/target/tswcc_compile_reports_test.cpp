@@ -120,6 +120,11 @@ TEST(TswccMessages, EachFaultIsToldOnce) {
   const std::string structure = "struct s { int a; long b; } t, *p;\n"
                                 "struct s f() { return t; }\n"
                                 "int n;\n";
+  const std::string nested = "struct in { int x; int y; };\n"
+                             "struct out { int a; struct in in; } o, *op;\n"
+                             "struct out mk() { return o; }\n"
+                             "int n, k;\n";
+  const std::string pointers = "int a[3], *p, *q, n;\nvoid *vp;\nfloat *fp, f;\nint (*fn)();\n";
   const Case cases[] = {
       {"misspelt member read", structure + "main() { n = t.nomember; }\n", {"ERROR: not a member of this structure"}},
       {"misspelt member stored",
@@ -148,6 +153,73 @@ TEST(TswccMessages, EachFaultIsToldOnce) {
       {"a number into a pointer",
        "int * const p = 1;\nmain() { }\n",
        {"WARNING: pointer levels differ: 'int *' and 'int'"}},
+      // An address taken as a number is warned of and computed; what no
+      // number is, or two addresses, is refused once.
+      {"an address times a number",
+       pointers + "main() { p = a; n = p * 2 + (p & 1); }\n",
+       {"WARNING: pointer in arithmetic", "WARNING: pointer in arithmetic"}},
+      {"a function's address in a bit operator",
+       pointers + "main() { n = fn | 1; }\n",
+       {"WARNING: pointer in arithmetic", "WARNING: function pointer in arithmetic"}},
+      {"two addresses divided", pointers + "main() { n = p / q; }\n", {"ERROR: invalid operands for this operation"}},
+      {"two addresses added",
+       pointers + "main() { n = p + q; q = p + q; }\n",
+       {"ERROR: invalid operands for this operation", "ERROR: invalid operands for this operation"}},
+      {"a pointer to void times a number",
+       pointers + "main() { n = vp * 2; }\n",
+       {"ERROR: invalid type for the '*' operator", "WARNING: pointer in arithmetic"}},
+      {"a float pointer times a number",
+       pointers + "main() { f = fp * 2; }\n",
+       {"ERROR: invalid operands for this operation", "WARNING: pointer in arithmetic"}},
+      {"a float's remainder", pointers + "main() { n = f % 2; }\n", {"ERROR: invalid type for the '%' operator"}},
+      // A misspelt type is told once, and what it declares is an int.
+      {"misspelt type of a member",
+       "struct w { bogus x; int y; } w;\nint n;\nmain() { w.x = 1; n = w.x + w.y; }\n",
+       {"ERROR: member 'bogus' has no type"}},
+      {"misspelt type of a local",
+       "int n;\nmain() { bogus x, *y; x = 1; n = x + *y; }\n",
+       {"ERROR: undefined symbol 'bogus'"}},
+      {"misspelt type of a parameter",
+       "int f(int a, bogus x) { return a + x; }\nmain() { f(1, 2); }\n",
+       {"ERROR: undefined symbol 'bogus'"}},
+      // Nothing follows from a missing member, nor from a member asked of
+      // what is no structure or with the other operator.
+      {"member of a missing member",
+       nested + "main() { n = o.nomember.deeper + op->nomember->x; }\n",
+       {"ERROR: not a member of this structure", "ERROR: not a member of this structure"}},
+      {"missing member indexed and called",
+       nested + "main() { n = o.nomember[k + 1]; n = o.nomember(k); }\n",
+       {"ERROR: not a member of this structure", "ERROR: not a member of this structure"}},
+      {"member without its name", nested + "main() { n = o.; }\n", {"ERROR: not a member of this structure"}},
+      {"structure member of a returned structure",
+       nested + "main() { n = mk().in.x; }\n",
+       {"ERROR: not a member of this structure"}},
+      {"member of a number", nested + "main() { n = k.x; }\n", {"ERROR: not a member of this structure"}},
+      {"'.' and '->' exchanged",
+       nested + "main() { n = op.a + o->in.y; o->a = 1; }\n",
+       {"ERROR: not a member of this structure", "ERROR: not a member of this structure",
+        "ERROR: not a member of this structure"}},
+      // A structure where a number is wanted, and a number where a
+      // structure is, are told once.
+      {"structure assigned to a number",
+       nested + "int *ip;\nmain() { n = o; ip = mk(); }\n",
+       {"ERROR: a structure cannot be loaded as a value", "ERROR: a structure cannot be loaded as a value"}},
+      {"structures as the values of ?:",
+       nested + "main() { n = k ? mk() : mk(); }\n",
+       {"ERROR: a structure cannot be loaded as a value"}},
+      {"structure negated", nested + "main() { n = -o; }\n", {"ERROR: a structure cannot be loaded as a value"}},
+      {"structure in arithmetic", nested + "main() { n = o + 1; }\n", {"ERROR: invalid type for the '+' operator"}},
+      {"structure stepped", nested + "main() { o++; }\n", {"ERROR: invalid type for the '++' operator"}},
+      {"structure pointed through",
+       nested + "main() { n = *o; *o = n; }\n",
+       {"ERROR: indirection through a value that is not a pointer",
+        "ERROR: indirection through a value that is not a pointer"}},
+      {"number assigned to a structure",
+       nested + "main() { o = 5; o.in = n; }\n",
+       {"ERROR: invalid operands for this operation", "ERROR: invalid operands for this operation"}},
+      {"structures of different sizes",
+       nested + "struct in i;\nmain() { i = o; }\n",
+       {"ERROR: assignment between structures of different sizes"}},
   };
   for (const Case &c : cases)
     for (const std::string &cpu : c.processors) {

@@ -299,7 +299,7 @@ TEST_F(TswccTest, ASizeofOperandCompiledAgainReportsOnceAndTheCompileGoesOn) {
        "int a;\nint *pp;\nmain()\n{\n  a = sizeof(a = pp);\n}\n",
        {kept, "WARNING: pointer levels differ: 'int' and 'int *'"}},
       {"an error in the operand, others after",
-       "int a;\nint *pp;\nmain()\n{\n  a = sizeof(a = a * pp);\n  a = q;\n}\nint h() { return r; }\n",
+       "int a;\nvoid *pp;\nmain()\n{\n  a = sizeof(a = a * pp);\n  a = q;\n}\nint h() { return r; }\n",
        {kept, "ERROR: invalid type for the '*' operator", "WARNING: pointer in arithmetic",
         "ERROR: undefined symbol 'q'", "ERROR: undefined symbol 'r'"}},
   };

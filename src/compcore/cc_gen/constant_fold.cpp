@@ -55,6 +55,7 @@ bool PrepareSubtraction(BinaryOperands &pair) {
 }
 
 bool PrepareMultiplicativeOrBitwise(BinaryOperands &pair, uint8_t rejectedClasses) {
+  pair.numericResult = true;
   if (BothAre(pair, rejectedClasses, rejectedClasses)) {
     SetInvalid(pair);
     return false;
@@ -115,13 +116,15 @@ void ApplyIdentities(BinaryOperands &pair, ArithOp op) {
       SwapRecords(pair);
     if (ConstantEquals(*pair.right, 0))
       MakeZeroResult(pair);
-    else if (ConstantEquals(*pair.right, 1))
+    // An address times 1 is still read as a number, which the lowering
+    // does (an array's address is loaded).
+    else if (ConstantEquals(*pair.right, 1) && !pair.left->HasLevel())
       pair.state = OperationState::kLeftIsResult;
     return;
   case ArithOp::kDivide:
     if (ConstantEquals(right, 0))
       pair.state = OperationState::kDivideByZero;
-    else if (ConstantEquals(left, 0) || ConstantEquals(right, 1))
+    else if (ConstantEquals(left, 0) || (ConstantEquals(right, 1) && !left.HasLevel()))
       pair.state = OperationState::kLeftIsResult;
     return;
   case ArithOp::kRemainder:

@@ -35,6 +35,10 @@ struct BinaryOperands {
   bool operandsReversed = false;
   bool pointerDifference = false;
   bool comparison = false; // the result is an int
+  // An address taken as a number (* / % << >> & | ^) gives a number.
+  bool numericResult = false;
+  // The lowering refused the operands' type after the rules let them pass.
+  bool typeRefused = false;
 };
 BinaryOperands MakeBinaryOperands(ValueRecord &left, ValueRecord &right);
 

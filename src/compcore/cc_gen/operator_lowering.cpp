@@ -201,6 +201,7 @@ void LowerWide(BinaryOperands &pair, ArithOp op, std::string_view text) {
                                                    : routines.asUnsignedLong;
   if (!*routine) {
     ReportInvalidOperatorType(text);
+    pair.typeRefused = true;
     return;
   }
   const bool reversed = PlaceOnStackAndInRegisters(left, right, type);
@@ -568,26 +569,46 @@ void EmitOperation(BinaryOperands &pair, ArithOp op, std::string_view text) {
     operand->carryFlagCondition = 0;
     operand->skipLength = 0;
   }
-  if (pair.left->HasLevel() || pair.right->HasLevel()) {
-    // Addresses are added, subtracted and compared as words; the pointer
-    // keeps its type through the operation.
-    if (!(op == ArithOp::kAdd || op == ArithOp::kSubtract || IsEquality(op) || IsOrdered(op))) {
-      ReportInvalidOperatorType(text);
-      return;
-    }
-    if (!IsOrdered(op))
-      pair.resultType = BasicType::kVoid;
-  }
+  const bool pointerOperand = pair.left->HasLevel() || pair.right->HasLevel();
+  // Addresses are added, subtracted and compared as words; the pointer
+  // keeps its type through + and -.
+  const bool addressOperation = op == ArithOp::kAdd || op == ArithOp::kSubtract || IsEquality(op);
+  if (addressOperation && pointerOperand)
+    pair.resultType = BasicType::kVoid;
   const TypeCode type = pair.resultType;
-  if (type == BasicType::kLong || type == BasicType::kUnsignedLong || type == BasicType::kFloat) {
-    LowerWide(pair, op, text);
-    return;
-  }
-  if (type.IsStructure()) {
+  // Any other operator takes an address as a number of the operands' larger
+  // base type, as the rules warned; a pointer to void has no such type, and
+  // a structure is no number.
+  if ((type == BasicType::kVoid && !addressOperation && !IsOrdered(op)) || type.IsStructure()) {
     ReportInvalidOperatorType(text);
+    pair.typeRefused = true;
     return;
   }
-  LowerInt(pair, op);
+  // Nor does an address convert to a float.
+  if (pointerOperand && type == BasicType::kFloat) {
+    pair.state = OperationState::kInvalid;
+    return;
+  }
+  if (type == BasicType::kLong || type == BasicType::kUnsignedLong || type == BasicType::kFloat)
+    LowerWide(pair, op, text);
+  else
+    LowerInt(pair, op);
+  if (pointerOperand && pair.numericResult) {
+    pair.left->type = pair.resultType;
+    pair.left->declarator = kLevelNone;
+  }
+}
+
+// After its error an operation stands as the int 0, which every use of it
+// takes without another word. The end of a rejected operation leaves an
+// operand already pushed where it was: nothing takes it but this release.
+void StandInForFailedOperation(const BinaryOperands &pair, ValueRecord &left, ValueRecord &right) {
+  if (pair.state == OperationState::kInvalid) {
+    for (const ValueRecord *operand : {&left, &right})
+      if (operand->storage == ValueStorage::kStackStruct)
+        EmitStackAdjustAndTrack(int16_t(OperandByteSize(*operand, OperandSizeMode::kStorage)));
+  }
+  left = MakeIntConstantValue(0);
 }
 
 } // namespace
@@ -603,6 +624,8 @@ void BeginBinaryOperation(std::string_view text, ValueRecord &left, ValueRecord 
   if (RunCompileTimeOperation(pair, *op) == OperationState::kCodeNeeded)
     EmitOperation(pair, *op, text);
   FinishBinaryOperation(pair, ConvertOperandTo);
+  if (pair.state == OperationState::kInvalid || pair.typeRefused)
+    StandInForFailedOperation(pair, left, right);
 }
 
 } // namespace tsw

@@ -368,10 +368,14 @@ void MakeStaticName(char *name, uint16_t number) {
   name[length] = '\0';
 }
 
+bool IsReservedWord(std::string_view name) {
+  return std::binary_search(kReservedWordsSorted.begin(), kReservedWordsSorted.end(), name);
+}
+
 // A reserved word names nothing: the declaration is refused where it
 // stands, not at the word's first use, where it would read as the word.
 bool CheckNotReservedWord(std::string_view name) {
-  if (!std::binary_search(kReservedWordsSorted.begin(), kReservedWordsSorted.end(), name))
+  if (!IsReservedWord(name))
     return true;
   CompileError<kMsgReservedWord>(std::string(name));
   return false;

@@ -111,6 +111,7 @@ SymbolRecord *AddSymbol(std::string_view name, uint32_t declarator, TypeCode typ
 // for `number`: "x" of the struct with id 17 becomes "x_aB".
 void MakeStaticName(char *name, uint16_t number);
 bool CheckNotReservedWord(std::string_view name);
+bool IsReservedWord(std::string_view name);
 
 // Snapshot and rollback of the entries made while a function compiles.
 void SnapshotSymbolInserts();

@@ -198,9 +198,8 @@ void tswApp::RegisterCommands() {
       cmd::kVerboseDisassembly,
       [this, flipVerbose = flip(&MainSettings::verboseDisassembly)] {
         flipVerbose();
-        auto *assembly = client_ ? dynamic_cast<cFrame *>(client_->PaneFrame(DebugPane::Assembly)) : nullptr;
-        if (assembly && assembly->Pane())
-          debugUi_->FillOpenedPane(DebugPane::Assembly, *assembly->Pane());
+        if (client_ && client_->PaneFrame(DebugPane::Assembly))
+          client_->Core().RedisplayDisassemblyCommand();
       },
       {}, flag(&MainSettings::verboseDisassembly));
   commands_.Add(cmd::kAssumeCorvid, flip(&MainSettings::assumeCorvidCpu), {}, flag(&MainSettings::assumeCorvidCpu));

@@ -14,7 +14,7 @@ constexpr CommandSpec kCommands[] = {
     {cmd::kTips, O::Application, R::Direct},
     {cmd::kToolBar, O::Application, R::Direct},
     {cmd::kShow32BitRegs, O::Application, R::Guarded},
-    {cmd::kVerboseDisassembly, O::Application, R::Direct},
+    {cmd::kVerboseDisassembly, O::Application, R::Guarded},
     {cmd::kAssumeCorvid, O::Application, R::Direct},
     {cmd::kOptionA, O::Application, R::Direct},
     {cmd::kOptionB, O::Application, R::Direct},

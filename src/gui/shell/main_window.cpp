@@ -112,6 +112,7 @@ void BoardEngine::StepOver() { StepOverCommand(); }
 void BoardEngine::StepInto() { TraceIntoCommand(); }
 void BoardEngine::ToggleInterrupts() { ToggleTargetInterrupts(); }
 void BoardEngine::RefreshPanes() { RefreshDebugWindows(); }
+void BoardEngine::RedisplayDisassembly() { ShowOpenAssemblyAtPc(); }
 
 void CompileDriverControl::MarkCompileChanged() { driver::MarkCompileChanged(); }
 void CompileDriverControl::ResetTargetCompileFlags() { driver::ResetTargetCompileFlags(); }

@@ -243,6 +243,7 @@ public:
   void StepInto() override;
   void ToggleInterrupts() override;
   void RefreshPanes() override;
+  void RedisplayDisassembly() override;
 
 private:
   const Settings &settings_;

@@ -186,6 +186,7 @@ void MainWindowCore::StepOverCommand() { WithPollingPaused(&DebugEngine::StepOve
 void MainWindowCore::StepIntoCommand() { WithPollingPaused(&DebugEngine::StepInto); }
 void MainWindowCore::ToggleInterruptsCommand() { WithPollingPaused(&DebugEngine::ToggleInterrupts); }
 void MainWindowCore::RefreshPanesCommand() { WithPollingPaused(&DebugEngine::RefreshPanes); }
+void MainWindowCore::RedisplayDisassemblyCommand() { WithPollingPaused(&DebugEngine::RedisplayDisassembly); }
 
 void MainWindowCore::ReportAndEndDebugging(const xErr &error) {
   try {

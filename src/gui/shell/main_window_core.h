@@ -49,6 +49,8 @@ public:
   virtual void ToggleInterrupts() = 0;
   // The open debug panes show the program's state again.
   virtual void RefreshPanes() = 0;
+  // The open disassembly pane lists again at the program counter.
+  virtual void RedisplayDisassembly() = 0;
 };
 
 class CompilerControl {
@@ -136,6 +138,9 @@ public:
   // The open debug panes shown again (after a change of how they show the
   // program), the poll stopped meanwhile.
   void RefreshPanesCommand();
+  // The open disassembly listed again at the program counter (after a
+  // change of how it lists), the poll stopped meanwhile.
+  void RedisplayDisassemblyCommand();
   // The compile-and-load command's worker; none while it is not there.
   std::function<void()> compileProgram;
 

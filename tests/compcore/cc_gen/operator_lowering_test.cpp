@@ -350,18 +350,30 @@ TEST_F(LoweringTest, PointerArithmeticScalesByTheElementSize) {
 }
 
 // The sum of a pointer and an offset is still the pointer; the difference
-// of two pointers is an int count of elements.
+// of two pointers is an int count of elements; any other operator takes
+// the address as a number of the larger base type and gives a number.
 TEST_F(LoweringTest, PointerResultsKeepTheirType) {
   const struct {
     const char *left, *op, *right;
     TypeCode type;
     uint32_t level;
   } cases[] = {
+      // A case a line.
+      // clang-format off
       {"p", "+", "a", BasicType::kInt, kLevelPointer},
       {"#2", "+", "p", BasicType::kInt, kLevelPointer},
       {"p", "-", "#1", BasicType::kInt, kLevelPointer},
       {"p", "-", "q", BasicType::kInt, kLevelNone},
       {"p", "==", "q", BasicType::kInt, kLevelNone},
+      {"p", "*", "a", BasicType::kInt, kLevelNone},
+      {"#3", "*", "p", BasicType::kInt, kLevelNone},
+      {"p", "*", "#1", BasicType::kInt, kLevelNone},
+      {"p", "/", "#1", BasicType::kInt, kLevelNone},
+      {"p", "%", "u", BasicType::kUnsigned, kLevelNone},
+      {"p", ">>", "#8", BasicType::kInt, kLevelNone},
+      {"a", "&", "p", BasicType::kInt, kLevelNone},
+      {"p", "|", "l", BasicType::kLong, kLevelNone},
+      // clang-format on
   };
   SelectTargetCpu(TargetCpu::Z180);
   for (const auto &k : cases) {
@@ -373,24 +385,30 @@ TEST_F(LoweringTest, PointerResultsKeepTheirType) {
     EXPECT_EQ(left.type, k.type);
     EXPECT_EQ(left.Level(), k.level);
     EXPECT_EQ(left.storage, ValueStorage::kPrimary);
+    const bool number = k.op != std::string("+") && k.op != std::string("-") && k.op != std::string("==");
+    EXPECT_EQ(reported.Messages(), number ? std::vector<unsigned>{kMsgPointerArithmetic} : std::vector<unsigned>{});
+    reported.Clear();
   }
-  EXPECT_TRUE(reported.Empty());
 }
 
 TEST_F(LoweringTest, OperatorsAndTypesWithoutALowering) {
+  // A case a line.
+  // clang-format off
   RunCases(*this, {
       {z, "a", "@", "b", {}, {}, {632}},
       {z, "a", "=", "b", {}, {}, {}, ValueStorage::kGlobal},
-      {z, "p", "*", "a", {}, {}, {2107, kMsgInvalidOperatorType}},
+      {z, "w", "*", "a", {}, {}, {2107, kMsgInvalidOperatorType}},
+      {z, "a", "&", "w", {}, {}, {2107, kMsgInvalidOperatorType}},
       {z, "f", "%", "g", {}, {}, {kMsgInvalidOperatorType}},
       {z, "f", "<<", "a", {}, {}, {kMsgInvalidOperatorType}},
       {z, "p", "+", "q", {}, {}, {401}},
       {z, "w", "+", "a", {}, {}, {2024}},
   });
+  // clang-format on
   SelectTargetCpu(TargetCpu::Z180);
   reported.Clear();
   reported.SetText(kMsgInvalidOperatorType, "%s");
-  ValueRecord left = Operand("p");
+  ValueRecord left = Operand("w");
   ValueRecord right = Operand("a");
   BeginBinaryOperation("*", left, right);
   ASSERT_EQ(reported.Records().size(), 2u);

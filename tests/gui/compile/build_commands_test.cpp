@@ -48,6 +48,7 @@ public:
   void StepInto() override {}
   void ToggleInterrupts() override {}
   void RefreshPanes() override {}
+  void RedisplayDisassembly() override {}
   // CompilerControl.
   void MarkCompileChanged() override { changed = true; }
   void ResetTargetCompileFlags() override {

@@ -38,6 +38,7 @@ public:
   void StepInto() override { calls.push_back("step into"); }
   void ToggleInterrupts() override { calls.push_back("interrupts"); }
   void RefreshPanes() override { calls.push_back("refresh"); }
+  void RedisplayDisassembly() override { calls.push_back("disassembly"); }
   std::vector<std::string> calls;
 };
 

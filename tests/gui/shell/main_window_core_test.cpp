@@ -56,6 +56,7 @@ public:
   void StepInto() override { Log("step into"); }
   void ToggleInterrupts() override { Log("toggle interrupts"); }
   void RefreshPanes() override { Log("refresh"); }
+  void RedisplayDisassembly() override { Log("disassembly"); }
   // Compiler.
   void MarkCompileChanged() override { Log("compile changed"); }
   void ResetTargetCompileFlags() override {
@@ -399,8 +400,9 @@ TEST_F(MainWindowCoreTest, AnOfflineCompileKeepsTheTcpConnection) {
 // What a run-control command asks of the board and the poll timer, apart
 // from the run-state bookkeeping around it.
 std::vector<std::string> BoardTalk(const std::vector<std::string> &log) {
-  static const std::set<std::string> kept = {"timer on", "timer off", "reset", "start", "stop program", "step over",
-                                             "step into", "toggle interrupts", "refresh", "poll", "compile"};
+  static const std::set<std::string> kept = {"timer on",     "timer off",   "reset",     "start",
+                                             "stop program", "step over",   "step into", "toggle interrupts",
+                                             "refresh",      "disassembly", "poll",      "compile"};
   std::vector<std::string> talk;
   for (const std::string &entry : log)
     if (kept.count(entry))
@@ -442,6 +444,10 @@ TEST_F(MainWindowCoreTest, RunControlCommandsPauseThePollTimerAroundTheBoard) {
        {"timer off", "toggle interrupts", "timer on"}, S},
       {"panes shown anew", S, true, false, Compile::None, &C::RefreshPanesCommand,
        {"timer off", "refresh", "timer on"}, S},
+      {"disassembly listed anew", S, true, false, Compile::None, &C::RedisplayDisassemblyCommand,
+       {"timer off", "disassembly", "timer on"}, S},
+      {"disassembly listed anew while running", R, true, false, Compile::None, &C::RedisplayDisassemblyCommand,
+       {"timer off", "disassembly", "timer on"}, R},
   };
   // clang-format on
   for (const Case &c : cases) {

@@ -468,7 +468,8 @@ TEST_F(SimulatedBoardSession, AProgramOfMoreThanThirtyKilobytesDownloadsAndRuns)
 }
 
 // Options > Verbose Disassembly reads an open listing again at the program
-// counter, wherever it stood; a closed one stays closed.
+// counter, wherever it stood, and the poll goes on after; a closed one
+// stays closed.
 TEST_F(SimulatedBoardSession, TogglingVerboseDisassemblyListsAgainAtTheProgramCounter) {
   StartBoard();
   const std::string program = sources.Write("square.c", testing::kSessionProgram);
@@ -490,6 +491,7 @@ TEST_F(SimulatedBoardSession, TogglingVerboseDisassemblyListsAgainAtTheProgramCo
 
     Command(app, cmd::kVerboseDisassembly);
     EXPECT_EQ(firstRow(), pc) << PaneText(app, DebugPane::Assembly).substr(0, 400);
+    EXPECT_TRUE(app.MainClient()->PollTimerRunning());
     Command(app, cmd::kToggleAssembly);
     Command(app, cmd::kVerboseDisassembly);
     EXPECT_EQ(app.MainClient()->PaneFrame(DebugPane::Assembly), nullptr);

@@ -481,7 +481,8 @@ uint16_t ParseDeclaration(int level) {
     }
     bool implicitInt = false;
     if (baseType == BasicType::kNone) {
-      if (s.storageClass == kClassNone && !(attrs.declaration & (kAttrTyped | kAttrInterruptMask)))
+      const bool unknownType = level == kLevelLocal && PassOverUnknownTypeName();
+      if (s.storageClass == kClassNone && !(attrs.declaration & (kAttrTyped | kAttrInterruptMask)) && !unknownType)
         return result;
       implicitInt = s.storageClass == kClassGlobal;
       baseType = BasicType::kInt; // an auto const is reported with its declarator

@@ -8,6 +8,7 @@
 #include "compcore/cc_parse/grammar_entries.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tsw {
 
@@ -271,6 +272,27 @@ DeclaratorState &Declarator() {
 bool SkipAndMatch(const char *keyword) {
   SkipBlanksAcrossLines();
   return MatchKeyword(keyword) != 0;
+}
+
+bool PassOverUnknownTypeName() {
+  SkipBlanksAcrossLines();
+  const uint16_t line = CurrentSourceLine(), column = CurrentSourceColumn();
+  const InputState atWord = MarkInput();
+  std::string word, name;
+  const bool unknown = ReadIdentifier(word) && !IsReservedWord(word) &&
+                       !LookupSymbol(word, false, SymbolTableId::kLocal) &&
+                       !LookupSymbol(word, false, SymbolTableId::kGlobal);
+  const auto endsDeclarator = [](char c) { return c != '\0' && std::strchr(";,=[)", c); };
+  while (unknown && SkipSpaces() == '*')
+    Cursor().Advance();
+  if (unknown && IsIdentStart(SkipSpaces()) && ReadIdentifier(name) && endsDeclarator(SkipSpaces())) {
+    RestoreInput(atWord);
+    ReadIdentifier(word);
+    CompileErrorAtLine<kMsgUndeclaredName>(line, column, word);
+    return true;
+  }
+  RestoreInput(atWord);
+  return false;
 }
 
 uint8_t MatchMemberQualifier() {

@@ -92,6 +92,14 @@ bool IsPlainVoidDeclarator(TypeCode baseType);
 // Skips blanks across lines and matches the keyword.
 bool SkipAndMatch(const char *keyword);
 
+// At the cursor, a word that names nothing known, then a name (after any
+// "*") that ends there (";", ",", "=", "[" or ")" follows): a type misspelt
+// or never declared. The word is told once, as the undeclared name it is,
+// and passed over, so that the declaration goes on as an int's and the
+// name it declares raises nothing more. False, with nothing consumed, for
+// any other text.
+bool PassOverUnknownTypeName();
+
 void ResetDeclaratorState();
 
 } // namespace tsw

@@ -63,6 +63,12 @@ void ParseParameterQualifiers() {
   }
 }
 
+// The parameter's type; a misspelt one, once told, stands as int.
+TypeCode ParameterBaseType() {
+  const TypeCode type = ParseBaseTypeOrTypedef();
+  return type == BasicType::kNone && PassOverUnknownTypeName() ? TypeCode(BasicType::kInt) : type;
+}
+
 } // namespace
 
 bool IsOldStyleParameterName(const std::string &name) {
@@ -106,7 +112,7 @@ int ParseParameterList() {
     } else if (!IsIdentStart(Cursor().Peek())) {
       SkipAndMatch(")");
       return result;
-    } else if (TypeCode baseType = ParseBaseTypeOrTypedef(); baseType != BasicType::kNone) {
+    } else if (TypeCode baseType = ParameterBaseType(); baseType != BasicType::kNone) {
       if (SkipAndMatch("const"))
         CompileError<kMsgConstNotAllowed>();
       if (untyped)
@@ -176,7 +182,7 @@ int ParseOldStyleParameters() {
     s.memberQualifier = kQualifierNone;
     s.constFlag = false;
     ParseParameterQualifiers();
-    TypeCode baseType = ParseBaseTypeOrTypedef();
+    TypeCode baseType = ParameterBaseType();
     if (baseType == BasicType::kNone)
       break;
     if (SkipAndMatch("const"))

@@ -104,8 +104,27 @@ uint8_t ParseMemberQualifiers(DeclaratorState &s) {
   }
 }
 
+// A member whose type is missing or not known, told once at its word.
+// When a declarator follows the word, the word stood for the type;
+// otherwise it is the member's own name. Either way the member is an int
+// from here on, so that the structure stays whole and its uses raise
+// nothing more. None when no word stands there either.
+std::optional<TypeCode> StandInForMissingType() {
+  const uint16_t line = CurrentSourceLine(), column = CurrentSourceColumn();
+  const InputState atWord = MarkInput();
+  std::string name;
+  ReadIdentifier(name);
+  CompileErrorAtLine<kMsgMemberWithoutType>(line, column, name);
+  if (name.empty())
+    return std::nullopt;
+  const char next = SkipSpaces();
+  if (!IsIdentStart(next) && next != '*' && next != '(')
+    RestoreInput(atWord);
+  return BasicType::kInt;
+}
+
 // members = { member-qualifiers base-type [ "const" ] declarator { "," declarator } ";" } "}"
-// False after a member without a type.
+// False after a member that has neither a type nor a name.
 bool ParseMembers(MemberLayout &layout) {
   DeclaratorState &s = Declarator();
   for (;;) {
@@ -115,10 +134,10 @@ bool ParseMembers(MemberLayout &layout) {
     uint8_t qualifier = ParseMemberQualifiers(s);
     TypeCode baseType = ParseBaseTypeOrTypedef();
     if (baseType == BasicType::kNone) {
-      std::string name;
-      ReadIdentifier(name);
-      CompileError<kMsgMemberWithoutType>(name);
-      return false;
+      const std::optional<TypeCode> standIn = StandInForMissingType();
+      if (!standIn)
+        return false;
+      baseType = *standIn;
     }
     if (SkipAndMatch("const")) {
       if (s.constFlag)

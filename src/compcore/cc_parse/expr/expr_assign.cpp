@@ -279,12 +279,30 @@ void CompileAssignment(ValueRecord &destination, const std::string &op, bool val
     CompileBinaryStep(op.c_str(), CompileRightHandSide, r, node);
   }
 
-  if (!(d.HasLevel() && IsNullPointerConstant(r)))
+  // A structure is stored only into a structure; anything else wants a
+  // number of it.
+  if (!IsStructure(d))
+    RefuseStructureValue(r);
+  if (IsStructure(d) && !IsStructure(r)) {
+    // Nor does a number convert to a structure: nothing is stored, and the
+    // stack gives back the address pushed for a copy. A compound operator
+    // has told the fault already.
+    if (op.empty())
+      CompileError<kMsgInvalidOperands>();
+    if (d.storage == ValueStorage::kStackStruct)
+      EmitStackAdjustAndTrack(kAddressBytes);
+    d = MakeIntConstantValue(0);
+    return;
+  }
+  const bool sizesDiffer = IsStructure(d) && IsStructure(r) && StructureSize(d.type) != StructureSize(r.type);
+  // Structures of different sizes are not copied at all: their error says
+  // so, not the warning that the bytes are copied as they are.
+  if (!(d.HasLevel() && IsNullPointerConstant(r)) && !sizesDiffer)
     ReportTypeMismatch(TypeCompatibility(d.type, r.type, d.declarator, r.declarator), d, r);
   CheckCofunctionSource(r);
 
   if (IsStructure(d) && IsStructure(r)) {
-    if (StructureSize(d.type) == StructureSize(r.type)) {
+    if (!sizesDiffer) {
       StoreStructure(d, r, valueUsed);
       return;
     }

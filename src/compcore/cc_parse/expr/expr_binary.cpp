@@ -261,6 +261,7 @@ void CompileConstantConditional(ValueRecord &result, AST *secondNode, AST *third
   ValueRecord second;
   uint32_t point = PushCodeSavePoint();
   CompileConditional(second, secondNode);
+  const bool secondRefused = RefuseStructureValue(second);
   if (!takeSecond)
     RestoreCodeSavePoint(point);
   DropCodeSavePoint(point);
@@ -268,6 +269,7 @@ void CompileConstantConditional(ValueRecord &result, AST *secondNode, AST *third
   ValueRecord third;
   point = PushCodeSavePoint();
   CompileConditional(third, thirdNode);
+  RefuseStructureValue(third, !secondRefused);
   if (takeSecond)
     RestoreCodeSavePoint(point);
   DropCodeSavePoint(point);
@@ -295,6 +297,8 @@ void CompileRunTimeConditional(ValueRecord &result, AST *secondNode, AST *thirdN
   const JumpRecord toThird = EmitConditionalJump(result, {}, kJumpWhenFalse, false);
   ValueRecord second;
   CompileConditional(second, secondNode);
+  // Either value of ?: is loaded: a structure is told once for both.
+  const bool secondRefused = RefuseStructureValue(second);
   const bool secondZero = ConstantEquals(second, 0);
   CheckValueNotVoid(second);
   LoadOperandToValueRegister(second);
@@ -305,6 +309,7 @@ void CompileRunTimeConditional(ValueRecord &result, AST *secondNode, AST *thirdN
 
   ValueRecord third;
   CompileConditional(third, thirdNode);
+  RefuseStructureValue(third, !secondRefused);
   const bool thirdZero = ConstantEquals(third, 0);
   CheckValueNotVoid(third);
   LoadOperandToValueRegister(third);

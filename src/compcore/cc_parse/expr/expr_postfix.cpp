@@ -149,6 +149,65 @@ void TakeMemberOfStackStructure(ValueRecord &value, const SymbolRecord &member) 
   value = loaded;
 }
 
+bool IsStructureMember(const SymbolRecord &member) {
+  return member.type.IsStructure() && OutermostLevel(member.declarator) == kLevelNone;
+}
+
+// The member at its offset in the object the record designates, or read
+// from a structure a call left on the stack.
+void SelectMember(ValueRecord &value, const SymbolRecord &member, bool throughPointer) {
+  const uint16_t offset = member.definition;
+  // A member of a const structure is const; what a pointer reaches is not.
+  const bool objectModifiable = throughPointer || value.IsModifiable();
+  const bool needsCode =
+      throughPointer || value.storage == ValueStorage::kPrimary || value.storage == ValueStorage::kStackStruct;
+  if (needsCode && !RunTimeCodeAllowed()) {
+    TakeMember(value, member, objectModifiable);
+    return;
+  }
+  if (throughPointer) {
+    LoadOperandToValueRegister(value);
+    AddOffsetInRegister(value, offset);
+  } else if (!value.IsLvalue() && value.storage == ValueStorage::kStackStruct) {
+    TakeMemberOfStackStructure(value, member);
+    return;
+  } else if (value.storage == ValueStorage::kPrimary) {
+    AddOffsetInRegister(value, offset);
+  } else {
+    value.value += offset;
+  }
+  TakeMember(value, member, objectModifiable);
+}
+
+// What selects inside a member that is not there, or calls it: further
+// members are passed over, and an index or the arguments are compiled for
+// their own faults only.
+void PassOverSelections(ValueRecord &value) {
+  for (;;) {
+    const char c = SkipToOperand();
+    if (c == '.' || (c == '-' && Cursor().PeekAhead(1) == '>')) {
+      ConsumeChar();
+      if (c == '-')
+        ConsumeChar();
+      SkipToOperand();
+      std::string name;
+      ReadIdentifier(name);
+      continue;
+    }
+    if (c != '[' && c != '(')
+      return;
+    ConsumeChar();
+    const char close = c == '[' ? ']' : ')';
+    if (SkipToOperand() != close) {
+      CachePrimaryRegister(value, value.IsLvalue());
+      ValueRecord inside;
+      CompileExpressionList(inside, true, nullptr);
+      ForgetPrimaryRegister(value);
+    }
+    ExpectChar(close);
+  }
+}
+
 // A name in the tables wins over an intrinsic of the same spelling.
 bool NamesSymbol(std::string_view name) {
   return LookupSymbol(name, false, SymbolTableId::kLocal) || LookupSymbol(name, false, SymbolTableId::kGlobal);
@@ -275,45 +334,35 @@ void CompileMember(ValueRecord &value, bool throughPointer) {
     ConsumeChar();
   SkipToOperand();
   std::string name;
-  const bool structure = value.type.IsStructure() &&
-                         (throughPointer ? value.Level() == kLevelPointer || value.Level() == kLevelArray
-                                         : !value.HasLevel());
-  const SymbolRecord *member = nullptr;
-  if (ReadIdentifier(name) && structure)
-    member = FindMember(name, value.type);
-  if (!member) {
+  const bool named = ReadIdentifier(name) != 0;
+  const bool addressed = value.Level() == kLevelPointer || value.Level() == kLevelArray;
+  const bool structure = value.type.IsStructure() && (!value.HasLevel() || addressed);
+  const SymbolRecord *member = named && structure ? FindMember(name, value.type) : nullptr;
+  // A structure a call left on the stack gives up no structure member.
+  const bool structureOnStack = member && !throughPointer && !value.IsLvalue() &&
+                                value.storage == ValueStorage::kStackStruct && IsStructureMember(*member);
+  if (!member || structureOnStack || throughPointer != value.HasLevel()) {
     CompileError<kMsgNoSuchMember>();
-    if (name.empty())
+    // A text that ends the expression is not the missing name.
+    if (!named && IsIdentChar(Cursor().Peek()))
       SkipToken();
-    if (!structure)
-      return;
-    member = &MissingMember();
-  }
-  const uint16_t offset = member->definition;
-  // A member of a const structure is const; what a pointer reaches is not.
-  const bool objectModifiable = throughPointer || value.IsModifiable();
-  const bool needsCode =
-      throughPointer || value.storage == ValueStorage::kPrimary || value.storage == ValueStorage::kStackStruct;
-  if (needsCode && !RunTimeCodeAllowed()) {
-    TakeMember(value, *member, objectModifiable);
-    return;
-  }
-  if (throughPointer) {
-    LoadOperandToValueRegister(value);
-    AddOffsetInRegister(value, offset);
-  } else if (!value.IsLvalue() && value.storage == ValueStorage::kStackStruct) {
-    if (member->type.IsStructure() && OutermostLevel(member->declarator) == kLevelNone) {
-      CompileError<kMsgNoSuchMember>();
+    // The operator that fits the value takes the member, so that what
+    // follows raises nothing more: "." where "->" stands for a structure,
+    // "->" for a pointer to one. What selects inside a member that is not
+    // there is passed over.
+    throughPointer = value.HasLevel();
+    if (IsConstant(value)) {
+      value = MakeIntConstantValue(0);
+      PassOverSelections(value);
       return;
     }
-    TakeMemberOfStackStructure(value, *member);
-    return;
-  } else if (value.storage == ValueStorage::kPrimary) {
-    AddOffsetInRegister(value, offset);
-  } else {
-    value.value += offset;
+    if (!member || structureOnStack) {
+      SelectMember(value, MissingMember(), throughPointer);
+      PassOverSelections(value);
+      return;
+    }
   }
-  TakeMember(value, *member, objectModifiable);
+  SelectMember(value, *member, throughPointer);
 }
 
 void CompileFunctionDesignator(ValueRecord &value) {

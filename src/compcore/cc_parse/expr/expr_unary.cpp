@@ -309,6 +309,14 @@ ValueRecord PushValueBeforeStep(const ValueRecord &object) {
 // the expression yields the old value without reading the object again
 // (a float's old value is kept instead).
 void CompileStep(char op, bool prefix, ValueRecord &value) {
+  // A structure has no value to step: the operator refuses it once, and
+  // nothing is stored.
+  if (value.type.IsStructure() && !value.HasLevel()) {
+    CompileError<kMsgInvalidOperatorType>(std::string(2, op));
+    RefuseStructureValue(value, false);
+    UnarySwitches().plainStep = false;
+    return;
+  }
   if (!value.IsModifiable())
     CompileError<kMsgNotModifiable>();
   if (!CheckAssignable(value) || !RunTimeCodeAllowed()) {
@@ -497,6 +505,7 @@ void GenerateUnaryExpression(ValueRecord &value, AST *node) {
     ConsumeChar();
     GenerateUnaryExpression(value, node);
     CheckValueNotVoid(value);
+    RefuseStructureValue(value);
     if (IsConstant(value))
       FoldUnary(c, value);
     else

@@ -27,6 +27,8 @@ void MarkLvalue(ValueRecord &value) {
   value.wasLvalue = 1;
 }
 
+bool IsStructureObject(const ValueRecord &value) { return value.type.IsStructure() && !value.HasLevel(); }
+
 bool IsPlainVoid(TypeCode type, uint32_t word) { return type == BasicType::kVoid && OutermostLevel(word) == kLevelNone; }
 
 bool IsArrayOrPointer(uint32_t kind) { return kind == kLevelArray || kind == kLevelPointer; }
@@ -90,10 +92,31 @@ bool CheckAssignable(const ValueRecord &value) {
   return false;
 }
 
+bool RefuseStructureValue(ValueRecord &value, bool tell) {
+  if (!IsStructureObject(value))
+    return false;
+  if (tell)
+    CompileError<kMsgStructAsValue>();
+  if (value.storage == ValueStorage::kStackStruct && WalkEmitsCode())
+    EmitStackAdjustAndTrack(int16_t(OperandByteSize(value, OperandSizeMode::kStorage)));
+  value = MakeIntConstantValue(0);
+  return true;
+}
+
 void DereferenceValue(ValueRecord &value) {
   const uint32_t kind = value.Level();
-  if (kind != kLevelArray && kind != kLevelPointer)
+  if (kind != kLevelArray && kind != kLevelPointer) {
     CompileError<kMsgNotIndirectable>();
+    // A structure then stands as its first bytes taken as an int, which
+    // may be read and written without another word.
+    if (IsStructureObject(value) && value.storage != ValueStorage::kStackStruct) {
+      value.type = BasicType::kInt;
+      MarkLvalue(value);
+      return;
+    }
+    if (RefuseStructureValue(value, false))
+      return;
+  }
   if (kind != kLevelPointer) {
     if (!value.dimensions) {
       value.declarator = RemoveLevel(value.declarator);

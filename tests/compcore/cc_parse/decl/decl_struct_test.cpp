@@ -116,7 +116,7 @@ TEST_F(DeclStruct, ErrorsByNumber) {
       {"struct T { struct T t[2]; };", {422}},
       {"struct Z { int a[]; };", {415}},
       {"struct D { int a; int a; };", {491}},
-      {"struct W { bogus x; };", {2087, 408, 421}},
+      {"struct W { bogus x; };", {421}},
       // A member named like a reserved word is refused once.
       {"struct K { int size; };", {2096}},
   };
@@ -125,6 +125,15 @@ TEST_F(DeclStruct, ErrorsByNumber) {
     Compile(std::string(c.source) + "\n");
     EXPECT_EQ(Messages(), c.messages) << c.source;
   }
+}
+
+// A member whose type is unknown is told once and laid out as an int: the
+// word before a declarator stood for its type, a word alone is its name.
+TEST_F(DeclStruct, AMemberOfAnUnknownTypeStandsAsAnInt) {
+  Compile("struct W { bogus x; long y; bogus *p, q[2]; z; char c; } w;\n");
+  EXPECT_EQ(Messages(), (std::vector<unsigned>{421, 421, 421}));
+  EXPECT_EQ(Layout("W"), (Members{{"x_aA", 0}, {"y_aA", 2}, {"p_aA", 6}, {"q_aA", 8}, {"z_aA", 12}, {"c_aA", 14}}));
+  EXPECT_EQ(FindTypeByName("W")->size, 15);
 }
 
 TEST_F(DeclStruct, AtMostOneHundredFiftyMembers) {

@@ -193,7 +193,7 @@ TEST_F(ExprConstantTest, SubscriptsAndMembersGiveTheirElementsType) {
       {"p.n[5]", 1, {}},
       {"p.n[6]", 1, {448}},
       {"pp->y", 4, {}},
-      {"m[0].x", 10, {449}}, // no structure: the value stays what it was
+      {"m[0].x", 2, {449}}, // no structure: its member stands as an int too
       // A structure's missing member stands as an int.
       {"p.z", 2, {449}},
       {"\"abc\"[2]", 1, {}},

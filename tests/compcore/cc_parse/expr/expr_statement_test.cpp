@@ -165,7 +165,7 @@ TEST_F(ExprStatementTest, AssignmentsReportWhatCannotBeStored) {
       {"p = &a", {}},
       {"p = &l", {}},
       {"s1 = t1", {"436"}},
-      {"s1 = u1", {"439", "436"}},
+      {"s1 = u1", {"439"}},
       {"s1 = s2", {}},
       {"a = v()", {"438"}},
       {"a = c ? p : 1", {"437", "401"}},
