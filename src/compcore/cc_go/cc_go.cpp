@@ -169,7 +169,7 @@ int CompileStage(bool loadBiosSymbols) {
 
 int PrepareCompilerAtStart() {
   const int result = CompileStage(false);
-  const std::vector<MissingLibrary> missing = MissingListedLibraries();
+  const std::vector<MissingLibrary> &missing = MissingListedLibraries();
   if (missing.size() == 1)
     ShowMessage<kMsgNoLibraryFile>(true, LibraryDirectoryFile(), int(missing[0].line), missing[0].path);
   else if (!missing.empty())

@@ -341,7 +341,7 @@ void ApplyCompileOptions(uint16_t mask) {
 // program's warning switches do not hide it, as it is none of the
 // program's.
 void ListMissingLibraries() {
-  const std::vector<MissingLibrary> missing = MissingListedLibraries();
+  const std::vector<MissingLibrary> &missing = MissingListedLibraries();
   if (missing.empty())
     return;
   const std::string listedUnder = CurrentErrorFileName();
