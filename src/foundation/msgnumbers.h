@@ -322,7 +322,7 @@ inline constexpr unsigned kMsgLibraryModifiedInEditor =
 inline constexpr unsigned kMsgLibraryChanged = 811;  // "Rescanning a changed library..."
 inline constexpr unsigned kMsgConstantTooWide = 2000;     // "internal: constant wider than 4 bytes"
 inline constexpr unsigned kMsgMoveNoCapacity = 2001;      // "internal: operand move with no capacity"
-inline constexpr unsigned kMsgUnknownLibrary = 2002; // "library '%s' not found in the library directory"
+inline constexpr unsigned kMsgUnknownLibrary = 2002;      // "library '%s' not found in the library directory file %s"
 inline constexpr unsigned kMsgAddressNotConstant = 2003;  // "'@' address must be a constant"
 inline constexpr unsigned kMsgPlacedPointer = 2004;       // "'@' cannot place a pointer object"
 inline constexpr unsigned kMsgParenExpected = 2006;       // "')' expected in the declarator"
@@ -580,5 +580,11 @@ inline constexpr unsigned kMsgDeclarationAmongStatements = 2181; // "declaration
 // Start-up on a serial port without the loader files, in the status bar:
 // the setting that names the missing file, and the file.
 inline constexpr unsigned kMsgNoLoaderNoBoard = 5266; // "No board was looked for: the loader file of the setting %s ..."
+// Lines of the library directory file that name a library that is not
+// there: each listed in a compile, all told in one box at the IDE's start;
+// and a library that cannot be read named with the line that lists it.
+inline constexpr unsigned kMsgListedLibraryMissing = 3040; // "this line names a library that is not there: %s"
+inline constexpr unsigned kMsgNoLibraryFiles = 5350;       // "The library directory file %s names no file at %d ..."
+inline constexpr unsigned kMsgListedLibrary = 5351;        // "%s (line %d of %s)"
 
 } // namespace tsw

@@ -29,14 +29,14 @@ namespace tsw::testing {
 // header segments, and the bodies it links come from a queue.
 class FakeIndex : public LibraryIndexLink {
 public:
-  bool UseLibrary(const std::string &name, std::string &path, std::vector<ModuleSegment> &headers, bool &alreadyUsed,
-                  plat::ReadFault &) override {
+  bool UseLibrary(const std::string &name, UsedLibrary &library) override {
+    library = UsedLibrary();
     auto it = libraries.find(name);
     if (it == libraries.end())
       return false;
-    path = it->second.empty() ? std::string() : it->second.front().libraryPath;
-    headers = it->second;
-    alreadyUsed = used[name];
+    library.path = it->second.empty() ? std::string() : it->second.front().libraryPath;
+    library.headers = it->second;
+    library.alreadyUsed = used[name];
     used[name] = true;
     return true;
   }

@@ -49,6 +49,16 @@ size_t Occurrences(const std::string &text, const std::string &part) {
   return count;
 }
 
+// The target's libraries, library directory file and kernel, copied so that
+// a case can spoil one of them.
+void CopyTargetLibrary(const TempDir &dir) {
+  for (const fs::directory_entry &file : fs::directory_iterator(kLibrary)) {
+    const std::string extension = file.path().extension().string();
+    if (extension == ".LIB" || extension == ".H" || extension == ".DIR" || extension == ".C")
+      fs::copy_file(file.path(), dir / file.path().filename().string());
+  }
+}
+
 std::string InMain(const std::string &statement) { return "void main(void) { int r; " + statement + " }\n"; }
 
 // How the compile is asked for: the file compiled, the kernel source and the
@@ -247,7 +257,9 @@ TEST(TswccBadInput, EachFileThatCannotBeReadIsNamedWithTheReason) {
     const char *name;
     Spoil spoil;
     std::function<void(const std::string &path)> make; // what stands in the file's place
-    std::vector<std::string> expected;                 // "@" the program's path, "%" the spoilt file's
+    // "@" the program's path, "%" the spoilt file's, "&" the library
+    // directory file's
+    std::vector<std::string> expected;
   };
   const auto pipe = [](const std::string &path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); };
   const auto folder = [](const std::string &path) { fs::create_directory(path); };
@@ -259,18 +271,24 @@ TEST(TswccBadInput, EachFileThatCannotBeReadIsNamedWithTheReason) {
   for (size_t i = 0; i < noise.size(); ++i)
     noise[i] = char((i * 1103515245 + 12345) >> 7);
   const Case cases[] = {
-      {"a library that is a pipe", Spoil::kLibrary, pipe, {"DEFAULT.H:", "cannot read %: it is not a regular file"}},
+      {"a library that is a pipe",
+       Spoil::kLibrary,
+       pipe,
+       {"DEFAULT.H:", "cannot read % (line 9 of &): it is not a regular file"}},
       {"a library that is a folder",
        Spoil::kLibrary,
        folder,
-       {"DEFAULT.H:", "cannot read %: it is not a regular file"}},
+       {"DEFAULT.H:", "cannot read % (line 9 of &): it is not a regular file"}},
       {"a library that links to an endless device",
        Spoil::kLibrary,
        endless,
-       {"DEFAULT.H:", "cannot read %: it is not a regular file"}},
+       {"DEFAULT.H:", "cannot read % (line 9 of &): it is not a regular file"}},
       {"an empty library", Spoil::kLibrary, text(""), {"DEFAULT.H:", "library % holds no module"}},
       {"a library of random bytes", Spoil::kLibrary, text(noise), {"DEFAULT.H:", "library % holds no module"}},
-      {"no default header", Spoil::kDefaultHeaderMissing, {}, {"@:1:1: ", "cannot read %: there is no such file"}},
+      {"no default header",
+       Spoil::kDefaultHeaderMissing,
+       {},
+       {"@:1:1: ", "cannot read % (line 4 of &): there is no such file"}},
       {"an empty default header", Spoil::kDefaultHeader, text(""), {"@:1:1: ", "library % holds no module"}},
       {"a default header of random bytes",
        Spoil::kDefaultHeader,
@@ -283,11 +301,7 @@ TEST(TswccBadInput, EachFileThatCannotBeReadIsNamedWithTheReason) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    for (const fs::directory_entry &file : fs::directory_iterator(kLibrary)) {
-      const std::string extension = file.path().extension().string();
-      if (extension == ".LIB" || extension == ".H" || extension == ".DIR" || extension == ".C")
-        fs::copy_file(file.path(), dir / file.path().filename().string());
-    }
+    CopyTargetLibrary(dir);
     dir.Write("DATA.BIN", "bytes");
     const std::string source = dir.Write("prog.c", program);
     std::string spoilt;
@@ -311,6 +325,8 @@ TEST(TswccBadInput, EachFileThatCannotBeReadIsNamedWithTheReason) {
         part = source + part.substr(1);
       if (const size_t at = part.find('%'); at != std::string::npos)
         part.replace(at, 1, spoilt);
+      if (const size_t at = part.find('&'); at != std::string::npos)
+        part.replace(at, 1, dir / "LIB.DIR");
       EXPECT_NE(outcome.output.find(part), std::string::npos) << part << "\n" << outcome.output.substr(0, 2000);
     }
     std::string stray;
@@ -423,6 +439,110 @@ TEST(TswccBadInput, EachTswCfgTheCompileCannotTakeIsSaidWhicheverPassReadsIt) {
       const ProcessOutcome mended = RunProcess(command, std::chrono::seconds(20), dir.path());
       EXPECT_EQ(mended.exitCode, 0) << mended.output;
       EXPECT_EQ(fs::exists(dir / "prog.map"), kernelFirst);
+    }
+  }
+}
+
+// What the library directory file holds wrong is said whichever pass reads
+// it, the kernel's (its messages off) or the program's, once. A line that
+// names a library that is not there is a warning at its line, and the
+// compile goes on; a #use of that library, or of one the file does not
+// list, fails naming the line or the file; a file that cannot be taken at
+// all stops the compile, named with the reason, with no wait on a pipe.
+TEST(TswccBadInput, EachLibraryDirectoryFaultIsSaidWhicheverPassReadsIt) {
+  const std::string longName(300, 'A');
+  const auto append = [](std::string line) {
+    return [line](const std::string &path) { std::ofstream(path, std::ios::app) << line << "\n"; };
+  };
+  const auto replace = [](std::string text) {
+    return [text](const std::string &path) { std::ofstream(path, std::ios::trunc) << text; };
+  };
+  struct Case {
+    const char *name;
+    std::function<void(const std::string &path)> make; // of the library directory file
+    std::string uses; // a library the program's #use names: then the kernel alone is not compiled
+    int exitCode;
+    // Each said once: "&" the directory file's path, "$" its folder's.
+    std::vector<std::string> said;
+  };
+  // The target's directory file lists its last library on line 9.
+  const std::string missingWarned =
+      "&:10:1: LIB.DIR: WARNING: this line names a library that is not there: $/NOSUCH.LIB";
+  const Case cases[] = {
+      {"a line that names a library that is not there", append("NOSUCH.LIB"), "", 0, {missingWarned}},
+      {"a line longer than a line of the file can be",
+       append(longName),
+       "",
+       0,
+       {"&:10:1: LIB.DIR: WARNING: this line names a library that is not there: $/AAAA"}},
+      {"a #use of a library a line names that is not there",
+       append("NOSUCH.LIB"),
+       "NOSUCH.LIB",
+       1,
+       {missingWarned, "prog.c: ERROR: cannot read $/NOSUCH.LIB (line 10 of &): there is no such file"}},
+      {"a #use of a library the file does not list",
+       append("* no more"),
+       "OTHER.LIB",
+       1,
+       {"prog.c: ERROR: library 'OTHER.LIB' not found in the library directory file &"}},
+      {"no library directory file",
+       [](const std::string &path) { fs::remove(path); },
+       "",
+       1,
+       {"Cannot open the library directory file &."}},
+      {"an empty file", replace(""), "", 1, {"The library directory file & lists no library."}},
+      {"comment lines only", replace("* DEFAULT.H\n"), "", 1, {"The library directory file & lists no library."}},
+      {"a pipe",
+       [](const std::string &path) {
+         fs::remove(path);
+         ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+       },
+       "",
+       1,
+       {"Cannot read '&': it is not a regular file."}},
+      {"a folder",
+       [](const std::string &path) {
+         fs::remove(path);
+         fs::create_directory(path);
+       },
+       "",
+       1,
+       {"Cannot read '&': it is not a regular file."}},
+      {"a file past its size",
+       [](const std::string &path) { fs::resize_file(path, 1024 * 1024 + 1); },
+       "",
+       1,
+       {"Cannot read '&': the file is too large."}},
+  };
+  for (const bool kernelFirst : {true, false}) {
+    for (const Case &c : cases) {
+      if (!kernelFirst && !c.uses.empty())
+        continue;
+      SCOPED_TRACE(std::string(c.name) + (kernelFirst ? ", the kernel compiled first" : ", the kernel alone"));
+      TempDir dir;
+      CopyTargetLibrary(dir);
+      const std::string libDir = dir / "LIB.DIR";
+      c.make(libDir);
+      const std::string program = dir.Write("prog.c", (c.uses.empty() ? "" : "#use \"" + c.uses + "\"\n") + kPrintLoop);
+      const std::string kernel = dir / "SIMBIOS.C";
+      const std::vector<std::string> command =
+          kernelFirst ? std::vector<std::string>{kTswcc, "-lib", libDir, "-bios", kernel, program}
+                      : std::vector<std::string>{kTswcc, "-lib", libDir, "-kernel", kernel};
+      const ProcessOutcome outcome = RunProcess(command, std::chrono::seconds(20), dir.path());
+      ASSERT_TRUE(outcome.started);
+      ASSERT_FALSE(outcome.timedOut) << outcome.output.substr(0, 2000);
+      EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.output.substr(0, 2000);
+      for (std::string part : c.said) {
+        for (size_t at; (at = part.find('&')) != std::string::npos;)
+          part.replace(at, 1, libDir);
+        for (size_t at; (at = part.find('$')) != std::string::npos;)
+          part.replace(at, 1, dir.path());
+        EXPECT_EQ(Occurrences(outcome.output, part), 1u) << part << "\n" << outcome.output.substr(0, 2000);
+      }
+      std::string stray;
+      EXPECT_TRUE(EveryLineIsPlaced(outcome.output, stray)) << stray;
+      // A warning leaves the compile its image; a failed compile none.
+      EXPECT_EQ(fs::exists(dir / (kernelFirst ? "prog.bin" : "SIMBIOS.bin")), c.exitCode == 0);
     }
   }
 }

@@ -167,6 +167,17 @@ int CompileStage(bool loadBiosSymbols) {
   return result;
 }
 
+int PrepareCompilerAtStart() {
+  const int result = CompileStage(false);
+  const std::vector<MissingLibrary> &missing = MissingListedLibraries();
+  if (missing.size() == 1)
+    ShowMessage<kMsgNoLibraryFile>(true, LibraryDirectoryFile(), int(missing[0].line), missing[0].path);
+  else if (!missing.empty())
+    ShowMessage<kMsgNoLibraryFiles>(true, LibraryDirectoryFile(), int(missing.size()), int(missing[0].line),
+                                    missing[0].path);
+  return result;
+}
+
 int ReinitCompilerTables() {
   InitCharClasses();
   InitCompilerTables();

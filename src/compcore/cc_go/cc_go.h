@@ -82,6 +82,10 @@ CompilerShell *CompilerShellInUse();
 
 int PrepareCompilerSession(bool loadBiosSymbols);
 int CompileStage(bool loadBiosSymbols);
+// The IDE's start: CompileStage, then the lines of the library directory
+// file that name a library that is not there told in one box. A compile
+// lists them instead, at their lines.
+int PrepareCompilerAtStart();
 int ReinitCompilerTables();
 void RefreshBiosSymbols();
 uint8_t GetCompileStage();

@@ -25,6 +25,7 @@
 #include "compcore/cc_in/cc_lines.h"
 #include "compcore/cc_in/cc_macro.h"
 #include "compcore/cc_in/cc_memmap.h"
+#include "compcore/cc_mod/cc_mod.h"
 #include "compcore/cc_parse/cc_loop.h"
 #include "compcore/cc_parse/decl/cc_decl.h"
 #include "compcore/cc_parse/stmt/function_body.h"
@@ -332,6 +333,25 @@ void ApplyCompileOptions(uint16_t mask) {
   Diagnostics().trivial = (mask & kCheckAllWarnings) != 0;
 }
 
+// A line of the library directory file that names a library that is not
+// there is listed by every compile, at its line, whichever pass built the
+// index: a kernel's pass runs with its messages off, so a box would never
+// show. It is a warning, as the library is only skipped: a program that
+// does not use it compiles, and a #use of it fails where it stands. The
+// program's warning switches do not hide it, as it is none of the
+// program's.
+void ListMissingLibraries() {
+  const std::vector<MissingLibrary> &missing = MissingListedLibraries();
+  if (missing.empty())
+    return;
+  const std::string listedUnder = CurrentErrorFileName();
+  SetErrorFileName(LibraryDirectoryFile(), 0);
+  for (const MissingLibrary &library : missing)
+    RecordCompileWarning(1, int(std::min<uint32_t>(library.line, UINT16_MAX)), 1,
+                         FormatMessage<kMsgListedLibraryMissing>(library.path));
+  SetErrorFileName(listedUnder, CurrentSourceIsProgram() ? 1 : 0);
+}
+
 // The program text through the compile loop; false when it ended early (no
 // text to read, a fatal error, a full diagnostic list).
 bool CompileProgramText(const std::string &programPath, bool biosCompile, uint16_t compileOptions) {
@@ -366,6 +386,7 @@ bool CompileProgramText(const std::string &programPath, bool biosCompile, uint16
   DefineTargetMacros(macros);
   LocalClasses().warnLocalsWithoutClass = DirectiveShellInUse().StorageClassWarning();
   ResetCompilerState();
+  ListMissingLibraries();
   ResetLabelsForCompile();
   StartFunctionCompiler(biosCompile);
   bool ranToEnd = true;

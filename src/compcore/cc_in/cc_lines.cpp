@@ -586,35 +586,38 @@ void PushLibraryHeaders(const std::string &given) {
   std::string name = given;
   for (char &c : name)
     c = char(std::toupper(static_cast<unsigned char>(c)));
-  std::string path;
-  std::vector<ModuleSegment> headers;
-  bool alreadyUsed = false;
-  plat::ReadFault unread = plat::ReadFault::kNone;
+  UsedLibrary used;
   // The default header is the program's own: what is wrong with it stands
   // at the program's start, not at the text the prologue made.
   const bool prologue = s.state == kPrologueState;
   const uint16_t line = prologue ? 1 : CurrentSourceLine();
   const uint16_t column = prologue ? 1 : CurrentSourceColumn();
-  if (!s.index || !s.index->UseLibrary(name, path, headers, alreadyUsed, unread)) {
-    CompileErrorAtLine<kMsgUnknownLibrary>(line, column, name);
+  if (!s.index || !s.index->UseLibrary(name, used)) {
+    CompileErrorAtLine<kMsgUnknownLibrary>(line, column, name, used.directoryFile);
     return;
   }
-  if (alreadyUsed)
+  if (used.alreadyUsed)
     return;
-  if (unread != plat::ReadFault::kNone) {
-    RefusedFileErrorAt(line, column, path, unread);
+  // A library the directory file lists that cannot be read is named with
+  // the line that lists it: the fault may be the line's.
+  if (used.unread != plat::ReadFault::kNone) {
+    RefusedFileErrorAt(line, column,
+                       used.directoryLine == 0
+                           ? used.path
+                           : FormatMessage<kMsgListedLibrary>(used.path, int(used.directoryLine), used.directoryFile),
+                       used.unread);
     return;
   }
   // A library used by name of which nothing can be taken: a name the
   // program wanted from it would only be reported undefined, without the
   // library. The default header may hold nothing (a program that brings
   // all it calls), but it is kept, to be named if names stay undefined.
-  if (headers.empty() && !prologue) {
-    CompileWarningSerious<kMsgLibraryHoldsNoModule>(path);
+  if (used.headers.empty() && !prologue) {
+    CompileWarningSerious<kMsgLibraryHoldsNoModule>(used.path);
     return;
   }
-  if (headers.empty())
-    s.emptyDefaultHeader = path;
+  if (used.headers.empty())
+    s.emptyDefaultHeader = used.path;
   auto item = std::make_unique<StackItem>();
   item->savedState = s.state;
   item->savedLine = s.currentLine;
@@ -622,7 +625,7 @@ void PushLibraryHeaders(const std::string &given) {
   item->savedIsProgram = s.currentIsProgram;
   s.stack.push_back(std::move(item));
   s.state = kStackState;
-  s.stack.back()->thread.Begin(std::move(headers));
+  s.stack.back()->thread.Begin(std::move(used.headers));
 }
 
 const std::string &EmptyDefaultHeader() { return State().emptyDefaultHeader; }

@@ -80,16 +80,26 @@ struct ModuleSegment {
   uint16_t firstLine = 0;
 };
 
+// A library a #use names, as the library index holds it.
+struct UsedLibrary {
+  std::string path;
+  std::vector<ModuleSegment> headers; // in module order
+  bool alreadyUsed = false;           // its headers were read in this compile
+  // Why a library the directory file lists was not read.
+  plat::ReadFault unread = plat::ReadFault::kNone;
+  // The library directory file, and its line that lists the library (0
+  // when none does).
+  std::string directoryFile;
+  uint32_t directoryLine = 0;
+};
+
 // What the line sources need of the library index.
 class LibraryIndexLink {
 public:
   virtual ~LibraryIndexLink() = default;
-  // The library a #use names (already upper-cased): its path and header
-  // segments in module order. False when the index holds no such library.
-  // `alreadyUsed` is set when its headers were read in this compile;
-  // `unread` says why a library the directory file lists was not read.
-  virtual bool UseLibrary(const std::string &name, std::string &path, std::vector<ModuleSegment> &headers,
-                          bool &alreadyUsed, plat::ReadFault &unread) = 0;
+  // The library a #use names (already upper-cased). False when the index
+  // holds no such library; `used` then names the directory file alone.
+  virtual bool UseLibrary(const std::string &name, UsedLibrary &used) = 0;
   // The body of the next module that defines a still-undefined name.
   virtual bool NextModuleToLink(ModuleSegment &body) = 0;
   // Names that wait for their library modules.

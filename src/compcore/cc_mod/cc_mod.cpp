@@ -28,6 +28,8 @@ struct ModState {
   ZLibMaster modules;
   ZLibMaster descriptions;
   std::string programDir;
+  std::string libDirFile;
+  std::vector<MissingLibrary> missing;
   uint32_t libDirTime = 0;
   uint32_t lastQualifier = 0;
   PendingLabelNames *pending = nullptr;
@@ -488,20 +490,25 @@ int BuildLibraryIndex(const std::string &libDirFile) {
   plat::FileText libDir = plat::ReadWholeFile(*found, plat::kLargestListFile);
   if (!libDir.Read())
     return 1;
+  s.libDirFile = *found;
   bool rebuild = FileTimeChanged(*found, s.libDirTime) != 0 || RebuildForBiosCompile();
   s.modules.hash.Flush(false);
   s.modules.libraries.ForEach([](ZLibEntry *lib) { lib->flags &= uint8_t(~ZLibEntry::kNamesEntered); });
   std::string baseDir = plat::SplitPath(*found).dir;
 
-  std::vector<std::string> paths;
+  // A library that is not there stays listed, to be named where it is
+  // used.
+  struct ListedPath {
+    std::string path;
+    uint32_t line;
+  };
+  std::vector<ListedPath> paths;
+  s.missing.clear();
   for (const ListedLibrary &listed : ListedLibraries(libDir.text)) {
-    auto path = plat::ResolvePath(listed.name, baseDir);
-    const std::string lookedFor = plat::NativePath(plat::JoinPath(baseDir, listed.name));
-    if (!path)
-      ShowMessage<kMsgNoLibraryFile>(true, *found, int(listed.line), lookedFor);
-    // A library that is not there stays listed, to be named where it is
-    // used.
-    paths.push_back(path.value_or(lookedFor));
+    const std::optional<std::string> onDisk = plat::ResolvePath(listed.name, baseDir);
+    paths.push_back({onDisk.value_or(plat::NativePath(plat::JoinPath(baseDir, listed.name))), listed.line});
+    if (!onDisk)
+      s.missing.push_back({listed.line, paths.back().path});
   }
 
   // Pairing the n-th line with the n-th library only holds while the lists
@@ -510,24 +517,26 @@ int BuildLibraryIndex(const std::string &libDirFile) {
   std::vector<ZLibEntry *> descriptions = s.descriptions.Libraries();
   rebuild = rebuild || paths.size() != modules.size() || descriptions.size() != modules.size();
   for (size_t i = 0; !rebuild && i < paths.size(); ++i)
-    rebuild = modules[i]->name.View() != Upper(paths[i]);
+    rebuild = modules[i]->name.View() != Upper(paths[i].path);
 
   if (rebuild) {
     RemoveAllLibraries(s.descriptions);
     RemoveAllLibraries(s.modules);
-    for (const std::string &path : paths) {
-      ZLibEntry &m = NewLibrary(s.modules, path);
-      ZLibEntry &d = NewLibrary(s.descriptions, path);
-      FileStampChanged(path, m.stamp);
+    for (const ListedPath &listed : paths) {
+      ZLibEntry &m = NewLibrary(s.modules, listed.path);
+      ZLibEntry &d = NewLibrary(s.descriptions, listed.path);
+      m.listedLine = d.listedLine = listed.line;
+      FileStampChanged(listed.path, m.stamp);
       m.fileTime = d.fileTime = m.stamp.seconds;
-      LoadOrScanLibrary(path, m, d);
+      LoadOrScanLibrary(listed.path, m, d);
     }
     return 0;
   }
   for (size_t i = 0; i < paths.size(); ++i) {
     ZLibEntry &m = *modules[i];
     ZLibEntry &d = *descriptions[i];
-    if (!FileStampChanged(paths[i], m.stamp))
+    m.listedLine = d.listedLine = paths[i].line;
+    if (!FileStampChanged(paths[i].path, m.stamp))
       continue;
     m.fileTime = m.stamp.seconds;
     RemoveNames(s.descriptions, &d);
@@ -535,10 +544,14 @@ int BuildLibraryIndex(const std::string &libDirFile) {
     m.modules.Clear(true);
     d.modules.Clear(true);
     ShowMessage<kMsgLibraryChanged>(false);
-    LoadOrScanLibrary(paths[i], m, d);
+    LoadOrScanLibrary(paths[i].path, m, d);
   }
   return 0;
 }
+
+const std::string &LibraryDirectoryFile() { return State().libDirFile; }
+
+const std::vector<MissingLibrary> &MissingListedLibraries() { return State().missing; }
 
 void ClearLibraryLinkMarks() {
   State().modules.libraries.ForEach([](ZLibEntry *lib) {

@@ -73,6 +73,9 @@ struct ZLibEntry {
   // path it was looked for at; not part of the stream form.
   plat::ReadFault unread = plat::ReadFault::kNone;
   std::string unreadPath;
+  // The line of the library directory file that lists it, from 1; not part
+  // of the stream form.
+  uint32_t listedLine = 0;
   uint8_t flags = 0; // kNamesEntered, kHeadersRead
   Ta1FIFO<ZModEntry> modules;
   // Keeps this library's names apart from equal names of other libraries
@@ -159,8 +162,18 @@ struct ListedLibrary {
 std::vector<ListedLibrary> ListedLibraries(std::string_view libDirText);
 // 1 when the directory file cannot be found or read, else 0. A listed
 // library that is missing or refused stays in the index without modules,
-// with the reason, for the #use that names it to report.
+// with the reason and its line, for the #use that names it to report. A
+// line that names no file is not told here: the index is built in passes
+// whose messages are off, so each compile lists it (MissingListedLibraries).
 int BuildLibraryIndex(const std::string &libDirFile);
+// The library directory file the index was last built from; empty before.
+const std::string &LibraryDirectoryFile();
+// The lines of that file that name a library that is not there.
+struct MissingLibrary {
+  uint32_t line = 0;
+  std::string path; // where it was looked for
+};
+const std::vector<MissingLibrary> &MissingListedLibraries();
 // Fills both entries from the library's text (throws on header errors); a
 // library that cannot be read leaves them empty with the reason.
 void ScanLibraryFile(const std::string &path, ZLibEntry &modules, ZLibEntry &descriptions);

@@ -40,18 +40,19 @@ std::string OnDisk(const ZLibEntry &library) {
 
 } // namespace
 
-bool ModuleIndexLink::UseLibrary(const std::string &name, std::string &path, std::vector<ModuleSegment> &headers,
-                                 bool &alreadyUsed, plat::ReadFault &unread) {
+bool ModuleIndexLink::UseLibrary(const std::string &name, UsedLibrary &used) {
+  used = UsedLibrary();
+  used.directoryFile = LibraryDirectoryFile();
   ZLibEntry *library = FindUsedLibrary(name);
   if (!library)
     return false;
-  unread = library->unread;
-  path = unread == plat::ReadFault::kNone ? OnDisk(*library) : library->unreadPath;
-  alreadyUsed = (library->flags & ZLibEntry::kHeadersRead) != 0;
+  used.directoryLine = library->listedLine;
+  used.unread = library->unread;
+  used.path = used.unread == plat::ReadFault::kNone ? OnDisk(*library) : library->unreadPath;
+  used.alreadyUsed = (library->flags & ZLibEntry::kHeadersRead) != 0;
   library->flags |= ZLibEntry::kHeadersRead;
-  headers.clear();
   library->modules.ForEach([&](const ZModEntry *m) {
-    headers.push_back({path, m->headerStart, m->headerEnd, m->headerLine});
+    used.headers.push_back({used.path, m->headerStart, m->headerEnd, m->headerLine});
   });
   InsertLibraryNames(*library, ModuleIndex(), false);
   if (!BiosCompileFlag())

@@ -11,8 +11,7 @@ public:
   // `name` matches a library by its whole path or by its file name. Its
   // names are entered into the module index, and a program compile lists
   // it among the used libraries.
-  bool UseLibrary(const std::string &name, std::string &path, std::vector<ModuleSegment> &headers, bool &alreadyUsed,
-                  plat::ReadFault &unread) override;
+  bool UseLibrary(const std::string &name, UsedLibrary &used) override;
   bool NextModuleToLink(ModuleSegment &body) override;
   size_t PendingNameCount() const override;
 };

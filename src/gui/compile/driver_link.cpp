@@ -459,7 +459,7 @@ void MarkCompileChanged() { SetCompileOptionFlag(1); }
 bool CompileChanged() { return GetCompileOptionFlag() != 0; }
 void SetCompileChanged(bool changed) { SetCompileOptionFlag(changed ? 1 : 0); }
 void ResetTargetCompileFlags() { tsw::ResetTargetCompileFlags(); }
-void Prepare() { CompileStage(false); }
+void Prepare() { PrepareCompilerAtStart(); }
 void ReinitTables() { ReinitCompilerTables(); }
 void StoreConfigOptions(const std::function<void()> &store) {
   const CompilerSettings before = CompilerConfig();

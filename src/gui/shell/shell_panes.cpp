@@ -153,13 +153,16 @@ ShellPanes::~ShellPanes() {
 
 void ShellPanes::ShowSource(const Diagnostic &message, cTextMessage::SourceShow how) {
   QMdiSubWindow *before = window_.currentSubWindow();
+  EditorFrameRef *recent = Shell().editorFrames.Head();
   cEditFrame *frame = nullptr;
+  bool opened = false;
   if (!message.file.empty() && plat::CanRead(message.file)) {
     frame = dynamic_cast<cEditFrame *>(FindEditFrameByName(Shell().editorFrames, message.file));
     if (!frame) {
       // A file that cannot be opened leaves the row highlighted alone.
       try {
         frame = window_.OpenFile(message.file);
+        opened = frame != nullptr;
       } catch (const xErr &) {
         frame = nullptr;
       }
@@ -176,6 +179,12 @@ void ShellPanes::ShowSource(const Diagnostic &message, cTextMessage::SourceShow 
     // even when the file had to be opened first.
     if (before && before != frame && before == window_.MessageFrame())
       window_.setActiveSubWindow(before);
+    // Opened only to be seen: the editor the user was in stays the most
+    // recent one, which a compile command takes for the program (a kernel
+    // compile's warning in another file would otherwise make the program
+    // compile after it compile that file).
+    if (opened && recent)
+      Shell().editorFrames.Focus(recent);
     if (frame->isMinimized())
       frame->showNormal();
     frame->raise();

@@ -474,9 +474,18 @@ TEST_F(LibraryIndexTest, ALibraryThatCannotBeReadStaysListedWithTheReason) {
     EXPECT_EQ(libraries[0]->modules.Count(), 0u);
     EXPECT_EQ(libraries[1]->unread, plat::ReadFault::kNone);
     EXPECT_EQ(libraries[1]->modules.Count(), 2u);
-    // A missing library is named with the directory file and its line.
-    const std::string named = std::to_string(kMsgNoLibraryFile) + " " + listing + " 1 " + odd;
-    EXPECT_EQ(std::ranges::count(messages, named), c.fault == plat::ReadFault::kMissing ? 1 : 0)
+    EXPECT_EQ(libraries[0]->listedLine, 1u);
+    EXPECT_EQ(libraries[1]->listedLine, 2u);
+    // A missing library is kept with the line that lists it, for each
+    // compile to list; the build itself shows no box.
+    EXPECT_EQ(LibraryDirectoryFile(), listing);
+    const std::vector<MissingLibrary> missing = MissingListedLibraries();
+    ASSERT_EQ(missing.size(), c.fault == plat::ReadFault::kMissing ? 1u : 0u);
+    if (!missing.empty()) {
+      EXPECT_EQ(missing[0].line, 1u);
+      EXPECT_EQ(missing[0].path, odd);
+    }
+    EXPECT_EQ(std::ranges::count_if(messages, [](const std::string &m) { return m.starts_with("510 "); }), 0)
         << ::testing::PrintToString(messages);
     EXPECT_FALSE(fs::exists(dir / "LIB/ODD.MD1"));
     EXPECT_FALSE(fs::exists(dir / "LIB/ODD.HX1"));
@@ -524,23 +533,23 @@ TEST_F(LibraryIndexTest, LineSourceLinkUsesLibrariesAndLinksModules) {
   ASSERT_EQ(BuildLibraryIndex(libDir), 0);
   ClearLibraryLinkMarks();
   ModuleIndexLink link;
-  std::string path;
-  std::vector<ModuleSegment> headers;
-  bool alreadyUsed = true;
-  plat::ReadFault unread = plat::ReadFault::kMissing;
+  UsedLibrary used;
   // A name matches by base name, in any case and directory, and by its
-  // extension when it gives one.
-  EXPECT_FALSE(link.UseLibrary("NOPE.LIB", path, headers, alreadyUsed, unread));
-  EXPECT_FALSE(link.UseLibrary("LIBA.C", path, headers, alreadyUsed, unread));
+  // extension when it gives one; one the index does not hold is told with
+  // the directory file.
+  EXPECT_FALSE(link.UseLibrary("NOPE.LIB", used));
+  EXPECT_EQ(used.directoryFile, libDir);
+  EXPECT_FALSE(link.UseLibrary("LIBA.C", used));
   for (const char *name : {"liba", "OTHER\\liba.lib", "libb"}) {
-    ASSERT_TRUE(link.UseLibrary(name, path, headers, alreadyUsed, unread)) << name;
-    EXPECT_EQ(path, std::string(name) == "libb" ? libB : libA) << name;
+    ASSERT_TRUE(link.UseLibrary(name, used)) << name;
+    EXPECT_EQ(used.path, std::string(name) == "libb" ? libB : libA) << name;
   }
   ClearLibraryLinkMarks();
   ResetCompileDriverModule();
-  ASSERT_TRUE(link.UseLibrary("LIBA.LIB", path, headers, alreadyUsed, unread));
-  EXPECT_FALSE(alreadyUsed);
-  EXPECT_EQ(path, libA);
+  ASSERT_TRUE(link.UseLibrary("LIBA.LIB", used));
+  EXPECT_FALSE(used.alreadyUsed);
+  EXPECT_EQ(used.path, libA);
+  const std::vector<ModuleSegment> &headers = used.headers;
   ASSERT_EQ(headers.size(), 2u);
   std::string text = kLibA;
   // The first module's names run over two lines: its header text is
@@ -549,8 +558,8 @@ TEST_F(LibraryIndexTest, LineSourceLinkUsesLibrariesAndLinksModules) {
   EXPECT_EQ(headers[1].firstLine, 8);
   EXPECT_EQ(headers[1].end, text.find("/*** endheader */\nint d;"));
   EXPECT_EQ(UsedLibraries(), (std::vector<std::string>{"LIBA.LIB"}));
-  ASSERT_TRUE(link.UseLibrary("LIBA.LIB", path, headers, alreadyUsed, unread));
-  EXPECT_TRUE(alreadyUsed);
+  ASSERT_TRUE(link.UseLibrary("LIBA.LIB", used));
+  EXPECT_TRUE(used.alreadyUsed);
 
   pending.names = {"d"};
   EXPECT_EQ(link.PendingNameCount(), 1u);

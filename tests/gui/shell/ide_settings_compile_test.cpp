@@ -93,6 +93,21 @@ protected:
     const size_t at = report.find("Code ");
     return at == std::string::npos ? 0 : unsigned(std::stoul(report.substr(at + 5)));
   }
+  // The shipped libraries and their directory file copied beside the
+  // sources, the copy named by the settings; the copy's folder.
+  std::string UseCopiedLibrary() {
+    namespace fs = std::filesystem;
+    const std::string library = sources / "lib";
+    fs::create_directory(library);
+    for (const fs::directory_entry &file : fs::directory_iterator(std::string(TSW_SOURCE_DIR) + "/target")) {
+      const std::string extension = file.path().extension().string();
+      if (extension == ".LIB" || extension == ".H" || extension == ".DIR")
+        fs::copy_file(file.path(), library + "/" + file.path().filename().string());
+    }
+    WriteSettings("[Tessel C]\nUserLibEnabled=1\n[Corvid Specific File Locations]\nUserLibDir=" + library +
+                  "/LIB.DIR\n");
+    return library;
+  }
   static size_t RowsWith(const std::vector<std::string> &rows, const std::string &a, const std::string &b) {
     return size_t(std::ranges::count_if(
         rows, [&](const std::string &row) { return row.find(a) != row.npos && row.find(b) != row.npos; }));
@@ -399,14 +414,7 @@ TEST_F(IdeSettings, CompileWithoutABoardOffersTheBoardConnectedLast) {
 // the compile, which names the library and the reason where it is used.
 TEST_F(IdeSettings, ALibraryThatCannotBeReadIsNamedByTheCompileAndTheStartGoesOn) {
   namespace fs = std::filesystem;
-  const std::string library = sources / "lib";
-  fs::create_directory(library);
-  for (const fs::directory_entry &file : fs::directory_iterator(std::string(TSW_SOURCE_DIR) + "/target")) {
-    const std::string extension = file.path().extension().string();
-    if (extension == ".LIB" || extension == ".H" || extension == ".DIR")
-      fs::copy_file(file.path(), library + "/" + file.path().filename().string());
-  }
-  WriteSettings("[Tessel C]\nUserLibEnabled=1\n[Corvid Specific File Locations]\nUserLibDir=" + library + "/LIB.DIR\n");
+  const std::string library = UseCopiedLibrary();
   const std::string program = sources.Write("print.c", kPrintingProgram);
   const std::string stdio = library + "/STDIO.LIB";
   for (const char *what : {"a pipe", "a link to an endless device"}) {
@@ -424,10 +432,93 @@ TEST_F(IdeSettings, ALibraryThatCannotBeReadIsNamedByTheCompileAndTheStartGoesOn
       rows = MessageRows(app);
     });
     EXPECT_TRUE(started);
-    EXPECT_EQ(RowsWith(rows, "DEFAULT.H", "cannot read " + stdio + ": it is not a regular file"), 1u)
+    EXPECT_EQ(RowsWith(rows, "DEFAULT.H",
+                       "cannot read " + stdio + " (line 9 of " + library + "/LIB.DIR): it is not a regular file"),
+              1u)
         << ::testing::PrintToString(rows);
     EXPECT_FALSE(fs::exists(sources / "print.bin"));
   }
+}
+
+// A line of the library directory file that names a library that is not
+// there is told in one box at the start, however many lines do, and listed
+// at its line by every compile, though the kernel's compile that builds the
+// index runs with its messages off. It is a warning: the program, which does
+// not use the library, compiles.
+TEST_F(IdeSettings, ALineThatNamesNoLibraryIsToldOnceAtTheStartAndListedByEachCompile) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char *name;
+    std::vector<std::string> missing; // appended to the directory file, from line 10 on
+    std::string box;                  // "$" the copy's folder
+  };
+  constexpr const char *kNamesNoLibrary = "this line names a library that is not there: ";
+  const Case cases[] = {
+      {"one line",
+       {"NOSUCH.LIB"},
+       "The library directory file $/LIB.DIR, line 10, names no file: $/NOSUCH.LIB is not there."},
+      {"two lines",
+       {"NOSUCH.LIB", "GONE.LIB"},
+       "The library directory file $/LIB.DIR names no file at 2 of its lines. The first of them, line 10, names "
+       "$/NOSUCH.LIB, which is not there."},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    notifier.boxes.clear();
+    fs::remove_all(sources / "lib");
+    const std::string library = UseCopiedLibrary();
+    for (const std::string &line : c.missing)
+      std::ofstream(library + "/LIB.DIR", std::ios::app) << line << "\n";
+    const std::string program = sources.Write("print.c", kPrintingProgram);
+    fs::remove(sources / "print.bin");
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> reports;
+    std::vector<std::string> boxesAtStart;
+    Run({program}, [&](tswApp &app) {
+      boxesAtStart = BoxTexts();
+      for (int compile = 0; compile < 2; ++compile) {
+        CompileWithoutABoard(app);
+        rows.push_back(MessageRows(app));
+        reports.push_back(CompileReport());
+      }
+    });
+    std::string box = c.box;
+    for (size_t at; (at = box.find('$')) != std::string::npos;)
+      box.replace(at, 1, library);
+    EXPECT_EQ(boxesAtStart, std::vector<std::string>{box});
+    EXPECT_EQ(BoxTexts(), boxesAtStart) << "a box at a compile";
+    ASSERT_EQ(rows.size(), 2u);
+    for (size_t compile = 0; compile < rows.size(); ++compile) {
+      for (size_t i = 0; i < c.missing.size(); ++i) {
+        const std::string row =
+            std::to_string(10 + i) + ": LIB.DIR: WARNING: " + kNamesNoLibrary + library + "/" + c.missing[i];
+        EXPECT_EQ(std::ranges::count(rows[compile], row), 1) << row << "\n" << ::testing::PrintToString(rows[compile]);
+      }
+      EXPECT_EQ(rows[compile].size(), c.missing.size()) << ::testing::PrintToString(rows[compile]);
+      EXPECT_TRUE(reports[compile].starts_with("Compiled: 0 errors, " + std::to_string(c.missing.size()) + " warnings"))
+          << reports[compile];
+    }
+    EXPECT_TRUE(fs::exists(sources / "print.bin"));
+  }
+}
+
+// A kernel's warning opens the file it stands in to show it, and the
+// compile of the program that follows the kernel's still compiles the
+// program the user was in, not that file.
+TEST_F(IdeSettings, TheProgramCompiledAfterAKernelThatWarnsIsTheUsersProgram) {
+  namespace fs = std::filesystem;
+  std::ifstream shipped(std::string(TSW_SOURCE_DIR) + "/target/SIMBIOS.C");
+  const std::string kernel = sources.Write("MYBIOS.C", "#warns \"my kernel warns\"\n" +
+                                                           std::string(std::istreambuf_iterator<char>(shipped), {}));
+  WriteSettings("[Tessel C]\nUserBIOSEnabled=1\n[Corvid Specific File Locations]\nDefaultUSERBIOS=" + kernel + "\n");
+  const std::string program = sources.Write("print.c", kPrintingProgram);
+  std::string report;
+  Run({program}, [&](tswApp &app) {
+    CompileWithoutABoard(app);
+    report = CompileReport();
+  });
+  EXPECT_TRUE(report.starts_with("Compiled: 0 errors")) << report;
+  EXPECT_TRUE(fs::exists(sources / "print.bin"));
 }
 
 // An image an earlier compile left marked read-only is not written over:
