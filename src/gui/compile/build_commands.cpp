@@ -202,8 +202,14 @@ bool BuildCommands::FinishCompile(CompileMode mode, uint16_t status, bool quietF
     windows_.ShowBox(kMsgCompiledNoBoard);
   }
   const bool debugNow = state_.downloadState == 0 && toBoard;
-  if (debugNow)
+  if (debugNow) {
+    // A TCP/IP board sent its kernel's variables with the download; the
+    // debugger takes them as a connect would, before the panes that reopen
+    // compile their watches against them.
+    if (target_.LinkIsTcp())
+      target_.TargetConnect();
     core_.ArrangeDebugWindows(RunState::Stopped);
+  }
   if (status & kCompileMessagesStatus)
     windows_.ShowMessageWindow();
   else if (status == 0 && windows_.MessageWindowOpen())
@@ -211,10 +217,6 @@ bool BuildCommands::FinishCompile(CompileMode mode, uint16_t status, bool quietF
   if (windows_.MessageWindowOpen())
     windows_.FocusMessageWindow();
   if (debugNow) {
-    // A TCP/IP board sent its kernel's variables with the download; the
-    // debugger takes them as a connect would.
-    if (target_.LinkIsTcp())
-      target_.TargetConnect();
     target_.ResetTargetProgram();
     target_.RefreshPanesAfterReset();
   }

@@ -118,6 +118,10 @@ bool RunDumpDialog(const LanguageModule &module, QWidget *mainWindow, DumpDialog
   Fill(*address, state.addresses);
   Fill(*file, state.files);
   address->lineEdit()->setMaxLength(int(DasmHistory::kTextLimit));
+  // The address is what the user comes to type, whatever control comes
+  // first.
+  address->setFocus();
+  address->lineEdit()->selectAll();
   (state.physicalForm ? physical : logical)->setChecked(true);
   toFile->setChecked(false);
   bool lengthIsFlash = false;

@@ -263,6 +263,7 @@ std::shared_ptr<cBufFile> cTextEdit::MakeDocument(const std::optional<std::strin
   gui::DocumentOptions options;
   options.pool = environment_.undoPool;
   options.events = relay.get();
+  options.debugInfo = environment_.debugInfo;
   // The relay lives as long as its document.
   std::shared_ptr<cBufFile> doc(new cBufFile(path.value_or(""), !path, std::move(options)),
                                 [relay](cBufFile *file) { delete file; });
@@ -545,6 +546,7 @@ bool cTextEdit::SaveAs() {
     gui::DocumentOptions options;
     options.pool = environment_.undoPool;
     options.events = relay.get();
+    options.debugInfo = environment_.debugInfo;
     std::shared_ptr<cBufFile> copy(new cBufFile(File(), std::move(options)), [relay](cBufFile *file) { delete file; });
     relay->SetFile(copy.get());
     ShowDocument(copy, nullptr);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "foundation/xerr.h"
 #include "gui/document/editor_rules.h"
@@ -87,15 +88,16 @@ public:
 
 // What every editor is made with.
 struct EditorEnvironment {
-  EditorHost *host = nullptr;               // none: the editor tells no one
-  SaveNameDialog *saveDialog = nullptr;     // the system's by default
-  const Settings *settings = nullptr;       // defaults without
-  gui::SaveFileOps *fileOps = nullptr;      // the system's by default
-  gui::UndoPool *undoPool = nullptr;        // the program's by default
-  BreakpointService *breakpoints = nullptr; // none: the commands stay disabled
-  MessagePositions *messages = nullptr;     // none while there is no message window
-  SearchDialogs *searchDialogs = nullptr;   // none: find, replace and go-to stay disabled
+  EditorHost *host = nullptr;                  // none: the editor tells no one
+  SaveNameDialog *saveDialog = nullptr;        // the system's by default
+  const Settings *settings = nullptr;          // defaults without
+  gui::SaveFileOps *fileOps = nullptr;         // the system's by default
+  gui::UndoPool *undoPool = nullptr;           // the program's by default
+  BreakpointService *breakpoints = nullptr;    // none: the commands stay disabled
+  MessagePositions *messages = nullptr;        // none while there is no message window
+  SearchDialogs *searchDialogs = nullptr;      // none: find, replace and go-to stay disabled
   FunctionHelpDialogs *functionHelp = nullptr; // none: the main window's function help serves
+  gui::DebugInfoFactory debugInfo = nullptr;   // none: a document keeps no watches
 };
 
 class cEditWidget : public gui::cTextWidget, public CommandOwnerWidget {
@@ -222,6 +224,7 @@ public:
   void SetSearchDialogs(SearchDialogs *dialogs) { environment_.searchDialogs = dialogs; }
   void SetMessagePositions(MessagePositions *messages) { environment_.messages = messages; }
   void SetFunctionHelp(FunctionHelpDialogs *dialogs) { environment_.functionHelp = dialogs; }
+  void SetDebugInfo(gui::DebugInfoFactory debugInfo) { environment_.debugInfo = std::move(debugInfo); }
   std::unique_ptr<EditorPane> Create(const std::optional<std::string> &path, bool debugging, EditorHost &host) override;
 
 private:

@@ -28,6 +28,7 @@
 #include "gui/dialogs/please_wait_dialog.h"
 #include "gui/dialogs/tip_dialog.h"
 #include "gui/editor/source_editor.h"
+#include "gui/panes/debug_info.h"
 #include "gui/shell/build_windows.h"
 #include "gui/shell/child_frames.h"
 #include "gui/shell/editor_breakpoints.h"
@@ -500,6 +501,8 @@ int RunTsw(int argc, char **argv, const RunOptions &options) {
   sourceEditors.SetBreakpoints(&breakpoints);
   ShellMessagePositions messagePositions;
   sourceEditors.SetMessagePositions(&messagePositions);
+  // Each program's watches stay with its source, from one session to the next.
+  sourceEditors.SetDebugInfo(DebugInfoForDocuments());
   int result = 0;
   {
     tswApp app(line, paths, cleanup, editors, module.characters);

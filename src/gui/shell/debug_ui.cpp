@@ -201,7 +201,7 @@ void ShellDebugUi::WriteStdioBlock(const uint8_t *bytes, size_t count) {
   // where it stands when the editor hides part of it; once the user closes
   // it, the output goes to the file alone.
   if (first && window_.SettingsInUse().stdio.autoOpen)
-    window_.BringToFront(window_.ShowPane(DebugPane::Stdio));
+    window_.ShowStdioForOutput();
   cStdioPane *stdio = Stdio();
   if (!stdio)
     return;

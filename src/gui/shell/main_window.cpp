@@ -555,6 +555,19 @@ void cMainWindow::BringToFront(QMdiSubWindow *frame) {
     widget->setFocus();
 }
 
+void cMainWindow::ShowStdioForOutput() {
+  const bool opening = !PaneFrame(DebugPane::Stdio);
+  QMdiSubWindow *stdio = ShowPane(DebugPane::Stdio);
+  if (!stdio)
+    return;
+  BringToFront(stdio);
+  // A pane the output opens, of its default size and raised in front of
+  // the others, can cover their title bars in a small workspace; one the
+  // user placed stays where it is.
+  if (opening)
+    StandPanesWhereSeen();
+}
+
 QList<QMdiSubWindow *> cMainWindow::PanesInFrontOf(const QMdiSubWindow *editor) const {
   const QList<QMdiSubWindow *> order = subWindowList(QMdiArea::StackingOrder);
   qsizetype from = 0;

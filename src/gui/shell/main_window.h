@@ -76,6 +76,10 @@ public:
   QMdiSubWindow *ShowMessageWindow();
   // The child on top of the others, current, and its pane focused.
   void BringToFront(QMdiSubWindow *frame);
+  // The Stdio pane as a run's first output shows it: current, and when the
+  // output opens it, standing where its title bar and every other open
+  // pane's are seen.
+  void ShowStdioForOutput();
   // The panes (debugger panes and the message window) shown in front of
   // `editor`, or in front of every editor when it is none; bottom first.
   QList<QMdiSubWindow *> PanesInFrontOf(const QMdiSubWindow *editor) const;

@@ -129,5 +129,44 @@ TEST_F(PanesInView, EveryStopShowsTheDebuggersPanesInFrontOfTheEditor) {
   });
 }
 
+// In a workspace of 800 by 600 the user opens the Registers pane where it
+// comes and runs a program that prints: the Stdio pane its first output
+// opens is current, and no pane hides another's title bar, then or at the
+// stop that follows.
+TEST_F(PanesInView, TheFirstOutputsStdioPaneLeavesEveryTitleBarInView) {
+  const std::string printer = sources.Write("printer.c", "main()\n"
+                                                         "{\n"
+                                                         "  int i;\n"
+                                                         "  for (i = 0; i < 3; i++)\n"
+                                                         "    printf(\"line %d\\n\", i);\n"
+                                                         "  for (;;) {\n"
+                                                         "  }\n"
+                                                         "}\n");
+  StartBoard();
+  Run([&](tswApp &app) {
+    cMainWindow &workspace = *app.MainClient();
+    app.MainFrame()->showNormal();
+    app.MainFrame()->resize(app.MainFrame()->size() + QSize(800, 600) - workspace.viewport()->size());
+    QApplication::processEvents();
+    ASSERT_EQ(workspace.viewport()->size(), QSize(800, 600));
+    ASSERT_NE(Compile(app, printer), nullptr) << ::testing::PrintToString(BoxTexts());
+    Command(app, cmd::kToggleRegisters);
+    Command(app, cmd::kRun);
+    ASSERT_TRUE(PollUntil(app, [&] { return StdioText(app).find("line 2") != std::string::npos; }));
+    QApplication::processEvents();
+    EXPECT_EQ(workspace.currentSubWindow(), &Pane(app, DebugPane::Stdio));
+    auto titlesSeen = [&] {
+      for (DebugPane pane : {DebugPane::Stdio, DebugPane::Register})
+        EXPECT_TRUE(testing::TitleBarSeen(workspace, Pane(app, pane))) << Pane(app, pane).windowTitle().toStdString();
+    };
+    titlesSeen();
+    Command(app, cmd::kStop);
+    ASSERT_TRUE(PollUntil(app, [&] { return Stopped(app); }));
+    QApplication::processEvents();
+    titlesSeen();
+  });
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+}
+
 } // namespace
 } // namespace tsw

@@ -387,6 +387,90 @@ TEST_F(SimulatedBoardSession, AWatchIndexPastItsBoundShowsTheErrorAndLeavesThePr
   EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
 }
 
+// The user adds two watches, leaves the IDE and starts it again on the same
+// program: at the next debug session's stop both are on the list, in the
+// list's order, with the values the program has there.
+TEST_F(SimulatedBoardSession, WatchesAddedBeforeARestartAreWatchedInTheNextSession) {
+  constexpr int32_t kStopLine = 4; // total = total + 1;
+  StartBoard();
+  const std::string program = sources.Write("kept.c", "int total;\n"
+                                                      "main()\n"
+                                                      "{\n"
+                                                      "  total = 6 * 7;\n"
+                                                      "  total = total + 1;\n"
+                                                      "}\n");
+  auto debug = [&](tswApp &app) -> cTextEdit * {
+    cEditFrame *frame = app.MainClient()->OpenFile(program);
+    auto *editor = frame ? dynamic_cast<cTextEdit *>(frame->View()) : nullptr;
+    Command(app, cmd::kCompile);
+    return app.MainClient()->Core().Debugging() ? editor : nullptr;
+  };
+  Run([&](tswApp &app) {
+    ASSERT_NE(debug(app), nullptr) << ::testing::PrintToString(BoxTexts());
+    for (const char *watch : {"total", "total * 2"}) {
+      dialogText = watch;
+      Command(app, cmd::kAddWatch);
+    }
+    dialogText.clear();
+  });
+  Run([&](tswApp &app) {
+    cTextEdit *editor = debug(app);
+    ASSERT_NE(editor, nullptr) << ::testing::PrintToString(BoxTexts());
+    Command(app, cmd::kShowWatch);
+    ToggleBreakpoint(*editor, kStopLine);
+    Command(app, cmd::kRun);
+    MainWindowCore &core = app.MainClient()->Core();
+    ASSERT_TRUE(PollUntil(app, [&] { return core.State() == RunState::Stopped; }));
+    ASSERT_EQ(MarkedLine(), kStopLine);
+    const std::string watches = PaneText(app, DebugPane::Watch);
+    const std::string stop = watches.substr(watches.rfind("----------"));
+    // Each watch added goes to the front of the list.
+    const std::string twice = gui::FormatWatchLine("total * 2", "int", "84 (0x0054)");
+    const std::string total = gui::FormatWatchLine("total", "int", "42 (0x002A)");
+    ASSERT_NE(stop.find(twice), std::string::npos) << watches;
+    EXPECT_NE(stop.find(total, stop.find(twice)), std::string::npos) << watches;
+  });
+  EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
+}
+
+// Inspect > Memory Dump as a user meets it: what is typed as the dialog
+// opens goes into the address, a variable's name is refused with a box that
+// says how an address is typed, and the address typed then fills the pane.
+TEST_F(SimulatedBoardSession, MemoryDumpTakesTheAddressTypedAndSaysHowToTypeOne) {
+  StartBoard();
+  const std::string program = sources.Write("dumped.c", "int total;\n"
+                                                        "main()\n"
+                                                        "{\n"
+                                                        "  total = 6 * 7;\n"
+                                                        "}\n");
+  const std::vector<const char *> typed = {"total", "4100"};
+  size_t next = 0;
+  dialogUser = [&](QDialog &dialog) {
+    if (dialog.windowTitle() != "Memory Dump")
+      return false;
+    if (next == typed.size()) {
+      dialog.reject(); // the typing did not reach the address
+      return true;
+    }
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || focus->window() != &dialog)
+      return true; // not up yet
+    QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(focus, typed[next++]);
+    QTest::keyClick(focus, Qt::Key_Return);
+    return true;
+  };
+  Run([&](tswApp &app) {
+    ASSERT_NE(app.MainClient()->OpenFile(program), nullptr);
+    Command(app, cmd::kCompile);
+    ASSERT_TRUE(app.MainClient()->Core().Debugging()) << ::testing::PrintToString(BoxTexts());
+    Command(app, cmd::kDumpDialog);
+    EXPECT_EQ(next, typed.size());
+    EXPECT_EQ(PaneText(app, DebugPane::Dump).substr(0, 5), "4100 ") << PaneText(app, DebugPane::Dump);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{Text(kMsgInvalidAddress)});
+  });
+}
+
 // F5 on a long program: the editor shows the stop at main's first statement
 // while its caret stays where the user left it, and Leave Debugging takes
 // the stop's mark away.
