@@ -70,7 +70,7 @@ inline constexpr unsigned kMsgPortBusy = 5183;       // "Cannot open the serial 
 inline constexpr unsigned kMsgPortFailed = 5184;     // "Cannot open the serial port %s: %s."
 
 // Debugger.
-inline constexpr unsigned kMsgRunTimeErrorCode = 142; // "Run-time error %d."
+inline constexpr unsigned kMsgRunTimeErrorCode = 142; // "The program ended with exit code %d."
 inline constexpr unsigned kMsgRunTimeErrorAt = 143;  // "%s\nin %s, line %d."
 inline constexpr unsigned kMsgPcSourcePosition = 729; // "%s(%d)"
 inline constexpr unsigned kMsgConnecting = 733;      // "Loading the BIOS..."
