@@ -48,7 +48,11 @@ DriverState &State() {
 }
 
 // Only the shell's folders are looked in: without a shell the defaults
-// apply and no file is written.
+// apply and no file is written. The first tsw.cfg there is the user's,
+// whatever it allows: one the user may not write (or that cannot be read)
+// is still the file the options come from and that a change is refused
+// for, rather than passed over for a new file elsewhere that would take
+// the options the user set from under them.
 std::string ChooseConfigPath(CompilerShell *shell) {
   if (!shell)
     return {};
@@ -56,8 +60,7 @@ std::string ChooseConfigPath(CompilerShell *shell) {
   for (const std::string &dir : {programDir, shell->CurrentDirectory(), shell->WindowsDirectory()}) {
     if (dir.empty())
       continue;
-    auto path = plat::ResolvePath(kCompilerConfigName, dir);
-    if (path && plat::CanRead(*path) && plat::CanWrite(*path))
+    if (auto path = plat::ResolvePath(kCompilerConfigName, dir))
       return *path;
   }
   return programDir.empty() ? std::string() : plat::JoinPath(programDir, kCompilerConfigName);
