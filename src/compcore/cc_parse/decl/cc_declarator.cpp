@@ -55,12 +55,20 @@ bool ParametersAtCursor() {
   return IsIdentStart(*p) || (p[0] == '.' && p[1] == '.' && p[2] == '.');
 }
 
+// A dimension whose fault is told stands as 1, so that its object has a
+// size and nothing more is said of it.
 uint16_t ReadDimension() {
   if (SkipAndMatch("]"))
     return 0;
+  constexpr int32_t kToldFaultDimension = 1;
   int32_t value = 0;
-  if (!ReadConstantExpression(value))
+  bool faultTold = false;
+  if (!ReadConstantExpression(value, &faultTold)) {
     CompileError<kMsgNotConstant>();
+    faultTold = true;
+  }
+  if (faultTold)
+    value = kToldFaultDimension;
   if (value < 0 || value > kMaxDimension) {
     CompileError<kMsgDimensionTooLarge>(kMaxDimension);
     value = 1;
