@@ -285,7 +285,10 @@ bool SkipAndMatch(const char *keyword) {
 bool PassOverUnknownTypeName() {
   SkipBlanksAcrossLines();
   const uint16_t line = CurrentSourceLine(), column = CurrentSourceColumn();
-  const InputState atWord = MarkInput();
+  // The text looked at lies on the line at the cursor: going back to the
+  // word moves the cursor only, and leaves a macro's lines read ahead
+  // where they are.
+  const size_t atWord = Cursor().Index();
   std::string word, name;
   const bool unknown = ReadIdentifier(word) && !IsReservedWord(word) &&
                        !LookupSymbol(word, false, SymbolTableId::kLocal) &&
@@ -294,12 +297,12 @@ bool PassOverUnknownTypeName() {
   while (unknown && SkipSpaces() == '*')
     Cursor().Advance();
   if (unknown && IsIdentStart(SkipSpaces()) && ReadIdentifier(name) && endsDeclarator(SkipSpaces())) {
-    RestoreInput(atWord);
+    Cursor().MoveTo(atWord);
     ReadIdentifier(word);
     CompileErrorAtLine<kMsgUndeclaredName>(line, column, word);
     return true;
   }
-  RestoreInput(atWord);
+  Cursor().MoveTo(atWord);
   return false;
 }
 
