@@ -4,6 +4,7 @@
 // program told once, with the warning or error it is.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -109,12 +110,12 @@ TEST(TswccMap, TheCallGraphShowsMainAndWhatItCalls) {
 }
 
 // A fault is told once: no message follows from what the compile made of
-// it.
+// it. Where a message begins with its line and column, it is told there.
 TEST(TswccMessages, EachFaultIsToldOnce) {
   struct Case {
     const char *name;
     std::string program;
-    std::vector<std::string> messages; // the part after the place
+    std::vector<std::string> messages; // the part after the place, or "line:column: " and it
     std::vector<std::string> processors = kBothProcessors;
   };
   const std::string structure = "struct s { int a; long b; } t, *p;\n"
@@ -125,6 +126,12 @@ TEST(TswccMessages, EachFaultIsToldOnce) {
                              "struct out mk() { return o; }\n"
                              "int n, k;\n";
   const std::string pointers = "int a[3], *p, *q, n;\nvoid *vp;\nfloat *fp, f;\nint (*fn)();\n";
+  // Functions taking a number, a pointer and a structure.
+  const std::string callees = "struct s { int a; } t, *sp;\n"
+                              "int n, *p;\n"
+                              "int twice(int k) { return 2 * k; }\n"
+                              "int first(int *q) { return *q; }\n"
+                              "int member(struct s v) { return v.a; }\n";
   const Case cases[] = {
       {"misspelt member read", structure + "main() { n = t.nomember; }\n", {"ERROR: not a member of this structure"}},
       {"misspelt member stored",
@@ -220,17 +227,65 @@ TEST(TswccMessages, EachFaultIsToldOnce) {
       {"structures of different sizes",
        nested + "struct in i;\nmain() { i = o; }\n",
        {"ERROR: assignment between structures of different sizes"}},
+      {"structure indexed",
+       nested + "main() { n = o[k + 1]; n = mk()[1]; }\n",
+       {"ERROR: 'mk' of type 'struct out' is neither an array nor a pointer",
+        "ERROR: 'o' of type 'struct out' is neither an array nor a pointer"}},
+      {"structure returned from an int function",
+       nested + "int get() { return o; }\nint made() { return  mk(); }\nmain() { n = get() + made(); }\n",
+       {"5:20: ERROR: function cannot return a structure", "6:22: ERROR: function cannot return a structure"}},
+      {"structure as a number's initializer",
+       nested + "const int ni = o;\nint * const pi = o;\nmain() { static const int si = o; n = ni + *pi + si; }\n",
+       {"5:16: ERROR: a structure cannot be loaded as a value", "6:18: ERROR: a structure cannot be loaded as a value",
+        "7:32: ERROR: a structure cannot be loaded as a value"}},
+      // What a refused operation leaves is taken as it is.
+      {"two addresses added and used",
+       pointers + "struct s { int x; };\nmain()\n{\n  n = *(p + q);\n  n = ((struct s *)(p + q))->x + (p + q)->x;\n"
+                  "  n = (p + q)[1];\n  (p + q)();\n  *(p + q) = 1;\n}\n",
+       std::vector<std::string>(6, "ERROR: invalid operands for this operation")},
+      // An undeclared name is told where it stands, and once: what takes
+      // it says nothing more, and the compile goes on to the next fault.
+      {"misspelt name where a value is stored",
+       callees +
+           "main()\n{\n  int i;\n  i = 1;\n  totl = n + i;\n  totl += i;\n  totl++;\n  --totl;\n"
+           "  p = &totl;\n  totl[i] = 1;\n  totl.a = 2;\n  totl->a = 3;\n  *totl = 4;\n  n = i + 1;\n  n++ = 5;\n}\n",
+       {"10:3: ERROR: undefined symbol 'totl'", "11:3: ERROR: undefined symbol 'totl'",
+        "12:3: ERROR: undefined symbol 'totl'", "13:5: ERROR: undefined symbol 'totl'",
+        "14:8: ERROR: undefined symbol 'totl'", "15:3: ERROR: undefined symbol 'totl'",
+        "16:3: ERROR: undefined symbol 'totl'", "17:3: ERROR: undefined symbol 'totl'",
+        "18:4: ERROR: undefined symbol 'totl'", "20:8: ERROR: expression is not assignable"}},
+      {"misspelt name where a value is read",
+       callees + "main()\n{\n  n = valu[1] + valu.a + valu->a + *valu + sizeof(valu);\n  n = twice(valu);\n"
+                 "  n = first(valu);\n  n = member(valu);\n  t = valu;\n  n = valu(1);\n}\n",
+       {"8:51: ERROR: undefined symbol 'valu'", "8:37: ERROR: undefined symbol 'valu'",
+        "8:26: ERROR: undefined symbol 'valu'", "8:17: ERROR: undefined symbol 'valu'",
+        "8:7: ERROR: undefined symbol 'valu'", "9:13: ERROR: undefined symbol 'valu'",
+        "10:13: ERROR: undefined symbol 'valu'", "11:14: ERROR: undefined symbol 'valu'",
+        "12:7: ERROR: undefined symbol 'valu'"}},
+      {"misspelt name as a dimension",
+       "int n;\nint a[sizee];\nint b[n];\nmain() { a[0] = b[0]; }\n",
+       {"2:7: ERROR: undefined symbol 'sizee'", "ERROR: constant expression expected"}},
+      {"misspelt type among statements",
+       "int n;\nmain()\n{\n  int i;\n  i = 0;\n  bogus x, *y;\n  n = i;\n  n = q;\n}\n",
+       {"6:3: ERROR: undefined symbol 'bogus'", "8:7: ERROR: undefined symbol 'q'"}},
   };
   for (const Case &c : cases)
     for (const std::string &cpu : c.processors) {
       const ProcessOutcome outcome = CompileOnKernel(c.program, cpu);
       SCOPED_TRACE(std::string(c.name) + " " + cpu + "\n" + outcome.output);
       std::vector<std::string> messages;
-      for (const std::string &line : Lines(outcome.output))
-        if (const size_t at = line.find("prog.c: "); at != std::string::npos)
-          messages.push_back(line.substr(at + 8));
+      for (const std::string &line : Lines(outcome.output)) {
+        // "<folder>/prog.c:line:column: prog.c: message"
+        const size_t at = line.find(" prog.c: ");
+        if (at == std::string::npos)
+          continue;
+        const std::string message = line.substr(at + 9);
+        const size_t place = line.rfind("prog.c:", at) + 7;
+        const bool placed = messages.size() < c.messages.size() && std::isdigit(c.messages[messages.size()][0]);
+        messages.push_back(placed ? line.substr(place, at - place) + " " + message : message);
+      }
       EXPECT_EQ(messages, c.messages);
-      const bool error = !c.messages.empty() && c.messages[0].starts_with("ERROR");
+      const bool error = !c.messages.empty() && c.messages[0].find("ERROR: ") != std::string::npos;
       EXPECT_EQ(outcome.exitCode, error ? 1 : 0);
     }
 }

@@ -608,7 +608,7 @@ void StandInForFailedOperation(const BinaryOperands &pair, ValueRecord &left, Va
       if (operand->storage == ValueStorage::kStackStruct)
         EmitStackAdjustAndTrack(int16_t(OperandByteSize(*operand, OperandSizeMode::kStorage)));
   }
-  left = MakeIntConstantValue(0);
+  left = MakeFaultStandIn();
 }
 
 } // namespace

@@ -438,6 +438,11 @@ ValueRecord MakeFloatConstantValue(float f) {
   return MakeConstant(BasicType::kFloat, kLevelNone, std::bit_cast<uint32_t>(f));
 }
 ValueRecord MakeVoidPointerConstant(uint16_t address) { return MakeConstant(BasicType::kVoid, kLevelPointer, address); }
+ValueRecord MakeFaultStandIn(TypeCode type) {
+  ValueRecord standIn = MakeConstant(type, kLevelNone, 0);
+  standIn.flags2 |= kValueFlags2FaultStandIn;
+  return standIn;
+}
 
 ValueRecord MakeValue(TypeCode type, uint32_t declarator, ValueStorage storage, bool lvalue) {
   ValueRecord record;

@@ -109,6 +109,9 @@ ValueRecord MakeLongConstantValue(uint32_t n);
 ValueRecord MakeUnsignedLongConstantValue(uint32_t n);
 ValueRecord MakeFloatConstantValue(float f);
 ValueRecord MakeVoidPointerConstant(uint16_t address);
+// The constant 0 of the type, marked as standing for an operand whose fault
+// is told: every use takes it without another word.
+ValueRecord MakeFaultStandIn(TypeCode type = BasicType::kInt);
 ValueRecord MakeValue(TypeCode type, uint32_t declarator, ValueStorage storage, bool lvalue);
 // `value` is reduced to the type's width as the makers above do.
 void MakeConstantValue(ValueRecord &record, TypeCode type, uint32_t value);

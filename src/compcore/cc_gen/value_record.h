@@ -60,6 +60,9 @@ enum : uint16_t {
 };
 // `flags2` bit 0: bit 15 of the symbol's attribute word.
 inline constexpr uint8_t kValueFlags2Attr15 = 1u << 0;
+// `flags2` bit 1: the value stands for an operand whose fault is already
+// told, so that what takes it tells nothing more of it.
+inline constexpr uint8_t kValueFlags2FaultStandIn = 1u << 1;
 
 // The address space an operand lies in. Only the Corvid reaches I/O space
 // through memory instructions, under a prefix byte.
@@ -102,6 +105,7 @@ struct ValueRecord {
   void SetCodeFlag13(bool on) { SetFlag(kValueCodeFlag13, on); }
   bool IsModifiable() const { return flags & kValueModifiable; }
   void SetModifiable(bool on) { SetFlag(kValueModifiable, on); }
+  bool StandsForToldFault() const { return flags2 & kValueFlags2FaultStandIn; }
   uint8_t MemoryClass() const { return (flags & kValueMemoryClassMask) >> kValueMemoryClassShift; }
   uint8_t Instances() const { return (flags & kValueInstancesMask) >> kValueInstancesShift; }
   uint32_t Level() const { return OutermostLevel(declarator); }

@@ -84,8 +84,10 @@ uint16_t CompileConstantExpression();
 int32_t CompileConstantExpressionLong();
 // One expression, no comma list (a comma after a dimension starts the
 // next declarator), without 427: false when it is no integer constant, for
-// callers that name the failure themselves.
-bool ReadConstantExpression(int32_t &value);
+// callers that name the failure themselves. `faultTold`, when given, tells
+// whether the constant stands for an operand whose fault is already told
+// (an undeclared name), whose value is then no answer.
+bool ReadConstantExpression(int32_t &value, bool *faultTold = nullptr);
 // The same for an "@" address, which takes no assignment either: an "="
 // after it is left for the placed object's initializer.
 bool ReadConstantAddress(int32_t &value);

@@ -298,7 +298,7 @@ TEST_F(Repairs, SixtyFourThousandBracketReportsStillFailTheCompile) {
   std::string program = "const int x = @\n";
   for (int line = 0; line < 1023; ++line)
     program += std::string(64, '(') + "\n";
-  program += std::string(61, '(') + "\n;\n";
+  program += std::string(62, '(') + "\n;\n";
   EXPECT_NE(Compile(program) & kCompileFailedBit, 0);
   EXPECT_EQ(ErrorRecordCount(), 65536u);
   EXPECT_NE(ErrorListStatus() & kListHoldsErrors, 0u);

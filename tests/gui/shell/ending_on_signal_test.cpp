@@ -141,6 +141,55 @@ TEST_F(EndingOnSignal, SigtermWithADialogUpKeepsTheSessionsChoicesAndTheFileOnDi
   }
 }
 
+// The IDE's own program (or a stand-in for it) started offscreen on the
+// settings under `home`, its standard output into `out` when one is named.
+pid_t StartProgram(const std::string &name, const testing::TempDir &home, const testing::TempDir &cache,
+                   const std::string &out = {}) {
+  std::string program = testing::BuildBin() + "/" + name;
+  std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + home.path(),
+                                  "XDG_CACHE_HOME=" + cache.path(), "HOME=" + home.path(),
+                                  "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "")};
+  std::vector<char *> envp, argv = {program.data(), nullptr};
+  for (std::string &e : env)
+    envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!out.empty())
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  const int failed = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  return failed ? 0 : pid;
+}
+
+// Polls `done` until it holds or `bound` has passed: only a fault waits
+// that long.
+bool WaitFor(const std::function<bool()> &done, std::chrono::seconds bound = kHangGuard) {
+  const auto until = std::chrono::steady_clock::now() + bound;
+  while (!done())
+    if (std::chrono::steady_clock::now() > until)
+      return false;
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  return true;
+}
+
+std::string ReadWhole(const std::string &path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Waits `bound` for the program to end, and ends it if it does not.
+bool EndedWithin(pid_t pid, int &status, std::chrono::seconds bound) {
+  const bool ended = WaitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, bound);
+  if (!ended) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+  }
+  return ended;
+}
+
 // The real program, ended by the system with its tip of the day up.
 TEST(EndingOnSignalProgram, SigtermEndsTheProgramWithItsSettingsWritten) {
   testing::TempDir home, cache;
@@ -157,45 +206,19 @@ TEST(EndingOnSignalProgram, SigtermEndsTheProgramWithItsSettingsWritten) {
   // Over TCP/IP start-up looks for no board on a serial port.
   std::ofstream(file) << "[Tessel C Communications]\nUseTCP=1\n";
 
-  std::string program = testing::BuildBin() + "/tsw";
-  std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + home.path(),
-                                  "XDG_CACHE_HOME=" + cache.path(), "HOME=" + home.path(),
-                                  "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "")};
-  std::vector<char *> envp, argv = {program.data(), nullptr};
-  for (std::string &e : env)
-    envp.push_back(e.data());
-  envp.push_back(nullptr);
-  pid_t pid = 0;
-  ASSERT_EQ(::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+  const pid_t pid = StartProgram("tsw", home, cache);
+  ASSERT_NE(pid, 0);
 
   // The settings are read (and the document pages written) before the tip
   // is shown; a signal from then on waits for the event loop.
-  auto waitFor = [](const std::function<bool()> &done) {
-    const auto until = std::chrono::steady_clock::now() + kHangGuard;
-    for (;;) {
-      if (done())
-        return true;
-      if (std::chrono::steady_clock::now() > until)
-        return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-  };
-  auto read = [&file] {
-    std::ifstream in(file);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  };
-  const bool started = waitFor([&] { return read().find("DefaultURL") != std::string::npos; });
+  const bool started = WaitFor([&] { return ReadWhole(file).find("DefaultURL") != std::string::npos; });
   ::kill(pid, SIGTERM);
   int status = 0;
-  const bool ended = waitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; });
-  if (!ended) {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-  }
+  const bool ended = EndedWithin(pid, status, kHangGuard);
   ASSERT_TRUE(started);
   ASSERT_TRUE(ended);
   EXPECT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
-  const std::string text = read();
+  const std::string text = ReadWhole(file);
   EXPECT_NE(text.find("ToolBarOn=1"), std::string::npos) << "the settings the exit writes:\n" << text;
   EXPECT_NE(text.find("UseTCP=1"), std::string::npos) << text;
 }
@@ -215,49 +238,20 @@ TEST(EndingOnSignalProgram, ABusyIdeEndsWithinSecondsWithItsSettingsWritten) {
     std::ofstream(file) << "[Tessel C Communications]\nUseTCP=1\n";
     const std::string out = home / "out.txt";
 
-    std::string program = testing::BuildBin() + "/tsw_test_busy_ide";
-    std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + home.path(),
-                                    "XDG_CACHE_HOME=" + cache.path(), "HOME=" + home.path(),
-                                    "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "")};
-    std::vector<char *> envp, argv = {program.data(), nullptr};
-    for (std::string &e : env)
-      envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    ASSERT_EQ(::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = StartProgram("tsw_test_busy_ide", home, cache, out);
+    ASSERT_NE(pid, 0);
 
-    auto waitFor = [](const std::function<bool()> &done, std::chrono::seconds bound) {
-      const auto until = std::chrono::steady_clock::now() + bound;
-      while (!done())
-        if (std::chrono::steady_clock::now() > until)
-          return false;
-        else
-          std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      return true;
-    };
-    auto read = [](const std::string &path) {
-      std::ifstream in(path);
-      return std::string(std::istreambuf_iterator<char>(in), {});
-    };
     int status = 0;
-    const bool busy = waitFor([&] { return read(out).find("busy") != std::string::npos; }, kHangGuard);
+    const bool busy = WaitFor([&] { return ReadWhole(out).find("busy") != std::string::npos; });
     const auto signalled = std::chrono::steady_clock::now();
     ::kill(pid, signal);
-    const bool ended = waitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, SignalEnding::kEndingBound);
+    const bool ended = EndedWithin(pid, status, SignalEnding::kEndingBound);
     const auto took = std::chrono::steady_clock::now() - signalled;
-    if (!ended) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-    }
-    ASSERT_TRUE(busy) << read(out);
+    ASSERT_TRUE(busy) << ReadWhole(out);
     ASSERT_TRUE(ended) << "still there " << SignalEnding::kEndingBound.count() << " s after the signal";
     EXPECT_GE(took, SignalEnding::kEndingGrace) << "the event loop's end was waited for";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "ended by an exit, not by the signal: " << status;
-    const std::string settings = read(file);
+    const std::string settings = ReadWhole(file);
     EXPECT_NE(settings.find("Assume Corvid CPU=0"), std::string::npos) << "the user's choice:\n" << settings;
     EXPECT_NE(settings.find("UseTCP=1"), std::string::npos) << settings;
   }

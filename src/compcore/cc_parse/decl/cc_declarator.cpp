@@ -55,12 +55,20 @@ bool ParametersAtCursor() {
   return IsIdentStart(*p) || (p[0] == '.' && p[1] == '.' && p[2] == '.');
 }
 
+// A dimension whose fault is told stands as 1, so that its object has a
+// size and nothing more is said of it.
 uint16_t ReadDimension() {
   if (SkipAndMatch("]"))
     return 0;
+  constexpr int32_t kToldFaultDimension = 1;
   int32_t value = 0;
-  if (!ReadConstantExpression(value))
+  bool faultTold = false;
+  if (!ReadConstantExpression(value, &faultTold)) {
     CompileError<kMsgNotConstant>();
+    faultTold = true;
+  }
+  if (faultTold)
+    value = kToldFaultDimension;
   if (value < 0 || value > kMaxDimension) {
     CompileError<kMsgDimensionTooLarge>(kMaxDimension);
     value = 1;
@@ -277,7 +285,10 @@ bool SkipAndMatch(const char *keyword) {
 bool PassOverUnknownTypeName() {
   SkipBlanksAcrossLines();
   const uint16_t line = CurrentSourceLine(), column = CurrentSourceColumn();
-  const InputState atWord = MarkInput();
+  // The text looked at lies on the line at the cursor: going back to the
+  // word moves the cursor only, and leaves a macro's lines read ahead
+  // where they are.
+  const size_t atWord = Cursor().Index();
   std::string word, name;
   const bool unknown = ReadIdentifier(word) && !IsReservedWord(word) &&
                        !LookupSymbol(word, false, SymbolTableId::kLocal) &&
@@ -286,12 +297,12 @@ bool PassOverUnknownTypeName() {
   while (unknown && SkipSpaces() == '*')
     Cursor().Advance();
   if (unknown && IsIdentStart(SkipSpaces()) && ReadIdentifier(name) && endsDeclarator(SkipSpaces())) {
-    RestoreInput(atWord);
+    Cursor().MoveTo(atWord);
     ReadIdentifier(word);
     CompileErrorAtLine<kMsgUndeclaredName>(line, column, word);
     return true;
   }
-  RestoreInput(atWord);
+  Cursor().MoveTo(atWord);
   return false;
 }
 

@@ -5,6 +5,7 @@
 #include "compcore/cc_gen/emit_cache.h"
 #include "compcore/cc_gen/value_conversions.h"
 #include "compcore/cc_gen/value_queries.h"
+#include "compcore/cc_in/cc_directives.h"
 #include "compcore/cc_in/cc_in.h"
 #include "compcore/cc_parse/expr/expr_strings.h"
 #include "compcore/cc_parse/expr/expr_walk.h"
@@ -207,9 +208,17 @@ void CheckValueType(const Object &object, const ValueRecord &value) {
 
 void EmitScalar(const Object &object) {
   ConstantWalkScope walk;
+  SkipBlanksAcrossLines();
+  const uint16_t line = CurrentSourceLine(), column = CurrentSourceColumn();
   ValueRecord value;
   CompileConditional(value);
   const uint16_t size = uint16_t(ObjectBytes(object));
+  // A structure is no number, nor any address: told once, where it stands.
+  if (value.type.IsStructure() && !value.HasLevel()) {
+    CompileErrorAtLine<kMsgStructAsValue>(line, column);
+    EmitZeros(size);
+    return;
+  }
   CheckValueType(object, value);
   // A value only code computes exists when the program runs, not before:
   // whatever the walk's record says of its operands.

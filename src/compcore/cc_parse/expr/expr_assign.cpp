@@ -286,12 +286,12 @@ void CompileAssignment(ValueRecord &destination, const std::string &op, bool val
   if (IsStructure(d) && !IsStructure(r)) {
     // Nor does a number convert to a structure: nothing is stored, and the
     // stack gives back the address pushed for a copy. A compound operator
-    // has told the fault already.
-    if (op.empty())
+    // has told the fault already, as has a value that stands for one.
+    if (op.empty() && !r.StandsForToldFault())
       CompileError<kMsgInvalidOperands>();
     if (d.storage == ValueStorage::kStackStruct)
       EmitStackAdjustAndTrack(kAddressBytes);
-    d = MakeIntConstantValue(0);
+    d = MakeFaultStandIn();
     return;
   }
   const bool sizesDiffer = IsStructure(d) && IsStructure(r) && StructureSize(d.type) != StructureSize(r.type);

@@ -175,9 +175,10 @@ void PushStructureArgument(ValueRecord &argument) {
 
 // How far an argument differs from its parameter, when prototypes are
 // checked: a different structure or a pointer for a number warn, as do
-// other pointer levels; void where a value is wanted is an error.
-void ReportArgumentMismatch(TypeMatch match) {
-  if (!CompilerConfig().tcprot)
+// other pointer levels; void where a value is wanted is an error. What
+// stands for a fault already told matches every parameter.
+void ReportArgumentMismatch(TypeMatch match, const ValueRecord &argument) {
+  if (!CompilerConfig().tcprot || argument.StandsForToldFault())
     return;
   switch (match) {
   case TypeMatch::kCompatible: return;
@@ -196,7 +197,7 @@ TypeMatch ConvertArgumentToParameter(ValueRecord &value, const ParameterType *en
     return TypeMatch::kCompatible;
   }
   const TypeMatch match = TypeCompatibility(entry->type, value.type, entry->declarator, value.declarator);
-  ReportArgumentMismatch(match);
+  ReportArgumentMismatch(match, value);
   if (match == TypeMatch::kCompatible || match == TypeMatch::kDifferentLevels ||
       match == TypeMatch::kPointerAgainstValue) {
     // An array or an object converts as the value it gives, its address
@@ -261,7 +262,7 @@ void CompileArgument(ExpandedArgumentScope &arguments, uint16_t number, const Pa
   const ParameterType *entry = index < parameters.fixed.size() ? &parameters.fixed[index] : nullptr;
   if (IsStructure(value)) {
     if (entry)
-      ReportArgumentMismatch(TypeCompatibility(entry->type, value.type, entry->declarator, value.declarator));
+      ReportArgumentMismatch(TypeCompatibility(entry->type, value.type, entry->declarator, value.declarator), value);
     PushStructureArgument(value);
   } else {
     ConvertArgumentToParameter(value, entry);
@@ -478,7 +479,7 @@ void CompileFunctionCall(ValueRecord &callee) {
   // A pointer to a function is called through its value.
   const bool pointer =
       callee.Level() == kLevelPointer && OutermostLevel(RemoveLevel(callee.declarator)) == kLevelFunction;
-  if (!pointer && callee.Level() != kLevelFunction)
+  if (!pointer && callee.Level() != kLevelFunction && !callee.StandsForToldFault())
     CompileError<kMsgNotCallable>();
   if (!WalkEmitsCode()) {
     // A constant reader only learns that this is no constant.

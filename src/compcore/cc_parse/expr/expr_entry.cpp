@@ -312,14 +312,18 @@ JumpRecord CompileConditionJump(ADDR24 target, bool jumpWhenTrue, const char *te
 }
 
 // The value of an integer constant record, 0 for any other.
-static bool ConstantRecordValue(ConstantForm form, int32_t &value) {
+static bool ConstantRecordValue(ConstantForm form, int32_t &value, bool *faultTold = nullptr) {
   ValueRecord record;
   const bool constant = ReadConstantRecord(record, form) && IsIntegerConstant(record);
   value = constant ? int32_t(record.value) : 0;
+  if (faultTold)
+    *faultTold = record.StandsForToldFault();
   return constant;
 }
 
-bool ReadConstantExpression(int32_t &value) { return ConstantRecordValue(ConstantForm::kSingle, value); }
+bool ReadConstantExpression(int32_t &value, bool *faultTold) {
+  return ConstantRecordValue(ConstantForm::kSingle, value, faultTold);
+}
 
 bool ReadConstantAddress(int32_t &value) { return ConstantRecordValue(ConstantForm::kConditional, value); }
 

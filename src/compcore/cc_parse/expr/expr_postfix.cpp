@@ -277,9 +277,15 @@ void CompileBitIntrinsic(BitOperation operation, ValueRecord &value) {
 void CompileSubscript(ValueRecord &value, AST *indexNode) {
   ConsumeChar();
   ValueRecord index;
+  // What is neither indexes nothing: the index is compiled for its own
+  // faults, and the element stands for the fault told, once.
   if (value.Level() != kLevelArray && value.Level() != kLevelPointer) {
-    const std::string name = ValueSymbolName(value);
-    CompileError<kMsgNotSubscriptable>(name.empty() ? std::string("unknown") : name, FormatValueType(value));
+    if (!value.StandsForToldFault()) {
+      const std::string name = ValueSymbolName(value);
+      CompileError<kMsgNotSubscriptable>(name.empty() ? std::string("unknown") : name, FormatValueType(value));
+    }
+    if (!RefuseStructureValue(value, false))
+      value = MakeFaultStandIn();
     CompileExpressionList(index, true, indexNode);
     ExpectChar(']');
     return;
@@ -342,7 +348,8 @@ void CompileMember(ValueRecord &value, bool throughPointer) {
   const bool structureOnStack = member && !throughPointer && !value.IsLvalue() &&
                                 value.storage == ValueStorage::kStackStruct && IsStructureMember(*member);
   if (!member || structureOnStack || throughPointer != value.HasLevel()) {
-    CompileError<kMsgNoSuchMember>();
+    if (!value.StandsForToldFault())
+      CompileError<kMsgNoSuchMember>();
     // A text that ends the expression is not the missing name.
     if (!named && IsIdentChar(Cursor().Peek()))
       SkipToken();
@@ -352,7 +359,7 @@ void CompileMember(ValueRecord &value, bool throughPointer) {
     // there is passed over.
     throughPointer = value.HasLevel();
     if (IsConstant(value)) {
-      value = MakeIntConstantValue(0);
+      value = MakeFaultStandIn();
       PassOverSelections(value);
       return;
     }

@@ -311,8 +311,12 @@ ValueRecord PushValueBeforeStep(const ValueRecord &object) {
 void CompileStep(char op, bool prefix, ValueRecord &value) {
   // A structure has no value to step: the operator refuses it once, and
   // nothing is stored.
-  if (value.type.IsStructure() && !value.HasLevel()) {
-    CompileError<kMsgInvalidOperatorType>(std::string(2, op));
+  // Nor has what stands for a fault already told, which nothing more is
+  // said of.
+  const bool structure = value.type.IsStructure() && !value.HasLevel();
+  if (structure || value.StandsForToldFault()) {
+    if (structure)
+      CompileError<kMsgInvalidOperatorType>(std::string(2, op));
     RefuseStructureValue(value, false);
     UnarySwitches().plainStep = false;
     return;
@@ -372,9 +376,14 @@ char ScanStep() {
   return c;
 }
 
+// The value an unusable name stands for once its fault is told, so that
+// the walk goes on and nothing more is said of it.
+void UnusableName(ValueRecord &value) { value = MakeFaultStandIn(BasicType::kUnsigned); }
+
 // The value of a name the symbol tables do not hold: a BIOS I/O register
-// (plain, or under its "IOP_" name) is a constant; anything else is 493.
-void CompileUndeclaredName(ValueRecord &value, const std::string &name) {
+// (plain, or under its "IOP_" name) is a constant; anything else is 493,
+// told where the name stands.
+void CompileUndeclaredName(ValueRecord &value, const std::string &name, uint16_t line, uint16_t column) {
   const uint16_t plain = LookupBiosSymbol(name, ADDR24{kNoBiosValue, 0, 0}).logical;
   if (plain < kIoRegisterLimit) {
     value = MakeUnsignedConstantValue(plain);
@@ -386,12 +395,9 @@ void CompileUndeclaredName(ValueRecord &value, const std::string &name) {
     value = MakeUnsignedConstantValue(io);
     return;
   }
-  CompileError<kMsgUndeclaredName>(name);
-  value = MakeUnsignedConstantValue(0);
+  CompileErrorAtLine<kMsgUndeclaredName>(line, column, name);
+  UnusableName(value);
 }
-
-// The value an unusable name stands for, so that the walk goes on.
-void UnusableName(ValueRecord &value) { value = MakeUnsignedConstantValue(0); }
 
 // A name the tables hold, by its symbol's storage class.
 void CompileSymbolValue(ValueRecord &value, SymbolRecord &symbol) {
@@ -433,6 +439,7 @@ void CompileSymbolValue(ValueRecord &value, SymbolRecord &symbol) {
 }
 
 void CompileName(ValueRecord &value) {
+  const uint16_t line = CurrentSourceLine(), column = CurrentSourceColumn();
   std::string name;
   ReadIdentifier(name);
   if (const uint32_t intrinsic = ClassifyIntrinsic(name)) {
@@ -447,7 +454,7 @@ void CompileName(ValueRecord &value) {
     symbol = LookupSymbol(name, false, SymbolTableId::kGlobal);
   if (!symbol) {
     if (SkipToOperand() != '(') {
-      CompileUndeclaredName(value, name);
+      CompileUndeclaredName(value, name, line, column);
       return;
     }
     // A function called before any declaration returns int.
@@ -592,7 +599,7 @@ void CompilePrimaryExpression(ValueRecord &value, bool parenthesised, AST *node)
   if (CompileLiteral(value) || CompileStringLiteral(value))
     return;
   CompileError<kMsgAsmExpression>();
-  value = MakeIntConstantValue(0);
+  value = MakeFaultStandIn();
   SkipToken();
 }
 

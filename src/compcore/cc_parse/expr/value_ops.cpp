@@ -75,6 +75,8 @@ bool IsDirectlyAddressable(const ValueRecord &value) {
 bool CheckAssignable(const ValueRecord &value) {
   if (value.IsLvalue())
     return true;
+  if (value.StandsForToldFault())
+    return false;
   const bool scalar = (value.Level() == kLevelNone && !value.type.IsStructure()) || value.Level() == kLevelPointer;
   switch (value.storage) {
   case ValueStorage::kGlobal:
@@ -99,12 +101,14 @@ bool RefuseStructureValue(ValueRecord &value, bool tell) {
     CompileError<kMsgStructAsValue>();
   if (value.storage == ValueStorage::kStackStruct && WalkEmitsCode())
     EmitStackAdjustAndTrack(int16_t(OperandByteSize(value, OperandSizeMode::kStorage)));
-  value = MakeIntConstantValue(0);
+  value = MakeFaultStandIn();
   return true;
 }
 
 void DereferenceValue(ValueRecord &value) {
   const uint32_t kind = value.Level();
+  if (value.StandsForToldFault() && kind == kLevelNone)
+    return;
   if (kind != kLevelArray && kind != kLevelPointer) {
     CompileError<kMsgNotIndirectable>();
     // A structure then stands as its first bytes taken as an int, which

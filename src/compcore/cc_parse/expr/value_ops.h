@@ -19,20 +19,22 @@ bool CheckValueNotVoid(const ValueRecord &value);
 // an SP-relative word access reaches them.
 bool IsDirectlyAddressable(const ValueRecord &value);
 
-// True for an lvalue and for a named scalar object; otherwise 458.
+// True for an lvalue and for a named scalar object; otherwise 458, which a
+// value standing for a fault already told does not get.
 bool CheckAssignable(const ValueRecord &value);
 
 // A structure where a number is wanted: 402, and the structure stands as
-// the int 0 from then on (given back to the stack where a call left it),
-// so that what uses it raises nothing more. Without `tell` the fault is
-// already told. False, and nothing done, for any other value.
+// the int 0 of a fault told from then on (given back to the stack where a
+// call left it), so that what uses it raises nothing more. Without `tell`
+// the fault is already told. False, and nothing done, for any other value.
 bool RefuseStructureValue(ValueRecord &value, bool tell = true);
 
 // Takes one array or pointer level off: the record then designates the
 // element or the pointee. An address constant, and a pointer not yet
 // held in the value register, are loaded first, as the object lies where
 // they point. 459 when there is no level to take, after
-// which the value is treated as an array (a structure as an int).
+// which the value is treated as an array (a structure as an int); a value
+// that stands for a fault already told stays what it is.
 void DereferenceValue(ValueRecord &value);
 
 // Marks the value as the result of an operation with side effects (a

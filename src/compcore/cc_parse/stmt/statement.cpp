@@ -7,6 +7,7 @@
 #include "compcore/cc_in/cc_directives.h"
 #include "compcore/cc_in/cc_in.h"
 #include "compcore/cc_in/source_cursor.h"
+#include "compcore/cc_parse/decl/cc_declarator.h"
 #include "compcore/cc_parse/expr/expr_entry.h"
 #include "compcore/cc_parse/stmt/asm_block.h"
 #include "compcore/cc_parse/stmt/control_flow.h"
@@ -106,6 +107,13 @@ uint16_t DeclarationAmongStatements() {
   return kStatementPlain;
 }
 
+// One whose type is misspelt is told by that word alone, as it is at the
+// start of the body, and passed over the same way.
+uint16_t MisspeltDeclarationAmongStatements() {
+  PassOverBracketedText(';');
+  return kStatementPlain;
+}
+
 // In the order they are tried; the loops, switch, labels and jumps join
 // here.
 constexpr std::array kRows{
@@ -181,7 +189,12 @@ uint16_t CompileStatementBody() {
     if (!done) {
       if (!marked)
         MarkStatementAtInput(0);
-      result = AtDeclaration() ? DeclarationAmongStatements() : ExpressionStatement();
+      if (AtDeclaration())
+        result = DeclarationAmongStatements();
+      else if (PassOverUnknownTypeName())
+        result = MisspeltDeclarationAmongStatements();
+      else
+        result = ExpressionStatement();
     }
   }
   CheckCodeSpace();

@@ -31,15 +31,23 @@ namespace {
 // like any other.
 bool IsStructure(const ValueRecord &value) { return value.type.IsStructure() && !value.HasLevel(); }
 
-// A structure goes into the space its caller reserved above the arguments
-// before the call; a function of a basic type has no such space, nor has
-// an interrupt, which no caller calls.
-void ReturnStructure(ValueRecord &value) {
+// Whether the caller reserved space for a structure result above the
+// arguments: a function of a basic type has none.
+bool HasStructureResultSpace() {
+  const FunctionStatementState &f = StatementState();
+  const bool structureFunction = f.returnType.IsStructure() && OutermostLevel(f.returnDeclarator) == kLevelNone;
+  return structureFunction || (Attributes().current & kAttrCofuncMask);
+}
+
+// A structure goes into the space its caller reserved; an interrupt, which
+// no caller calls, has none either. Where there is none the structure is
+// refused where it stands, at `line` and `column`.
+void ReturnStructure(ValueRecord &value, uint16_t line, uint16_t column) {
   const FunctionStatementState &f = StatementState();
   const uint32_t attributes = Attributes().current;
-  const bool structureFunction = f.returnType.IsStructure() && OutermostLevel(f.returnDeclarator) == kLevelNone;
-  if (!structureFunction && !(attributes & kAttrCofuncMask)) {
-    CompileError<kMsgStructResultNotAllowed>();
+  if (!HasStructureResultSpace()) {
+    CompileErrorAtLine<kMsgStructResultNotAllowed>(line, column);
+    RefuseStructureValue(value, false);
     return;
   }
   if (attributes & kAttrInterruptMask) {
@@ -71,18 +79,22 @@ void CompileReturn(bool withValue) {
   if (withValue && !AtStatementEnd()) {
     // The value is seen before it is loaded: a constant 0 is still one.
     // It is used: the value of a structure assignment, say, is returned.
+    const uint16_t line = CurrentSourceLine(), column = CurrentSourceColumn();
     ValueRecord value;
     ParseAndCompileExpressionList(value, true);
     const bool nullPointer = f.returnDeclarator != 0 && IsNullPointerConstant(value);
     if (!IsStructure(value))
       LoadOperandToValueRegister(value);
-    if (f.returnsValue && CompilerConfig().tcprot && !nullPointer &&
+    // A structure where the function's type is none is refused on its
+    // own: that its type differs too follows from it.
+    const bool structureRefused = IsStructure(value) && !HasStructureResultSpace();
+    if (f.returnsValue && CompilerConfig().tcprot && !nullPointer && !structureRefused && !value.StandsForToldFault() &&
         TypeCompatibility(f.returnType, value.type, f.returnDeclarator, value.declarator) != TypeMatch::kCompatible)
       CompileWarningTrivial<kMsgReturnTypeDiffers>();
     if (!f.returnsValue)
       CompileWarningTrivial<kMsgValueFromVoidFunction>();
     else if (IsStructure(value))
-      ReturnStructure(value);
+      ReturnStructure(value, line, column);
     else if (Attributes().current & kAttrInterruptMask)
       CompileWarningTrivial<kMsgValueFromInterruptFunction>();
     // A basic value leaves as the function's type; pointers and

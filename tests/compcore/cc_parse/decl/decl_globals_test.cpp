@@ -241,7 +241,7 @@ TEST_F(DeclGlobals, ErrorsByNumber) {
       {"int z[];", {415}},
       {"int y", {492}},
       {"const int f();", {564}},
-      {"int nope;\nint n[nope];", {415, 427}},
+      {"int nope;\nint n[nope];", {427}},
   };
   for (const Case &c : cases) {
     Restart();

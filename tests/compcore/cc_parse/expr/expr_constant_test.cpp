@@ -213,8 +213,8 @@ TEST_F(ExprConstantTest, DimensionsThatAreNoConstant) {
     const char *program;
     std::vector<unsigned> messages;
   } cases[] = {
-      {"int a[2.5];\n", {415, 427}},
-      {"int n;\nint a[n];\n", {415, 427}},
+      {"int a[2.5];\n", {427}},
+      {"int n;\nint a[n];\n", {427}},
       {"int a[1/0];\n", {400}},
   };
   for (const Case &c : cases) {

@@ -71,7 +71,7 @@ TEST_F(ExprPostfixTest, SubscriptsReachTheirElement) {
       {"p[1]", {"ld    hl,(2004)", "inc   hl", "inc   hl"}, ValueStorage::kPrimary, kInt},
       {"p[j]", {"ld    hl,0002", "add   hl,sp", "ld    a,(hl)", "inc   hl", "ld    h,(hl)", "ld    l,a", "add   hl,hl", "ex    de,hl", "ld    hl,(2004)", "add   hl,de"}, ValueStorage::kPrimary, kInt},
       {"a[4]", {}, ValueStorage::kGlobal, kInt, 0, 8, {kMsgIndexOutOfBounds}},
-      {"g[1]", {}, ValueStorage::kGlobal, kInt, 0, 0, {kMsgNotSubscriptable}},
+      {"g[1]", {}, ValueStorage::kConstant, kInt, 0, 0, {kMsgNotSubscriptable}},
       // With run-time index checking an index at or above the bound, or
       // negative, calls the handler.
       {"a[j]", {"ld    hl,0002", "add   hl,sp", "ld    a,(hl)", "inc   hl", "ld    h,(hl)", "ld    l,a", "ex    de,hl", "ld    hl,FFFC", "add   hl,de", "ex    de,hl", "call  c,0000", "add   hl,hl",

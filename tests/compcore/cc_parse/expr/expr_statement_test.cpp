@@ -124,13 +124,13 @@ TEST_F(ExprStatementTest, ConstantReadersRefuseRunTimeOperandsWithoutCode) {
     const char *declaration;
     std::vector<std::string> messages;
   } cases[] = {
-      // The dimension it could not read leaves the array empty.
-      {"int arr[a + 1];", {"415", "427"}},
-      {"int arr[a = 2];", {"415", "427"}},
-      {"int arr[a ? 1 : 2];", {"415", "427"}},
-      {"int arr[a && 1];", {"415", "427"}},
-      {"int arr[1 || a];", {"415", "427"}},
-      {"int arr[(a < b) + 1];", {"415", "427"}},
+      // The dimension it could not read is told once.
+      {"int arr[a + 1];", {"427"}},
+      {"int arr[a = 2];", {"427"}},
+      {"int arr[a ? 1 : 2];", {"427"}},
+      {"int arr[a && 1];", {"427"}},
+      {"int arr[1 || a];", {"427"}},
+      {"int arr[(a < b) + 1];", {"427"}},
       {"int arr[2 * 3 + (1 ? 4 : a)];", {}},
       // The address reader stops at the comma that starts the next declarator.
       {"int x @ 0x9200, y @ 0x9202;", {}},

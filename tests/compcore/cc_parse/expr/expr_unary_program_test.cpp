@@ -113,20 +113,19 @@ TEST_F(ExprUnaryProgramTest, AFunctionDesignatorIsAPointerToItsFunction) {
 }
 
 TEST_F(ExprUnaryProgramTest, ConstantReadersRefuseRunTimeOperandsAndEmitNothing) {
-  constexpr unsigned kSizeZero = 415;
   const char *declarations = "int g;\nint *p;\nint a[4];\nstruct pt { int x; } s, *sp;\n";
   struct Case {
     const char *dimension;
     uint16_t size;
     std::vector<unsigned> messages;
   } cases[] = {
-      // After 427 the dimension is 0, an object of no size.
-      {"-g", 0, {kSizeZero, 427}},
-      {"*p", 0, {kSizeZero, 427}},
-      {"g++", 0, {kSizeZero, 427}},
-      {"a[g]", 0, {kSizeZero, 427}},
-      {"sp->x", 0, {kSizeZero, 427}},
-      {"(char)g", 0, {kSizeZero, 427}},
+      // After 427 the dimension is 1, so that nothing more is said of it.
+      {"-g", 1, {427}},
+      {"*p", 1, {427}},
+      {"g++", 1, {427}},
+      {"a[g]", 1, {427}},
+      {"sp->x", 1, {427}},
+      {"(char)g", 1, {427}},
       {"sizeof(*p)", 2, {}},
       {"sizeof(a[g])", 2, {}},
       {"sizeof(g++)", 2, {}},

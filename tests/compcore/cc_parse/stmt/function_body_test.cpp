@@ -284,7 +284,7 @@ TEST_F(FunctionBodyCompile, ReturnsAndStatementsThatCannotBeCompiledAreReported)
       {"a pointer from an int function", "int *p;\nint f(void) { return p; }", {"808"}},
       {"an int from a pointer function", "int *f(void) { return 1; }", {"808"}},
       {"a null pointer", "int *f(void) { return 0; }", {}},
-      {"a structure from an int function", "struct S { int a, b; } s;\nint f(void) { return s; }", {"485", "808"}},
+      {"a structure from an int function", "struct S { int a, b; } s;\nint f(void) { return s; }", {"485"}},
       {"a structure from an interrupt", "struct S { int a, b; } s;\ninterrupt struct S f(void) { return s; }",
        {"2046"}},
       {"another structure", "struct S { int a, b; } s;\nstruct T { int a, b; };\nstruct T f(void) { return s; }",
