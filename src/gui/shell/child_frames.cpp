@@ -137,6 +137,24 @@ bool cFrame::IsCurrent() const {
   return area && area->currentSubWindow() == this;
 }
 
+void cFrame::PassCurrentOn() {
+  QMdiArea *area = mdiArea();
+  if (!area || !IsCurrent())
+    return;
+  // Left to the focus, the first editor in the focus chain would take it
+  // and come in front of every pane.
+  const QList<QMdiSubWindow *> order = area->subWindowList(QMdiArea::StackingOrder);
+  for (qsizetype i = order.size(); i-- > 0;) {
+    QMdiSubWindow *front = order[i];
+    if (front != this && front->isVisible() && !front->isMinimized()) {
+      area->setActiveSubWindow(front);
+      if (QWidget *widget = front->widget())
+        widget->setFocus();
+      return;
+    }
+  }
+}
+
 cFrame::~cFrame() {
   pane_ = nullptr;
   if (closed_)
@@ -176,6 +194,7 @@ void cFrame::closeEvent(QCloseEvent *event) {
     event->ignore();
     return;
   }
+  PassCurrentOn();
   QMdiSubWindow::closeEvent(event);
 }
 

@@ -46,6 +46,9 @@ public:
   // The workspace's current child: the one the commands act on, whether or
   // not the keyboard focus is in it just now.
   bool IsCurrent() const;
+  // Before a current frame goes: the shown frame in front of the others
+  // becomes current, as in any workspace.
+  void PassCurrentOn();
   const CommandHandlers &OwnCommands() const override { return commands_; }
   CommandHandlers &Commands() { return commands_; }
 

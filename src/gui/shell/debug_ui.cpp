@@ -152,7 +152,8 @@ TextPane *ShellDebugUi::OpenPane(DebugPane pane) const {
 DebugListingPane *ShellDebugUi::AssemblyPane() { return dynamic_cast<DebugListingPane *>(OpenPane(DebugPane::Assembly)); }
 
 DebugListingPane *ShellDebugUi::ShowAssemblyPane() {
-  window_.ShowPane(DebugPane::Assembly);
+  if (!window_.PaneFrame(DebugPane::Assembly))
+    window_.BringPaneForward(DebugPane::Assembly);
   return AssemblyPane();
 }
 
@@ -161,11 +162,7 @@ DebugLinePane *ShellDebugUi::StackPane() { return dynamic_cast<DebugLinePane *>(
 bool ShellDebugUi::IsDumpPaneOpen() { return dynamic_cast<cDumpPane *>(OpenPane(DebugPane::Dump)) != nullptr; }
 
 DebugDumpPane *ShellDebugUi::ShowDumpPane() {
-  QMdiSubWindow *frame = window_.ShowPane(DebugPane::Dump);
-  if (frame) {
-    frame->raise();
-    window_.setActiveSubWindow(frame);
-  }
+  window_.BringPaneForward(DebugPane::Dump);
   return dynamic_cast<cDumpPane *>(OpenPane(DebugPane::Dump));
 }
 
@@ -201,7 +198,7 @@ void ShellDebugUi::WriteStdioBlock(const uint8_t *bytes, size_t count) {
   // where it stands when the editor hides part of it; once the user closes
   // it, the output goes to the file alone.
   if (first && window_.SettingsInUse().stdio.autoOpen)
-    window_.ShowStdioForOutput();
+    window_.BringPaneForward(DebugPane::Stdio);
   cStdioPane *stdio = Stdio();
   if (!stdio)
     return;

@@ -264,10 +264,14 @@ void cMainWindow::RegisterCommands() {
     // Taken first: the pane loses its selection with the focus.
     const std::string proposed = WatchProposal(currentSubWindow());
     const ExecutionMarker &stop = ExecutionMarkerInUse();
+    // The stop's editor comes forward as at the stop, behind the panes; a
+    // watch pane that was open stays as the user left it, one this opens
+    // comes current.
     if (stop.marked)
       if (auto *editor = dynamic_cast<cEditFrame *>(FindEditFrameByName(Shell().editorFrames, stop.file)))
-        BringEditorForward(editor, PanesInFrontOf(editor));
-    ShowPane(DebugPane::Watch);
+        BringEditorForward(editor, PanesOfAStop(editor));
+    if (!PaneFrame(DebugPane::Watch))
+      BringPaneForward(DebugPane::Watch);
     cWatchPane *pane = watchPane();
     if (!pane)
       return;
@@ -479,8 +483,8 @@ void cMainWindow::RegisterCommands() {
   add(cmd::kToggleInterrupts, [this] { core_.ToggleInterruptsCommand(); });
   add(cmd::kClosePort, [] { CloseSerialPort(); });
   add(cmd::kShowMessages, [this] { BringToFront(ShowMessageWindow()); });
-  add(cmd::kShowWatch, [this] { BringToFront(ShowPane(DebugPane::Watch)); });
-  add(cmd::kShowStdio, [this] { BringToFront(ShowPane(DebugPane::Stdio)); });
+  add(cmd::kShowWatch, [this] { BringPaneForward(DebugPane::Watch); });
+  add(cmd::kShowStdio, [this] { BringPaneForward(DebugPane::Stdio); });
   add(cmd::kToggleAssembly, [this] { TogglePane(DebugPane::Assembly); });
   add(cmd::kToggleRegisters, [this] { TogglePane(DebugPane::Register); });
   add(cmd::kToggleStack, [this] { TogglePane(DebugPane::Stack); });
@@ -555,17 +559,18 @@ void cMainWindow::BringToFront(QMdiSubWindow *frame) {
     widget->setFocus();
 }
 
-void cMainWindow::ShowStdioForOutput() {
-  const bool opening = !PaneFrame(DebugPane::Stdio);
-  QMdiSubWindow *stdio = ShowPane(DebugPane::Stdio);
-  if (!stdio)
-    return;
-  BringToFront(stdio);
-  // A pane the output opens, of its default size and raised in front of
-  // the others, can cover their title bars in a small workspace; one the
-  // user placed stays where it is.
+QMdiSubWindow *cMainWindow::BringPaneForward(DebugPane pane) {
+  const bool opening = !PaneFrame(pane);
+  QMdiSubWindow *frame = ShowPane(pane);
+  if (!frame)
+    return nullptr;
+  BringToFront(frame);
+  // A pane that opens, of its default size and raised in front of the
+  // others, can cover their title bars, and the editor the user last
+  // clicked can cover theirs; one the user placed stays where it is.
   if (opening)
     StandPanesWhereSeen();
+  return frame;
 }
 
 QList<QMdiSubWindow *> cMainWindow::PanesInFrontOf(const QMdiSubWindow *editor) const {
@@ -627,16 +632,15 @@ void cMainWindow::ShowClearOfPanes(cEditFrame &editor, uint32_t at) {
 
 void cMainWindow::TogglePane(DebugPane pane) {
   if (QMdiSubWindow *open = PaneFrame(pane)) {
+    if (auto *frame = dynamic_cast<cFrame *>(open))
+      frame->PassCurrentOn();
     panes_[size_t(pane)] = nullptr;
     delete open;
     return;
   }
-  QMdiSubWindow *frame = ShowPane(pane);
-  if (!frame)
-    return;
+  QMdiSubWindow *frame = BringPaneForward(pane);
   if (auto *shown = dynamic_cast<cFrame *>(frame); shown && shown->Pane() && paneOpened)
     paneOpened(pane, *shown->Pane());
-  BringToFront(frame);
 }
 
 EnableInputs cMainWindow::Inputs() const {
@@ -834,7 +838,10 @@ void cMainWindow::StandPanesWhereSeen() {
     }
   if (frames.isEmpty())
     return;
-  const StackedPanes stacked = StackWithTitlesSeen(rects, TitleStep(*frames.front()), AreaSize(*this));
+  std::optional<size_t> current;
+  if (const qsizetype at = frames.indexOf(currentSubWindow()); at >= 0)
+    current = size_t(at);
+  const StackedPanes stacked = StackWithTitlesSeen(rects, TitleStep(*frames.front()), AreaSize(*this), current);
   for (size_t i : stacked.order) {
     const Rect &r = stacked.rects[i];
     if (r != rects[i])

@@ -76,10 +76,10 @@ public:
   QMdiSubWindow *ShowMessageWindow();
   // The child on top of the others, current, and its pane focused.
   void BringToFront(QMdiSubWindow *frame);
-  // The Stdio pane as a run's first output shows it: current, and when the
-  // output opens it, standing where its title bar and every other open
-  // pane's are seen.
-  void ShowStdioForOutput();
+  // The pane current and in front; when this opens it, every open pane
+  // stands in front of the editors where its title bar is seen, as at a
+  // stop. Null while no pane of that kind can be made.
+  QMdiSubWindow *BringPaneForward(DebugPane pane);
   // The panes (debugger panes and the message window) shown in front of
   // `editor`, or in front of every editor when it is none; bottom first.
   QList<QMdiSubWindow *> PanesInFrontOf(const QMdiSubWindow *editor) const;

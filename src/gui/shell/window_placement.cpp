@@ -60,12 +60,16 @@ bool Intersect(const Rect &a, const Rect &b) {
 
 } // namespace
 
-StackedPanes StackWithTitlesSeen(std::vector<Rect> panes, int titleHeight, Size area) {
+StackedPanes StackWithTitlesSeen(std::vector<Rect> panes, int titleHeight, Size area, std::optional<size_t> current) {
   StackedPanes stacked;
   stacked.order.resize(panes.size());
   for (size_t i = 0; i < panes.size(); ++i)
     stacked.order[i] = i;
+  // The workspace raises its current child whenever the main window comes
+  // active again: one left behind another would then cover its title bar.
   std::stable_sort(stacked.order.begin(), stacked.order.end(), [&](size_t a, size_t b) {
+    if ((a == current) != (b == current))
+      return b == current;
     return panes[a].y != panes[b].y ? panes[a].y < panes[b].y : panes[a].x < panes[b].x;
   });
   for (size_t k = 0; k < stacked.order.size(); ++k) {

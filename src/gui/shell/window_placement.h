@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 // Where the shell puts its windows, as plain arithmetic over sizes: the
@@ -52,14 +53,15 @@ Rect InsideArea(Rect window, Size area);
 
 // Panes shown together, each by its rectangle: the order to stack them in,
 // back first, and where each stands so that every title bar is seen. The
-// higher a pane's top edge, the further back it lies; one that would cover
-// the title bar of a pane behind it moves down below that title bar, as far
-// as the area lets it.
+// higher a pane's top edge, the further back it lies, but for the current
+// one, which stands in front; one that would cover the title bar of a pane
+// behind it moves down below that title bar, as far as the area lets it.
 struct StackedPanes {
   std::vector<size_t> order;
   std::vector<Rect> rects;
 };
-StackedPanes StackWithTitlesSeen(std::vector<Rect> panes, int titleHeight, Size area);
+StackedPanes StackWithTitlesSeen(std::vector<Rect> panes, int titleHeight, Size area,
+                                 std::optional<size_t> current = std::nullopt);
 
 // The child windows laid out in `count` rows, each the full width, or in
 // `count` columns, each the full height; the last one takes what division

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status_bar.h"
@@ -39,6 +43,34 @@ protected:
   static bool Stopped(tswApp &app) { return app.MainClient()->Core().State() == RunState::Stopped; }
   static std::string Mode() { return Shell().statusBar->Model().Text(StatusField::Mode); }
   static QMdiSubWindow &Pane(tswApp &app, DebugPane pane) { return *app.MainClient()->PaneFrame(pane); }
+  // The Memory Dump pane as Inspect > Memory Dump opens it, at an address.
+  void OpenDump(tswApp &app) {
+    dialogText = "100";
+    Command(app, cmd::kDumpDialog);
+    dialogText.clear();
+  }
+  // The main window active, as the window manager leaves it under the
+  // user's pointer: only then do the workspace's children take the focus,
+  // and one that takes it comes in front.
+  static void Activate(tswApp &app) {
+    app.MainFrame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.MainFrame()));
+  }
+  // The user clicks into the editor: it comes in front of the panes.
+  static void ClickEditor(tswApp &app, cTextEdit &editor) {
+    QTest::mouseClick(editor.EditWidget()->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
+    QApplication::processEvents();
+    ASSERT_EQ(app.MainClient()->currentSubWindow(), editor.Widget()->parentWidget());
+  }
+  // Every open debugger pane's title bar, in view.
+  static void ExpectEveryPaneSeen(tswApp &app) {
+    for (DebugPane pane : kClosedOnArrange) {
+      QMdiSubWindow *frame = app.MainClient()->PaneFrame(pane);
+      if (!frame)
+        continue;
+      EXPECT_TRUE(testing::TitleBarSeen(*app.MainClient(), *frame)) << frame->windowTitle().toStdString();
+    }
+  }
   const std::string program = sources.Write("loop.c", kLoop);
 };
 
@@ -166,6 +198,95 @@ TEST_F(PanesInView, TheFirstOutputsStdioPaneLeavesEveryTitleBarInView) {
     titlesSeen();
   });
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+}
+
+// At a stop the user opens a pane, with two others open and the editor
+// clicked in front of them: the pane is current, and every open pane's
+// title bar is in view, the opened one's and those the editor covered.
+TEST_F(PanesInView, APaneOpenedAtAStopLeavesEveryPanesTitleBarInView) {
+  struct Case {
+    const char *name;
+    std::vector<DebugPane> openBefore;
+    std::function<void(tswApp &)> open;
+    // The pane current after it; none where the editor is.
+    std::optional<DebugPane> current;
+  };
+  auto command = [](uint16_t id) { return [id](tswApp &app) { Command(app, id); }; };
+  auto addWatch = [this](tswApp &app) {
+    dialogText = "i";
+    Command(app, cmd::kAddWatch);
+    dialogText.clear();
+  };
+  const std::vector<DebugPane> dumpAndWatches = {DebugPane::Dump, DebugPane::Watch};
+  const std::vector<DebugPane> dumpAndRegisters = {DebugPane::Dump, DebugPane::Register};
+  const Case cases[] = {
+      {"Window > Register Window", dumpAndWatches, command(cmd::kToggleRegisters), DebugPane::Register},
+      {"Window > Stack Window", dumpAndWatches, command(cmd::kToggleStack), DebugPane::Stack},
+      {"Window > Assembly Window", dumpAndWatches, command(cmd::kToggleAssembly), DebugPane::Assembly},
+      {"Window > Stdio Window", dumpAndWatches, command(cmd::kShowStdio), DebugPane::Stdio},
+      {"Window > Watch Window", dumpAndRegisters, command(cmd::kShowWatch), DebugPane::Watch},
+      {"Inspect > Memory Dump",
+       {DebugPane::Watch, DebugPane::Register},
+       [this](tswApp &app) { OpenDump(app); },
+       DebugPane::Dump},
+      {"Add Watch opening the watches", dumpAndRegisters, addWatch, DebugPane::Watch},
+      // The stop's editor comes forward, and the panes stay in front of it.
+      {"Add Watch with the watches open", dumpAndWatches, addWatch, std::nullopt},
+  };
+  StartBoard();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    // Each case in settings and a program of its own: no pane or watch of
+    // the one before is reopened.
+    PointIdeAt(board->Port());
+    const std::string own = sources.Write("loop" + std::to_string(&c - cases) + ".c", kLoop);
+    Run([&](tswApp &app) {
+      cTextEdit *editor = Compile(app, own);
+      ASSERT_NE(editor, nullptr) << ::testing::PrintToString(BoxTexts());
+      for (DebugPane pane : c.openBefore)
+        if (pane == DebugPane::Dump)
+          OpenDump(app);
+        else
+          Command(app, pane == DebugPane::Watch ? cmd::kShowWatch : cmd::kToggleRegisters);
+      Activate(app);
+      ClickEditor(app, *editor);
+      c.open(app);
+      QApplication::processEvents();
+      QMdiSubWindow *current = app.MainClient()->currentSubWindow();
+      EXPECT_EQ(current, c.current ? &Pane(app, *c.current) : editor->Widget()->parentWidget());
+      ExpectEveryPaneSeen(app);
+    });
+  }
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+}
+
+// The Registers pane, current at a stop, closed by its toggle (the tool
+// bar's button) or by its frame's close button: the pane in front of the
+// others becomes current, and the editor stays behind the panes.
+TEST_F(PanesInView, APaneClosedAtAStopLeavesTheEditorBehindThePanes) {
+  const std::pair<const char *, std::function<void(tswApp &)>> closings[] = {
+      {"toggled", [](tswApp &app) { Command(app, cmd::kToggleRegisters); }},
+      {"close button", [](tswApp &app) { Pane(app, DebugPane::Register).close(); }},
+  };
+  StartBoard();
+  for (const auto &[name, close] : closings) {
+    SCOPED_TRACE(name);
+    PointIdeAt(board->Port());
+    Run([&](tswApp &app) {
+      ASSERT_NE(Compile(app, program), nullptr) << ::testing::PrintToString(BoxTexts());
+      OpenDump(app);
+      Command(app, cmd::kShowWatch);
+      Activate(app);
+      Command(app, cmd::kToggleRegisters);
+      ASSERT_EQ(app.MainClient()->currentSubWindow(), &Pane(app, DebugPane::Register));
+      close(app);
+      QApplication::processEvents();
+      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      ASSERT_EQ(app.MainClient()->PaneFrame(DebugPane::Register), nullptr);
+      EXPECT_NE(dynamic_cast<cPaneFrame *>(app.MainClient()->currentSubWindow()), nullptr);
+      ExpectEveryPaneSeen(app);
+    });
+  }
 }
 
 } // namespace

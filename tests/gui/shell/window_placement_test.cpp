@@ -89,8 +89,9 @@ TEST(Placement, InsideAreaMovesInAndCutsOnlyWhatDoesNotFit) {
 }
 
 // Panes shown together stand so that each title bar is seen: the higher
-// pane further back, one that would cover a title bar behind it moved below
-// that title bar, cut where the move would take it out of the area.
+// pane further back but the current one in front, one that would cover a
+// title bar behind it moved below that title bar, cut where the move would
+// take it out of the area.
 TEST(Placement, PanesShownTogetherLeaveEveryTitleBarInView) {
   const Size area{800, 600};
   constexpr int kTitle = 20;
@@ -99,6 +100,7 @@ TEST(Placement, PanesShownTogetherLeaveEveryTitleBarInView) {
     std::vector<Rect> panes; // bottom first, as they were stacked
     std::vector<size_t> order;
     std::vector<Rect> placed;
+    std::optional<size_t> current = std::nullopt;
   } cases[] = {
       {"the lower pane comes in front",
        {{0, 300, 400, 200}, {100, 0, 300, 400}},
@@ -122,10 +124,20 @@ TEST(Placement, PanesShownTogetherLeaveEveryTitleBarInView) {
        {0, 1},
        {{0, 560, 800, 40}, {0, 560, 300, 40}}},
       {"past the area: moved in first", {{700, 0, 300, 100}}, {0}, {{500, 0, 300, 100}}},
+      {"the current one in front of a lower one, below its title",
+       {{0, 505, 612, 76}, {0, 481, 796, 100}},
+       {0, 1},
+       {{0, 505, 612, 76}, {0, 505 + kTitle, 796, 600 - 505 - kTitle}},
+       1},
+      {"the current one among three at one height, in front of both",
+       {{0, 0, 300, 200}, {50, 0, 300, 200}, {100, 0, 300, 200}},
+       {0, 2, 1},
+       {{0, 0, 300, 200}, {50, 2 * kTitle, 300, 200}, {100, kTitle, 300, 200}},
+       1},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    const StackedPanes stacked = StackWithTitlesSeen(c.panes, kTitle, area);
+    const StackedPanes stacked = StackWithTitlesSeen(c.panes, kTitle, area, c.current);
     EXPECT_EQ(stacked.order, c.order);
     EXPECT_EQ(stacked.rects, c.placed);
   }
