@@ -78,7 +78,7 @@ uint32_t Chosen(const QComboBox &box) { return box.currentData().toUInt(); }
 // well (a pseudo-terminal, say).
 void FillPorts(QComboBox &box, const std::vector<std::string> &devices, const CommunicationSettings &comm) {
   box.clear();
-  box.setEditable(true);
+  MakeEditableList(box);
   // Room for a device's whole path.
   box.setMinimumContentsLength(kDevicePathColumns);
   box.setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

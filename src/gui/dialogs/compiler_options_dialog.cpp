@@ -261,7 +261,7 @@ bool RunBoardDescriptionDialog(const LanguageModule &module, QWidget *parent, Bo
       return false;
   // The last one chosen, and the board connected last by its name; any
   // other number may be typed.
-  typeBox->setEditable(true);
+  MakeEditableList(*typeBox);
   // The box as wide as the name it offers.
   typeBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   if (connectedBoardType != 0)

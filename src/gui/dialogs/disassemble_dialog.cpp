@@ -55,7 +55,7 @@ std::optional<ADDR24> RunDasmDialog(const LanguageModule &module, QWidget *mainW
   auto *combo = made ? dynamic_cast<QComboBox *>(FindControl(*made, kDasmAddressId)) : nullptr;
   if (!dialog || !combo)
     return std::nullopt;
-  combo->setEditable(true);
+  MakeEditableList(*combo);
   for (const std::string &entry : history.entries)
     combo->addItem(QString::fromStdString(entry));
   const int last = combo->findText(QString::fromStdString(history.last), Qt::MatchExactly);

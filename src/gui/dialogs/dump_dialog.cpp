@@ -42,7 +42,7 @@ std::optional<uint32_t> Hex(const std::string &text, size_t maxDigits) {
 }
 
 void Fill(QComboBox &combo, const DasmHistory &history) {
-  combo.setEditable(true);
+  MakeEditableList(combo);
   for (const std::string &entry : history.entries)
     combo.addItem(QString::fromStdString(entry));
   const int last = combo.findText(QString::fromStdString(history.last), Qt::MatchExactly);

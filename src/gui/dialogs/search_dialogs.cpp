@@ -40,7 +40,7 @@ std::unique_ptr<QDialog> Load(const LanguageModule &module, const char *name, QW
 // The history newest first, the current text selected: the first entry
 // equal to it, else the newest.
 void Fill(QComboBox &combo, const cComboList *history, const std::string &current) {
-  combo.setEditable(true);
+  MakeEditableList(combo);
   combo.lineEdit()->setMaxLength(int(gui::kMaxSearchText));
   if (history)
     history->ForEach(

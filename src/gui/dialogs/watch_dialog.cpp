@@ -49,7 +49,7 @@ WatchDialogResult RunWatchDialog(const LanguageModule &module, QWidget *parent, 
   auto *remove = dialog ? Control<QPushButton>(*dialog, kDeleteId) : nullptr;
   if (!text || !list || !add || !remove)
     return {};
-  text->setEditable(true);
+  MakeEditableList(*text);
   text->lineEdit()->setMaxLength(int(kWatchTextLimit));
   for (size_t i = 0; i < history.Count(); ++i)
     text->addItem(Latin1(history.GetExpression(i)));

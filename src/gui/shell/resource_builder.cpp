@@ -7,8 +7,11 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QComboBox>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -63,6 +66,30 @@ void AddNodes(const std::vector<MenuNode> &nodes, QMenu &menu) {
     }
   }
 }
+
+// Return in an editable list box presses the dialog's default button with
+// the text as shown. Left to Qt, a selected text (the proposed one, as
+// every dialog opens) is taken for an inline completion and the list's
+// first entry put in its place, a typed text is matched to an entry
+// spelt in another case, and the key never reaches the default button.
+class ReturnPressesDefault : public QObject {
+public:
+  using QObject::QObject;
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() != QEvent::KeyPress)
+      return QObject::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+      return false;
+    if (auto *dialog = qobject_cast<QDialog *>(static_cast<QWidget *>(watched)->window()))
+      for (QPushButton *button : dialog->findChildren<QPushButton *>())
+        if (button->isDefault() && button->isVisible() && button->isEnabled()) {
+          button->click();
+          break;
+        }
+    return true;
+  }
+};
 
 } // namespace
 
@@ -156,6 +183,13 @@ std::unique_ptr<QWidget> LoadDialogTemplate(const LanguageModule &module, const 
   else
     LayOutTemplateControls(*box);
   return dialog;
+}
+
+void MakeEditableList(QComboBox &box) {
+  box.setEditable(true);
+  // The list only offers earlier texts: nothing completes what is typed.
+  box.setCompleter(nullptr);
+  box.lineEdit()->installEventFilter(new ReturnPressesDefault(&box));
 }
 
 QWidget *FindControl(QWidget &dialog, uint32_t id) {

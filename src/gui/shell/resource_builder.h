@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class QComboBox;
 class QDialog;
 class QMenu;
 class QString;
@@ -50,6 +51,11 @@ QWidget *FindControl(QWidget &dialog, uint32_t id);
 // The control as the kind of widget the caller expects; null when it has
 // none or it is another kind.
 template <class W> W *Control(QWidget &dialog, uint32_t id) { return dynamic_cast<W *>(FindControl(dialog, id)); }
+
+// A template's list box made one the user may type in, as a text field
+// with its list of earlier texts: what is shown is what the dialog takes,
+// and Return ends the dialog through its default button.
+void MakeEditableList(QComboBox &box);
 
 // The buttons every template numbers alike.
 constexpr uint32_t kOkButtonId = rescatalog::kOk, kCancelButtonId = rescatalog::kCancel,

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -102,6 +103,40 @@ TEST_F(SearchDialogTest, FindTakesTheTextAndOptionsOnOkAndNothingOnCancel) {
   EXPECT_EQ(gui::LastSearch().text, "needle");
   EXPECT_TRUE(settings.environment.caseSensitiveSearch);
   EXPECT_EQ(settings.environment.findHistory.Count(), 3);
+}
+
+// Return finds the text as the box shows it: neither the newest of the
+// history put in place of the selected one, nor an entry spelt in another
+// case put in place of what was typed.
+TEST_F(SearchDialogTest, ReturnFindsTheTextAsShown) {
+  struct Case {
+    const char *what;
+    const char *last;
+    const char *typed;
+    const char *found;
+  };
+  const Case cases[] = {
+      {"the last text, not the newest entry", "older", nullptr, "older"},
+      {"a text the history lacks", "fresh", nullptr, "fresh"},
+      {"typed in another case", "older", "NEWER", "NEWER"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    settings.environment.findHistory.Clear();
+    settings.environment.findHistory.Push("older");
+    settings.environment.findHistory.Push("newer");
+    gui::LastSearch().text = c.last;
+    WhenShown([&](QDialog &d) {
+      QLineEdit *edit = Get<QComboBox>(d, 101)->lineEdit();
+      // As the box shows it when the dialog opens on a display: selected.
+      edit->selectAll();
+      if (c.typed)
+        edit->setText(c.typed);
+      QTest::keyClick(edit, Qt::Key_Return);
+    });
+    ASSERT_TRUE(dialogs.Find(nullptr));
+    EXPECT_EQ(gui::LastSearch().text, c.found);
+  }
 }
 
 TEST_F(SearchDialogTest, ReplaceKeepsItsTextsEvenOnCancelAndReplaceAllAsksForAll) {

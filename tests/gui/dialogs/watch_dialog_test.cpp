@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -84,6 +86,18 @@ TEST_F(WatchDialogTest, ABoardFailingUnderAButtonEndsTheDialogAndReachesTheComma
   EXPECT_EQ(watches.Count(), 0u);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_EQ(warnings, Texts{});
+}
+
+// Return takes the text as shown to OK: the proposed text, selected as the
+// dialog opens, is not replaced by the newest of the history.
+TEST_F(WatchDialogTest, ReturnEndsTheDialogWithTheProposedText) {
+  history.Insert(-1, "total");
+  const WatchDialogResult result = Run("i", [](QDialog &d) {
+    QTest::keyClick(Get<QComboBox>(d, 101)->lineEdit(), Qt::Key_Return);
+    EXPECT_FALSE(d.isVisible()) << "ended by its default button";
+  });
+  EXPECT_EQ(result.end, WatchDialogEnd::Text);
+  EXPECT_EQ(result.text, "i");
 }
 
 TEST_F(WatchDialogTest, HowTheDialogEnds) {
