@@ -92,6 +92,21 @@ protected:
     Command(app, cmd::kRun);
     return PollUntil(app, [&] { return Stopped(app); });
   }
+  // Compiles hello.c and runs it to its first stop on the count line: its
+  // editor, or null (the failure said) when the compile or the run fails.
+  cTextEdit *StopOnTheCountLine(tswApp &app, const std::string &program) {
+    cTextEdit *editor = CompileProgram(app, program);
+    if (!editor) {
+      ADD_FAILURE() << "not compiled: " << ::testing::PrintToString(BoxTexts());
+      return nullptr;
+    }
+    ToggleBreakpoint(*editor, kHelloCountLine);
+    if (!RunToStop(app)) {
+      ADD_FAILURE() << "no stop on the count line";
+      return nullptr;
+    }
+    return editor;
+  }
 
   // The value each watch shows in the pane's last block, read as an int.
   static std::map<std::string, int> WatchValues(tswApp &app) {
@@ -287,10 +302,7 @@ TEST_F(UserProgramSession, ARegisterChangeLeavesTheOthersAsTheyWere) {
   StartBoard();
   const std::string program = sources.Write("hello.c", kHello);
   Run([&](tswApp &app) {
-    cTextEdit *editor = CompileProgram(app, program);
-    ASSERT_NE(editor, nullptr) << ::testing::PrintToString(BoxTexts());
-    ToggleBreakpoint(*editor, kHelloCountLine);
-    ASSERT_TRUE(RunToStop(app));
+    ASSERT_NE(StopOnTheCountLine(app, program), nullptr);
     Command(app, cmd::kToggleRegisters);
     std::map<std::string, std::string> expected = Registers(app);
     ASSERT_EQ(expected.size(), 14u) << PaneText(app, DebugPane::Register);
@@ -406,11 +418,9 @@ TEST_F(UserProgramSession, AddWatchProposesTheSelectionOrTheWordAtTheCaretOfTheP
   Run([&](tswApp &app) {
     cMainWindow &area = *app.MainClient();
     EXPECT_FALSE(app.MainFrame()->Router().Dispatch(cmd::kAddWatch)) << "not debugging";
-    cTextEdit *editor = CompileProgram(app, program);
-    ASSERT_NE(editor, nullptr) << ::testing::PrintToString(BoxTexts());
-    ToggleBreakpoint(*editor, kHelloCountLine);
+    cTextEdit *editor = StopOnTheCountLine(app, program);
+    ASSERT_NE(editor, nullptr);
     // The second stop: the loop's first line is printed.
-    ASSERT_TRUE(RunToStop(app));
     ASSERT_TRUE(RunToStop(app));
     QMdiSubWindow *programFrame = area.ShowFile(program);
     cStdioPane *stdio = Stdio(app);
@@ -465,10 +475,7 @@ TEST_F(UserProgramSession, Show32BitRegistersShowsTheRegisterPaneAgain) {
   StartBoard();
   const std::string program = sources.Write("hello.c", kHello);
   Run([&](tswApp &app) {
-    cTextEdit *editor = CompileProgram(app, program);
-    ASSERT_NE(editor, nullptr) << ::testing::PrintToString(BoxTexts());
-    ToggleBreakpoint(*editor, kHelloCountLine);
-    ASSERT_TRUE(RunToStop(app));
+    ASSERT_NE(StopOnTheCountLine(app, program), nullptr);
     Command(app, cmd::kToggleRegisters);
     const bool wide = app.AppSettings().main.show32BitRegs;
     // A value the pane has not shown yet.
