@@ -609,7 +609,10 @@ bool WriteHexOfImage(const std::string &programPath) {
   plat::FilePtr binary = plat::OpenRegularFile(plat::ReplaceExtension(programPath, "bin"), plat::kLargestDocument).file;
   if (!binary)
     return false;
-  FinishOutputFile(std::move(hex), hexPath, WriteIntelHexFile(binary.get(), hex.get()), kModule, __LINE__);
+  // Written before the file is handed on: the order in which a call's
+  // arguments are made is the compiler's to choose.
+  const bool written = WriteIntelHexFile(binary.get(), hex.get());
+  FinishOutputFile(std::move(hex), hexPath, written, kModule, __LINE__);
   return true;
 }
 
