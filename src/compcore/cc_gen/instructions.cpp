@@ -1186,7 +1186,7 @@ bool CanUseFrameIndex(const ValueRecord &value) {
   if (!(Attributes().current & kAttrUseIx))
     return false;
   if (OperandByteSize(value, OperandSizeMode::kPointer) > 2 &&
-      !(value.type.IsStructure() && !value.HasLevel()))
+      !value.IsStructureObject())
     return false;
   const int16_t offset = int16_t(value.value);
   return offset >= kFrameIndexLow && offset <= kFrameIndexHigh && offset != 0;

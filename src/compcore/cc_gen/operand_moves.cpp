@@ -24,8 +24,6 @@ constexpr int16_t kLongBytes = 4;
 
 bool Corvid() { return CurrentCpu() == TargetCpu::Corvid; }
 
-bool IsStructure(const ValueRecord &value) { return value.type.IsStructure() && !value.HasLevel(); }
-
 // What the registers hold of the value: any address is a word.
 TypeCode RegisterType(const ValueRecord &value) { return value.HasLevel() ? TypeCode(BasicType::kVoid) : value.type; }
 
@@ -387,7 +385,7 @@ void LoadValueToRegister(OperandMove &move, Reg reg, bool wantAddress, bool char
   // wanted as one (a structure is only ever an address). A char held in A
   // and wanted in the value register comes to HL.
   if (value.storage == ValueStorage::kPrimary &&
-      (value.IsLvalue() ? wantAddress || IsStructure(value) : !wantAddress)) {
+      (value.IsLvalue() ? wantAddress || value.IsStructureObject() : !wantAddress)) {
     if (!value.IsLvalue() && value.IsByteResult() && reg == Reg::Value && !charInA) {
       WidenCharInA(value);
       value.type = BasicType::kChar;
@@ -398,11 +396,11 @@ void LoadValueToRegister(OperandMove &move, Reg reg, bool wantAddress, bool char
   Emission().flagsValid = false;
   Emission().valueIsCondition = false;
   // A pushed value comes back off the stack.
-  if (value.storage == ValueStorage::kStackStruct && !wantAddress && !IsStructure(value)) {
+  if (value.storage == ValueStorage::kStackStruct && !wantAddress && !value.IsStructureObject()) {
     PopValueToRegister(move, reg);
     return;
   }
-  if (value.storage != ValueStorage::kPrimary && IsStructure(value) && !wantAddress) {
+  if (value.storage != ValueStorage::kPrimary && value.IsStructureObject() && !wantAddress) {
     CompileError<kMsgStructAsValue>();
     return;
   }
@@ -734,7 +732,7 @@ void DereferenceOperand(ValueRecord &pointer) {
   LoadOperandToValueRegister(pointer);
   pointer.declarator = RemoveLevel(pointer.declarator);
   pointer.SetLvalue(true);
-  if (IsStructure(pointer) || pointer.Level() == kLevelArray)
+  if (pointer.IsStructureObject() || pointer.Level() == kLevelArray)
     return;
   OperandMove move(pointer);
   LoadValueToRegister(move, Reg::Value, false, true);

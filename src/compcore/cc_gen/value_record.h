@@ -110,6 +110,9 @@ struct ValueRecord {
   uint8_t Instances() const { return (flags & kValueInstancesMask) >> kValueInstancesShift; }
   uint32_t Level() const { return OutermostLevel(declarator); }
   bool HasLevel() const { return Level() != kLevelNone; }
+  // A structure itself, not an address of one; a const one too, as const
+  // is no level of its own.
+  bool IsStructureObject() const { return type.IsStructure() && !HasLevel(); }
 
   void SetFlag(uint16_t bit, bool on) { flags = on ? flags | bit : flags & ~bit; }
 };

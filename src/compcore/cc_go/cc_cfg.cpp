@@ -186,8 +186,10 @@ bool WriteCompilerConfig(const std::string &path) {
 std::string WithConfigValues(std::string_view text, const CompilerSettings &values,
                              std::span<const CompilerConfigEntry *const> entries) {
   // A file that is not there yet is written whole, in the table's form.
-  std::string out = text.empty() ? TableText(values) : std::string();
-  std::vector<bool> written(entries.size(), text.empty());
+  if (text.empty())
+    return TableText(values);
+  std::string out;
+  std::vector<bool> written(entries.size(), false);
   for (size_t at = 0; at < text.size();) {
     const size_t end = std::min(text.find('\n', at), text.size());
     std::string line(text.substr(at, end - at));

@@ -525,7 +525,7 @@ int BuildLibraryIndex(const std::string &libDirFile) {
     for (const ListedPath &listed : paths) {
       ZLibEntry &m = NewLibrary(s.modules, listed.path);
       ZLibEntry &d = NewLibrary(s.descriptions, listed.path);
-      m.listedLine = d.listedLine = listed.line;
+      m.listedLine = listed.line;
       FileStampChanged(listed.path, m.stamp);
       m.fileTime = d.fileTime = m.stamp.seconds;
       LoadOrScanLibrary(listed.path, m, d);
@@ -535,7 +535,7 @@ int BuildLibraryIndex(const std::string &libDirFile) {
   for (size_t i = 0; i < paths.size(); ++i) {
     ZLibEntry &m = *modules[i];
     ZLibEntry &d = *descriptions[i];
-    m.listedLine = d.listedLine = paths[i].line;
+    m.listedLine = paths[i].line;
     if (!FileStampChanged(paths[i].path, m.stamp))
       continue;
     m.fileTime = m.stamp.seconds;

@@ -214,7 +214,7 @@ void EmitScalar(const Object &object) {
   CompileConditional(value);
   const uint16_t size = uint16_t(ObjectBytes(object));
   // A structure is no number, nor any address: told once, where it stands.
-  if (value.type.IsStructure() && !value.HasLevel()) {
+  if (value.IsStructureObject()) {
     CompileErrorAtLine<kMsgStructAsValue>(line, column);
     EmitZeros(size);
     return;

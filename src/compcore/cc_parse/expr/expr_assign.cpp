@@ -41,8 +41,6 @@ constexpr int16_t kAddressBytes = 2;
 // Bit 2 of a level marks it const; the outermost level's, the object.
 constexpr uint32_t kConstLevelBit = 4;
 
-bool IsStructure(const ValueRecord &value) { return value.type.IsStructure() && !value.HasLevel(); }
-
 uint16_t StructureSize(TypeCode type) {
   const TypeRecord *record = TypeRecordAt(type);
   return record ? record->size : 0;
@@ -266,7 +264,7 @@ void CompileAssignment(ValueRecord &destination, const std::string &op, bool val
 
   ValueRecord r;
   if (op.empty()) {
-    if (IsStructure(d)) {
+    if (d.IsStructureObject()) {
       if (d.storage == ValueStorage::kPrimary)
         ForgetPrimaryRegister(d);
       else
@@ -281,9 +279,9 @@ void CompileAssignment(ValueRecord &destination, const std::string &op, bool val
 
   // A structure is stored only into a structure; anything else wants a
   // number of it.
-  if (!IsStructure(d))
+  if (!d.IsStructureObject())
     RefuseStructureValue(r);
-  if (IsStructure(d) && !IsStructure(r)) {
+  if (d.IsStructureObject() && !r.IsStructureObject()) {
     // Nor does a number convert to a structure: nothing is stored, and the
     // stack gives back the address pushed for a copy. A compound operator
     // has told the fault already, as has a value that stands for one.
@@ -294,14 +292,14 @@ void CompileAssignment(ValueRecord &destination, const std::string &op, bool val
     d = MakeFaultStandIn();
     return;
   }
-  const bool sizesDiffer = IsStructure(d) && IsStructure(r) && StructureSize(d.type) != StructureSize(r.type);
+  const bool sizesDiffer = d.IsStructureObject() && r.IsStructureObject() && StructureSize(d.type) != StructureSize(r.type);
   // Structures of different sizes are not copied at all: their error says
   // so, not the warning that the bytes are copied as they are.
   if (!(d.HasLevel() && IsNullPointerConstant(r)) && !sizesDiffer)
     ReportTypeMismatch(TypeCompatibility(d.type, r.type, d.declarator, r.declarator), d, r);
   CheckCofunctionSource(r);
 
-  if (IsStructure(d) && IsStructure(r)) {
+  if (d.IsStructureObject() && r.IsStructureObject()) {
     if (!sizesDiffer) {
       StoreStructure(d, r, valueUsed);
       return;

@@ -142,7 +142,6 @@ bool NamesFunctionSymbol(const ValueRecord &callee) {
           callee.storage == ValueStorage::kExtern);
 }
 
-bool IsStructure(const ValueRecord &value) { return value.type.IsStructure() && !value.HasLevel(); }
 bool ReturnsStructure(const ValueRecord &callee) {
   return callee.type.IsStructure() && RemoveLevel(callee.declarator) == kLevelNone;
 }
@@ -260,7 +259,7 @@ void CompileArgument(ExpandedArgumentScope &arguments, uint16_t number, const Pa
   if (!arguments.AtArgumentEnd(index))
     CompileError<kMsgCharExpected>(index + 1 == arguments.Count() ? ')' : ',');
   const ParameterType *entry = index < parameters.fixed.size() ? &parameters.fixed[index] : nullptr;
-  if (IsStructure(value)) {
+  if (value.IsStructureObject()) {
     if (entry)
       ReportArgumentMismatch(TypeCompatibility(entry->type, value.type, entry->declarator, value.declarator), value);
     PushStructureArgument(value);
@@ -417,7 +416,7 @@ void RemoveAfterCofunctionCall(const CofunctionCall &co, uint16_t removed) {
 void MakeCallResult(ValueRecord &callee) {
   if (callee.Level() == kLevelFunction)
     callee.declarator = RemoveLevel(callee.declarator);
-  callee.storage = IsStructure(callee) ? ValueStorage::kStackStruct : ValueStorage::kPrimary;
+  callee.storage = callee.IsStructureObject() ? ValueStorage::kStackStruct : ValueStorage::kPrimary;
   callee.SetLvalue(false);
   callee.wasLvalue = 0;
   callee.value = 0;

@@ -151,10 +151,6 @@ bool ReadConstantRecord(ValueRecord &value, ConstantForm form) {
   return !Walk().needsCode;
 }
 
-bool IsStructureValue(const ValueRecord &value) {
-  return value.type.IsStructure() && !value.HasLevel();
-}
-
 // A structure a call left on the stack is released: nothing reads it.
 void DiscardStackOperand(ValueRecord &value) {
   EmitStackAdjustAndTrack(int16_t(OperandByteSize(value, OperandSizeMode::kStorage)));
@@ -182,7 +178,7 @@ int16_t ExpectedStackBytes(const ValueRecord &value) {
   if (WatchFunctionFlag())
     expected = int16_t(expected + kWatchCallBytes);
   expected = int16_t(expected + StatementState().sliceStackBytes);
-  if (value.storage == ValueStorage::kStackStruct && IsStructureValue(value))
+  if (value.storage == ValueStorage::kStackStruct && value.IsStructureObject())
     expected = int16_t(expected + OperandByteSize(value, OperandSizeMode::kStorage));
   return expected;
 }
@@ -238,7 +234,7 @@ void CompileExpressionList(ValueRecord &value, bool valueUsed, AST *node) {
   node = StepThrough(node, {COMMA}, NodeMark::kFromParent);
   for (bool first = true;; first = false) {
     // Nothing reads a structure an earlier element left on the stack.
-    if (!first && value.storage == ValueStorage::kStackStruct && IsStructureValue(value) && WalkEmitsCode())
+    if (!first && value.storage == ValueStorage::kStackStruct && value.IsStructureObject() && WalkEmitsCode())
       DiscardStackOperand(value);
     value = {};
     GenerateExpressionCode(value, valueUsed, node);
@@ -260,7 +256,7 @@ void CompileExpressionForEffect(bool valueUsed) {
   ValueRecord value;
   UnarySwitches().plainStep = !valueUsed && IsStepStatement();
   ParseAndCompileExpressionList(value, valueUsed);
-  if (IsStructureValue(value)) {
+  if (value.IsStructureObject()) {
     if (value.storage == ValueStorage::kStackStruct)
       DiscardStackOperand(value);
     return;
@@ -279,7 +275,7 @@ void CompileConditionValue(ValueRecord &value) {
   ParseAndCompileExpressionList(value, false);
   if (Walk().assignmentFollowed)
     return;
-  if (!IsStructureValue(value))
+  if (!value.IsStructureObject())
     LoadOperandToValueRegister(value);
   else if (value.storage == ValueStorage::kStackStruct)
     DiscardStackOperand(value);

@@ -313,7 +313,7 @@ void CompileStep(char op, bool prefix, ValueRecord &value) {
   // nothing is stored.
   // Nor has what stands for a fault already told, which nothing more is
   // said of.
-  const bool structure = value.type.IsStructure() && !value.HasLevel();
+  const bool structure = value.IsStructureObject();
   if (structure || value.StandsForToldFault()) {
     if (structure)
       CompileError<kMsgInvalidOperatorType>(std::string(2, op));

@@ -27,8 +27,6 @@ void MarkLvalue(ValueRecord &value) {
   value.wasLvalue = 1;
 }
 
-bool IsStructureObject(const ValueRecord &value) { return value.type.IsStructure() && !value.HasLevel(); }
-
 bool IsPlainVoid(TypeCode type, uint32_t word) { return type == BasicType::kVoid && OutermostLevel(word) == kLevelNone; }
 
 bool IsArrayOrPointer(uint32_t kind) { return kind == kLevelArray || kind == kLevelPointer; }
@@ -95,7 +93,7 @@ bool CheckAssignable(const ValueRecord &value) {
 }
 
 bool RefuseStructureValue(ValueRecord &value, bool tell) {
-  if (!IsStructureObject(value))
+  if (!value.IsStructureObject())
     return false;
   if (tell)
     CompileError<kMsgStructAsValue>();
@@ -113,7 +111,7 @@ void DereferenceValue(ValueRecord &value) {
     CompileError<kMsgNotIndirectable>();
     // A structure then stands as its first bytes taken as an int, which
     // may be read and written without another word.
-    if (IsStructureObject(value) && value.storage != ValueStorage::kStackStruct) {
+    if (value.IsStructureObject() && value.storage != ValueStorage::kStackStruct) {
       value.type = BasicType::kInt;
       MarkLvalue(value);
       return;

@@ -27,10 +27,6 @@ namespace tsw {
 
 namespace {
 
-// A const object is no level of its own: it is a structure or a basic value
-// like any other.
-bool IsStructure(const ValueRecord &value) { return value.type.IsStructure() && !value.HasLevel(); }
-
 // Whether the caller reserved space for a structure result above the
 // arguments: a function of a basic type has none.
 bool HasStructureResultSpace() {
@@ -83,24 +79,24 @@ void CompileReturn(bool withValue) {
     ValueRecord value;
     ParseAndCompileExpressionList(value, true);
     const bool nullPointer = f.returnDeclarator != 0 && IsNullPointerConstant(value);
-    if (!IsStructure(value))
+    if (!value.IsStructureObject())
       LoadOperandToValueRegister(value);
     // A structure where the function's type is none is refused on its
     // own: that its type differs too follows from it.
-    const bool structureRefused = IsStructure(value) && !HasStructureResultSpace();
+    const bool structureRefused = value.IsStructureObject() && !HasStructureResultSpace();
     if (f.returnsValue && CompilerConfig().tcprot && !nullPointer && !structureRefused && !value.StandsForToldFault() &&
         TypeCompatibility(f.returnType, value.type, f.returnDeclarator, value.declarator) != TypeMatch::kCompatible)
       CompileWarningTrivial<kMsgReturnTypeDiffers>();
     if (!f.returnsValue)
       CompileWarningTrivial<kMsgValueFromVoidFunction>();
-    else if (IsStructure(value))
+    else if (value.IsStructureObject())
       ReturnStructure(value, line, column);
     else if (Attributes().current & kAttrInterruptMask)
       CompileWarningTrivial<kMsgValueFromInterruptFunction>();
     // A basic value leaves as the function's type; pointers and
     // structures keep theirs.
     const bool basic = OutermostLevel(f.returnDeclarator) == kLevelNone && !f.returnType.IsStructure() &&
-                       !value.HasLevel() && !IsStructure(value);
+                       !value.HasLevel() && !value.IsStructureObject();
     if (f.returnsValue && basic && value.type != f.returnType)
       ConvertOperandTo(value, f.returnType, false, kConvertDefaultOptions);
   } else if (withValue && f.returnsValue) {
