@@ -149,12 +149,15 @@ void PutBackKeptTraps() {
     RestoreKeptBytes(Engine().keptTraps);
 }
 
+// A code the kernel's table names; any other is a program's exit code.
+bool IsRunTimeErrorCode(uint8_t code) { return code >= kFirstRunTimeError && code <= kLastRunTimeError; }
+
 } // namespace
 
 void RemoveExecutionMarker() { MarkerOff(Engine().marker.file); }
 
 std::string RunTimeErrorName(uint8_t code) {
-  if (code < kFirstRunTimeError || code > kLastRunTimeError)
+  if (!IsRunTimeErrorCode(code))
     return plat::FormatText(GetResourceString(kMsgRunTimeErrorCode), code);
   char text[kRunTimeErrorTextMax + 1];
   LoadResourceString(kRunTimeErrorMessages[code - kFirstRunTimeError], text, sizeof text);
@@ -164,15 +167,15 @@ std::string RunTimeErrorName(uint8_t code) {
 std::string RunTimeErrorText(uint16_t hl, uint16_t hlAlternate) {
   const uint8_t code = uint8_t(hl);
   const std::string name = RunTimeErrorName(code);
-  if (code < kFirstRunTimeError || code > kLastRunTimeError)
+  if (!IsRunTimeErrorCode(code))
     return name;
-  const char *text = name.c_str();
   uint8_t segment = hlAlternate >= kXmemWindowForFaults ? uint8_t(hl >> 8) : 0;
   ADDR24 fault = MakeAddr24(segment, hlAlternate);
 
   if (std::optional<SourceLocation> where = StatementHolding(fault))
-    return plat::FormatText(GetResourceString(kMsgRunTimeErrorAt), text, plat::FileName(where->file), where->line);
-  return plat::FormatText(GetResourceString(kMsgRunTimeErrorAddress), text, segment, hlAlternate);
+    return plat::FormatText(GetResourceString(kMsgRunTimeErrorAt), name.c_str(), plat::FileName(where->file),
+                            where->line);
+  return plat::FormatText(GetResourceString(kMsgRunTimeErrorAddress), name.c_str(), segment, hlAlternate);
 }
 
 namespace {

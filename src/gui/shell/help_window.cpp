@@ -10,7 +10,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -19,6 +18,7 @@
 #include "foundation/msgnumbers.h"
 #include "foundation/restext.h"
 #include "foundation/xerr.h"
+#include "platform/paths.h"
 #include "platform/readfile.h"
 
 namespace tsw {
@@ -53,10 +53,7 @@ size_t LongestWord(std::string_view page) {
       if (end == std::string_view::npos)
         break;
       for (std::string_view element : {"style", "script"}) {
-        const std::string_view tag = page.substr(at + 1, element.size());
-        if (tag.size() == element.size() && std::equal(tag.begin(), tag.end(), element.begin(), [](char a, char b) {
-              return std::tolower(static_cast<unsigned char>(a)) == b;
-            })) {
+        if (plat::EqualNoCase(page.substr(at + 1, element.size()), element)) {
           const size_t close = page.find("</", end);
           at = close == std::string_view::npos ? page.size() : close;
           break;

@@ -5,6 +5,7 @@
 #include "foundation/xerr.h"
 #include "gui/shell/commands.h"
 #include "gui/shell/shell_state.h"
+#include "gui/shell/status_bar_model.h"
 
 namespace tsw {
 namespace {
@@ -14,8 +15,6 @@ constexpr uint32_t kActivityIdle = 0;
 constexpr uint32_t kActivityRunning = 6;
 constexpr uint32_t kActivityStopped = 7;
 
-// Mode texts of the status bar.
-constexpr int kModeIdle = 0, kModeStopped = 1, kModePolled = 2, kModeUnpolled = 3;
 // Run states as the link knows them.
 constexpr int kLinkIdle = 0, kLinkStopped = 2, kLinkRunning = 3;
 
@@ -33,17 +32,17 @@ void MainWindowCore::SetRunState(RunState state) {
   const bool polled = timer_.Running();
   switch (state) {
   case RunState::NotDebugging:
-    windows_.SetModeText(kModeIdle);
+    windows_.SetModeText(StatusBarModel::kModeIdle);
     windows_.SetMarkExecution(false);
     engine_.SetLinkRunState(kLinkIdle);
     break;
   case RunState::Stopped:
-    windows_.SetModeText(kModeStopped);
+    windows_.SetModeText(StatusBarModel::kModeStopped);
     CurrentActivity = kActivityStopped;
     engine_.SetLinkRunState(kLinkStopped);
     break;
   case RunState::Running:
-    windows_.SetModeText(polled ? kModePolled : kModeUnpolled);
+    windows_.SetModeText(polled ? StatusBarModel::kModePolled : StatusBarModel::kModeUnpolled);
     CurrentActivity = polled ? kActivityRunning : kActivityStopped;
     engine_.SetLinkRunState(kLinkRunning);
     break;

@@ -30,7 +30,8 @@ constexpr const char *kTitle = "Print Preview";
 int32_t PreviewPaging::Second() const {
   if (!twoPages_)
     return -1;
-  return secondBlank_ ? 0 : to_;
+  // A text of one page pairs its page with a blank one.
+  return from_ == to_ ? 0 : to_;
 }
 
 void PreviewPaging::Previous() {
@@ -38,7 +39,6 @@ void PreviewPaging::Previous() {
     return;
   --from_;
   --to_;
-  secondBlank_ = false;
 }
 
 void PreviewPaging::Next() {
@@ -46,12 +46,10 @@ void PreviewPaging::Next() {
     return;
   ++from_;
   ++to_;
-  secondBlank_ = false;
 }
 
 void PreviewPaging::OnePage() {
   twoPages_ = false;
-  secondBlank_ = false;
   to_ = from_;
 }
 
@@ -64,10 +62,8 @@ void PreviewPaging::ShowTwoPages() {
     return;
   }
   // On the last page the pair ends there; a text of one page has none.
-  if (from_ <= kFirstPage) {
-    secondBlank_ = true;
+  if (from_ <= kFirstPage)
     return;
-  }
   --from_;
   to_ = from_ + 1;
 }

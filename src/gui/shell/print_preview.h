@@ -46,7 +46,6 @@ private:
   int32_t from_ = kFirstPage;
   int32_t to_ = kFirstPage;
   bool twoPages_ = false;
-  bool secondBlank_ = false;
 };
 
 // Where page 1 stands in the preview's client area of size `client` for a

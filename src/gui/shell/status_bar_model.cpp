@@ -18,8 +18,6 @@ constexpr int kWidestNumber = 30000;
 constexpr const char *kWidestMessage = "123456789012345678";
 constexpr const char *kWidestPriority = "IP=0xff";
 constexpr const char *kCorvidPriority = "IP=%02x";
-// The mode text of a program stopped in the debugger.
-constexpr int kStoppedMode = 1;
 
 struct FieldSpec {
   StatusField field;
@@ -137,7 +135,7 @@ void StatusBarModel::SetInsertMode(bool insert) {
 void StatusBarModel::SetModeText(int index) {
   mode_ = index;
   const bool known = index >= 0 && index < int(texts_.mode.size());
-  const bool stopped = index == kStoppedMode && byInstruction_;
+  const bool stopped = index == kModeStopped && byInstruction_;
   SetText(StatusField::Mode, stopped ? texts_.stoppedByInstruction : known ? texts_.mode[size_t(index)] : "");
 }
 

@@ -57,6 +57,9 @@ public:
   // A read-only document says so where the modified mark would stand.
   void SetReadOnly(bool readOnly);
   void SetInsertMode(bool insert);
+  // The mode texts by index: no program, stopped, running and polled,
+  // running unpolled.
+  static constexpr int kModeIdle = 0, kModeStopped = 1, kModePolled = 2, kModeUnpolled = 3;
   void SetModeText(int index);
   // While set, the stopped mode says that F8 and F7 step by instruction
   // (the Assembly pane is open).
