@@ -170,7 +170,10 @@ std::vector<ChecksCase> ChecksSample() {
         // pending one is held to failing).
         "bracket_in_literal_argument", "float_postfix_step", "macro_call_after_empty_line", "old_style_parameters",
         "one_byte_struct_values", "pointer_from_memory_indexed", "pointer_from_memory_nested_and_stepped",
-        "register_char_pointer", "sizeof_operand_with_code"})
+        "register_char_pointer", "sizeof_operand_with_code",
+        // A char's step widened into a destination whose address waits in
+        // a register, or beside a left operand that waits there.
+        "char_step_stored_wider", "char_step_right_operand", "char_step_deep_frame"})
     for (RuntimeChecks checks : {RuntimeChecks::kOn, RuntimeChecks::kOff})
       cases.push_back({program, checks});
   return cases;
