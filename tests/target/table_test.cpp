@@ -172,8 +172,11 @@ std::vector<ChecksCase> ChecksSample() {
         "one_byte_struct_values", "pointer_from_memory_indexed", "pointer_from_memory_nested_and_stepped",
         "register_char_pointer", "sizeof_operand_with_code",
         // A char's step widened into a destination whose address waits in
-        // a register, or beside a left operand that waits there.
-        "char_step_stored_wider", "char_step_right_operand", "char_step_deep_frame"})
+        // a register, or beside a left operand that waits there; the
+        // address of an array at a fixed place, and an array cast to a
+        // pointer to rows, used as an array.
+        "char_step_stored_wider", "char_step_right_operand", "char_step_deep_frame", "address_of_array_as_array",
+        "array_address_indexed_and_cast"})
     for (RuntimeChecks checks : {RuntimeChecks::kOn, RuntimeChecks::kOff})
       cases.push_back({program, checks});
   return cases;

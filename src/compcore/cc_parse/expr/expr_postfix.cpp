@@ -23,9 +23,7 @@
 #include "foundation/addr24.h"
 #include "foundation/msgnumbers.h"
 
-#include <set>
 #include <string>
-#include <vector>
 
 namespace tsw {
 
@@ -38,24 +36,6 @@ constexpr uint8_t kFlagsCAddressTaken = 0x01;
 // A function designator's own dimension, before those of the arrays its
 // function's result holds.
 constexpr uint16_t kDesignatorDimension = 1;
-
-// The dimension lists of designators, each kept once and at a fixed place,
-// as a symbol's list is, for the values that point into them.
-std::set<std::vector<uint16_t>> &DesignatorDimensionLists() {
-  static std::set<std::vector<uint16_t>> lists;
-  return lists;
-}
-
-// An array level of the result whose dimension the function's value does
-// not carry counts as unsized.
-const uint16_t *DesignatorDimensions(const ValueRecord &function) {
-  constexpr uint16_t kUnsized = 0;
-  std::vector<uint16_t> list{kDesignatorDimension};
-  for (uint32_t word = function.declarator; OutermostLevel(word) != kLevelNone; word = RemoveLevel(word))
-    if (OutermostLevel(word) == kLevelArray)
-      list.push_back(function.dimensions ? function.dimensions[list.size() - 1] : kUnsized);
-  return DesignatorDimensionLists().insert(std::move(list)).first->data();
-}
 
 bool IsConstant(const ValueRecord &value) { return value.storage == ValueStorage::kConstant; }
 
@@ -373,7 +353,7 @@ void CompileMember(ValueRecord &value, bool throughPointer) {
 }
 
 void CompileFunctionDesignator(ValueRecord &value) {
-  value.dimensions = DesignatorDimensions(value);
+  value.dimensions = DimensionsUnderNewLevel(value, kDesignatorDimension);
   value.declarator = AddLevel(value.declarator, kLevelArray);
   SymbolRecord *symbol = value.symbol;
   if (!symbol)
@@ -393,8 +373,6 @@ uint32_t ClassifyIntrinsic(std::string_view name) {
       return NamesSymbol(name) ? 0 : intrinsic.code;
   return 0;
 }
-
-void ResetFunctionDesignators() { DesignatorDimensionLists().clear(); }
 
 bool CompileIntrinsicCall(ValueRecord &value) {
   const uint32_t code = value.intrinsic;
