@@ -40,8 +40,8 @@ constexpr uint16_t kDesignatorDimension = 1;
 bool IsConstant(const ValueRecord &value) { return value.storage == ValueStorage::kConstant; }
 
 // The bound a subscript can be checked against: the current dimension of an
-// array, the characters of a string literal. An unsized array (dimension 0,
-// `extern int a[]`) has none.
+// array, the bytes of a string literal, its terminating zero among them. An
+// unsized array (dimension 0, `extern int a[]`) has none.
 bool KnownBound(const ValueRecord &value, uint16_t &bound) {
   if (value.Level() != kLevelArray)
     return false;
@@ -50,7 +50,7 @@ bool KnownBound(const ValueRecord &value, uint16_t &bound) {
     return true;
   }
   if (IsStringLiteralSymbol(value.symbol) && value.length != 0) {
-    bound = uint16_t(value.length - 1);
+    bound = value.length;
     return true;
   }
   return false;

@@ -196,8 +196,9 @@ TEST_F(ExprConstantTest, SubscriptsAndMembersGiveTheirElementsType) {
       {"m[0].x", 2, {449}}, // no structure: its member stands as an int too
       // A structure's missing member stands as an int.
       {"p.z", 2, {449}},
-      {"\"abc\"[2]", 1, {}},
-      {"\"abc\"[3]", 1, {448}},
+      // A literal's bytes run to its terminating zero.
+      {"\"abc\"[3]", 1, {}},
+      {"\"abc\"[4]", 1, {448}},
       // What a fixed object's address designates is the object, and an
       // element's address, the element; the address itself has no bound,
       // as a pointer has none. (A parenthesis after sizeof closes its
