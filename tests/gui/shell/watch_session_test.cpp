@@ -37,6 +37,8 @@ struct WatchRow {
   bool operator==(const WatchRow &) const = default;
 };
 
+void PrintTo(const WatchRow &row, std::ostream *out) { *out << "{" << row.type << " | " << row.value << "}"; }
+
 class WatchSession : public testing::SimulatedBoardIde {
 protected:
   // Compiles the program and runs it to the breakpoint in its loop.
@@ -80,6 +82,29 @@ protected:
   const std::string program = sources.Write("rounds.c", kRounds);
 };
 
+// The user adds three globals, then a name the program does not have, then
+// one more: the box says once why it does not compile, its row stays with
+// no value, and every other watch shows its own value under its own name.
+TEST_F(WatchSession, AWatchRefusedAtAddKeepsItsRowAndShiftsNothing) {
+  StartBoard();
+  Run([&](tswApp &app) {
+    ASSERT_TRUE(StopInTheLoop(app)) << ::testing::PrintToString(BoxTexts());
+    AddWatches(app, {"result", "rounds", "seen", "x", "result + 1"});
+    const std::map<std::string, WatchRow> expected = {
+        {"result", {"int", "1000 (0x03E8)"}},     {"rounds", {"int", "2000 (0x07D0)"}},
+        {"seen", {"int", "3000 (0x0BB8)"}},       {"x", {"????", "????"}},
+        {"result + 1", {"int", "1001 (0x03E9)"}},
+    };
+    EXPECT_EQ(Rows(app), expected) << PaneText(app, DebugPane::Watch);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"undefined symbol 'x'"});
+    // The next stop pairs the board's values as the first did.
+    Command(app, cmd::kRun);
+    ASSERT_TRUE(PollUntil(app, [&] { return app.MainClient()->Core().State() == RunState::Stopped; }));
+    EXPECT_EQ(Rows(app)["result"].value, "1010 (0x03F2)") << PaneText(app, DebugPane::Watch);
+    EXPECT_EQ(Rows(app)["rounds"].value, "2001 (0x07D1)") << PaneText(app, DebugPane::Watch);
+  });
+}
+
 // A structure and pointers to it show the structure's tag in their type.
 TEST_F(WatchSession, AStructureWatchShowsItsTag) {
   StartBoard();
@@ -91,6 +116,22 @@ TEST_F(WatchSession, AStructureWatchShowsItsTag) {
     EXPECT_EQ(rows.at("pp").type, "struct point *");
     EXPECT_EQ(rows.at("&p").type, "struct point *");
     EXPECT_EQ(rows.at("pp").value, rows.at("&p").value);
+  });
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+}
+
+// Watches of main's locals kept from the last session: the first compile
+// of the next session stops at main's start with their values, and no box
+// comes before the user does anything.
+TEST_F(WatchSession, KeptWatchesOfLocalsComeBackWithoutABox) {
+  StartBoard();
+  Run([&](tswApp &app) {
+    ASSERT_TRUE(StopInTheLoop(app)) << ::testing::PrintToString(BoxTexts());
+    AddWatches(app, {"i", "i + 1"});
+  });
+  Run([&](tswApp &app) {
+    ASSERT_TRUE(StopInTheLoop(app)) << ::testing::PrintToString(BoxTexts());
+    EXPECT_EQ(Rows(app)["i + 1"].value, "1 (0x0001)") << PaneText(app, DebugPane::Watch);
   });
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
 }
