@@ -364,5 +364,40 @@ TEST_F(PanesInView, APaneOpenedBesideTheMessagesLeavesEveryTitleBarInView) {
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
 }
 
+// The user tiles the Watches pane to the right half of the workspace; the
+// debugging ends by a compile, by Leave Debugging or by File > Exit, and the
+// pane comes back to the right half with the next debugging.
+TEST_F(PanesInView, APanesPlaceOutlivesTheEndOfDebugging) {
+  struct Case {
+    const char *name;
+    uint16_t ending;
+  };
+  const Case cases[] = {{"Compile", cmd::kCompile}, {"Leave Debugging", cmd::kLeaveDebugging}, {"File > Exit", cmd::kExit}};
+  StartBoard();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    PointIdeAt(board->Port());
+    QRect rightHalf;
+    auto expectAtTheRightHalf = [&](tswApp &app) {
+      ASSERT_NE(Compile(app, program), nullptr) << ::testing::PrintToString(BoxTexts());
+      QApplication::processEvents();
+      ASSERT_NE(app.MainClient()->PaneFrame(DebugPane::Watch), nullptr) << "reopened";
+      EXPECT_EQ(Pane(app, DebugPane::Watch).geometry(), rightHalf);
+    };
+    Run([&](tswApp &app) {
+      ASSERT_NE(Compile(app, program), nullptr) << ::testing::PrintToString(BoxTexts());
+      Command(app, cmd::kShowWatch);
+      const QSize area = app.MainClient()->viewport()->size();
+      rightHalf = QRect(area.width() / 2, 0, area.width() - area.width() / 2, area.height());
+      Pane(app, DebugPane::Watch).setGeometry(rightHalf);
+      Command(app, c.ending);
+      if (c.ending != cmd::kExit)
+        expectAtTheRightHalf(app);
+    });
+    Run(expectAtTheRightHalf);
+  }
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+}
+
 } // namespace
 } // namespace tsw
