@@ -39,8 +39,7 @@ std::optional<ADDR24> BreakpointPlaceAt(const std::string &file, TextPosition ca
   const ADDR24 next = Products().FindStatementAfter(file, line, column);
   if (next.logical != 0)
     if (std::optional<FunctionExtent> below = Products().FunctionHolding(next);
-        below && below->headerLine != 0 && line >= below->headerLine &&
-        (heldLine == 0 || !InFunction(holding, *below)))
+        below && below->headerLine != 0 && line >= below->headerLine && (heldLine == 0 || !InFunction(holding, *below)))
       return next;
   if (heldLine == 0)
     return std::nullopt;

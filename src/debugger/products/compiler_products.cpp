@@ -41,7 +41,8 @@ std::optional<FunctionExtent> CompilerProducts::FunctionHolding(ADDR24 address) 
   const CompiledFunctionRecord *function = FunctionAt(address);
   if (!function)
     return std::nullopt;
-  return FunctionExtent{function->start, function->end, function->recordedByte != 0 ? function->recordedWord : uint16_t(0)};
+  return FunctionExtent{function->start, function->end,
+                        function->recordedByte != 0 ? function->recordedWord : uint16_t(0)};
 }
 
 // The BIOS names the start-up labels it was compiled with; a program's own

@@ -16,29 +16,29 @@
 namespace tsw {
 namespace {
 
-constexpr char kProgram[] = "int g;\n"                       // 0
-                            "int twice(int n)\n"             // 1
-                            "{\n"                            // 2
-                            "  int r;\n"                     // 3
-                            "  r = n + n;\n"                 // 4
-                            "  return r;\n"                  // 5
-                            "}\n"                            // 6
-                            "\n"                             // 7
-                            "void setup(void)\n"             // 8
-                            "{\n"                            // 9
-                            "#GLOBAL_INIT { g = 41; }\n"     // 10
-                            "}\n"                            // 11
-                            "\n"                             // 12
-                            "main()\n"                       // 13
-                            "{\n"                            // 14
-                            "  int i, total;\n"              // 15
-                            "#GLOBAL_INIT { g = g + 1; }\n"  // 16
-                            "  total = 0;\n"                 // 17
-                            "  for (i = 0; i < 3; i++) {\n"  // 18
-                            "\n"                             // 19
+constexpr char kProgram[] = "int g;\n"                        // 0
+                            "int twice(int n)\n"              // 1
+                            "{\n"                             // 2
+                            "  int r;\n"                      // 3
+                            "  r = n + n;\n"                  // 4
+                            "  return r;\n"                   // 5
+                            "}\n"                             // 6
+                            "\n"                              // 7
+                            "void setup(void)\n"              // 8
+                            "{\n"                             // 9
+                            "#GLOBAL_INIT { g = 41; }\n"      // 10
+                            "}\n"                             // 11
+                            "\n"                              // 12
+                            "main()\n"                        // 13
+                            "{\n"                             // 14
+                            "  int i, total;\n"               // 15
+                            "#GLOBAL_INIT { g = g + 1; }\n"   // 16
+                            "  total = 0;\n"                  // 17
+                            "  for (i = 0; i < 3; i++) {\n"   // 18
+                            "\n"                              // 19
                             "    total = total + twice(i);\n" // 20
-                            "  }\n"                          // 21
-                            "}\n";                           // 22
+                            "  }\n"                           // 21
+                            "}\n";                            // 22
 
 class BreakpointPlace : public testing::SimulatedBoardIde {
 protected:

@@ -372,7 +372,8 @@ TEST_F(PanesInView, APanesPlaceOutlivesTheEndOfDebugging) {
     const char *name;
     uint16_t ending;
   };
-  const Case cases[] = {{"Compile", cmd::kCompile}, {"Leave Debugging", cmd::kLeaveDebugging}, {"File > Exit", cmd::kExit}};
+  const Case cases[] = {
+      {"Compile", cmd::kCompile}, {"Leave Debugging", cmd::kLeaveDebugging}, {"File > Exit", cmd::kExit}};
   StartBoard();
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
