@@ -325,6 +325,16 @@ TEST_F(PanesInView, APaneOpenedBesideTheMessagesLeavesEveryTitleBarInView) {
        },
        DebugPane::Watch},
       {"Window > Stdio Window", command(cmd::kShowStdio), DebugPane::Stdio},
+      // A pane that shows something new comes forward as one that opens.
+      {"Inspect > Disassemble at Address with the listing behind the messages",
+       [this](tswApp &app, cTextEdit &) {
+         Command(app, cmd::kToggleAssembly);
+         Command(app, cmd::kShowMessages);
+         dialogText = "100";
+         Command(app, cmd::kDasmDialog);
+         dialogText.clear();
+       },
+       DebugPane::Assembly},
       {"Window > Messages over the watches",
        [](tswApp &app, cTextEdit &) {
          Command(app, cmd::kShowWatch);
