@@ -169,7 +169,9 @@ TextPos cTextViewer::ReplaceRange(TextPos from, TextPos to, std::string_view tex
     }
     doc_.EndChange(fromLine);
     newPos = MakePos(fromLine, fromColumn + uint32_t(text.size()));
-    repaintEnd = MakePos(fromLine, uint32_t(std::max(newLength, fromText.size())));
+    // The old text may have shown wider than the new (a shorter line, or a
+    // tab replaced by a character of the same byte count).
+    repaintEnd = MakePos(fromLine, kPastLineEnd);
   } else if (enter) {
     doc_.BeginChange(fromLine, fromLine);
     std::string rest(tail);
@@ -212,7 +214,7 @@ TextPos cTextViewer::ReplaceRange(TextPos from, TextPos to, std::string_view tex
     doc_.EndChange(fromLine + newCount - 1);
     newPos = PosInChunks(finalFirst, finalOffset);
     if (newCount == 1 && oldCount == 1)
-      repaintEnd = MakePos(fromLine, 0xFFFF);
+      repaintEnd = MakePos(fromLine, kPastLineEnd);
   }
 
   TextPos caret = GetCursor();
