@@ -218,9 +218,13 @@ void cEditCore::Enter() {
       InsertTextAtCaret("\n" + text.substr(0, run));
     } else {
       // Within the indentation of a line with text: the line moves down
-      // unchanged and the caret with it.
+      // unchanged and the caret with it. A selection is replaced instead,
+      // and the caret stays where the break put it: the caret's line above
+      // is gone with the selection when it was made downward.
+      const bool replacesSelection = HasSelection();
       InsertText(MakePos(line, 0), "\n");
-      SetCursor(MakePos(line + 1, column));
+      if (!replacesSelection)
+        SetCursor(MakePos(line + 1, column));
     }
   }
   if (options_.removeTrailingWhitespace)

@@ -87,6 +87,33 @@ TEST_F(EditorInIde, TypingUndoRedoCutPasteAndSaveWorkOnTheCommandLineFile) {
   EXPECT_EQ(notifier.boxes.size(), 0u) << "nothing failed";
 }
 
+// Return over a selection replaces it with the line break, and what is
+// typed next stands at the start of the line after the break, whichever
+// way the lines were selected.
+TEST_F(EditorInIde, ReturnOverSelectedLinesLeavesTheCaretAfterTheBreak) {
+  for (Qt::Key extend : {Qt::Key_Down, Qt::Key_Up}) {
+    SCOPED_TRACE(extend == Qt::Key_Down ? "downward" : "upward");
+    const std::string file = sources.Write("lines.c", "main()\n{\n   a = 1;\n   b = 2;\n   c = 3;\n}\n");
+    std::vector<std::string> lines;
+    Run({file}, [&](tswApp &app) {
+      auto *frame = dynamic_cast<cEditFrame *>(app.MainClient()->subWindowList().front());
+      auto &edit = dynamic_cast<cTextEdit &>(*frame->View());
+      QWidget *pane = edit.Widget();
+      pane->activateWindow();
+      pane->setFocus();
+      edit.SetCaret(extend == Qt::Key_Down ? 2 : 4, 5);
+      QTest::keyClick(pane, Qt::Key_Home);
+      QTest::keyClick(pane, extend, Qt::ShiftModifier);
+      QTest::keyClick(pane, extend, Qt::ShiftModifier);
+      QTest::keyClick(pane, Qt::Key_Return);
+      QTest::keyClicks(pane, "Z");
+      for (int32_t line = 0; line < edit.File().LinesUsed(); ++line)
+        lines.push_back(edit.File().LineText(line));
+    });
+    EXPECT_EQ(lines, (std::vector<std::string>{"main()", "{", "", "Z   c = 3;", "}", ""}));
+  }
+}
+
 // A file longer than a document holds is read up to the limit and kept
 // from being saved cut short: its title and the status bar say that it is
 // read-only and why, whenever its editor is the current one.
