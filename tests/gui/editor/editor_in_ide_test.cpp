@@ -114,6 +114,58 @@ TEST_F(EditorInIde, ReturnOverSelectedLinesLeavesTheCaretAfterTheBreak) {
   }
 }
 
+// A line longer than a row holds goes on in the rows after it. What is
+// typed into its first rows pushes the letters on to the row that has
+// room, with no new row and no line below moving; undo takes it back, and
+// the file saved holds the line as typed.
+TEST_F(EditorInIde, TypingIntoALongLinesFirstRowKeepsItsRows) {
+  struct Case {
+    size_t length; // of the long line
+    uint16_t row, column;
+    std::vector<uint16_t> rows; // the lengths of its rows afterwards
+  };
+  const Case cases[] = {
+      {600, 0, 20, {512, 93}}, {600, 0, 509, {512, 93}}, {1100, 0, 500, {512, 512, 81}}, {1100, 1, 3, {512, 512, 81}}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.length);
+    std::string longLine;
+    for (size_t i = 0; longLine.size() < c.length; ++i)
+      longLine += char('a' + i % 26);
+    const std::string file = sources.Write("long.c", "char *s =\n" + longLine + "\nmain() {}\n");
+    std::vector<uint16_t> rows;
+    std::string mainLine, line, undone;
+    Run({file}, [&](tswApp &app) {
+      auto *frame = dynamic_cast<cEditFrame *>(app.MainClient()->subWindowList().front());
+      auto &edit = dynamic_cast<cTextEdit &>(*frame->View());
+      QWidget *pane = edit.Widget();
+      pane->activateWindow();
+      pane->setFocus();
+      edit.SetCaret(uint16_t(1 + c.row), c.column);
+      QTest::keyClicks(pane, "XYZAB");
+      int32_t row = 1;
+      do
+        rows.push_back(edit.File().LineLength(row));
+      while (edit.File().IsContinued(row++));
+      mainLine = edit.File().LineText(row);
+      const CommandRouter &router = app.MainFrame()->Router();
+      // Typing on into the next row is a new step to undo.
+      while (edit.File().CanUndo())
+        EXPECT_TRUE(router.Dispatch(cmd::kUndo));
+      undone = edit.File().FileBytes();
+      while (edit.File().CanRedo())
+        EXPECT_TRUE(router.Dispatch(cmd::kRedo));
+      EXPECT_TRUE(router.Dispatch(cmd::kSave));
+      line = sources.Read("long.c");
+    });
+    std::string typed = longLine;
+    typed.insert(size_t(c.row) * 512 + c.column, "XYZAB");
+    EXPECT_EQ(rows, c.rows);
+    EXPECT_EQ(mainLine, "main() {}") << "the line below stays where it was";
+    EXPECT_EQ(line, "char *s =\n" + typed + "\nmain() {}\n");
+    EXPECT_EQ(undone, "char *s =\n" + longLine + "\nmain() {}\n");
+  }
+}
+
 // A file longer than a document holds is read up to the limit and kept
 // from being saved cut short: its title and the status bar say that it is
 // read-only and why, whenever its editor is the current one.
