@@ -166,6 +166,40 @@ TEST_F(EditorInIde, TypingIntoALongLinesFirstRowKeepsItsRows) {
   }
 }
 
+// Backspace deletes a selection as Delete does, also when the caret
+// stands at the start of the file, and in overwrite mode; what is typed
+// next stands where the selection began.
+TEST_F(EditorInIde, BackspaceDeletesTheSelectionWhereverItsCaretStands) {
+  for (bool overwrite : {false, true}) {
+    SCOPED_TRACE(overwrite);
+    const std::string file = sources.Write("sel.c", "int a;\nint b;\n");
+    std::vector<std::string> deleted, typed;
+    Run({file}, [&](tswApp &app) {
+      auto *frame = dynamic_cast<cEditFrame *>(app.MainClient()->subWindowList().front());
+      auto &edit = dynamic_cast<cTextEdit &>(*frame->View());
+      QWidget *pane = edit.Widget();
+      pane->activateWindow();
+      pane->setFocus();
+      auto lines = [&] {
+        std::vector<std::string> texts;
+        for (int32_t line = 0; line < edit.File().LinesUsed(); ++line)
+          texts.push_back(edit.File().LineText(line));
+        return texts;
+      };
+      if (overwrite)
+        QTest::keyClick(pane, Qt::Key_Insert);
+      edit.SetCaret(1, 3);
+      QTest::keyClick(pane, Qt::Key_Home, Qt::ShiftModifier | Qt::ControlModifier);
+      QTest::keyClick(pane, Qt::Key_Backspace);
+      deleted = lines();
+      QTest::keyClicks(pane, "long");
+      typed = lines();
+    });
+    EXPECT_EQ(deleted, (std::vector<std::string>{" b;", ""}));
+    EXPECT_EQ(typed, (std::vector<std::string>{overwrite ? "long" : "long b;", ""}));
+  }
+}
+
 // A file longer than a document holds is read up to the limit and kept
 // from being saved cut short: its title and the status bar say that it is
 // read-only and why, whenever its editor is the current one.
