@@ -471,7 +471,7 @@ void cTextEdit::ReplaceCommand() {
 }
 
 void cTextEdit::GotoLineCommand() {
-  if (std::optional<int> line = environment_.searchDialogs->GotoLine(widget_))
+  if (std::optional<int> line = environment_.searchDialogs->GotoLine(widget_, core_->LineCount()))
     core_->GoToLine(*line);
 }
 

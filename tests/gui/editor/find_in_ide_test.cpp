@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
@@ -29,6 +30,7 @@ using FindInIde = testing::Ide;
 constexpr uint32_t kFindTextId = 101, kFromCursorId = 105;
 constexpr uint32_t kReplaceFindId = 101, kReplaceWithId = 102, kOkId = 1;
 constexpr uint32_t kNoPromptId = 106, kReplaceAllId = 107, kSelectionOnlyId = 109;
+constexpr uint32_t kGotoLineId = 101;
 
 cTextEdit &CommandLineEditor(tswApp &app) {
   auto *frame = dynamic_cast<cEditFrame *>(app.MainClient()->subWindowList().front());
@@ -160,6 +162,29 @@ TEST_F(FindInIde, FindNextAfterAReplaceAsksAndReplacesTheMatch) {
   EXPECT_EQ(lines,
             (std::vector<std::string>{"one 2|three two|two four", "one 2|three 2|two four", "one 2|three 2|two four",
                                       "one 2|three two|two four", "one 2|three two|two four"}));
+}
+
+// Go to Line names the lines there are when the number typed is past the
+// last, and stays open for another; the line taken gets the caret.
+TEST_F(FindInIde, GoToLinePastTheLastLineSaysWhichLinesThereAre) {
+  const std::string file = sources.Write("go.c", "main()\n{\n   int i;\n   i = 1;\n}\n");
+  bool refusedStaysOpen = false;
+  Run({file}, [&](tswApp &app) {
+    cTextEdit &edit = CommandLineEditor(app);
+    testing::NextDialog go([&](QDialog &dialog) {
+      auto *line = Control<QLineEdit>(dialog, kGotoLineId);
+      line->setText("40");
+      Control<QPushButton>(dialog, kOkId)->click();
+      refusedStaysOpen = dialog.isVisible();
+      line->setText("4");
+      Control<QPushButton>(dialog, kOkId)->click();
+    });
+    Dispatch(app, cmd::kGotoLine);
+    ASSERT_TRUE(go.shown);
+    EXPECT_EQ(edit.Core().GetCursor(), MakePos(3, 0));
+  });
+  EXPECT_TRUE(refusedStaysOpen);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Line must be a number from 1 to 6."});
 }
 
 // Replace All with "Selection only" replaces exactly within the selection
