@@ -20,6 +20,23 @@ namespace {
 // The program itself, offscreen, with the editor it makes by default for a
 // file given on the command line.
 using EditorInIde = testing::Ide;
+using Lines = std::vector<std::string>;
+
+// The editor of the command line's file, as the user clicked into it.
+cTextEdit &FocusedEditor(tswApp &app) {
+  auto *frame = dynamic_cast<cEditFrame *>(app.MainClient()->subWindowList().front());
+  auto &edit = dynamic_cast<cTextEdit &>(*frame->View());
+  edit.Widget()->activateWindow();
+  edit.Widget()->setFocus();
+  return edit;
+}
+
+Lines TextOf(cTextEdit &edit) {
+  Lines lines;
+  for (int32_t line = 0; line < edit.File().LinesUsed(); ++line)
+    lines.push_back(edit.File().LineText(line));
+  return lines;
+}
 
 TEST_F(EditorInIde, TypingUndoRedoCutPasteAndSaveWorkOnTheCommandLineFile) {
   std::string file = sources.Write("edit.c", "int a;\n");
@@ -94,23 +111,19 @@ TEST_F(EditorInIde, ReturnOverSelectedLinesLeavesTheCaretAfterTheBreak) {
   for (Qt::Key extend : {Qt::Key_Down, Qt::Key_Up}) {
     SCOPED_TRACE(extend == Qt::Key_Down ? "downward" : "upward");
     const std::string file = sources.Write("lines.c", "main()\n{\n   a = 1;\n   b = 2;\n   c = 3;\n}\n");
-    std::vector<std::string> lines;
+    Lines lines;
     Run({file}, [&](tswApp &app) {
-      auto *frame = dynamic_cast<cEditFrame *>(app.MainClient()->subWindowList().front());
-      auto &edit = dynamic_cast<cTextEdit &>(*frame->View());
+      cTextEdit &edit = FocusedEditor(app);
       QWidget *pane = edit.Widget();
-      pane->activateWindow();
-      pane->setFocus();
       edit.SetCaret(extend == Qt::Key_Down ? 2 : 4, 5);
       QTest::keyClick(pane, Qt::Key_Home);
       QTest::keyClick(pane, extend, Qt::ShiftModifier);
       QTest::keyClick(pane, extend, Qt::ShiftModifier);
       QTest::keyClick(pane, Qt::Key_Return);
       QTest::keyClicks(pane, "Z");
-      for (int32_t line = 0; line < edit.File().LinesUsed(); ++line)
-        lines.push_back(edit.File().LineText(line));
+      lines = TextOf(edit);
     });
-    EXPECT_EQ(lines, (std::vector<std::string>{"main()", "{", "", "Z   c = 3;", "}", ""}));
+    EXPECT_EQ(lines, (Lines{"main()", "{", "", "Z   c = 3;", "}", ""}));
   }
 }
 
@@ -135,13 +148,9 @@ TEST_F(EditorInIde, TypingIntoALongLinesFirstRowKeepsItsRows) {
     std::vector<uint16_t> rows;
     std::string mainLine, line, undone;
     Run({file}, [&](tswApp &app) {
-      auto *frame = dynamic_cast<cEditFrame *>(app.MainClient()->subWindowList().front());
-      auto &edit = dynamic_cast<cTextEdit &>(*frame->View());
-      QWidget *pane = edit.Widget();
-      pane->activateWindow();
-      pane->setFocus();
+      cTextEdit &edit = FocusedEditor(app);
       edit.SetCaret(uint16_t(1 + c.row), c.column);
-      QTest::keyClicks(pane, "XYZAB");
+      QTest::keyClicks(edit.Widget(), "XYZAB");
       int32_t row = 1;
       do
         rows.push_back(edit.File().LineLength(row));
@@ -173,30 +182,21 @@ TEST_F(EditorInIde, BackspaceDeletesTheSelectionWhereverItsCaretStands) {
   for (bool overwrite : {false, true}) {
     SCOPED_TRACE(overwrite);
     const std::string file = sources.Write("sel.c", "int a;\nint b;\n");
-    std::vector<std::string> deleted, typed;
+    Lines deleted, typed;
     Run({file}, [&](tswApp &app) {
-      auto *frame = dynamic_cast<cEditFrame *>(app.MainClient()->subWindowList().front());
-      auto &edit = dynamic_cast<cTextEdit &>(*frame->View());
+      cTextEdit &edit = FocusedEditor(app);
       QWidget *pane = edit.Widget();
-      pane->activateWindow();
-      pane->setFocus();
-      auto lines = [&] {
-        std::vector<std::string> texts;
-        for (int32_t line = 0; line < edit.File().LinesUsed(); ++line)
-          texts.push_back(edit.File().LineText(line));
-        return texts;
-      };
       if (overwrite)
         QTest::keyClick(pane, Qt::Key_Insert);
       edit.SetCaret(1, 3);
       QTest::keyClick(pane, Qt::Key_Home, Qt::ShiftModifier | Qt::ControlModifier);
       QTest::keyClick(pane, Qt::Key_Backspace);
-      deleted = lines();
+      deleted = TextOf(edit);
       QTest::keyClicks(pane, "long");
-      typed = lines();
+      typed = TextOf(edit);
     });
-    EXPECT_EQ(deleted, (std::vector<std::string>{" b;", ""}));
-    EXPECT_EQ(typed, (std::vector<std::string>{overwrite ? "long" : "long b;", ""}));
+    EXPECT_EQ(deleted, (Lines{" b;", ""}));
+    EXPECT_EQ(typed, (Lines{overwrite ? "long" : "long b;", ""}));
   }
 }
 
