@@ -80,62 +80,62 @@ TEST_P(EditsRepaint, NothingOfTheOldLineStaysOnScreen) {
   });
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Triggers, EditsRepaint,
-    ::testing::Values(
-        EditCase{"BackspaceAtTheEnd",
-                 [](tswApp &, cTextEdit &edit, QWidget &pane) {
-                   edit.SetCaret(3, 13);
-                   QTest::keyClicks(&pane, " xyz");
-                   QApplication::processEvents();
-                   Press(pane, Qt::Key_Backspace, 4);
-                 },
-                 3, "   count = 0;"},
-        EditCase{"ShorterReplace",
-                 [](tswApp &app, cTextEdit &edit, QWidget &) {
-                   edit.SetCaret(0, 0);
-                   testing::NextDialog replace([](QDialog &dialog) {
-                     Control<QComboBox>(dialog, kFindTextId)->setEditText("total");
-                     Control<QComboBox>(dialog, kReplaceWithId)->setEditText("sum");
-                     Control<QPushButton>(dialog, kOkId)->click();
-                   });
-                   EXPECT_TRUE(app.MainFrame()->Router().Dispatch(cmd::kReplace));
-                 },
-                 2, "   int i, sum, c;"},
-        EditCase{"DeleteInsideALine",
-                 [](tswApp &, cTextEdit &edit, QWidget &pane) {
-                   edit.SetCaret(3, 3);
-                   Press(pane, Qt::Key_Delete);
-                 },
-                 3, "   ount = 0;"},
-        EditCase{"CutOfPartOfALine",
-                 [](tswApp &app, cTextEdit &edit, QWidget &pane) {
-                   edit.SetCaret(2, 3);
-                   for (int i = 0; i < 4; ++i)
-                     QTest::keyClick(&pane, Qt::Key_Right, Qt::ShiftModifier);
-                   EXPECT_TRUE(app.MainFrame()->Router().Dispatch(cmd::kCut));
-                 },
-                 2, "   i, total, c;"},
-        EditCase{"BackspaceJoiningTwoLines",
-                 [](tswApp &, cTextEdit &edit, QWidget &pane) {
-                   edit.SetCaret(4, 0);
-                   Press(pane, Qt::Key_Backspace);
-                 },
-                 3, "   count = 0;\tx\tyz;"},
-        EditCase{"OverwriteOverATab",
-                 [](tswApp &, cTextEdit &edit, QWidget &pane) {
-                   edit.SetCaret(4, 0);
-                   Press(pane, Qt::Key_Insert);
-                   QTest::keyClicks(&pane, "a");
-                 },
-                 4, "ax\tyz;"},
-        EditCase{"DeleteOfATab",
-                 [](tswApp &, cTextEdit &edit, QWidget &pane) {
-                   edit.SetCaret(4, 2);
-                   Press(pane, Qt::Key_Delete);
-                 },
-                 4, "\txyz;"}),
-    [](const ::testing::TestParamInfo<EditCase> &info) { return std::string(info.param.name); });
+// What the user does, each on the file as opened, the editor focused.
+void BackspaceAtTheEnd(tswApp &, cTextEdit &edit, QWidget &pane) {
+  edit.SetCaret(3, 13);
+  QTest::keyClicks(&pane, " xyz");
+  QApplication::processEvents();
+  Press(pane, Qt::Key_Backspace, 4);
+}
+
+void ShorterReplace(tswApp &app, cTextEdit &edit, QWidget &) {
+  edit.SetCaret(0, 0);
+  testing::NextDialog replace([](QDialog &dialog) {
+    Control<QComboBox>(dialog, kFindTextId)->setEditText("total");
+    Control<QComboBox>(dialog, kReplaceWithId)->setEditText("sum");
+    Control<QPushButton>(dialog, kOkId)->click();
+  });
+  EXPECT_TRUE(app.MainFrame()->Router().Dispatch(cmd::kReplace));
+}
+
+void DeleteInsideALine(tswApp &, cTextEdit &edit, QWidget &pane) {
+  edit.SetCaret(3, 3);
+  Press(pane, Qt::Key_Delete);
+}
+
+void CutOfPartOfALine(tswApp &app, cTextEdit &edit, QWidget &pane) {
+  edit.SetCaret(2, 3);
+  for (int i = 0; i < 4; ++i)
+    QTest::keyClick(&pane, Qt::Key_Right, Qt::ShiftModifier);
+  EXPECT_TRUE(app.MainFrame()->Router().Dispatch(cmd::kCut));
+}
+
+void BackspaceJoiningTwoLines(tswApp &, cTextEdit &edit, QWidget &pane) {
+  edit.SetCaret(4, 0);
+  Press(pane, Qt::Key_Backspace);
+}
+
+void OverwriteOverATab(tswApp &, cTextEdit &edit, QWidget &pane) {
+  edit.SetCaret(4, 0);
+  Press(pane, Qt::Key_Insert);
+  QTest::keyClicks(&pane, "a");
+}
+
+void DeleteOfATab(tswApp &, cTextEdit &edit, QWidget &pane) {
+  edit.SetCaret(4, 2);
+  Press(pane, Qt::Key_Delete);
+}
+
+INSTANTIATE_TEST_SUITE_P(Triggers, EditsRepaint,
+                         ::testing::Values(EditCase{"BackspaceAtTheEnd", BackspaceAtTheEnd, 3, "   count = 0;"},
+                                           EditCase{"ShorterReplace", ShorterReplace, 2, "   int i, sum, c;"},
+                                           EditCase{"DeleteInsideALine", DeleteInsideALine, 3, "   ount = 0;"},
+                                           EditCase{"CutOfPartOfALine", CutOfPartOfALine, 2, "   i, total, c;"},
+                                           EditCase{"BackspaceJoiningTwoLines", BackspaceJoiningTwoLines, 3,
+                                                    "   count = 0;\tx\tyz;"},
+                                           EditCase{"OverwriteOverATab", OverwriteOverATab, 4, "ax\tyz;"},
+                                           EditCase{"DeleteOfATab", DeleteOfATab, 4, "\txyz;"}),
+                         [](const ::testing::TestParamInfo<EditCase> &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace tsw
