@@ -860,7 +860,7 @@ void LoadStackOperand(ValueRecord &value, Reg pair) {
   Upcalls().FlushPrimaryRegisterHolding(Reg::HL);
   EmitCodeSequence(kLdHlWordT);
   EmitWord(uint16_t(LocalStackOffset(value)));
-  if (InCofunction()) {
+  if (InCofunctionFrame(value)) {
     EmitCodeSequence(kPushDeT);
     EmitCodeSequence(kAddCofunctionBaseT);
     EmitCodeSequence(kPopDeT);
@@ -1185,6 +1185,9 @@ constexpr int16_t kStackReach = 255;
 bool CanUseFrameIndex(const ValueRecord &value) {
   if (!(Attributes().current & kAttrUseIx))
     return false;
+  // A cofunction's IX is its frame's, apart from the stack.
+  if (InCofunction() && !InCofunctionFrame(value))
+    return false;
   if (OperandByteSize(value, OperandSizeMode::kPointer) > 2 &&
       !value.IsStructureObject())
     return false;
@@ -1199,7 +1202,7 @@ void AdjustStackForValue(const PrimaryRegister &registers, int16_t delta) {
 AddressingKind ChooseFrameAddressingKind(const ValueRecord &value) {
   if (CanUseFrameIndex(value))
     return AddressingKind::kFrame;
-  if (Corvid() && OperandByteSize(value, OperandSizeMode::kPointer) == 2 && !InCofunction() &&
+  if (Corvid() && OperandByteSize(value, OperandSizeMode::kPointer) == 2 && !InCofunctionFrame(value) &&
       LocalStackOffset(value) <= kStackReach)
     return AddressingKind::kStack;
   return AddressingKind::kIndirectHL;
