@@ -16,6 +16,7 @@
 #include "compcore/cc_parse/grammar_entries.h"
 #include "compcore/cc_parse/stmt/costate.h"
 #include "compcore/cc_parse/stmt/costate_state.h"
+#include "compcore/cc_parse/stmt/frame_layout.h"
 #include "compcore/cc_parse/stmt/stmt_state.h"
 #include "compcore/cc_reloc/fixups.h"
 #include "compcore/cc_stab/cc_stab.h"
@@ -173,6 +174,8 @@ void CompileSectionBlock(ADDR24 &start, bool everytime) {
     CompileError<kMsgSecondAbandon>();
   else
     start = CurrentCodeAddress();
+  // The block runs on the instance's frame, as the body does.
+  BeginFrameCode();
   InEverytimeBlock() = everytime;
   CompileCompoundStatement();
   InEverytimeBlock() = false;
