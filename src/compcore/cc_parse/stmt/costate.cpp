@@ -569,7 +569,7 @@ void EmitCostateInitTable() {
   const std::vector<CostateInitEntry> entries = CostateTableEntries();
   if (entries.empty())
     return;
-  EmitCallNamedRoutine("funcblk_init");
+  EmitCallNamedRoutine(kCostateInitRoutine);
   for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
     if (it->address.logical == 0)
       continue;

@@ -39,6 +39,9 @@ struct CostateRecord {
   SymbolRecord *symbol = nullptr;
 };
 
+// The library's routine that sets every buffer up from the start-up table.
+inline constexpr const char *kCostateInitRoutine = "funcblk_init";
+
 // The start-up table's fixed size: the library's table walker stops there.
 inline constexpr uint16_t kCostateTableEntries = 255;
 // Where the write position stands while a cofunction body is compiled
