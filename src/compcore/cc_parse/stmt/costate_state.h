@@ -62,8 +62,9 @@ struct CofunctionCallContext {
   // called in its items, and how many such calls there were.
   uint32_t lockAddress = 0;
   uint16_t lockCalls = 0;
-  // The last call: a cofunction's, and one whose lock jump the item
-  // compiler resolves after the item.
+  // The call finished last, an item's outermost (its arguments' calls
+  // finish before it): a cofunction's; and the lock jump of a single-user
+  // one, which the item compiler resolves after the item.
   bool cofunctionCalled = false;
   std::optional<JumpRecord> pendingLockJump;
 };

@@ -160,7 +160,8 @@ TEST_F(WaitfordoneCompile, AStoreOfWaitforfirstdoneEndsTheConstruct) {
 TEST_F(WaitfordoneCompile, InACostateTheTaskLeftIsTheCostate) {
   ASSERT_EQ(CompileAlone(std::string("#nodebug\n") + kLibrary + kCallees +
                          "#asm\nfuncblk_entry::\n ret\nfuncblk_exit::\n ret\n#endasm\n"
-                         "int r;\nvoid f(void) { costate { r = waitfordone g(); } }" + kTaskStartupRoutines),
+                         "int r;\nvoid f(void) { costate { r = waitfordone g(); } }" +
+                         kTaskStartupRoutines),
             0)
       << ::testing::PrintToString(Records());
   const std::vector<std::string> lines = ListingOfF();
@@ -177,7 +178,8 @@ TEST_F(WaitfordoneCompile, EveryFormDecodesOnBothProcessors) {
                               "cofunc int k[3](int i) { return i; }\nint x;\nlong y;\n"
                               "cofunc void f(int n) { int v;\n"
                               "  x = waitfordone { g(); s(); v = k[n](2); y = g(); };\n"
-                              "  waitforfirstdone { x = g(); k[1](n); };\n}\n" + kTaskStartupRoutines;
+                              "  waitforfirstdone { x = g(); k[1](n); };\n}\n" +
+                              kTaskStartupRoutines;
   for (const TargetCpu cpu : {TargetCpu::Corvid, TargetCpu::Z180}) {
     const bool corvid = cpu == TargetCpu::Corvid;
     uint16_t status = 0;
@@ -225,6 +227,30 @@ TEST_F(WaitfordoneCompile, AnIndexedCallAmongAnotherOnesArgumentsKeepsEachItsOwn
     CompileCofunction("cofunc int k[3](int i) { return i; }\nint x;\nint n;\n",
                       std::string("int v; waitfordone { ") + c.item + " };");
     EXPECT_EQ(MessageNumbers(), c.messages) << c.item << ": " << ::testing::PrintToString(Records());
+  }
+}
+
+// An item is its outermost call: a cofunction's takes arguments of every
+// form, calls among them, and an ordinary function's is refused whatever
+// its arguments call.
+TEST_F(WaitfordoneCompile, AnItemIsItsOutermostCallWhateverItsArgumentsCall) {
+  const std::string globals = "int x;\nlong y;\ncofunc int h(int n) { return n; }\nint same(int n) { return n; }\n";
+  const struct {
+    const char *items;
+    size_t refused;
+  } cases[] = {
+      {"waitfordone { x = h(plain()); };", 0},
+      {"waitfordone { h(plain() + 1); };", 0},
+      {"waitfordone { y = h(x ? plain() : 2); };", 0},
+      {"waitforfirstdone { x = h(plain()); g(); };", 0},
+      {"waitfordone { s(); x = h(plain()); };", 0},
+      {"waitfordone { x = plain(); };", 1},
+      {"waitfordone { x = same(h(plain())); };", 1},
+  };
+  for (const auto &c : cases) {
+    ASSERT_EQ(CompileCofunction(globals, c.items) != 0, c.refused != 0)
+        << c.items << ": " << ::testing::PrintToString(Records());
+    EXPECT_EQ(Reported("2045"), c.refused) << c.items << ": " << ::testing::PrintToString(Records());
   }
 }
 

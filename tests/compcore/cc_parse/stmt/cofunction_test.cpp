@@ -265,7 +265,7 @@ TEST_F(CofunctionCompile, TheDescriptorIsNamedInTheBody) {
 // its loop's chains give up its caller and take its lock.
 TEST_F(CofunctionCompile, ASingleUserCofunctionHasATableEntryAndLoopFragments) {
   ASSERT_EQ(CompileCorvid(std::string("scofunc void f(void) { abandon { } }\ncofunc void g(void) { }") +
-                         kTaskStartupRoutines),
+                          kTaskStartupRoutines),
             0)
       << ::testing::PrintToString(Records());
   const uint16_t instance = kRootDataTop - 19;
