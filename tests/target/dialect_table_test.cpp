@@ -73,7 +73,8 @@ TEST_P(DialectTableChecksTest, RunsToItsStatedValuesOnBothProcessors) {
 std::vector<ChecksCase> ChecksSample() {
   std::vector<ChecksCase> cases;
   for (const char *program : {"cofunction_parameters_by_address", "cofunction_locals_by_address",
-                              "cofunction_everytime_rounds", "costate_start_states", "waitfordone_call_arguments"})
+                              "cofunction_everytime_rounds", "costate_start_states", "waitfordone_call_arguments",
+                              "task_entries"})
     for (RuntimeChecks checks : {RuntimeChecks::kOn, RuntimeChecks::kOff})
       cases.push_back({program, checks});
   return cases;

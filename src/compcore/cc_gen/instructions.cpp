@@ -1126,25 +1126,20 @@ void EmitUnaryOperator(ValueRecord &value, UnaryOp op) {
   Emission().valueIsCondition = condition;
 }
 
-namespace {
-// The dispatch routine reads its table behind its return address. It lies
-// in root code, which a plain call reaches from any page, so nothing may
-// come between the call and the table: not the page byte a call of a
-// routine not yet placed keeps for a long call.
-void CallTableRoutine(const char *name) {
+void EmitCallNamedRootRoutine(std::string_view name) {
   Upcalls().FlushPrimaryRegister();
   const ADDR24 address = Upcalls().LookupRoutineSymbol(name, kFixCaptureOpcode | kFixRootOnly, kOpCall);
   EmitCodeByte(kOpCall);
   EmitWord(address.logical);
 }
-} // namespace
 
 void EmitSwitchDispatch(std::span<const SwitchCase> cases) {
   if (cases.empty())
     return;
   EmitCodeSequence(kLdBcWordT);
   EmitWord(uint16_t(cases.size()));
-  CallTableRoutine("_switch");
+  // The dispatch routine reads its table behind its return address.
+  EmitCallNamedRootRoutine("_switch");
   for (const SwitchCase &c : cases) {
     EmitWord(c.value);
     EmitWord(c.address);

@@ -3,7 +3,7 @@
    its address, each value read in a later step than the one that wrote
    it, and a structure local given a call's structure result and passed on
    by value. Two instances of an indexed cofunction, and a single-user one,
-   keep each their own frame. */
+   keep each their own frame, and so does one in extended memory. */
 struct pair {
   int a;
   long b;
@@ -23,7 +23,8 @@ int r_made; /* expect 9 */
 long r_passed; /* expect 90009 */
 int r_instances[4]; /* expect 5 105 7 107 */
 int r_single[2]; /* expect 8 108 */
-int r_turns; /* expect 6 */
+long r_far; /* expect -70000 */
+int r_turns; /* expect 8 */
 
 int target1 = 11;
 int target2 = 22;
@@ -150,12 +151,24 @@ cofunc int counted[2](int from, int at) {
 scofunc int single(int from) {
   long v;
   long *vp;
+  int *fp;
   vp = &v;
+  fp = &from;
   *vp = from;
   yield;
   r_single[0] = (int)v;
-  *vp += 100;
-  return (int)v;
+  *fp += 100;
+  yield;
+  return from;
+}
+
+/* In extended memory the frame is the same. */
+xmem cofunc long far_param(long l) {
+  long *lp;
+  lp = &l;
+  yield;
+  *lp += 1;
+  return l;
 }
 
 void main(void) {
@@ -167,6 +180,7 @@ void main(void) {
         r_instances[3] = counted[1](7, 2);
       }
       waitfordone { r_single[1] = single(8); }
+      waitfordone { r_far = far_param(-70001L); }
       done = 1;
     }
   }

@@ -3,6 +3,7 @@
 #include "compcore/cc_gen/code_output.h"
 #include "compcore/cc_gen/codegen_hooks.h"
 #include "compcore/cc_gen/far_jumps.h"
+#include "compcore/cc_gen/instructions.h"
 #include "compcore/cc_gen/opcodes.h"
 #include "compcore/cc_gen/routine_calls.h"
 #include "compcore/cc_gen/segchain.h"
@@ -262,7 +263,9 @@ void EmitCofunctionProlog() {
     EmitStackMove(kXmemPrologReserveNoBouncers);
   EmitLoadAndPush(op::kLoadDe, frame.everytime.logical, op::kPushDe);
   EmitLoadAndPush(op::kLoadDe, frame.descriptor.logical, op::kPushDe);
-  EmitCallNamedRoutine(IsSingleUserCofunction() ? kSingleUserPrologRoutine : kPrologRoutine);
+  // The routine starts the body three bytes past its return, behind the
+  // jump to the epilog.
+  EmitCallNamedRootRoutine(IsSingleUserCofunction() ? kSingleUserPrologRoutine : kPrologRoutine);
   EmitJumpToLocalLabel(ResumeLabel(number));
 }
 
