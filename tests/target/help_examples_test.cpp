@@ -71,28 +71,12 @@ TEST(HelpExamples, EachCompilesWithoutADiagnostic) {
   }
 }
 
-// The assembler's help reads its argument above the return address and
-// returns twice it in HL: run, twice(21) is 42.
-TEST(HelpExamples, TheInlineAssemblersExampleDoublesItsArgument) {
-  const std::vector<Example> examples = HelpExamples();
-  const auto twice = std::ranges::find_if(examples, [](const Example &e) { return e.page == "assembler.html"; });
-  ASSERT_NE(twice, examples.end());
-  TempDir dir;
+// The example built by our compiler on the kernel, for the simulator.
+TswccBuild BuildExample(const Example &example, TempDir &dir) {
   TswccBuildRequest request = testing::OurBuildRequest();
   request.outputDir = dir.path();
-  request.source = dir.Write("twice.c", twice->code);
-  const TswccBuild build = BuildWithTswcc(request);
-  ASSERT_TRUE(build.ok) << build.log;
-  const std::optional<uint32_t> doubled = SymbolAddress(build.symbols, "doubled");
-  ASSERT_TRUE(doubled);
-  SimulatorRequest run;
-  run.hexImage = build.hexImage;
-  run.dumps.push_back({*doubled, 2});
-  const SimulatorRun result = RunOnSimulator(run);
-  ASSERT_EQ(result.stop, SimStop::Halted) << result.log;
-  const std::optional<std::vector<uint8_t>> bytes = ReadVariable(result, build.symbols, "doubled", 2);
-  ASSERT_TRUE(bytes);
-  EXPECT_EQ((*bytes)[0] | (*bytes)[1] << 8, 42);
+  request.source = dir.Write("example.c", example.code);
+  return BuildWithTswcc(request);
 }
 
 // The values a program's globals hold after it ran `runs` times from
@@ -113,6 +97,18 @@ std::vector<int> ValuesAfterRuns(const TswccBuild &build, const std::vector<std:
     values.push_back(bytes ? int16_t((*bytes)[0] | (*bytes)[1] << 8) : -1);
   }
   return values;
+}
+
+// The assembler's help reads its argument above the return address and
+// returns twice it in HL: run, twice(21) is 42.
+TEST(HelpExamples, TheInlineAssemblersExampleDoublesItsArgument) {
+  const std::vector<Example> examples = HelpExamples();
+  const auto twice = std::ranges::find_if(examples, [](const Example &e) { return e.page == "assembler.html"; });
+  ASSERT_NE(twice, examples.end());
+  TempDir dir;
+  const TswccBuild build = BuildExample(*twice, dir);
+  ASSERT_TRUE(build.ok) << build.log;
+  EXPECT_EQ(ValuesAfterRuns(build, {"doubled"}, 1), std::vector<int>{42});
 }
 
 // The dialect help's examples of tasks run as their comments say: the
@@ -140,10 +136,7 @@ TEST(HelpExamples, TheTaskExamplesRunAsTheirCommentsSay) {
     });
     ASSERT_NE(example, examples.end());
     TempDir dir;
-    TswccBuildRequest request = testing::OurBuildRequest();
-    request.outputDir = dir.path();
-    request.source = dir.Write("tasks.c", example->code);
-    const TswccBuild build = BuildWithTswcc(request);
+    const TswccBuild build = BuildExample(*example, dir);
     ASSERT_TRUE(build.ok) << build.log;
     EXPECT_EQ(ValuesAfterRuns(build, c.names, 1), c.values);
     EXPECT_EQ(ValuesAfterRuns(build, c.names, 2), c.valuesRunAgain) << "run again after a reset";
