@@ -682,8 +682,9 @@ TEST_F(IdeCompilerConfig, AFileTheIdeCannotTakeIsNamedAndFailsEachCompile) {
        },
        "Cannot read '" + config + "': it is not a regular file.",
        "cannot read " + config + ": it is not a regular file", false},
-      {"a value out of range", [&] { WriteConfig("stack = 1\nwarn = 99999\n"); }, "'warn' is out of range",
-       "the value of 'warn' in tsw.cfg is out of range", true},
+      {"a value out of range", [&] { WriteConfig("stack = 1\nwarn = 99999\n"); },
+       "line 2: the value of 'warn' in tsw.cfg is out of range", "the value of 'warn' in tsw.cfg is out of range",
+       true},
   };
   const std::string program = sources.Write("checked.c", kCheckedProgram);
   for (const Case &c : cases) {
