@@ -528,6 +528,59 @@ TEST(TswccBadInput, EachTswCfgLineIsTakenWhole) {
   }
 }
 
+// After a good compile of one program the user makes it another, and the
+// compile stops before the new program's own pass: at the kernel's source
+// positions (a folder, a pipe, marked read-only, a link to a full device),
+// at tsw.cfg, at the kernel's own error, at a library directory file that
+// is gone. It fails, and no output of the earlier program stays beside the
+// new one's source to be loaded or debugged as its.
+TEST(TswccBadInput, ACompileStoppedBeforeTheProgramLeavesNoOutputOfTheOneBefore) {
+  struct Case {
+    const char *name;
+    std::function<void(const TempDir &dir)> make;
+  };
+  const auto replaceKernelPositions = [](std::function<void(const std::string &path)> make) {
+    return [make](const TempDir &dir) {
+      fs::remove(dir / "SIMBIOS.brk");
+      make(dir / "SIMBIOS.brk");
+    };
+  };
+  const Case cases[] = {
+      {"the kernel's source positions a folder",
+       replaceKernelPositions([](const std::string &path) { fs::create_directory(path); })},
+      {"the kernel's source positions a pipe",
+       replaceKernelPositions([](const std::string &path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); })},
+      {"the kernel's source positions marked read-only",
+       [](const TempDir &dir) { fs::permissions(dir / "SIMBIOS.brk", fs::perms::owner_read); }},
+      {"the kernel's source positions a link to a full device",
+       replaceKernelPositions([](const std::string &path) { fs::create_symlink("/dev/full", path); })},
+      {"a tsw.cfg line refused", [](const TempDir &dir) { std::ofstream(dir / "tsw.cfg") << "index = yes\n"; }},
+      {"a tsw.cfg value out of range", [](const TempDir &dir) { std::ofstream(dir / "tsw.cfg") << "warn = 99999\n"; }},
+      {"an error in the kernel",
+       [](const TempDir &dir) { std::ofstream(dir / "SIMBIOS.C", std::ios::app) << "this is no C;\n"; }},
+      {"the library directory file removed", [](const TempDir &dir) { fs::remove(dir / "LIB.DIR"); }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    CopyTargetLibrary(dir);
+    const std::string program = dir.Write("prog.c", kPrintLoop);
+    const std::vector<std::string> command = {kTswcc, "-lib", dir / "LIB.DIR", "-bios", dir / "SIMBIOS.C", program};
+    const ProcessOutcome first = RunProcess(command, std::chrono::seconds(20), dir.path());
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    ASSERT_TRUE(fs::exists(dir / "prog.bin"));
+    ASSERT_TRUE(fs::exists(dir / "SIMBIOS.brk"));
+    dir.Write("prog.c", InMain("r = 2;"));
+    c.make(dir);
+    const ProcessOutcome outcome = RunProcess(command, std::chrono::seconds(20), dir.path());
+    ASSERT_FALSE(outcome.timedOut);
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.output;
+    EXPECT_FALSE(outcome.output.empty());
+    for (const char *output : {"prog.bin", "prog.hex", "prog.map", "prog.brk"})
+      EXPECT_FALSE(fs::exists(dir / output)) << output;
+  }
+}
+
 // What the library directory file holds wrong is said whichever pass reads
 // it, the kernel's (its messages off) or the program's, once. A line that
 // names a library that is not there is a warning at its line, and the

@@ -552,6 +552,49 @@ TEST_F(IdeSettings, AnImageMarkedReadOnlyFailsTheCompileByName) {
   fs::permissions(image, fs::perms::owner_write, fs::perm_options::add);
 }
 
+// After a good compile, Compile without a Board fails before the program's
+// own pass: at tsw.cfg, at the kernel's error, at a library directory file
+// that is gone. The compile says it failed, and none of the outputs of the
+// compile before stays beside the program to pass for this one's.
+TEST_F(IdeSettings, ACompileStoppedBeforeTheProgramLeavesNoOutputOfTheOneBefore) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char *name;
+    std::function<void(const std::string &library)> make;
+  };
+  const std::string config = home.CompilerConfigFile();
+  const Case cases[] = {
+      {"a tsw.cfg line refused", [&](const std::string &) { std::ofstream(config) << "index = yes\n"; }},
+      {"an error in the kernel",
+       [](const std::string &library) { std::ofstream(library + "/MYBIOS.C", std::ios::app) << "this is no C;\n"; }},
+      {"the library directory file removed", [](const std::string &library) { fs::remove(library + "/LIB.DIR"); }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(sources / "lib");
+    std::ofstream(config, std::ios::trunc);
+    const std::string library = UseCopiedLibrary();
+    fs::copy_file(std::string(TSW_SOURCE_DIR) + "/target/SIMBIOS.C", library + "/MYBIOS.C");
+    std::ofstream(home.Base() + "/7.06P.ini", std::ios::app)
+        << "[Tessel C]\nUserBIOSEnabled=1\n[Corvid Specific File Locations]\nDefaultUSERBIOS=" << library
+        << "/MYBIOS.C\n";
+    const std::string program = sources.Write("print.c", kPrintingProgram);
+    bool compiled = false;
+    std::string report;
+    Run({program}, [&](tswApp &app) {
+      CompileWithoutABoard(app);
+      compiled = fs::exists(sources / "print.bin");
+      c.make(library);
+      CompileWithoutABoard(app);
+      report = CompileReport();
+    });
+    ASSERT_TRUE(compiled);
+    EXPECT_TRUE(report.starts_with("The compile failed")) << report;
+    for (const char *output : {"print.bin", "print.hex", "print.map", "print.brk"})
+      EXPECT_FALSE(fs::exists(sources / output)) << output;
+  }
+}
+
 // ---- tsw.cfg ------------------------------------------------------------------
 
 // A program whose map shows the checks it was compiled with: the index
