@@ -461,6 +461,7 @@ void SetCompileChanged(bool changed) { SetCompileOptionFlag(changed ? 1 : 0); }
 void ResetTargetCompileFlags() { tsw::ResetTargetCompileFlags(); }
 void Prepare() { PrepareCompilerAtStart(); }
 void ReinitTables() { ReinitCompilerTables(); }
+void TakeConfigForOptions() { TakeCompilerConfigForOptions(); }
 void StoreConfigOptions(const std::function<void()> &store) {
   const CompilerSettings before = CompilerConfig();
   store();

@@ -695,11 +695,12 @@ TEST_F(IdeCompilerConfig, AReadOnlyFileStaysReadOnlyAndTheChangeHoldsForTheSessi
 }
 
 // A tsw.cfg the IDE cannot take (one past its size, a pipe, a value out of
-// range) is named at the start, and each compile fails saying why where it
-// lists its errors. A file that cannot be read back is never written over,
-// not by an options dialog (a box says the change is not saved) nor at the
-// end; in a file that can, the dialog's change is written beside the
-// user's lines. Once the user mends it, the compile goes on.
+// range) is named at the start and when an options dialog opens, and each
+// compile fails saying why where it lists its errors. A file that cannot be
+// read back is never written over, not by an options dialog (a box says the
+// change is not saved) nor at the end; in a file that can, the dialog's
+// change is written beside the user's lines. Once the user mends it, the
+// compile goes on.
 TEST_F(IdeCompilerConfig, AFileTheIdeCannotTakeIsNamedAndFailsEachCompile) {
   namespace fs = std::filesystem;
   const std::string config = home.CompilerConfigFile();
@@ -753,7 +754,9 @@ TEST_F(IdeCompilerConfig, AFileTheIdeCannotTakeIsNamedAndFailsEachCompile) {
       ASSERT_NE(app.MainClient()->OpenFile(program), nullptr);
       mended = CompiledMap(app);
     });
-    EXPECT_EQ(BoxesWith(c.atStart, ""), c.readable ? 1u : 2u) << ::testing::PrintToString(BoxTexts());
+    // At the start, when the dialog opens, and for a file that cannot be
+    // read back, at the dialog's OK.
+    EXPECT_EQ(BoxesWith(c.atStart, ""), c.readable ? 2u : 3u) << ::testing::PrintToString(BoxTexts());
     EXPECT_EQ(BoxesWith(c.atStart, "not saved"), c.readable ? 0u : 1u) << ::testing::PrintToString(BoxTexts());
     if (made == fs::file_type::regular) {
       EXPECT_EQ(afterOk, c.readable ? text + "index = 0\n" : text);
@@ -765,6 +768,95 @@ TEST_F(IdeCompilerConfig, AFileTheIdeCannotTakeIsNamedAndFailsEachCompile) {
     EXPECT_EQ(mended.find(kIndexCheck) != std::string::npos, c.readable);
     EXPECT_EQ(ConfigText(), "stack = 1\n") << "written at the end";
   }
+}
+
+// A line of tsw.cfg the compile cannot take (a decimal key's value written
+// as C's hexadecimal) is named at the start, said again when an options
+// dialog opens, and fails each compile at its line, with a line that names
+// no key listed as a warning. The Compiler Options' OK writes the refused
+// line anew, with the comment after its value, and the compile goes on.
+TEST_F(IdeCompilerConfig, ARefusedLineFailsEachCompileUntilTheOptionsWriteItAnew) {
+  const std::string program = sources.Write("checked.c", kCheckedProgram);
+  WriteConfig("# the board on my desk\nindex = 0x0 # no checks here\nindx = 0\n");
+  constexpr const char *kRefused = "the value of 'index' in tsw.cfg is no decimal whole number";
+  constexpr const char *kNoKey = "this line of tsw.cfg names no setting, and sets nothing";
+  std::vector<std::string> failedRows, compiledRows;
+  std::string failedMap, compiledMap, afterOk;
+  size_t boxesAtStart = 0, boxesAtOpen = 0;
+  bool shownChecked = false;
+  Run({program}, [&](tswApp &app) {
+    boxesAtStart = BoxesWith("line 2: " + std::string(kRefused), home.CompilerConfigFile());
+    failedMap = CompiledMap(app);
+    failedRows = MessageRows(app);
+    ConfirmNextDialog([&](QDialog &d) {
+      auto *index = dynamic_cast<QCheckBox *>(FindControl(d, 104));
+      shownChecked = index->isChecked();
+      index->setChecked(false);
+    });
+    ASSERT_TRUE(app.MainFrame()->Router().Dispatch(cmd::kCompilerOptions));
+    boxesAtOpen = BoxesWith("line 2: " + std::string(kRefused), "") - boxesAtStart;
+    afterOk = ConfigText();
+    ASSERT_NE(app.MainClient()->OpenFile(program), nullptr);
+    compiledMap = CompiledMap(app);
+    compiledRows = MessageRows(app);
+  });
+  EXPECT_EQ(boxesAtStart, 1u) << ::testing::PrintToString(BoxTexts());
+  EXPECT_EQ(boxesAtOpen, 1u) << ::testing::PrintToString(BoxTexts());
+  EXPECT_TRUE(failedMap.empty());
+  EXPECT_EQ(RowsWith(failedRows, "2: tsw.cfg: ERROR: ", kRefused), 1u) << ::testing::PrintToString(failedRows);
+  EXPECT_EQ(RowsWith(failedRows, "3: tsw.cfg: WARNING: ", kNoKey), 1u) << ::testing::PrintToString(failedRows);
+  EXPECT_TRUE(shownChecked) << "the session's option, the default";
+  EXPECT_EQ(afterOk, "# the board on my desk\nindex = 0 # no checks here\nindx = 0\n");
+  EXPECT_EQ(ConfigText(), afterOk);
+  ASSERT_FALSE(compiledMap.empty()) << ::testing::PrintToString(compiledRows);
+  EXPECT_EQ(compiledMap.find(kIndexCheck), std::string::npos);
+  EXPECT_EQ(RowsWith(compiledRows, "3: tsw.cfg: WARNING: ", kNoKey), 1u) << ::testing::PrintToString(compiledRows);
+}
+
+// The Compiler Options show what the next compile will use: tsw.cfg as it
+// is when the dialog opens, an edit made while the IDE runs included; a
+// file that cannot be read is said in a box, and the dialog shows the
+// options the session holds.
+TEST_F(IdeCompilerConfig, TheCompilerOptionsShowWhatTheNextCompileUses) {
+  namespace fs = std::filesystem;
+  const std::string program = sources.Write("checked.c", kCheckedProgram);
+  const std::string config = home.CompilerConfigFile();
+  WriteConfig("size = 0\n");
+  struct Shown {
+    bool size, warnSerious, index;
+  };
+  std::vector<Shown> shown;
+  auto look = [&](tswApp &app) {
+    ConfirmNextDialog([&](QDialog &d) {
+      shown.push_back({dynamic_cast<QRadioButton *>(FindControl(d, 107))->isChecked(),
+                       dynamic_cast<QRadioButton *>(FindControl(d, 103))->isChecked(),
+                       dynamic_cast<QCheckBox *>(FindControl(d, 104))->isChecked()});
+    });
+    ASSERT_TRUE(app.MainFrame()->Router().Dispatch(cmd::kCompilerOptions));
+  };
+  size_t boxesBefore = 0;
+  Run({program}, [&](tswApp &app) {
+    look(app);
+    WriteConfig("size = 1\nwarn = 1\nindex = 0\n");
+    look(app);
+    fs::remove(config);
+    ASSERT_EQ(::mkfifo(config.c_str(), 0644), 0);
+    boxesBefore = notifier.boxes.size();
+    look(app);
+  });
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_FALSE(shown[0].size);
+  EXPECT_FALSE(shown[0].warnSerious);
+  EXPECT_TRUE(shown[0].index);
+  for (size_t i : {1, 2}) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(shown[i].size) << "Optimise for size";
+    EXPECT_TRUE(shown[i].warnSerious);
+    EXPECT_FALSE(shown[i].index);
+  }
+  EXPECT_EQ(notifier.boxes.size(), boxesBefore + 1) << ::testing::PrintToString(BoxTexts());
+  EXPECT_EQ(BoxesWith("Cannot read '" + config + "': it is not a regular file.", ""), 1u)
+      << ::testing::PrintToString(BoxTexts());
 }
 } // namespace
 } // namespace tsw
