@@ -581,6 +581,12 @@ inline constexpr unsigned kMsgConfigLinePassedOver = 3041;  // "this line of tsw
 inline constexpr unsigned kMsgConfigLinesRefused = 5360;    // "The compiler configuration file %s cannot be taken..."
 inline constexpr unsigned kMsgConfigLineListed = 5361;      // "\nline %d: %s"
 inline constexpr unsigned kMsgConfigNotTextFile = 5362;     // "Cannot read '%s' as the compiler configuration..."
+// A file written where a symbolic link stands goes where the link leads;
+// a link that leads to nothing or round in a loop is refused, and the
+// settings of the session are then lost.
+inline constexpr unsigned kMsgLinkToNothing = 5363;       // "Cannot write '%s': it is a symbolic link that leads..."
+inline constexpr unsigned kMsgLinkLoop = 5364;            // "Cannot write '%s': it is a symbolic link whose..."
+inline constexpr unsigned kMsgSettingsLinkRefused = 5365; // "%s The settings of this session are lost."
 inline constexpr unsigned kMsgConfigNotSaved = 5300;     // "%s The changed compiler options hold ... not saved."
 // A declaration where the dialect takes only statements.
 inline constexpr unsigned kMsgDeclarationAmongStatements = 2181; // "declarations stand only at the start of..."

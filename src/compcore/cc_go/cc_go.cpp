@@ -263,8 +263,9 @@ bool SaveCompilerConfig(const CompilerSettings &before) {
     written.*entry->variable = now.*entry->variable;
   if (!plat::WriteFileAtomically(path, WithConfigValues(file.text, written, changed))) {
     const std::string folder = plat::SplitPath(path).dir;
-    SayConfigNotSaved(plat::CanWrite(folder) ? FormatMessage<kMsgBrkFileNotWritten>(path)
-                                             : FormatMessage<kMsgBrkFileNotCreated>(folder));
+    SayConfigNotSaved(UnwritableLinkText(path).value_or(plat::CanWrite(folder)
+                                                            ? FormatMessage<kMsgBrkFileNotWritten>(path)
+                                                            : FormatMessage<kMsgBrkFileNotCreated>(folder)));
     return false;
   }
   // Only what was written is known to be on disk: the file's other changes

@@ -770,6 +770,64 @@ TEST_F(IdeCompilerConfig, AFileTheIdeCannotTakeIsNamedAndFailsEachCompile) {
   }
 }
 
+// The settings file and tsw.cfg kept as symbolic links to the user's own
+// files elsewhere: Compiler Options' OK writes both where the links lead,
+// and the links stay links, so that the user's later edits of those files
+// still reach the IDE. A link that leads to nothing is named in a box, for
+// each file, and nothing is made in its place.
+TEST_F(IdeCompilerConfig, TheSettingsAndTswCfgKeptAsLinksAreWrittenWhereTheyLead) {
+  namespace fs = std::filesystem;
+  const std::string program = sources.Write("checked.c", kCheckedProgram);
+  const std::string settings = home.Base() + "/7.06P.ini";
+  const std::string config = home.CompilerConfigFile();
+  fs::create_directories(home.Base());
+  fs::remove(config);
+  for (bool dangling : {false, true}) {
+    SCOPED_TRACE(dangling ? "links to nothing" : "links to the user's files");
+    notifier.boxes.clear();
+    fs::remove(settings);
+    fs::remove(config);
+    fs::remove(sources / "my.ini");
+    fs::remove(sources / "board.cfg");
+    if (!dangling) {
+      sources.Write("my.ini", "; mine\n[Tessel C Compiler]\nMax Errors=10\n");
+      sources.Write("board.cfg", "# mine\nindex = 1\n");
+    }
+    fs::create_symlink(sources / "my.ini", settings);
+    fs::create_symlink(sources / "board.cfg", config);
+    std::string map;
+    Run({program}, [&](tswApp &app) {
+      ConfirmNextDialog([](QDialog &d) {
+        dynamic_cast<QCheckBox *>(FindControl(d, 104))->setChecked(false);
+        dynamic_cast<QLineEdit *>(FindControl(d, 116))->setText("42");
+      });
+      ASSERT_TRUE(app.MainFrame()->Router().Dispatch(cmd::kCompilerOptions));
+      map = CompiledMap(app);
+    });
+    EXPECT_TRUE(fs::is_symlink(settings));
+    EXPECT_TRUE(fs::is_symlink(config));
+    EXPECT_FALSE(map.empty());
+    EXPECT_EQ(map.find(kIndexCheck), std::string::npos) << "the session's option";
+    if (dangling) {
+      EXPECT_FALSE(fs::exists(sources / "my.ini"));
+      EXPECT_FALSE(fs::exists(sources / "board.cfg"));
+      EXPECT_EQ(BoxesWith("Cannot write '" + settings + "': it is a symbolic link that leads to nothing.",
+                          "settings of this session are lost"),
+                1u)
+          << ::testing::PrintToString(BoxTexts());
+      EXPECT_EQ(BoxesWith("Cannot write '" + config + "': it is a symbolic link that leads to nothing.", "not saved"),
+                1u)
+          << ::testing::PrintToString(BoxTexts());
+    } else {
+      EXPECT_EQ(sources.Read("board.cfg"), "# mine\nindex = 0\n");
+      const std::string ini = sources.Read("my.ini");
+      EXPECT_TRUE(ini.starts_with("; mine\n[Tessel C Compiler]\n")) << ini;
+      EXPECT_NE(ini.find("Max Errors=42"), std::string::npos) << ini;
+      EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
+    }
+  }
+}
+
 // A line of tsw.cfg the compile cannot take (a decimal key's value written
 // as C's hexadecimal) is named at the start, said again when an options
 // dialog opens, and fails each compile at its line, with a line that names
