@@ -650,13 +650,14 @@ TEST_F(IdeCompilerConfig, AnEditWhileTheIdeRunsReachesTheNextCompileAndOutlivesT
 
 // An options dialog's OK writes at once, and only what it changed, over
 // the file as it is then: the user's comments and lines, an edit made since
-// the start among them, stay; the IDE's end writes nothing more.
+// the start among them, stay, the comment after a changed value too; the
+// IDE's end writes nothing more.
 TEST_F(IdeCompilerConfig, AnOptionsDialogsOkWritesWhatItChangedAtOnceOverTheFileAsItIsNow) {
   const std::string program = sources.Write("checked.c", kCheckedProgram);
   WriteConfig("# mine\nsym   = 500\n");
   std::string afterCompilerOptions, afterMemoryMap, map;
   Run({program}, [&](tswApp &app) {
-    WriteConfig("# mine\nsym   = 500\nlit=2000\n");
+    WriteConfig("# mine\nsym   = 500\nindex=1 # on for the bench\nlit=2000\n");
     ChooseIndexChecking(app, false);
     afterCompilerOptions = ConfigText();
     ConfirmNextDialog([](QDialog &d) { dynamic_cast<QCheckBox *>(FindControl(d, 117))->setChecked(false); });
@@ -664,7 +665,7 @@ TEST_F(IdeCompilerConfig, AnOptionsDialogsOkWritesWhatItChangedAtOnceOverTheFile
     afterMemoryMap = ConfigText();
     map = CompiledMap(app);
   });
-  EXPECT_EQ(afterCompilerOptions, "# mine\nsym   = 500\nlit=2000\nindex = 0\n");
+  EXPECT_EQ(afterCompilerOptions, "# mine\nsym   = 500\nindex = 0 # on for the bench\nlit=2000\n");
   EXPECT_EQ(afterMemoryMap, afterCompilerOptions + "ramcfg= 0\n");
   EXPECT_EQ(ConfigText(), afterMemoryMap) << "the end wrote the file";
   EXPECT_FALSE(map.empty());
