@@ -317,6 +317,7 @@ void DriverBuildTarget::ResetTargetCompileFlags() { tsw::ResetTargetCompileFlags
 bool DriverBuildTarget::BiosWanted() const { return BiosFirstFlag(); }
 void DriverBuildTarget::SetBiosWanted(bool wanted) { BiosFirstFlag() = wanted; }
 void DriverBuildTarget::SetBiosCompile(bool on) { BiosCompileFlag() = on; }
+void DriverBuildTarget::RemoveEarlierOutputs(const std::string &programPath) { tsw::RemoveEarlierOutputs(programPath); }
 void DriverBuildTarget::ResetLoadBounds(bool biosCompile) {
   MemoryMapOverrides &bounds = CommandMemoryMapOverrides();
   const MemoryMapOverrides reset;

@@ -96,6 +96,7 @@ public:
   bool BiosWanted() const override;
   void SetBiosWanted(bool wanted) override;
   void SetBiosCompile(bool on) override;
+  void RemoveEarlierOutputs(const std::string &programPath) override;
   void ResetLoadBounds(bool biosCompile) override;
   void SetOptionBFlag(bool on) override;
   void ClearCompileProducts() override;
