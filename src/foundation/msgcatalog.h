@@ -644,6 +644,7 @@ inline constexpr MessageSignature kMessageSignatures[] = {
     {5363, U::kMessageBox, {A::kText}},
     {5364, U::kMessageBox, {A::kText}},
     {5365, U::kMessageBox, {A::kText}},
+    {5370, U::kUiText, {A::kUnsigned}},
     {11040, U::kExceptionText, {}},
     {11041, U::kExceptionText, {}},
     {11042, U::kExceptionText, {}},
