@@ -180,6 +180,7 @@ bool BuildCommands::FinishCompile(CompileMode mode, uint16_t status, bool quietF
   windows_.ClosePleaseWait();
   const bool toBoard = mode == CompileMode::Load && !bios && !state_.offlineCompile;
 
+  biosCompileFailed_ = bios && (status & kCompileFailedStatus);
   if (status & kCompileFailedStatus) {
     if (bios)
       target_.SetCompileChanged(true);
@@ -269,12 +270,17 @@ void BuildCommands::CompileProgramCommand() {
     });
     return;
   }
+  biosCompileFailed_ = false;
   core_.RunGuarded([this] { LoadBiosStep(); });
   windows_.RaiseRecentEditor();
   // A failed load leaves the compile state changed, and nothing to compile
-  // against.
+  // against. The program's image starts with the BIOS: one that did not
+  // compile leaves no image of an earlier compile beside the program to
+  // pass for this one's.
   if (!target_.CompileChanged())
     core_.RunGuarded([this] { Compile(CompileMode::Load); });
+  else if (std::optional<std::string> program = windows_.ProgramFile(); program && biosCompileFailed_)
+    target_.RemoveEarlierOutputs(*program);
 }
 
 void BuildCommands::LoadBiosStep() {

@@ -612,6 +612,39 @@ TEST_F(SimulatedBoardSession, TheKernelsUnsavedEditIsWhatItsCompileUses) {
   });
 }
 
+// After a program was compiled and loaded, an error put into the kernel
+// stops the next Compile at the kernel's compile: the program is not
+// compiled, and nothing of its earlier compile stays beside it to be taken
+// for this one's.
+TEST_F(SimulatedBoardSession, AKernelThatFailsLeavesNoOutputOfTheProgramsEarlierCompile) {
+  std::ifstream shipped(target + "SIMBIOS.C", std::ios::binary);
+  const std::string kernelText{std::istreambuf_iterator<char>(shipped), {}};
+  const std::string bios = sources.Write("SIMBIOS.C", kernelText);
+  StartBoard({}, bios);
+  const std::string program = sources.Write("code.c", "main()\n{\n  printf(\"%d\\n\", 42);\n}\n");
+  constexpr const char *kOutputs[] = {"code.bin", "code.hex", "code.map", "code.brk"};
+  std::vector<std::string> written;
+  bool debugging = true;
+  Run([&](tswApp &app) {
+    ASSERT_NE(app.MainClient()->OpenFile(program), nullptr);
+    MainWindowCore &core = app.MainClient()->Core();
+    Command(app, cmd::kCompile);
+    ASSERT_TRUE(core.Debugging()) << ::testing::PrintToString(BoxTexts());
+    for (const char *output : kOutputs)
+      if (std::filesystem::exists(sources / output))
+        written.push_back(output);
+    Command(app, cmd::kLeaveDebugging);
+    std::ofstream(bios, std::ios::app) << "this is no C;\n";
+    ASSERT_NE(app.MainClient()->OpenFile(program), nullptr);
+    Command(app, cmd::kCompile);
+    debugging = core.Debugging();
+  });
+  EXPECT_FALSE(written.empty());
+  EXPECT_FALSE(debugging);
+  for (const char *output : kOutputs)
+    EXPECT_FALSE(std::filesystem::exists(sources / output)) << output;
+}
+
 // Each fault ends in its numbered message and leaves the IDE usable: the
 // board breaks off the first download half-way, is killed while the program
 // runs (a new board on its port is loaded at the next compile), refuses a
