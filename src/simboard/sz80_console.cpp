@@ -227,15 +227,15 @@ std::vector<uint8_t> Sz80Console::ParseDump(const std::string &answer, uint16_t 
     if (!(fields >> at) || !at.starts_with("0x") ||
         Number(std::string_view(at).substr(2), 16) != address + bytes.size())
       continue;
-    for (std::string byte; bytes.size() < end - address && fields >> byte;) {
-      // Two hex digits, or the character column begins ("c, total").
+    // A line holds its 16 bytes, the last one what is left; the character
+    // column after them is the bytes' own text, which may read as more
+    // bytes ("12 is more than").
+    const size_t lineEnd = bytes.size() + std::min<size_t>(kBytesPerDumpLine, end - address - bytes.size());
+    for (std::string byte; bytes.size() < lineEnd && fields >> byte;) {
       if (byte.size() != 2 || !std::isxdigit(static_cast<unsigned char>(byte[0])) ||
           !std::isxdigit(static_cast<unsigned char>(byte[1])))
         break;
-      auto value = Number(byte, 16);
-      if (!value)
-        break;
-      bytes.push_back(uint8_t(*value));
+      bytes.push_back(uint8_t(*Number(byte, 16)));
     }
   }
   if (bytes.size() != end - address)

@@ -471,6 +471,61 @@ TEST_F(SimulatedBoardSession, MemoryDumpTakesTheAddressTypedAndSaysHowToTypeOne)
   });
 }
 
+// The board reads its memory as the simulator shows it, sixteen bytes to a
+// row beside their text: text of the program that reads as more bytes
+// ("12 is ...") ends no read, whether output, a watch's text or Memory
+// Dump reads it, and the program runs on to its end.
+TEST_F(SimulatedBoardSession, TextThatReadsAsBytesIsShownAndTheBoardRunsOn) {
+  constexpr int32_t kStopLine = 6; // printf("%s\n", text);
+  constexpr char kText[] = "12 34 56 78 9a bc de f0 12 34 56 78 9a bc de f0";
+  StartBoard();
+  const std::string program = sources.Write("hexlike.c", fmt::format("char *text;\n"
+                                                                     "main()\n"
+                                                                     "{{\n"
+                                                                     "  text = \"{}\";\n"
+                                                                     "  printf(\"12 is more than sixteen chars\\n\");\n"
+                                                                     "  printf(\"A2 count=111 ticks=3\\n\");\n"
+                                                                     "  printf(\"%s\\n\", text);\n"
+                                                                     "}}\n",
+                                                                     kText));
+  Run([&](tswApp &app) {
+    cEditFrame *frame = app.MainClient()->OpenFile(program);
+    ASSERT_NE(frame, nullptr);
+    auto *editor = dynamic_cast<cTextEdit *>(frame->View());
+    Command(app, cmd::kCompile);
+    MainWindowCore &core = app.MainClient()->Core();
+    ASSERT_TRUE(core.Debugging()) << ::testing::PrintToString(BoxTexts());
+    ToggleBreakpoint(*editor, kStopLine);
+    Command(app, cmd::kRun);
+    ASSERT_TRUE(PollUntil(app, [&] { return core.State() == RunState::Stopped; }));
+    ASSERT_EQ(MarkedLine(), kStopLine);
+    EXPECT_NE(StdioText(app).find("12 is more than sixteen chars"), std::string::npos) << StdioText(app);
+    EXPECT_NE(StdioText(app).find("A2 count=111 ticks=3"), std::string::npos) << StdioText(app);
+
+    dialogText = "text";
+    Command(app, cmd::kAddWatch);
+    const std::string watches = PaneText(app, DebugPane::Watch);
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(watches, found, std::regex(R"(\(0x([0-9A-F]{4})\) "12 34 56 78 9a b)"))) << watches;
+    const uint16_t address = uint16_t(std::stoul(found[1], nullptr, 16));
+    dialogText = fmt::format("{:04x}", address);
+    Command(app, cmd::kDumpDialog);
+    dialogText.clear();
+    const std::string dump = PaneText(app, DebugPane::Dump);
+    for (size_t i = 0; i + 1 < sizeof kText; i += 2)
+      EXPECT_EQ(DumpWord(dump, uint16_t(address + i)), uint16_t(uint8_t(kText[i]) | uint8_t(kText[i + 1]) << 8))
+          << i << "\n" << dump;
+
+    app.MainClient()->setActiveSubWindow(frame);
+    ToggleBreakpoint(*editor, kStopLine);
+    const size_t before = notifier.boxes.size();
+    Command(app, cmd::kRun);
+    ASSERT_TRUE(PollUntil(app, [&] { return notifier.boxes.size() > before; }));
+    EXPECT_EQ(notifier.boxes.back().text, plat::FormatText(Text(kMsgRunTimeErrorCode), 0));
+    EXPECT_NE(StdioText(app).find(kText), std::string::npos) << StdioText(app);
+  });
+}
+
 // F5 on a long program: the editor shows the stop at main's first statement
 // while its caret stays where the user left it, and Leave Debugging takes
 // the stop's mark away.
