@@ -526,6 +526,48 @@ TEST_F(SimulatedBoardSession, TextThatReadsAsBytesIsShownAndTheBoardRunsOn) {
   });
 }
 
+// Over TCP/IP a watch on a string brings sixteen of its bytes: a longer
+// string shows them and says that it goes on, a shorter one shows whole.
+TEST_F(SimulatedBoardSession, AStringWatchShowsWhereItsTextIsCut) {
+  constexpr int32_t kStopLine = 10; // i = 0;
+  StartBoard();
+  const std::string program = sources.Write("strings.c", "char s[40];\n"
+                                                         "char t[4];\n"
+                                                         "main()\n"
+                                                         "{\n"
+                                                         "  int i;\n"
+                                                         "  for (i = 0; i < 39; i++)\n"
+                                                         "    s[i] = 'x';\n"
+                                                         "  s[39] = 0;\n"
+                                                         "  t[0] = 'h';\n"
+                                                         "  t[1] = 'i', t[2] = 0;\n"
+                                                         "  i = 0;\n"
+                                                         "}\n");
+  Run([&](tswApp &app) {
+    cEditFrame *frame = app.MainClient()->OpenFile(program);
+    ASSERT_NE(frame, nullptr);
+    auto *editor = dynamic_cast<cTextEdit *>(frame->View());
+    Command(app, cmd::kCompile);
+    MainWindowCore &core = app.MainClient()->Core();
+    ASSERT_TRUE(core.Debugging()) << ::testing::PrintToString(BoxTexts());
+    ToggleBreakpoint(*editor, kStopLine);
+    Command(app, cmd::kRun);
+    ASSERT_TRUE(PollUntil(app, [&] { return core.State() == RunState::Stopped; }));
+    ASSERT_EQ(MarkedLine(), kStopLine);
+    for (const char *watch : {"s", "t"}) {
+      dialogText = watch;
+      Command(app, cmd::kAddWatch);
+    }
+    dialogText.clear();
+    const std::string watches = PaneText(app, DebugPane::Watch);
+    const std::string stop = watches.substr(watches.rfind("----------"));
+    EXPECT_TRUE(std::regex_search(stop, std::regex(R"(\ns +char \* +\(0x[0-9A-F]{4}\) "x{16}\.\.\. *\n)")))
+        << watches;
+    EXPECT_TRUE(std::regex_search(stop, std::regex(R"(\nt +char \* +\(0x[0-9A-F]{4}\) "hi" *\n)"))) << watches;
+  });
+  EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
+}
+
 // F5 on a long program: the editor shows the stop at main's first statement
 // while its caret stays where the user left it, and Leave Debugging takes
 // the stop's mark away.
