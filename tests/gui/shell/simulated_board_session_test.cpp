@@ -568,6 +568,67 @@ TEST_F(SimulatedBoardSession, AStringWatchShowsWhereItsTextIsCut) {
   EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
 }
 
+// A function in extended memory runs where the compile put it: the board's
+// window shows its page when the program calls it, a breakpoint in it
+// stops on its line with its parameter in view, a step goes on in it and
+// into the root function it calls, and the program gets what it returns.
+TEST_F(SimulatedBoardSession, AnXmemFunctionRunsAndStopsOnItsLines) {
+  constexpr int32_t kRootLine = 3; // return n * n;
+  constexpr int32_t kXmemLine = 8; // r = n * 2;
+  StartBoard();
+  const std::string program = sources.Write("xmem.c", "int xv;\n"
+                                                      "int square(int n)\n"
+                                                      "{\n"
+                                                      "  return n * n;\n"
+                                                      "}\n"
+                                                      "xmem int twice(int n)\n"
+                                                      "{\n"
+                                                      "  int r;\n"
+                                                      "  r = n * 2;\n"
+                                                      "  r = r + square(n) - square(n);\n"
+                                                      "  return r;\n"
+                                                      "}\n"
+                                                      "main()\n"
+                                                      "{\n"
+                                                      "  xv = twice(21);\n"
+                                                      "  printf(\"xv=%d\\n\", xv);\n"
+                                                      "}\n");
+  Run([&](tswApp &app) {
+    cEditFrame *frame = app.MainClient()->OpenFile(program);
+    ASSERT_NE(frame, nullptr);
+    auto *editor = dynamic_cast<cTextEdit *>(frame->View());
+    Command(app, cmd::kCompile);
+    MainWindowCore &core = app.MainClient()->Core();
+    ASSERT_TRUE(core.Debugging()) << ::testing::PrintToString(BoxTexts());
+    auto stepped = [&](uint16_t command) {
+      Command(app, command);
+      return PollUntil(app, [&] { return core.State() == RunState::Stopped; });
+    };
+    ToggleBreakpoint(*editor, kXmemLine);
+    ASSERT_TRUE(stepped(cmd::kRun));
+    ASSERT_EQ(MarkedLine(), kXmemLine) << ::testing::PrintToString(BoxTexts());
+    dialogText = "n";
+    Command(app, cmd::kAddWatch);
+    dialogText.clear();
+    EXPECT_NE(PaneText(app, DebugPane::Watch).find(gui::FormatWatchLine("n", "int", "21 (0x0015)")), std::string::npos)
+        << PaneText(app, DebugPane::Watch);
+    ASSERT_TRUE(stepped(cmd::kStepOver));
+    EXPECT_EQ(MarkedLine(), kXmemLine + 1);
+    // The call is a stop of its own on the statement's line.
+    for (int step = 0; step < 2; ++step)
+      ASSERT_TRUE(stepped(cmd::kStepInto));
+    EXPECT_EQ(MarkedLine(), kRootLine) << "into the root function, the window still at the caller's page";
+
+    app.MainClient()->setActiveSubWindow(frame);
+    ToggleBreakpoint(*editor, kXmemLine);
+    const size_t before = notifier.boxes.size();
+    Command(app, cmd::kRun);
+    ASSERT_TRUE(PollUntil(app, [&] { return notifier.boxes.size() > before; }));
+    EXPECT_EQ(notifier.boxes.back().text, plat::FormatText(Text(kMsgRunTimeErrorCode), 0));
+    EXPECT_NE(StdioText(app).find("xv=42"), std::string::npos) << StdioText(app);
+  });
+}
+
 // F5 on a long program: the editor shows the stop at main's first statement
 // while its caret stays where the user left it, and Leave Debugging takes
 // the stop's mark away.
