@@ -629,6 +629,44 @@ TEST_F(SimulatedBoardSession, AnXmemFunctionRunsAndStopsOnItsLines) {
   });
 }
 
+// Extended-memory code longer than a page runs on into the next one
+// through the kernel's page switch, which moves the board's window: every
+// function of a program whose code spans three pages, some of them across
+// a page's end, gives what it computes.
+TEST_F(SimulatedBoardSession, ExtendedMemoryCodeOverSeveralPagesRunsWhereTheMapPutsIt) {
+  constexpr int kFunctions = 24, kSums = 12;
+  std::string text = "int total;\n";
+  int expected = 0;
+  for (int f = 0; f < kFunctions; ++f) {
+    text += fmt::format("xmem int f{}(int n)\n{{\n  int r;\n  r = 0;\n", f);
+    for (int term = 1; term <= kSums; ++term) {
+      text += fmt::format("  r = r + n * {} + {};\n", term, f);
+      expected += term + f;
+    }
+    text += "  return r;\n}\n";
+  }
+  text += "main()\n{\n  total = 0;\n";
+  for (int f = 0; f < kFunctions; ++f)
+    text += fmt::format("  total = total + f{}(1);\n", f);
+  text += "  printf(\"total=%d\\n\", total);\n}\n";
+  StartBoard();
+  const std::string program = sources.Write("pages.c", text);
+  Run([&](tswApp &app) {
+    ASSERT_NE(app.MainClient()->OpenFile(program), nullptr);
+    Command(app, cmd::kCompile);
+    ASSERT_TRUE(app.MainClient()->Core().Debugging()) << ::testing::PrintToString(BoxTexts());
+    Command(app, cmd::kRun);
+    ASSERT_TRUE(PollUntil(app, [&] { return !notifier.boxes.empty(); }));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{plat::FormatText(Text(kMsgRunTimeErrorCode), 0)});
+    EXPECT_NE(StdioText(app).find(fmt::format("total={}", expected)), std::string::npos) << StdioText(app);
+  });
+  // The code the map places in extended memory spans several pages.
+  std::smatch found;
+  const std::string map = sources.Read("pages.map");
+  ASSERT_TRUE(std::regex_search(map, found, std::regex(R"(Xmem Code +[0-9a-f]{2}:e000 +([0-9a-f]{6}))"))) << map;
+  EXPECT_GT(std::stoul(found[1], nullptr, 16), 2 * simboard::Sz80Console::kWindowPageBytes);
+}
+
 // F5 on a long program: the editor shows the stop at main's first statement
 // while its caret stays where the user left it, and Leave Debugging takes
 // the stop's mark away.
