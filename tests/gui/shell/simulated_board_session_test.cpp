@@ -568,6 +568,43 @@ TEST_F(SimulatedBoardSession, AStringWatchShowsWhereItsTextIsCut) {
   EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
 }
 
+// Stop in a printing loop, Reset and run again: each run's output starts on
+// an empty pane with its own first line, and the program starts again from
+// its start.
+TEST_F(SimulatedBoardSession, TheRunAfterAResetShowsItsFirstLine) {
+  StartBoard();
+  const std::string program = sources.Write("loop.c", "main()\n"
+                                                      "{\n"
+                                                      "  int i;\n"
+                                                      "  for (i = 0; ; i++)\n"
+                                                      "    printf(\"line %d\\n\", i);\n"
+                                                      "}\n");
+  // The pane's rows without their blanks.
+  auto shown = [&](tswApp &app) { return std::regex_replace(StdioText(app), std::regex(" +\n"), "\n"); };
+  Run([&](tswApp &app) {
+    ASSERT_NE(app.MainClient()->OpenFile(program), nullptr);
+    Command(app, cmd::kCompile);
+    MainWindowCore &core = app.MainClient()->Core();
+    ASSERT_TRUE(core.Debugging()) << ::testing::PrintToString(BoxTexts());
+    for (int run = 0; run < 6; ++run) {
+      SCOPED_TRACE(run);
+      // The last run's lines stay until this one prints.
+      const std::string before = shown(app);
+      Command(app, cmd::kRun);
+      ASSERT_TRUE(PollUntil(app, [&] {
+        const std::string now = shown(app);
+        return now != before && now.find("line 3\n") != std::string::npos;
+      })) << shown(app);
+      EXPECT_EQ(shown(app).substr(0, 14), "line 0\nline 1\n") << shown(app);
+      Command(app, cmd::kStop);
+      ASSERT_TRUE(PollUntil(app, [&] { return core.State() == RunState::Stopped; }));
+      Command(app, cmd::kReset);
+      EXPECT_EQ(MarkedLine(), 3) << "back on main's first statement";
+    }
+  });
+  EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
+}
+
 // A function in extended memory runs where the compile put it: the board's
 // window shows its page when the program calls it, a breakpoint in it
 // stops on its line with its parameter in view, a step goes on in it and
