@@ -134,6 +134,35 @@ protected:
       return std::nullopt;
     return uint16_t(bytes[address] | bytes[uint16_t(address + 1)] << 8);
   }
+  // F5 on `program`, then F4 to a breakpoint on `line`: the program's
+  // editor, the program stopped there; none when it did not get there.
+  cEditFrame *StopAtLine(tswApp &app, const std::string &program, int32_t line) {
+    cEditFrame *frame = app.MainClient()->OpenFile(program);
+    Command(app, cmd::kCompile);
+    MainWindowCore &core = app.MainClient()->Core();
+    if (!frame || !core.Debugging()) {
+      ADD_FAILURE() << "not debugging " << ::testing::PrintToString(BoxTexts());
+      return nullptr;
+    }
+    ToggleBreakpoint(Editor(*frame), line);
+    Command(app, cmd::kRun);
+    if (!PollUntil(app, [&] { return core.State() == RunState::Stopped; }) || MarkedLine() != line) {
+      ADD_FAILURE() << "stopped on " << MarkedLine() << ", not " << line;
+      return nullptr;
+    }
+    return frame;
+  }
+  // The breakpoint on `line` taken away, F4 until the program ends: true
+  // when it ended with exit code 0.
+  bool RunsToItsEnd(tswApp &app, cEditFrame &frame, int32_t line) {
+    app.MainClient()->setActiveSubWindow(&frame);
+    ToggleBreakpoint(Editor(frame), line);
+    const size_t before = notifier.boxes.size();
+    Command(app, cmd::kRun);
+    return PollUntil(app, [&] { return notifier.boxes.size() > before; }) &&
+           notifier.boxes.back().text == plat::FormatText(Text(kMsgRunTimeErrorCode), 0);
+  }
+  static cTextEdit &Editor(cEditFrame &frame) { return *dynamic_cast<cTextEdit *>(frame.View()); }
 };
 
 // On disk the program prints "sum="; the editor makes it "total=" and is
@@ -489,16 +518,8 @@ TEST_F(SimulatedBoardSession, TextThatReadsAsBytesIsShownAndTheBoardRunsOn) {
                                                                      "}}\n",
                                                                      kText));
   Run([&](tswApp &app) {
-    cEditFrame *frame = app.MainClient()->OpenFile(program);
+    cEditFrame *frame = StopAtLine(app, program, kStopLine);
     ASSERT_NE(frame, nullptr);
-    auto *editor = dynamic_cast<cTextEdit *>(frame->View());
-    Command(app, cmd::kCompile);
-    MainWindowCore &core = app.MainClient()->Core();
-    ASSERT_TRUE(core.Debugging()) << ::testing::PrintToString(BoxTexts());
-    ToggleBreakpoint(*editor, kStopLine);
-    Command(app, cmd::kRun);
-    ASSERT_TRUE(PollUntil(app, [&] { return core.State() == RunState::Stopped; }));
-    ASSERT_EQ(MarkedLine(), kStopLine);
     EXPECT_NE(StdioText(app).find("12 is more than sixteen chars"), std::string::npos) << StdioText(app);
     EXPECT_NE(StdioText(app).find("A2 count=111 ticks=3"), std::string::npos) << StdioText(app);
 
@@ -516,12 +537,7 @@ TEST_F(SimulatedBoardSession, TextThatReadsAsBytesIsShownAndTheBoardRunsOn) {
       EXPECT_EQ(DumpWord(dump, uint16_t(address + i)), uint16_t(uint8_t(kText[i]) | uint8_t(kText[i + 1]) << 8))
           << i << "\n" << dump;
 
-    app.MainClient()->setActiveSubWindow(frame);
-    ToggleBreakpoint(*editor, kStopLine);
-    const size_t before = notifier.boxes.size();
-    Command(app, cmd::kRun);
-    ASSERT_TRUE(PollUntil(app, [&] { return notifier.boxes.size() > before; }));
-    EXPECT_EQ(notifier.boxes.back().text, plat::FormatText(Text(kMsgRunTimeErrorCode), 0));
+    EXPECT_TRUE(RunsToItsEnd(app, *frame, kStopLine)) << ::testing::PrintToString(BoxTexts());
     EXPECT_NE(StdioText(app).find(kText), std::string::npos) << StdioText(app);
   });
 }
@@ -544,16 +560,7 @@ TEST_F(SimulatedBoardSession, AStringWatchShowsWhereItsTextIsCut) {
                                                          "  i = 0;\n"
                                                          "}\n");
   Run([&](tswApp &app) {
-    cEditFrame *frame = app.MainClient()->OpenFile(program);
-    ASSERT_NE(frame, nullptr);
-    auto *editor = dynamic_cast<cTextEdit *>(frame->View());
-    Command(app, cmd::kCompile);
-    MainWindowCore &core = app.MainClient()->Core();
-    ASSERT_TRUE(core.Debugging()) << ::testing::PrintToString(BoxTexts());
-    ToggleBreakpoint(*editor, kStopLine);
-    Command(app, cmd::kRun);
-    ASSERT_TRUE(PollUntil(app, [&] { return core.State() == RunState::Stopped; }));
-    ASSERT_EQ(MarkedLine(), kStopLine);
+    ASSERT_NE(StopAtLine(app, program, kStopLine), nullptr);
     for (const char *watch : {"s", "t"}) {
       dialogText = watch;
       Command(app, cmd::kAddWatch);
@@ -631,19 +638,12 @@ TEST_F(SimulatedBoardSession, AnXmemFunctionRunsAndStopsOnItsLines) {
                                                       "  printf(\"xv=%d\\n\", xv);\n"
                                                       "}\n");
   Run([&](tswApp &app) {
-    cEditFrame *frame = app.MainClient()->OpenFile(program);
+    cEditFrame *frame = StopAtLine(app, program, kXmemLine);
     ASSERT_NE(frame, nullptr);
-    auto *editor = dynamic_cast<cTextEdit *>(frame->View());
-    Command(app, cmd::kCompile);
-    MainWindowCore &core = app.MainClient()->Core();
-    ASSERT_TRUE(core.Debugging()) << ::testing::PrintToString(BoxTexts());
     auto stepped = [&](uint16_t command) {
       Command(app, command);
-      return PollUntil(app, [&] { return core.State() == RunState::Stopped; });
+      return PollUntil(app, [&] { return app.MainClient()->Core().State() == RunState::Stopped; });
     };
-    ToggleBreakpoint(*editor, kXmemLine);
-    ASSERT_TRUE(stepped(cmd::kRun));
-    ASSERT_EQ(MarkedLine(), kXmemLine) << ::testing::PrintToString(BoxTexts());
     dialogText = "n";
     Command(app, cmd::kAddWatch);
     dialogText.clear();
@@ -656,12 +656,7 @@ TEST_F(SimulatedBoardSession, AnXmemFunctionRunsAndStopsOnItsLines) {
       ASSERT_TRUE(stepped(cmd::kStepInto));
     EXPECT_EQ(MarkedLine(), kRootLine) << "into the root function, the window still at the caller's page";
 
-    app.MainClient()->setActiveSubWindow(frame);
-    ToggleBreakpoint(*editor, kXmemLine);
-    const size_t before = notifier.boxes.size();
-    Command(app, cmd::kRun);
-    ASSERT_TRUE(PollUntil(app, [&] { return notifier.boxes.size() > before; }));
-    EXPECT_EQ(notifier.boxes.back().text, plat::FormatText(Text(kMsgRunTimeErrorCode), 0));
+    EXPECT_TRUE(RunsToItsEnd(app, *frame, kXmemLine)) << ::testing::PrintToString(BoxTexts());
     EXPECT_NE(StdioText(app).find("xv=42"), std::string::npos) << StdioText(app);
   });
 }
