@@ -635,6 +635,7 @@ inline constexpr MessageSignature kMessageSignatures[] = {
     {5346, U::kUiText, {A::kUnsigned}},
     {5350, U::kMessageBox, {A::kText, A::kInt, A::kInt, A::kText}},
     {5351, U::kUiText, {A::kText, A::kInt, A::kText}},
+    {5370, U::kUiText, {A::kUnsigned}},
     {11040, U::kExceptionText, {}},
     {11041, U::kExceptionText, {}},
     {11042, U::kExceptionText, {}},

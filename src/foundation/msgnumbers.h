@@ -80,6 +80,8 @@ inline constexpr unsigned kMsgRunTimeErrorAddress = 1144; // "%s\nat address %02
 inline constexpr unsigned kMsgStoppedOutsideCode = 5343;   // "The program stopped at %02X:%04X, outside its code..."
 inline constexpr unsigned kMsgStoppedWithoutSource = 5344; // "Stopped at %02X:%04X, in code without a source line."
 inline constexpr unsigned kMsgStoppedInsideLine = 5345;    // "Stopped at %02X:%04X, inside line %u of %s."
+// F2 on a line where no breakpoint can go (the status bar).
+inline constexpr unsigned kMsgLineWithoutCode = 5370;    // "Line %u has no code to stop at: breakpoints go on..."
 inline constexpr unsigned kMsgBadKernelSignature = 5036; // "The board's debug kernel has a wrong signature."
 inline constexpr unsigned kMsgBiosSymbolsFailed = 5037; // "Cannot read the BIOS symbols."
 inline constexpr unsigned kMsgKernelNoReturn = 5076; // "The debug kernel did not come back."

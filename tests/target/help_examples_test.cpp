@@ -5,12 +5,11 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "help_pages.h"
 #include "runner/process.h"
 #include "runner/simulator.h"
 #include "runner/tswcc_build.h"
@@ -21,21 +20,13 @@ namespace tsw::target {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Unescaped;
 using tsw::testing::TempDir;
 
 struct Example {
   std::string page;
   std::string code;
 };
-
-std::string Unescaped(std::string text) {
-  text = std::regex_replace(text, std::regex("<[^>]*>"), "");
-  const std::pair<const char *, const char *> entities[] = {
-      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}};
-  for (const auto &[entity, character] : entities)
-    text = std::regex_replace(text, std::regex(entity), character);
-  return text;
-}
 
 // Every <pre> of the help's pages but those marked as text ("text" is not
 // a program: a description block's form, for one).
@@ -45,8 +36,7 @@ std::vector<Example> HelpExamples() {
   for (const fs::directory_entry &file : fs::directory_iterator(TSW_HELP_DIR)) {
     if (file.path().extension() != ".html")
       continue;
-    std::ifstream in(file.path());
-    const std::string page((std::istreambuf_iterator<char>(in)), {});
+    const std::string page = testing::HelpPageSource(file.path().filename());
     for (std::sregex_iterator at(page.begin(), page.end(), kPre), end; at != end; ++at)
       if ((*at)[1].str().find("class=\"text\"") == std::string::npos)
         examples.push_back({file.path().filename().string(), Unescaped((*at)[2].str()) + "\n"});

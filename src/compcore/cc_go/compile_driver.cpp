@@ -352,9 +352,18 @@ void ListMissingLibraries() {
   SetErrorFileName(listedUnder, CurrentSourceIsProgram() ? 1 : 0);
 }
 
+// Each compile tells once of each cache that no origin directive serves,
+// however many compiles of the session told it before.
+void ArmUnattachedCacheWarnings() {
+  const CachePointers &caches = Caches();
+  for (EmitCache *cache : {caches.rootCode, caches.xmemCode, caches.watchCode, caches.rootVariable, caches.watchVariable})
+    cache->ArmUnattachedWarning();
+}
+
 // The program text through the compile loop; false when it ended early (no
 // text to read, a fatal error, a full diagnostic list).
 bool CompileProgramText(const std::string &programPath, bool biosCompile, uint16_t compileOptions) {
+  ArmUnattachedCacheWarnings();
   // A compile an exception ended may have left its brackets open.
   RestoreOpenBrackets({});
   ClearBiosSymbolMarks();

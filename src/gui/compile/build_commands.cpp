@@ -201,7 +201,9 @@ bool BuildCommands::FinishCompile(CompileMode mode, uint16_t status, bool quietF
     if (mode == CompileMode::Load)
       windows_.ShowBox(Paths().biosFileType != 0 ? kMsgLoadedImageNoDebugger : kMsgLoadedNoDebugger);
     state_.downloadState = 2;
-  } else if ((mode == CompileMode::NoDebugger || state_.offlineCompile) && Paths().biosFileType != 0) {
+  } else if ((mode == CompileMode::NoDebugger || state_.offlineCompile) && Paths().biosFileType != 0 && !bios) {
+    // The kernel's compile is the first half of the program's: one box for
+    // both.
     windows_.ShowBox(kMsgCompiledNoBoard);
   }
   const bool debugNow = state_.downloadState == 0 && toBoard;

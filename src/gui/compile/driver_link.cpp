@@ -15,6 +15,7 @@
 #include "compcore/cc_reloc/fixups.h"
 #include "compcore/cc_rom/rom_listing.h"
 #include "compcore/cc_stab/cc_bios.h"
+#include "compcore/cc_stab/cc_stab.h"
 #include "compcore/common/cc_command_values.h"
 #include "compcore/link/linkhost.h"
 #include "compcore/link/linksettings.h"
@@ -253,7 +254,10 @@ public:
     return EvaluateWatchOnTarget(fragment, record);
   }
   std::string ReadText(uint16_t address) override { return ReadWatchText(address); }
-  std::string StructTag(uint8_t) override { return {}; }
+  std::string StructTag(uint8_t typeCode) override {
+    const TypeRecord *type = TypeRecordAt(TypeCode::FromRaw(typeCode));
+    return type ? std::string(type->tag) : std::string();
+  }
   void ShowMessage(unsigned message) override {
     plat::Notifier().MessageBox(GetResourceString(kMsgMessageTitle), GetResourceString(message), plat::Buttons::Ok,
                                 plat::Icon::Information);

@@ -445,7 +445,7 @@ void tswApp::StartupLoadStep() {
     builds->StartupLoadStep();
 }
 
-void tswApp::ShowMessageWindow() { client_->ShowMessageWindow(); }
+void tswApp::ShowMessageWindow() { client_->BringMessagesForward(); }
 
 std::optional<std::string> tswApp::AbsentSerialDevice() const {
   const CommunicationSettings &comm = settings_->comm;

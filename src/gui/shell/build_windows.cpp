@@ -87,24 +87,15 @@ void ShellBuildWindows::Reload() {
 bool ShellBuildWindows::MessageWindowOpen() { return window_.MessageFrame() != nullptr; }
 
 void ShellBuildWindows::ShowMessageWindow() {
-  QMdiSubWindow *frame = window_.ShowMessageWindow();
-  if (!frame)
-    return;
-  frame->showNormal();
-  window_.setActiveSubWindow(frame);
-  Reload();
+  if (window_.BringMessagesForward())
+    Reload();
 }
 
 void ShellBuildWindows::FocusMessageWindow() {
-  QMdiSubWindow *frame = window_.MessageFrame();
-  if (!frame)
+  if (!window_.MessageFrame())
     return;
-  frame->showNormal();
   Reload();
-  frame->raise();
-  window_.setActiveSubWindow(frame);
-  if (QWidget *pane = frame->widget())
-    pane->setFocus();
+  window_.BringMessagesForward();
 }
 
 // A compile without a message leaves nothing to show; the window goes, and
