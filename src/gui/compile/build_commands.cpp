@@ -88,6 +88,9 @@ bool BuildCommands::Compile(CompileMode mode) {
   // goes to the board.
   if (!bios && !state_.offlineCompile && target_.LinkIsTcp()) {
     if (const std::optional<std::string> mismatch = target_.ProcessorMismatch()) {
+      // The kernel this F5 compiled is for the refused processor: the next
+      // program must not start with it, and the board keeps its own.
+      target_.SetCompileChanged(true);
       target_.DisconnectTcp();
       windows_.ShowWarning(*mismatch);
       return false;
