@@ -391,7 +391,6 @@ inline constexpr unsigned kMsgObjectTooLarge = 2129;      // "object larger than
 inline constexpr unsigned kMsgUnclosedConditional = 2130; // "#if without #endif at the end of the file"
 inline constexpr unsigned kMsgImportSizeChanged = 2131;   // "#ximport: the file is not the size it had..."
 inline constexpr unsigned kMsgPragmaTokenIgnored = 2132;  // "unrecognized token '%s' ignored"
-inline constexpr unsigned kMsgConfigValueOutOfRange = 2133; // "tsw.cfg: the value of '%s' is out of range..."
 inline constexpr unsigned kMsgGotoCrossesSlice = 2134;      // "goto %s leaves or enters a slice body"
 inline constexpr unsigned kMsgExpressionTooDeep = 2140;     // "expression nested too deeply"
 inline constexpr unsigned kMsgSourceUnreadable = 2141;      // "cannot read the source file %s"
@@ -573,9 +572,23 @@ inline constexpr unsigned kMsgOutputNotRegular = 5274;  // "Cannot write '%s': i
 inline constexpr unsigned kMsgLibraryHoldsNoModule = 3036; // "library %s holds no module: nothing of it can be used"
 inline constexpr unsigned kMsgKernelDefinesNothing = 2154; // "the kernel %s defines none of the symbols..."
 inline constexpr unsigned kMsgKernelLacksStartupSymbol = 2155; // "the kernel %s does not define %s, which..."
-// tsw.cfg: a value its compile cannot take, and the options an options
-// dialog changed that could not be written there.
-inline constexpr unsigned kMsgConfigValueRefused = 2180; // "the value of '%s' in tsw.cfg is out of range"
+// tsw.cfg: a value its compile cannot take, a line that names no key, the
+// refused lines told in one box, and the options an options dialog changed
+// that could not be written there.
+inline constexpr unsigned kMsgConfigValueRefused = 2180;    // "the value of '%s' in tsw.cfg is out of range"
+inline constexpr unsigned kMsgConfigValueNotDecimal = 2190; // "the value of '%s' in tsw.cfg is no decimal whole..."
+inline constexpr unsigned kMsgConfigValueNotHex = 2191;     // "the value of '%s' in tsw.cfg is no hexadecimal..."
+inline constexpr unsigned kMsgConfigNoText = 2192;          // "tsw.cfg is no text: this line holds a control..."
+inline constexpr unsigned kMsgConfigLinePassedOver = 3041;  // "this line of tsw.cfg names no setting..."
+inline constexpr unsigned kMsgConfigLinesRefused = 5360;    // "The compiler configuration file %s cannot be taken..."
+inline constexpr unsigned kMsgConfigLineListed = 5361;      // "\nline %d: %s"
+inline constexpr unsigned kMsgConfigNotTextFile = 5362;     // "Cannot read '%s' as the compiler configuration..."
+// A file written where a symbolic link stands goes where the link leads;
+// a link that leads to nothing or round in a loop is refused, and the
+// settings of the session are then lost.
+inline constexpr unsigned kMsgLinkToNothing = 5363;       // "Cannot write '%s': it is a symbolic link that leads..."
+inline constexpr unsigned kMsgLinkLoop = 5364;            // "Cannot write '%s': it is a symbolic link whose..."
+inline constexpr unsigned kMsgSettingsLinkRefused = 5365; // "%s The settings of this session are lost."
 inline constexpr unsigned kMsgConfigNotSaved = 5300;     // "%s The changed compiler options hold ... not saved."
 // A declaration where the dialect takes only statements.
 inline constexpr unsigned kMsgDeclarationAmongStatements = 2181; // "declarations stand only at the start of..."

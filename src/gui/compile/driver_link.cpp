@@ -321,6 +321,7 @@ void DriverBuildTarget::ResetTargetCompileFlags() { tsw::ResetTargetCompileFlags
 bool DriverBuildTarget::BiosWanted() const { return BiosFirstFlag(); }
 void DriverBuildTarget::SetBiosWanted(bool wanted) { BiosFirstFlag() = wanted; }
 void DriverBuildTarget::SetBiosCompile(bool on) { BiosCompileFlag() = on; }
+void DriverBuildTarget::RemoveEarlierOutputs(const std::string &programPath) { tsw::RemoveEarlierOutputs(programPath); }
 void DriverBuildTarget::ResetLoadBounds(bool biosCompile) {
   MemoryMapOverrides &bounds = CommandMemoryMapOverrides();
   const MemoryMapOverrides reset;
@@ -465,6 +466,7 @@ void SetCompileChanged(bool changed) { SetCompileOptionFlag(changed ? 1 : 0); }
 void ResetTargetCompileFlags() { tsw::ResetTargetCompileFlags(); }
 void Prepare() { PrepareCompilerAtStart(); }
 void ReinitTables() { ReinitCompilerTables(); }
+void TakeConfigForOptions() { TakeCompilerConfigForOptions(); }
 void StoreConfigOptions(const std::function<void()> &store) {
   const CompilerSettings before = CompilerConfig();
   store();

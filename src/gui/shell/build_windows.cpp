@@ -29,6 +29,13 @@ void Activate(cMainWindow &window, cEditFrame &frame) {
 
 } // namespace
 
+std::optional<std::string> ShellBuildWindows::ProgramFile() {
+  const cEditFrame *frame = FrameOf(Shell().editorFrames.Head());
+  if (!frame || !frame->HasView())
+    return std::nullopt;
+  return frame->View()->FileName();
+}
+
 std::optional<std::string> ShellBuildWindows::TakeProgramFrame() {
   cEditFrame *frame = FrameOf(Shell().editorFrames.Head());
   if (!frame || !frame->HasView())

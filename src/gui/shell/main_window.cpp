@@ -305,7 +305,9 @@ void cMainWindow::RegisterCommands() {
     }
   });
   // What an options dialog's OK changes is written at once, so that the
-  // session's choices outlive an end that writes nothing.
+  // session's choices outlive an end that writes nothing. A dialog of the
+  // compiler's configuration shows what the next compile will use: tsw.cfg
+  // as it is when the dialog opens.
   add(cmd::kDisplayOptions, [this] {
     if (module_)
       RunDisplayOptionsDialog(*module_, this, settings_, SystemChoosers(settings_), [this] {
@@ -323,6 +325,7 @@ void cMainWindow::RegisterCommands() {
   add(cmd::kCompilerOptions, [this] {
     if (!module_)
       return;
+    driver::TakeConfigForOptions();
     CompilerOptionValues values = driver::CompilerOptions();
     if (RunCompilerOptionsDialog(*module_, this, settings_, values, compilerOptionServices)) {
       driver::StoreConfigOptions([&values] { driver::SetCompilerOptions(values); });
@@ -358,18 +361,25 @@ void cMainWindow::RegisterCommands() {
         return false;
       }
     };
+    driver::TakeConfigForOptions();
     MemoryMapOptionValues values = driver::MemoryMapOptions();
     if (RunMemoryMapDialog(*module_, this, values, services))
       driver::StoreConfigOptions([&values] { driver::SetMemoryMapOptions(values); });
   });
   add(cmd::kRootMap, [this] {
+    if (!module_)
+      return;
+    driver::TakeConfigForOptions();
     RootMapOptionValues values = driver::RootMapOptions();
-    if (module_ && RunRootMapDialog(*module_, this, values))
+    if (RunRootMapDialog(*module_, this, values))
       driver::StoreConfigOptions([&values] { driver::SetRootMapOptions(values); });
   });
   add(cmd::kReservedMemory, [this] {
+    if (!module_)
+      return;
+    driver::TakeConfigForOptions();
     ReservedMemoryOptionValues values = driver::ReservedMemoryOptions();
-    if (module_ && RunReservedMemoryDialog(*module_, this, values))
+    if (RunReservedMemoryDialog(*module_, this, values))
       driver::StoreConfigOptions([&values] { driver::SetReservedMemoryOptions(values); });
   });
   add(cmd::kTargetOptions, [this] {

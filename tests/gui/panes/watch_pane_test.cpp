@@ -84,7 +84,8 @@ public:
     record = records[fragments.at(fragment)];
     return 0;
   }
-  std::string ReadText(uint16_t address) override { return fmt::format("text at {:04X}", address); }
+  // A string in memory, its NUL among the bytes read.
+  std::string ReadText(uint16_t address) override { return fmt::format("text at {:04X}", address) + '\0'; }
   std::string StructTag(uint8_t) override { return "point"; }
   void ShowMessage(unsigned message) override { shown.push_back(message); }
   uint32_t CompileCount() override { return compiles; }
