@@ -31,6 +31,8 @@
 #include "debugger/debugengine.h"
 #include "gui/compile/driver_link.h"
 #include "gui/dialogs/discovery_dialog.h"
+#include "gui/dialogs/pass_phrase_dialog.h"
+#include "gui/dialogs/please_wait_dialog.h"
 #include "gui/document/watch_value.h"
 #include "gui/simulated_board_fixture.h"
 #include "gui/workspace_view.h"
@@ -431,6 +433,46 @@ TEST_F(SimulatedBoardSession, WatchesAddedBeforeARestartAreWatchedInTheNextSessi
     EXPECT_NE(stop.find(total, stop.find(twice)), std::string::npos) << watches;
   });
   EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
+}
+
+// F5's pass phrase is typed where the box puts the keyboard: in its field,
+// also when the window manager activates the please-wait window, which
+// opens just before the box, after the box came up.
+TEST_F(SimulatedBoardSession, ThePassPhraseIsTypedIntoTheBoxsField) {
+  StartBoard();
+  const std::string program = sources.Write("p.c", "main()\n{\n}\n");
+  bool pleaseWaitActivated = false, typed = false, intoTheField = false;
+  dialogUser = [&](QDialog &dialog) {
+    auto *field = dynamic_cast<QLineEdit *>(FindControl(dialog, kPassPhraseEditId));
+    if (!field)
+      return false;
+    if (QApplication::activeWindow() != &dialog)
+      return true; // not up yet, or not yet taken back
+    if (!pleaseWaitActivated) {
+      for (QWidget *window : QApplication::topLevelWidgets())
+        if (qobject_cast<cDlgMsg *>(window) && window->isVisible()) {
+          window->activateWindow();
+          pleaseWaitActivated = true;
+        }
+      return true;
+    }
+    QWidget *focus = QApplication::focusWidget();
+    typed = true;
+    intoTheField = focus == field;
+    QTest::keyClicks(focus, testing::kPassPhrase);
+    QTest::keyClick(focus, Qt::Key_Return);
+    if (dialog.isVisible())
+      dialog.reject(); // the keys went elsewhere
+    return true;
+  };
+  Run([&](tswApp &app) {
+    ASSERT_NE(app.MainClient()->OpenFile(program), nullptr);
+    Command(app, cmd::kCompile);
+    EXPECT_TRUE(app.MainClient()->Core().Debugging()) << ::testing::PrintToString(BoxTexts());
+  });
+  EXPECT_TRUE(pleaseWaitActivated) << "the please-wait window stood open behind the box";
+  EXPECT_TRUE(typed);
+  EXPECT_TRUE(intoTheField);
 }
 
 // Inspect > Memory Dump as a user meets it: what is typed as the dialog
