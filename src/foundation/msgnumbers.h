@@ -547,7 +547,14 @@ inline constexpr unsigned kMsgCannotStartViewer = 4004;  // "Cannot start the do
 inline constexpr unsigned kMsgHelpBack = 5260;     // "Back"
 inline constexpr unsigned kMsgHelpForward = 5261;  // "Forward"
 inline constexpr unsigned kMsgHelpContents = 5262; // "Contents"
-inline constexpr unsigned kMsgHelpShownAsText = 5346; // "This page is shown as its text: a word of it is longer..."
+// A help page shown as its text, and why.
+inline constexpr unsigned kMsgHelpShownAsText = 5346;   // "This page is shown as its text: a word of it is longer..."
+inline constexpr unsigned kMsgHelpPageTooLarge = 5360;  // "This page is shown as its text: it is larger than %u KB..."
+inline constexpr unsigned kMsgHelpNestedTooDeep = 5361; // "...: its elements nest more than %u deep..."
+inline constexpr unsigned kMsgHelpTablesTooDeep = 5362; // "...: its tables nest more than %u deep..."
+inline constexpr unsigned kMsgHelpListTooLong = 5363;   // "...: a list of it has more than %u items..."
+inline constexpr unsigned kMsgHelpSpansTooWide = 5364;  // "...: its table cells span more than %u columns..."
+inline constexpr unsigned kMsgHelpTooManyStyles = 5365; // "...: its style sheets hold %u rules for its %u elements..."
 // A file read only in part: its editor's title and the status bar.
 inline constexpr unsigned kMsgCutShortTitle = 5263; // "%s (read-only: more than 10000 lines, not all read)"
 inline constexpr unsigned kMsgStatReadOnly = 5264;  // "Read only"
