@@ -641,6 +641,8 @@ inline constexpr MessageSignature kMessageSignatures[] = {
     {5363, U::kUiText, {A::kUnsigned}},
     {5364, U::kUiText, {A::kUnsigned}},
     {5365, U::kUiText, {A::kUnsigned, A::kUnsigned}},
+    {5366, U::kMessageBox, {A::kText, A::kText}},
+    {5367, U::kMessageBox, {A::kText, A::kText}},
     {11040, U::kExceptionText, {}},
     {11041, U::kExceptionText, {}},
     {11042, U::kExceptionText, {}},

@@ -572,6 +572,8 @@ inline constexpr unsigned kMsgFileNotRegular = 5270;    // "Cannot read '%s': it
 inline constexpr unsigned kMsgFileTooLarge = 5271;      // "Cannot read '%s': the file is too large."
 inline constexpr unsigned kMsgFileNotReadable = 5272;   // "Cannot read '%s': no permission, or a read error."
 inline constexpr unsigned kMsgFileMissing = 5273;       // "Cannot read '%s': there is no such file."
+inline constexpr unsigned kMsgWriteFailed = 5366;     // "Cannot write '%s': %s."
+inline constexpr unsigned kMsgStdioLogFailed = 5367;  // "Cannot write the program's output to '%s': %s. ..."
 inline constexpr unsigned kMsgOutputNotRegular = 5274;  // "Cannot write '%s': it is not a regular file."
 // A library a #use reads that holds nothing to read, and a kernel that
 // defines nothing a program needs of it.

@@ -1,3 +1,5 @@
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -43,12 +45,15 @@
 #include "simboard/sim_kernel.h"
 #include "simboard/sz80_console.h"
 #include "simboard/tcp_board.h"
+#include "support/full_disk.h"
 
 namespace tsw {
 namespace {
 
 // Options > Communications: the network link, its TCP port and Discover.
 constexpr uint32_t kNetworkLinkButton = 108, kTcpPortField = 121, kDiscoverButton = 126;
+// Inspect > Memory Dump: the address, into a file, the file and the length.
+constexpr uint32_t kDumpAddressId = 102, kDumpToFileId = 103, kDumpFileId = 104, kDumpLengthId = 105;
 
 // The session program's stop, pane by pane.
 class SimulatedBoardSession : public testing::SimulatedBoardIde {
@@ -473,6 +478,78 @@ TEST_F(SimulatedBoardSession, ThePassPhraseIsTypedIntoTheBoxsField) {
   EXPECT_TRUE(pleaseWaitActivated) << "the please-wait window stood open behind the box";
   EXPECT_TRUE(typed);
   EXPECT_TRUE(intoTheField);
+}
+
+// A disk that fills while the program runs: the program's output logged to
+// a file stops at the block the file did not take, a box names the file and
+// the reason, and the Stdio pane shows the rest; Memory Dump into a file
+// says the file was not written, in its dialog, and leaves no part of it.
+TEST_F(SimulatedBoardSession, WritesThatAFullDiskRefusesAreNamedWithTheReason) {
+  constexpr unsigned kLines = 40;
+  constexpr uint64_t kRoom = 100; // bytes a file may grow to
+  StartBoard();
+  const std::string log = sources / "run.log", dump = sources / "memory.txt";
+  std::ofstream(home.Base() + "/7.06P.ini", std::ios::app)
+      << "[Tessel C Stdio Window]\nOutput To File=1\nOutput Path=" << log << "\n";
+  const std::string program = sources.Write("lines.c", "main()\n"
+                                                       "{\n"
+                                                       "  int i;\n"
+                                                       "  for (i = 0; i < 40; i++)\n"
+                                                       "    printf(\"line %d\\n\", i);\n"
+                                                       "}\n");
+  std::string printed;
+  for (unsigned i = 0; i < kLines; ++i)
+    printed += "line " + std::to_string(i) + "\n";
+  std::vector<std::string> dumpBoxes;
+  dialogUser = [&](QDialog &dialog) {
+    if (dialog.windowTitle() != "Memory Dump")
+      return false;
+    auto *toFile = dynamic_cast<QCheckBox *>(FindControl(dialog, kDumpToFileId));
+    auto *file = dynamic_cast<QComboBox *>(FindControl(dialog, kDumpFileId));
+    auto *length = dynamic_cast<QLineEdit *>(FindControl(dialog, kDumpLengthId));
+    auto *address = dynamic_cast<QComboBox *>(FindControl(dialog, kDumpAddressId));
+    if (!toFile || !file || !length || !address) {
+      ADD_FAILURE() << "the dialog's controls";
+      dialog.reject();
+      return true;
+    }
+    toFile->setChecked(true);
+    address->setEditText("4100");
+    file->setEditText(QString::fromStdString(dump));
+    length->setText("16384");
+    const size_t before = notifier.boxes.size();
+    dynamic_cast<QPushButton *>(FindControl(dialog, 1))->click();
+    for (size_t i = before; i < notifier.boxes.size(); ++i)
+      dumpBoxes.push_back(notifier.boxes[i].text);
+    EXPECT_TRUE(dialog.isVisible()) << "the dialog stays for another try";
+    dialog.reject();
+    return true;
+  };
+  Run([&](tswApp &app) {
+    ASSERT_NE(app.MainClient()->OpenFile(program), nullptr);
+    Command(app, cmd::kCompile);
+    ASSERT_TRUE(app.MainClient()->Core().Debugging()) << ::testing::PrintToString(BoxTexts());
+    testing::FullDisk full(kRoom);
+    const size_t before = notifier.boxes.size();
+    Command(app, cmd::kRun);
+    ASSERT_TRUE(PollUntil(app, [&] { return StdioText(app).find("line 39") != std::string::npos; })) << StdioText(app);
+    Command(app, cmd::kDumpDialog);
+    std::vector<std::string> runBoxes;
+    for (size_t i = before; i < notifier.boxes.size(); ++i)
+      runBoxes.push_back(notifier.boxes[i].text);
+    EXPECT_NE(std::find(runBoxes.begin(), runBoxes.end(),
+                        "Cannot write the program's output to '" + log +
+                            "': file too large. Output to the file is switched off; the file holds the output up "
+                            "to the block before."),
+              runBoxes.end())
+        << ::testing::PrintToString(runBoxes);
+  });
+  const std::string logged = sources.Read("run.log");
+  EXPECT_FALSE(logged.empty());
+  EXPECT_LE(logged.size(), kRoom);
+  EXPECT_EQ(printed.substr(0, logged.size()), logged) << "whole blocks of what the program printed";
+  EXPECT_EQ(dumpBoxes, std::vector<std::string>{"Cannot write '" + dump + "': file too large."});
+  EXPECT_FALSE(std::filesystem::exists(dump)) << "no part of the dump stands for the whole";
 }
 
 // Inspect > Memory Dump as a user meets it: what is typed as the dialog
