@@ -775,7 +775,10 @@ void cMainWindow::FrameClosed() {
 }
 
 bool cMainWindow::QueryEndSession() {
-  for (EditorFrameRef *ref : std::list<EditorFrameRef *>(Shell().editorFrames.Frames()))
+  // The least recently worked on first: each goes to the front of the
+  // recent-file list, so the one worked on last ends first there.
+  const std::list<EditorFrameRef *> &frames = Shell().editorFrames.Frames();
+  for (EditorFrameRef *ref : std::vector<EditorFrameRef *>(frames.rbegin(), frames.rend()))
     if (auto *frame = dynamic_cast<cEditFrame *>(ref); frame && !frame->CanClose())
       return false;
   closing_ = true;

@@ -460,6 +460,30 @@ TEST_F(Ide, TheMenusHoldEachCommandsOneActionAndTheRecentFiles) {
   });
 }
 
+// Files open at File > Exit go on the recent-file list in the order they
+// were worked on: the one worked on last is the first item.
+TEST_F(Ide, TheFileWorkedOnLastIsTheFirstRecentFileAfterExit) {
+  const std::string a = sources.Write("a.c", "int a;\n"), b = sources.Write("b.c", "int b;\n"),
+                    c = sources.Write("c.c", "int c;\n");
+  Run({a}, [&](tswApp &app) {
+    app.MainClient()->OpenFile(b);
+    app.MainClient()->OpenFile(c);
+    // Back to b.c, as a click on its window does.
+    for (QMdiSubWindow *frame : app.MainClient()->subWindowList())
+      if (frame->windowTitle().contains("b.c"))
+        app.MainClient()->BringToFront(frame);
+    ASSERT_NE(Shell().editorFrames.Head(), nullptr);
+    ASSERT_TRUE(dynamic_cast<cEditFrame *>(Shell().editorFrames.Head())->View()->FileName().ends_with("b.c"));
+  });
+  std::vector<std::string> items;
+  Run({}, [&](tswApp &app) {
+    for (uint16_t id = cmd::kRecentFirst; id < cmd::kRecentFirst + 3; ++id)
+      if (QAction *item = app.MainFrame()->Action(id))
+        items.push_back(item->text().toStdString());
+  });
+  EXPECT_EQ(items, (std::vector<std::string>{"&1 " + b, "&2 " + c, "&3 " + a}));
+}
+
 TEST_F(Ide, AboutShowsTheVersion) {
   std::string shown;
   Run({}, [&](tswApp &app) {
