@@ -36,6 +36,8 @@
 #include "gui/dialogs/pass_phrase_dialog.h"
 #include "gui/dialogs/please_wait_dialog.h"
 #include "gui/document/watch_value.h"
+#include "gui/shell/shell_state.h"
+#include "gui/shell/status_bar.h"
 #include "gui/simulated_board_fixture.h"
 #include "gui/workspace_view.h"
 #include "link/udp_port.h"
@@ -667,6 +669,44 @@ TEST_F(SimulatedBoardSession, AProgramOfMoreThanThirtyKilobytesDownloadsAndRuns)
     // The pane's rows are padded to its width.
     const std::string shown = std::regex_replace(StdioText(app), std::regex(" +\n"), "\n");
     EXPECT_NE(shown.find(expected), std::string::npos) << shown;
+  });
+}
+
+// An instruction step that stops inside a line says so in the status bar;
+// the statement step after it stops on a statement's start, and the note
+// of the stop before is gone.
+TEST_F(SimulatedBoardSession, AStopNoteGoesWithTheNextStep) {
+  constexpr int kMostInstructionSteps = 12;
+  StartBoard();
+  const std::string program = sources.Write("steps.c", "int total;\n"
+                                                       "main()\n"
+                                                       "{\n"
+                                                       "  int i;\n"
+                                                       "  i = 3;\n"
+                                                       "  total = i * 7 + total;\n"
+                                                       "  total = total * 2;\n"
+                                                       "  total = total + i;\n"
+                                                       "}\n");
+  Run([&](tswApp &app) {
+    ASSERT_NE(app.MainClient()->OpenFile(program), nullptr);
+    Command(app, cmd::kCompile);
+    MainWindowCore &core = app.MainClient()->Core();
+    ASSERT_TRUE(core.Debugging()) << ::testing::PrintToString(BoxTexts());
+    const StatusBarModel &bar = Shell().statusBar->Model();
+    auto message = [&] { return bar.Overlay() ? bar.OverlayText() : bar.Text(StatusField::Message); };
+    auto step = [&] {
+      Command(app, cmd::kStepOver);
+      ASSERT_TRUE(PollUntil(app, [&] { return core.State() == RunState::Stopped; }));
+    };
+    Command(app, cmd::kToggleAssembly);
+    for (int i = 0; i < kMostInstructionSteps && !message().starts_with("Stopped at"); ++i)
+      step();
+    ASSERT_TRUE(message().starts_with("Stopped at")) << message();
+    EXPECT_NE(message().find("inside line"), std::string::npos) << message();
+    Command(app, cmd::kToggleAssembly);
+    step();
+    EXPECT_GE(MarkedLine(), 5) << "on a statement's start";
+    EXPECT_EQ(message(), "");
   });
 }
 
