@@ -186,8 +186,12 @@ tswApp::~tswApp() {
 
 void tswApp::RegisterCommands() {
   auto flag = [this](bool MainSettings::*member) { return [this, member] { return settings_->main.*member; }; };
+  // A toggle is in the settings file at once, as a dialog's OK is.
   auto flip = [this](bool MainSettings::*member) {
-    return [this, member] { settings_->main.*member = !(settings_->main.*member); };
+    return [this, member] {
+      settings_->main.*member = !(settings_->main.*member);
+      SaveSettings();
+    };
   };
   commands_.Add(
       cmd::kToolBar, [this] { ToggleToolBar(); }, {}, flag(&MainSettings::toolBarOn));
@@ -250,6 +254,7 @@ void tswApp::ToggleToolBar() {
   settings_->main.toolBarOn = !settings_->main.toolBarOn;
   if (frame_)
     frame_->ToolBar()->setVisible(settings_->main.toolBarOn);
+  SaveSettings();
 }
 
 void tswApp::ApplyViewToggles() {

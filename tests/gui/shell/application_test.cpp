@@ -484,6 +484,26 @@ TEST_F(Ide, TheFileWorkedOnLastIsTheFirstRecentFileAfterExit) {
   EXPECT_EQ(items, (std::vector<std::string>{"&1 " + b, "&2 " + c, "&3 " + a}));
 }
 
+// The Options menu's toggles are in the settings file as soon as they are
+// clicked, as a dialog's OK is: another IDE started meanwhile, or an end
+// that is no File > Exit, finds them.
+TEST_F(Ide, EveryToggleOfTheOptionsMenuIsWrittenAtOnce) {
+  const std::pair<uint16_t, const char *> toggles[] = {{cmd::kAssumeCorvid, "Assume Corvid CPU"},
+                                                       {cmd::kToolBar, "ToolBarOn"},
+                                                       {cmd::kShow32BitRegs, "Show32BitRegs"},
+                                                       {cmd::kVerboseDisassembly, "VerboseDisassembly"}};
+  const std::string file = SettingsFilePath("7.06P");
+  Run({}, [&](tswApp &app) {
+    for (const auto &[id, key] : toggles) {
+      SCOPED_TRACE(key);
+      for (const char *value : {"0", "1"}) {
+        app.MainFrame()->Action(id)->trigger();
+        EXPECT_EQ(plat::GetProfileString("Tessel C", key, "", file), value);
+      }
+    }
+  });
+}
+
 TEST_F(Ide, AboutShowsTheVersion) {
   std::string shown;
   Run({}, [&](tswApp &app) {
