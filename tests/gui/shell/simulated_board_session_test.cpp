@@ -253,21 +253,13 @@ TEST_F(SimulatedBoardSession, AStepOverAPrintfShowsItsOutputAndStopsOnTheNextLin
   EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
 }
 
-// Where the map places a function of the program.
-unsigned MapAddress(const std::string &map, const std::string &function) {
-  std::smatch found;
-  return std::regex_search(map, found, std::regex("\n +([0-9a-f]{4}) +\\d+ +" + function + " "))
-             ? unsigned(std::stoul(found[1], nullptr, 16))
-             : 0u;
-}
-
 // A program that ends stops at the kernel's exit: the IDE resets it to its
 // start and reports how it ended. A return from main ends with code 0; a
 // run-time error's code names the statement that called exit, and an index
 // past its array's end the statement the index check stopped. A recursion
 // without end, compiled with stack checking, ends where the function whose
 // frame no longer fits on the stack returns from its checked entry: before
-// its first statement, so its address is named.
+// its first statement, which is named, as the index check's is.
 TEST_F(SimulatedBoardSession, AProgramThatEndsIsResetAndItsEndReported) {
   struct Ending {
     const char *file;
@@ -286,12 +278,7 @@ TEST_F(SimulatedBoardSession, AProgramThatEndsIsResetAndItsEndReported) {
        "main()\n{\n  f(7);\n}\n",
        10, [] { return plat::FormatText(Text(143), Text(825), "index.c", 6); }},
       {"stack.c", "int f(int n)\n{\n  return f(n + 1) + 1;\n}\nmain()\n{\n  f(0);\n}\n", 6,
-       [this] {
-         // Past f's exx, ld hl,-size and the call of its checked entry.
-         constexpr unsigned kEntryBytes = 7;
-         return plat::FormatText(Text(1144), Text(823), 0u, MapAddress(sources.Read("stack.map"), "f") + kEntryBytes);
-       },
-       true},
+       [] { return plat::FormatText(Text(143), Text(823), "stack.c", 3); }, true},
   };
   StartBoard();
   for (const Ending &ending : endings) {
