@@ -643,6 +643,8 @@ inline constexpr MessageSignature kMessageSignatures[] = {
     {5365, U::kUiText, {A::kUnsigned, A::kUnsigned}},
     {5366, U::kMessageBox, {A::kText, A::kText}},
     {5367, U::kMessageBox, {A::kText, A::kText}},
+    {5368, U::kUiText, {}},
+    {5369, U::kUiText, {}},
     {11040, U::kExceptionText, {}},
     {11041, U::kExceptionText, {}},
     {11042, U::kExceptionText, {}},

@@ -127,8 +127,9 @@ void FinishStartup(StartupServices &services) {
     throw;
   }
   services.EnableStatusBar();
+  // A newcomer without a board learns where the simulated one is.
   if (!note.empty())
-    services.ShowStatusNote(note);
+    services.ShowStatusNote(note + " " + GetResourceString(kMsgSimulatedBoardHint));
   if (services.SessionEnding())
     throw xUserCancel(kAppModule, __LINE__);
 }

@@ -59,25 +59,35 @@ using testing::Ide;
 using testing::NoPortNote;
 
 // A machine without the serial port's device is not told so at every
-// start: the status bar notes it, and the next compile reports it.
+// start: the status bar notes it, and the next compile reports it; both say
+// where a board is looked for and where the simulated one is.
 TEST_F(Ide, TheStartUpLoadLooksForTheBoardNotesAMissingPortAndStartUpGoesOn) {
   bool started = false;
   std::string mode, note;
   bool held = false;
-  Run({}, [&](tswApp &) {
+  std::vector<std::string> opened, compileBoxes;
+  const std::string program = sources.Write("p.c", "main()\n{\n}\n");
+  Run({program}, [&](tswApp &app) {
     started = true;
     held = ExecutableLocked();
     mode = Shell().statusBar->Model().Text(StatusField::Mode);
     const StatusBarModel &bar = Shell().statusBar->Model();
     note = bar.Overlay() ? bar.OverlayText() : bar.Text(StatusField::Message);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{}) << "no box";
+    opened = board.opened;
+    app.MainFrame()->Action(cmd::kCompile)->trigger();
+    compileBoxes = BoxTexts();
   });
   EXPECT_TRUE(started);
   EXPECT_EQ(mode, "Edit");
   EXPECT_TRUE(held) << "the running IDE holds its executable";
   EXPECT_FALSE(ExecutableLocked()) << "let go of at the end";
-  EXPECT_EQ(board.opened, std::vector<std::string>{}) << "nothing tried on a device that is not there";
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{}) << "no box";
+  EXPECT_EQ(opened, std::vector<std::string>{}) << "nothing tried at start on a device that is not there";
   EXPECT_EQ(note, NoPortNote());
+  ASSERT_EQ(compileBoxes.size(), 1u) << ::testing::PrintToString(compileBoxes);
+  EXPECT_NE(compileBoxes[0].find(plat::SerialDevicePath("", 1) + ": there is no such device."), std::string::npos)
+      << compileBoxes[0];
+  EXPECT_TRUE(compileBoxes[0].ends_with(testing::kWhereBoardsAre)) << compileBoxes[0];
 }
 
 // No loader file ships, and without one no cold load can bring a board up:
@@ -109,6 +119,7 @@ TEST_F(Ide, AStartWithoutTheLoaderFilesLooksForNoBoardAndNamesTheSetting) {
     EXPECT_EQ(note.rfind("No board was looked for", 0), 0u) << note;
     EXPECT_NE(note.find(c.file), std::string::npos) << note;
     EXPECT_NE(note.find(std::string("setting ") + c.setting + " "), std::string::npos) << note;
+    EXPECT_TRUE(note.ends_with("Without a board, scripts/simboard.sh starts a simulated one.")) << note;
   }
 }
 
@@ -184,6 +195,7 @@ TEST_F(Ide, TheFirstCompileWithoutTheLoaderFilesSaysSoInOneBox) {
   ASSERT_EQ(BoxTexts().size(), 1u) << ::testing::PrintToString(BoxTexts());
   EXPECT_TRUE(BoxTexts()[0].starts_with("Cannot open the loader file")) << BoxTexts()[0];
   EXPECT_NE(BoxTexts()[0].find("setting Coldloader"), std::string::npos) << BoxTexts()[0];
+  EXPECT_TRUE(BoxTexts()[0].ends_with(testing::kWhereBoardsAre)) << BoxTexts()[0];
 }
 
 // The start-up load resets the board for the cold load: it pauses 10 ms
