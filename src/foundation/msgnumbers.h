@@ -588,11 +588,11 @@ inline constexpr unsigned kMsgConfigNotSaved = 5300;     // "%s The changed comp
 inline constexpr unsigned kMsgDeclarationAmongStatements = 2181; // "declarations stand only at the start of..."
 // Start-up on a serial port without the loader files, in the status bar:
 // the setting that names the missing file, and the file.
-// Where a board is looked for, and the simulated one: after a note that no
-// board was looked for, and a box that none answers.
+// Where a board is looked for, and the simulated one: after the note that
+// the serial port's device is not there, and a box that no board answers.
 inline constexpr unsigned kMsgSimulatedBoardHint = 5368; // "Without a board, scripts/simboard.sh starts a simulated one."
 inline constexpr unsigned kMsgWhereBoardsAre = 5369;     // "A board is looked for on the serial port ... -c simboard"."
-inline constexpr unsigned kMsgNoLoaderNoBoard = 5266; // "No board was looked for: the loader file of the setting %s ..."
+inline constexpr unsigned kMsgNoLoaderNoBoard = 5266; // "No board was looked for (scripts/simboard.sh ...): ... %s ..."
 // Lines of the library directory file that name a library that is not
 // there: each listed in a compile, all told in one box at the IDE's start;
 // and a library that cannot be read named with the line that lists it.

@@ -105,8 +105,11 @@ void FinishStartup(StartupServices &services) {
     if (services.LinkSerial()) {
       // No board answers on a device that is not there: said once in the
       // status bar instead of a box at every start; a compile reports it.
-      if (std::optional<std::string> absent = services.AbsentSerialDevice())
+      // A newcomer without a board learns where the simulated one is.
+      if (std::optional<std::string> absent = services.AbsentSerialDevice()) {
         note = FormatMessage<kMsgPortAbsent>(*absent);
+        note += std::string(" ") + GetResourceString(kMsgSimulatedBoardHint);
+      }
       else if (std::optional<std::string> missing = services.MissingLoaderNote())
         note = *missing;
       else
@@ -127,9 +130,8 @@ void FinishStartup(StartupServices &services) {
     throw;
   }
   services.EnableStatusBar();
-  // A newcomer without a board learns where the simulated one is.
   if (!note.empty())
-    services.ShowStatusNote(note + " " + GetResourceString(kMsgSimulatedBoardHint));
+    services.ShowStatusNote(note);
   if (services.SessionEnding())
     throw xUserCancel(kAppModule, __LINE__);
 }

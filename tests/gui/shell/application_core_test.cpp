@@ -171,7 +171,7 @@ TEST_F(FinishStartupTest, WaysOut) {
        true,
        nullptr,
        nullptr,
-       {"open", "prepare", "close", "status bar", "note no cold.bin Try the simulated one."},
+       {"open", "prepare", "close", "status bar", "note no cold.bin"},
        0,
        std::nullopt,
        "no cold.bin"},

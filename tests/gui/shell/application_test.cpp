@@ -119,7 +119,7 @@ TEST_F(Ide, AStartWithoutTheLoaderFilesLooksForNoBoardAndNamesTheSetting) {
     EXPECT_EQ(note.rfind("No board was looked for", 0), 0u) << note;
     EXPECT_NE(note.find(c.file), std::string::npos) << note;
     EXPECT_NE(note.find(std::string("setting ") + c.setting + " "), std::string::npos) << note;
-    EXPECT_TRUE(note.ends_with("Without a board, scripts/simboard.sh starts a simulated one.")) << note;
+    EXPECT_NE(note.find("scripts/simboard.sh starts a simulated one"), std::string::npos) << note;
   }
 }
 
