@@ -7,6 +7,16 @@
 #use "RUNTIME.LIB"
 #use "FLOAT.LIB"
 #use "STDIO.LIB"
+/* The compiler's intrinsics that no library defines: declared and not
+   defined, the compiler makes their code in place. ipset and ipres are the
+   Corvid's interrupt priority instructions. */
+int CofuncMaxInstance();
+#ifdef TARGETCPU
+#if TARGETCPU == CRV
+void ipset(int priority);
+void ipres();
+#endif
+#endif
 /* A program compiled for the debugger on a kernel brings the routine its
    watches end in, whether or not it calls the routine itself. Without a
    kernel no processor is named, and the library's modules cannot be read. */

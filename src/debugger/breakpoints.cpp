@@ -1,5 +1,7 @@
 #include "debugger/enginestate.h"
 
+#include "foundation/msgcatalog.h"
+
 #include <algorithm>
 
 namespace tsw {
@@ -14,6 +16,36 @@ std::vector<Breakpoint>::iterator FindAt(ADDR24 address) {
                       [&](const Breakpoint &b) { return Addr24Equal(b.address, address); });
 }
 
+bool InFunction(ADDR24 address, const FunctionExtent &function) {
+  return !Addr24Less(address, function.start) && !Addr24Less(function.end, address);
+}
+
+// Where a breakpoint goes for a caret: the statement whose text holds it.
+// A statement's text reaches to the next statement, so that the lines
+// between two functions' statements (the header of the function below, its
+// brace, its declarations) would take the last statement of the function
+// above: they take the first statement of their own function. Before the
+// file's first function there is none.
+std::optional<ADDR24> BreakpointPlaceAt(const std::string &file, TextPosition caret) {
+  const uint16_t line = uint16_t((caret >> kPositionLineShift) + 1);
+  const uint16_t column = uint16_t(uint16_t(caret) + 1);
+  const ADDR24 holding = Products().FindAddressForSource(file, line, column);
+  // The text before the file's first statement is recorded as a statement
+  // of line 0, which is none.
+  uint16_t heldLine = 0;
+  if (holding.logical != 0)
+    if (std::optional<SourceLocation> held = Products().FindSourceForAddress(holding))
+      heldLine = held->line;
+  const ADDR24 next = Products().FindStatementAfter(file, line, column);
+  if (next.logical != 0)
+    if (std::optional<FunctionExtent> below = Products().FunctionHolding(next);
+        below && below->headerLine != 0 && line >= below->headerLine && (heldLine == 0 || !InFunction(holding, *below)))
+      return next;
+  if (heldLine == 0)
+    return std::nullopt;
+  return holding;
+}
+
 } // namespace
 
 ADDR24 StatementAddressAt(const std::string &file, TextPosition caret) {
@@ -25,9 +57,10 @@ ADDR24 StatementAddressAt(const std::string &file, TextPosition caret) {
 int ToggleBreakpointAtCursor(uint8_t opcode, const EditorCaret *editor) {
   if (!editor)
     return 1;
-  ADDR24 address = StatementAddressAt(editor->file, editor->caret);
-  if (address.logical != 0)
-    ToggleBreakpoint(address, opcode);
+  if (std::optional<ADDR24> address = BreakpointPlaceAt(editor->file, editor->caret))
+    ToggleBreakpoint(*address, opcode);
+  else
+    Ui().ShowStopNote(FormatMessage<kMsgLineWithoutCode>(unsigned((editor->caret >> kPositionLineShift) + 1)));
   return 0;
 }
 

@@ -63,6 +63,13 @@ public:
   virtual void NotifyWatchWindowOpenTcp() = 0;
 };
 
+// A compiled function's code, first and last byte, and the line of the
+// program's source its header stands on; 0 for a library's function.
+struct FunctionExtent {
+  ADDR24 start, end;
+  uint16_t headerLine = 0;
+};
+
 // The last compile's products and the compiler's state the engine reads.
 class DebugProducts {
 public:
@@ -70,8 +77,12 @@ public:
   virtual std::optional<SourceLocation> FindSourceForAddress(ADDR24 address) = 0;
   // Line and column counted from 1; an address whose 16-bit part is 0 is none.
   virtual ADDR24 FindAddressForSource(const std::string &file, uint16_t line, uint16_t column) = 0;
+  // The first statement recorded after the position, as above.
+  virtual ADDR24 FindStatementAfter(const std::string &file, uint16_t line, uint16_t column) = 0;
   // The code start of each function of the compile, in compile order.
   virtual std::vector<ADDR24> FunctionAddresses() = 0;
+  // The function compiled with debug code whose code holds `address`.
+  virtual std::optional<FunctionExtent> FunctionHolding(ADDR24 address) = 0;
   // ".exit", "..exit2", "..bp_init", ".watch".
   virtual uint16_t StartupLabel(const char *name) = 0;
   virtual uint16_t CodeStart() = 0;
@@ -165,7 +176,8 @@ public:
   virtual void SetRunState(MainRunState state) = 0;
   virtual void ShowPriority(int value) = 0;
   virtual void ShowMessageBox(const std::string &text) = 0;
-  // A note on the stop, where the status bar says what the program does.
+  // A note on where the program stops, or cannot, where the status bar
+  // says what the program does.
   virtual void ShowStopNote(const std::string &text) = 0;
 
   // Panes: null when closed. ShowAssemblyPane opens it.

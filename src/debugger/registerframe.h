@@ -5,6 +5,7 @@
 
 #include "compcore/link/regframe.h"
 #include "debugger/insnenv.h"
+#include "foundation/addr24.h"
 
 // The register frame as the debug kernel keeps it in target memory: 26
 // bytes, words little-endian, in the order AF BC DE HL SP PC, XPC and a pad
@@ -21,6 +22,10 @@ inline TargetRegisterFrame DecodeRegisterFrame(const RegisterFrame &frame) {
   return DecodeRegisterFrame(frame.bytes.data());
 }
 
-inline ADDR24 ProgramCounterOf(const TargetRegisterFrame &frame) { return MakeAddr24(frame.xpc, frame.pc); }
+// XPC names the page the extended-memory window shows; below the window
+// the program runs in the root, whichever page that is.
+inline ADDR24 ProgramCounterOf(const TargetRegisterFrame &frame) {
+  return MakeAddr24(frame.pc >= ExtWindowStart ? frame.xpc : 0, frame.pc);
+}
 
 } // namespace tsw

@@ -80,6 +80,8 @@ inline constexpr unsigned kMsgRunTimeErrorAddress = 1144; // "%s\nat address %02
 inline constexpr unsigned kMsgStoppedOutsideCode = 5343;   // "The program stopped at %02X:%04X, outside its code..."
 inline constexpr unsigned kMsgStoppedWithoutSource = 5344; // "Stopped at %02X:%04X, in code without a source line."
 inline constexpr unsigned kMsgStoppedInsideLine = 5345;    // "Stopped at %02X:%04X, inside line %u of %s."
+// F2 on a line where no breakpoint can go (the status bar).
+inline constexpr unsigned kMsgLineWithoutCode = 5370;    // "Line %u has no code to stop at: breakpoints go on..."
 inline constexpr unsigned kMsgBadKernelSignature = 5036; // "The board's debug kernel has a wrong signature."
 inline constexpr unsigned kMsgBiosSymbolsFailed = 5037; // "Cannot read the BIOS symbols."
 inline constexpr unsigned kMsgKernelNoReturn = 5076; // "The debug kernel did not come back."
@@ -389,7 +391,6 @@ inline constexpr unsigned kMsgObjectTooLarge = 2129;      // "object larger than
 inline constexpr unsigned kMsgUnclosedConditional = 2130; // "#if without #endif at the end of the file"
 inline constexpr unsigned kMsgImportSizeChanged = 2131;   // "#ximport: the file is not the size it had..."
 inline constexpr unsigned kMsgPragmaTokenIgnored = 2132;  // "unrecognized token '%s' ignored"
-inline constexpr unsigned kMsgConfigValueOutOfRange = 2133; // "tsw.cfg: the value of '%s' is out of range..."
 inline constexpr unsigned kMsgGotoCrossesSlice = 2134;      // "goto %s leaves or enters a slice body"
 inline constexpr unsigned kMsgExpressionTooDeep = 2140;     // "expression nested too deeply"
 inline constexpr unsigned kMsgSourceUnreadable = 2141;      // "cannot read the source file %s"
@@ -549,12 +550,12 @@ inline constexpr unsigned kMsgHelpForward = 5261;  // "Forward"
 inline constexpr unsigned kMsgHelpContents = 5262; // "Contents"
 // A help page shown as its text, and why.
 inline constexpr unsigned kMsgHelpShownAsText = 5346;   // "This page is shown as its text: a word of it is longer..."
-inline constexpr unsigned kMsgHelpPageTooLarge = 5360;  // "This page is shown as its text: it is larger than %u KB..."
-inline constexpr unsigned kMsgHelpNestedTooDeep = 5361; // "...: its elements nest more than %u deep..."
-inline constexpr unsigned kMsgHelpTablesTooDeep = 5362; // "...: its tables nest more than %u deep..."
-inline constexpr unsigned kMsgHelpListTooLong = 5363;   // "...: a list of it has more than %u items..."
-inline constexpr unsigned kMsgHelpSpansTooWide = 5364;  // "...: its table cells span more than %u columns..."
-inline constexpr unsigned kMsgHelpTooManyStyles = 5365; // "...: its style sheets hold %u rules for its %u elements..."
+inline constexpr unsigned kMsgHelpPageTooLarge = 5380;  // "This page is shown as its text: it is larger than %u KB..."
+inline constexpr unsigned kMsgHelpNestedTooDeep = 5381; // "...: its elements nest more than %u deep..."
+inline constexpr unsigned kMsgHelpTablesTooDeep = 5382; // "...: its tables nest more than %u deep..."
+inline constexpr unsigned kMsgHelpListTooLong = 5383;   // "...: a list of it has more than %u items..."
+inline constexpr unsigned kMsgHelpSpansTooWide = 5384;  // "...: its table cells span more than %u columns..."
+inline constexpr unsigned kMsgHelpTooManyStyles = 5385; // "...: its style sheets hold %u rules for its %u elements..."
 // A file read only in part: its editor's title and the status bar.
 inline constexpr unsigned kMsgCutShortTitle = 5263; // "%s (read-only: more than 10000 lines, not all read)"
 inline constexpr unsigned kMsgStatReadOnly = 5264;  // "Read only"
@@ -572,17 +573,31 @@ inline constexpr unsigned kMsgFileNotRegular = 5270;    // "Cannot read '%s': it
 inline constexpr unsigned kMsgFileTooLarge = 5271;      // "Cannot read '%s': the file is too large."
 inline constexpr unsigned kMsgFileNotReadable = 5272;   // "Cannot read '%s': no permission, or a read error."
 inline constexpr unsigned kMsgFileMissing = 5273;       // "Cannot read '%s': there is no such file."
-inline constexpr unsigned kMsgWriteFailed = 5366;     // "Cannot write '%s': %s."
-inline constexpr unsigned kMsgStdioLogFailed = 5367;  // "Cannot write the program's output to '%s': %s. ..."
+inline constexpr unsigned kMsgWriteFailed = 5386;     // "Cannot write '%s': %s."
+inline constexpr unsigned kMsgStdioLogFailed = 5387;  // "Cannot write the program's output to '%s': %s. ..."
 inline constexpr unsigned kMsgOutputNotRegular = 5274;  // "Cannot write '%s': it is not a regular file."
 // A library a #use reads that holds nothing to read, and a kernel that
 // defines nothing a program needs of it.
 inline constexpr unsigned kMsgLibraryHoldsNoModule = 3036; // "library %s holds no module: nothing of it can be used"
 inline constexpr unsigned kMsgKernelDefinesNothing = 2154; // "the kernel %s defines none of the symbols..."
 inline constexpr unsigned kMsgKernelLacksStartupSymbol = 2155; // "the kernel %s does not define %s, which..."
-// tsw.cfg: a value its compile cannot take, and the options an options
-// dialog changed that could not be written there.
-inline constexpr unsigned kMsgConfigValueRefused = 2180; // "the value of '%s' in tsw.cfg is out of range"
+// tsw.cfg: a value its compile cannot take, a line that names no key, the
+// refused lines told in one box, and the options an options dialog changed
+// that could not be written there.
+inline constexpr unsigned kMsgConfigValueRefused = 2180;    // "the value of '%s' in tsw.cfg is out of range"
+inline constexpr unsigned kMsgConfigValueNotDecimal = 2190; // "the value of '%s' in tsw.cfg is no decimal whole..."
+inline constexpr unsigned kMsgConfigValueNotHex = 2191;     // "the value of '%s' in tsw.cfg is no hexadecimal..."
+inline constexpr unsigned kMsgConfigNoText = 2192;          // "tsw.cfg is no text: this line holds a control..."
+inline constexpr unsigned kMsgConfigLinePassedOver = 3041;  // "this line of tsw.cfg names no setting..."
+inline constexpr unsigned kMsgConfigLinesRefused = 5360;    // "The compiler configuration file %s cannot be taken..."
+inline constexpr unsigned kMsgConfigLineListed = 5361;      // "\nline %d: %s"
+inline constexpr unsigned kMsgConfigNotTextFile = 5362;     // "Cannot read '%s' as the compiler configuration..."
+// A file written where a symbolic link stands goes where the link leads;
+// a link that leads to nothing or round in a loop is refused, and the
+// settings of the session are then lost.
+inline constexpr unsigned kMsgLinkToNothing = 5363;       // "Cannot write '%s': it is a symbolic link that leads..."
+inline constexpr unsigned kMsgLinkLoop = 5364;            // "Cannot write '%s': it is a symbolic link whose..."
+inline constexpr unsigned kMsgSettingsLinkRefused = 5365; // "%s The settings of this session are lost."
 inline constexpr unsigned kMsgConfigNotSaved = 5300;     // "%s The changed compiler options hold ... not saved."
 // A declaration where the dialect takes only statements.
 inline constexpr unsigned kMsgDeclarationAmongStatements = 2181; // "declarations stand only at the start of..."
@@ -590,8 +605,8 @@ inline constexpr unsigned kMsgDeclarationAmongStatements = 2181; // "declaration
 // the setting that names the missing file, and the file.
 // Where a board is looked for, and the simulated one: after the note that
 // the serial port's device is not there, and a box that no board answers.
-inline constexpr unsigned kMsgSimulatedBoardHint = 5368; // "Without a board, scripts/simboard.sh starts a simulated one."
-inline constexpr unsigned kMsgWhereBoardsAre = 5369;     // "A board is looked for on the serial port ... -c simboard"."
+inline constexpr unsigned kMsgSimulatedBoardHint = 5388; // "Without a board, scripts/simboard.sh starts a simulated one."
+inline constexpr unsigned kMsgWhereBoardsAre = 5389;     // "A board is looked for on the serial port ... -c simboard"."
 inline constexpr unsigned kMsgNoLoaderNoBoard = 5266; // "No board was looked for (scripts/simboard.sh ...): ... %s ..."
 // Lines of the library directory file that name a library that is not
 // there: each listed in a compile, all told in one box at the IDE's start;

@@ -9,6 +9,7 @@
 #include "foundation/msgcatalog.h"
 #include "foundation/mstimer.h"
 #include "foundation/restext.h"
+#include "platform/atomicfile.h"
 #include "platform/format.h"
 #include "platform/notify.h"
 #include "platform/paths.h"
@@ -133,6 +134,14 @@ unsigned RefusedFileMessage(plat::ReadFault fault) {
   case plat::ReadFault::kNotRegular: return kMsgFileNotRegular;
   case plat::ReadFault::kTooLarge: return kMsgFileTooLarge;
   default: return kMsgFileNotReadable;
+  }
+}
+
+std::optional<std::string> UnwritableLinkText(const std::string &path) {
+  switch (plat::CheckLinkChain(path)) {
+  case plat::LinkFault::kDangling: return FormatMessage<kMsgLinkToNothing>(path);
+  case plat::LinkFault::kLoop: return FormatMessage<kMsgLinkLoop>(path);
+  default: return std::nullopt;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "foundation/addr24.h"
@@ -114,6 +115,11 @@ private:
 // The box message that says why a file was refused (any fault but kNone),
 // for an xFileOpen that names the file.
 unsigned RefusedFileMessage(plat::ReadFault fault);
+
+// Why a symbolic link at `path` keeps it from being written, as a box says
+// it: its chain of links leads to nothing, or goes round. None where no
+// such link stands.
+std::optional<std::string> UnwritableLinkText(const std::string &path);
 
 // A file the compile writes that cannot be written ends the work with an
 // xFileOpen that names it and the reason: a pipe, a device or a folder

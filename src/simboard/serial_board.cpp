@@ -9,6 +9,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "foundation/addr24.h"
+
 namespace tsw::simboard {
 namespace {
 
@@ -24,21 +26,9 @@ uint32_t NowMs() {
 // The host names an address in the extended-memory window (from E000h, as
 // the kernel's directory gives it) by its segment and an offset into the
 // window's first page: a window address at F980h comes as E980h in segment
-// 1, which a board's MMU adds up to the physical address. The simulator's
-// CPU sees its 64 KiB at their own addresses: a window address that adds up
-// to one of them is that one; one beyond them keeps its logical address,
-// where the simulator's CPU finds it. Below the window the segment does not
-// count.
-constexpr uint16_t kWindowStart = 0xE000;
-constexpr uint32_t kSegmentBytes = 0x1000;
-constexpr uint32_t kSimulatedBytes = 0x10000;
-uint16_t Logical(uint32_t packed) {
-  const uint16_t logical = uint16_t(packed);
-  if (logical < kWindowStart)
-    return logical;
-  const uint32_t physical = logical + (packed >> 16 & 0xFF) * kSegmentBytes;
-  return physical < kSimulatedBytes ? uint16_t(physical) : logical;
-}
+// 1, which the board's MMU adds up to the physical address. Below the
+// window the segment does not count.
+uint32_t Physical(uint32_t packed) { return Addr24ToPhysical(Addr24FromLong(packed)); }
 
 } // namespace
 
@@ -54,10 +44,8 @@ SerialBoard::SerialBoard(SimKernel &kernel) : kernel_(kernel) {
   // The bytes of the link pass unchanged until the host sets its own modes.
   ::cfmakeraw(&raw);
   ::tcsetattr(slave_, TCSANOW, &raw);
-  frames_.readMemory = [this](uint32_t packed, unsigned count) { return Read(Logical(packed), uint16_t(count)); };
-  frames_.writeMemory = [this](uint32_t packed, const std::vector<uint8_t> &bytes) {
-    Write(Logical(packed), bytes);
-  };
+  frames_.readMemory = [this](uint32_t packed, unsigned count) { return Read(Physical(packed), uint16_t(count)); };
+  frames_.writeMemory = [this](uint32_t packed, const std::vector<uint8_t> &bytes) { Write(Physical(packed), bytes); };
   frames_.statusSource = [this] {
     return kernel_.Status([this](uint16_t address, uint16_t count) { return Read(address, count); });
   };
@@ -69,39 +57,39 @@ void SerialBoard::Flush() {
   pending_.clear();
 }
 
-std::vector<uint8_t> SerialBoard::Read(uint16_t address, uint16_t count) {
+std::vector<uint8_t> SerialBoard::Read(uint32_t physical, uint16_t count) {
   Flush();
   if (kernel_.Running()) {
     pages_.clear();
-    return kernel_.ReadMemory(address, count);
+    return kernel_.ReadMemory(physical, count);
   }
   std::vector<uint8_t> bytes;
-  for (uint32_t at = address; at < uint32_t(address) + count && at <= 0xFFFF;) {
-    const uint16_t page = uint16_t(at & ~(kPageSize - 1));
+  for (uint32_t at = physical; at < physical + count;) {
+    const uint32_t page = at & ~(kPageSize - 1);
     auto cached = pages_.find(page);
     if (cached == pages_.end())
       cached = pages_.emplace(page, kernel_.ReadMemory(page, kPageSize)).first;
-    const uint32_t end = std::min<uint32_t>(uint32_t(address) + count, page + kPageSize);
+    const uint32_t end = std::min<uint32_t>(physical + count, page + kPageSize);
     bytes.insert(bytes.end(), cached->second.begin() + (at - page), cached->second.begin() + (end - page));
     at = end;
   }
   return bytes;
 }
 
-void SerialBoard::Write(uint16_t address, const std::vector<uint8_t> &bytes) {
+void SerialBoard::Write(uint32_t physical, const std::vector<uint8_t> &bytes) {
   // While the program stands, writes wait and go with the next thing the
   // simulator must do; pages read meanwhile come from what was kept.
   for (size_t i = 0; i < bytes.size(); ++i) {
-    const uint16_t at = uint16_t(address + i);
-    if (auto cached = pages_.find(uint16_t(at & ~(kPageSize - 1))); cached != pages_.end())
+    const uint32_t at = physical + uint32_t(i);
+    if (auto cached = pages_.find(at & ~(kPageSize - 1)); cached != pages_.end())
       cached->second[at & (kPageSize - 1)] = bytes[i];
   }
-  const std::vector<std::string> lines = Sz80Console::WriteLines(address, bytes);
+  const std::vector<std::string> lines = Sz80Console::WriteLines(physical, bytes);
   pending_.insert(pending_.end(), lines.begin(), lines.end());
-  if (kernel_.Running() || kernel_.RequestsIn(address, bytes).Any()) {
+  if (kernel_.Running() || kernel_.RequestsIn(physical, bytes).Any()) {
     Flush();
     pages_.clear();
-    kernel_.HostWrote(address, bytes);
+    kernel_.HostWrote(physical, bytes);
   }
 }
 

@@ -31,17 +31,17 @@ public:
   bool MidFrame() const;
 
 private:
-  // Memory as the host reads it. The simulator's console takes its time
-  // over every command, so while the program stands the pages read are
-  // kept; whatever runs on the simulator or changes in the kernel drops
-  // them.
-  std::vector<uint8_t> Read(uint16_t address, uint16_t count);
-  void Write(uint16_t address, const std::vector<uint8_t> &bytes);
+  // Memory as the host reads it, by its physical address. The simulator's
+  // console takes its time over every command, so while the program stands
+  // the pages read are kept; whatever runs on the simulator or changes in
+  // the kernel drops them.
+  std::vector<uint8_t> Read(uint32_t physical, uint16_t count);
+  void Write(uint32_t physical, const std::vector<uint8_t> &bytes);
   // The writes that wait, to the simulator.
   void Flush();
 
   SimKernel &kernel_;
-  std::map<uint16_t, std::vector<uint8_t>> pages_;
+  std::map<uint32_t, std::vector<uint8_t>> pages_;
   std::vector<std::string> pending_;
   KernelFrames frames_;
   int master_ = -1;

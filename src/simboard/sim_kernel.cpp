@@ -32,6 +32,8 @@ constexpr uint16_t kHaltLength = 1;
 constexpr uint16_t kWatchReturn = 0x0000;
 
 constexpr size_t kLoadBlock = 64;
+// The Z180's physical address space.
+constexpr size_t kPhysicalBytes = 0x100000;
 constexpr uint16_t kLongestWrite = 255;
 constexpr uint32_t kSliceInstructions = 100'000;
 // A reset that finds no statement within this many instructions reports
@@ -45,6 +47,8 @@ constexpr unsigned kInputRepeatSlices = 20;
 constexpr unsigned kFrameSize = 26;
 constexpr uint16_t kFrameSpOffset = 8;
 constexpr uint16_t kFramePcOffset = 10;
+// The frame's XPC byte: on the Z180 the page of the MMU's window.
+constexpr uint16_t kFrameWindowPageOffset = 12;
 constexpr unsigned kCodeBlock = 255;
 constexpr unsigned kStackBytes = 16;
 constexpr uint16_t kStdioTextOffset = 4;
@@ -68,6 +72,12 @@ constexpr FrameRegister kFrameRegisters[] = {
     {"IX", 14}, {"IY", 16}, {"ALT_AF", 18}, {"ALT_BC", 20}, {"ALT_DE", 22}, {"ALT_HL", 24},
 };
 
+// Where the stopped program sees `logical`: through the window at its
+// frame's page.
+uint32_t PhysicalIn(const std::vector<uint8_t> &frame, uint16_t logical) {
+  return Sz80Console::Physical(logical, frame[kFrameWindowPageOffset]);
+}
+
 } // namespace
 
 SimKernel::SimKernel(Sz80Console &cpu) : cpu_(cpu) {
@@ -88,13 +98,14 @@ void SimKernel::PutWord(uint16_t address, uint16_t value) {
 void SimKernel::Load(const std::vector<uint8_t> &image) {
   // The image is padded with zeros where the compile wrote nothing; there
   // the board keeps what it has, the kernel that the BIOS compile wrote
-  // with memory requests among it.
-  const size_t end = std::min<size_t>(image.size(), 0x10000);
+  // with memory requests among it. Extended-memory code goes to its
+  // physical address, where the window shows it to the CPU.
+  const size_t end = std::min(image.size(), kPhysicalBytes);
   std::vector<std::string> lines;
   for (size_t block = 0; block < end; block += kLoadBlock) {
     auto from = image.begin() + long(block), to = image.begin() + long(std::min(end, block + kLoadBlock));
     if (std::any_of(from, to, [](uint8_t b) { return b != 0; })) {
-      std::vector<std::string> more = Sz80Console::WriteLines(uint16_t(block), std::vector<uint8_t>(from, to));
+      std::vector<std::string> more = Sz80Console::WriteLines(uint32_t(block), std::vector<uint8_t>(from, to));
       lines.insert(lines.end(), more.begin(), more.end());
     }
   }
@@ -115,21 +126,21 @@ KernelVariables SimKernel::Variables() {
   return v;
 }
 
-std::vector<uint8_t> SimKernel::ReadMemory(uint16_t address, uint16_t count) { return cpu_.Read(address, count); }
+std::vector<uint8_t> SimKernel::ReadMemory(uint32_t physical, uint16_t count) { return cpu_.Read(physical, count); }
 
-void SimKernel::WriteMemory(uint16_t address, const std::vector<uint8_t> &bytes) { cpu_.Write(address, bytes); }
+void SimKernel::WriteMemory(uint32_t physical, const std::vector<uint8_t> &bytes) { cpu_.Write(physical, bytes); }
 
-uint8_t SimKernel::SetBreakpoint(uint16_t address, uint8_t opcode) {
-  uint8_t replaced = cpu_.Read(address, 1)[0];
-  auto known = traps_.find(address);
-  traps_[address] = known == traps_.end() ? replaced : known->second;
-  cpu_.Write(address, {opcode});
+uint8_t SimKernel::SetBreakpoint(uint32_t physical, uint8_t opcode) {
+  uint8_t replaced = cpu_.Read(physical, 1)[0];
+  auto known = traps_.find(physical);
+  traps_[physical] = known == traps_.end() ? replaced : known->second;
+  cpu_.Write(physical, {opcode});
   return replaced;
 }
 
-void SimKernel::ClearBreakpoint(uint16_t address, uint8_t saved) {
-  traps_.erase(address);
-  cpu_.Write(address, {saved});
+void SimKernel::ClearBreakpoint(uint32_t physical, uint8_t saved) {
+  traps_.erase(physical);
+  cpu_.Write(physical, {saved});
 }
 
 std::vector<uint8_t> SimKernel::Frame() { return cpu_.Read(vars_.registerSaveArea, kFrameSize); }
@@ -140,15 +151,18 @@ std::vector<uint8_t> SimKernel::SaveCpu() {
     names.push_back(r.name);
   names.push_back("rom[SP]");
   names.push_back("rom[SP+1]");
+  names.push_back(Sz80Console::kWindowPageRegister);
   const std::vector<uint16_t> values = cpu_.Registers(names);
   std::vector<uint8_t> frame(kFrameSize, 0);
   for (size_t i = 0; i < std::size(kFrameRegisters); ++i) {
     SetLittle16(&frame[kFrameRegisters[i].offset], values[i]);
   }
+  const size_t more = std::size(kFrameRegisters);
+  frame[kFrameWindowPageOffset] = uint8_t(values[more + 2]);
   // A stop in a restart takes its return address off the stack: the
   // program stands where the trap or the hook was.
   if (returnOnStack_ != ReturnOnStack::None) {
-    const uint16_t back = uint16_t(values[std::size(kFrameRegisters)] | values[std::size(kFrameRegisters) + 1] << 8);
+    const uint16_t back = uint16_t(values[more] | values[more + 1] << 8);
     const uint16_t pc = returnOnStack_ == ReturnOnStack::Trap ? uint16_t(back - 1) : back;
     const uint16_t sp = uint16_t(Little16(&frame[kFrameSpOffset]) + 2);
     SetLittle16(&frame[kFramePcOffset], pc);
@@ -175,20 +189,22 @@ std::vector<uint8_t> SimKernel::LoadCpu(const std::vector<std::string> &more, st
     lines = Sz80Console::WriteLines(vars_.registerSaveArea, frame);
   for (const FrameRegister &r : kFrameRegisters)
     lines.push_back(fmt::format("expression {}={}", r.name, Little16(&frame[r.offset])));
+  for (std::string &line : Sz80Console::WindowLines(frame[kFrameWindowPageOffset]))
+    lines.push_back(std::move(line));
   lines.push_back(fmt::format("set mem rom {:#x} 0", vars_.doneFlag));
   lines.insert(lines.end(), more.begin(), more.end());
   cpu_.Batch(lines);
   return frame;
 }
 
-void SimKernel::StepOffTrap(uint16_t pc) {
-  auto trap = traps_.find(pc);
+void SimKernel::StepOffTrap(uint32_t physical) {
+  auto trap = traps_.find(physical);
   if (trap == traps_.end())
     return;
-  uint8_t planted = cpu_.Read(pc, 1)[0];
-  cpu_.Write(pc, {trap->second});
+  uint8_t planted = cpu_.Read(physical, 1)[0];
+  cpu_.Write(physical, {trap->second});
   cpu_.Run(1);
-  cpu_.Write(pc, {planted});
+  cpu_.Write(physical, {planted});
 }
 
 void SimKernel::Enter(Mode mode, std::vector<uint8_t> frame) {
@@ -203,7 +219,7 @@ void SimKernel::Enter(Mode mode, std::vector<uint8_t> frame) {
   mode_ = mode;
   if (mode == Mode::StepOver)
     BreakAtShallowHooks();
-  StepOffTrap(Little16(&frame[kFramePcOffset]));
+  StepOffTrap(PhysicalIn(frame, Little16(&frame[kFramePcOffset])));
 }
 
 void SimKernel::BreakAtShallowHooks() {
@@ -250,10 +266,14 @@ std::vector<uint8_t> SimKernel::RunToStop(uint32_t budget) {
 }
 
 std::vector<uint8_t> SimKernel::Reset(uint16_t codeStart) {
-  cpu_.Batch({fmt::format("set mem rom {:#x} 0", vars_.stdioFlag),
-              fmt::format("set mem rom {:#x} 0", vars_.inputRequestFlag),
-              fmt::format("set mem rom {:#x} 0 0", vars_.stdioBuffer), fmt::format("break {:#x}", kStatementHook)});
-  // The program starts from its entry with the registers of a reset.
+  std::vector<std::string> lines = {
+      fmt::format("set mem rom {:#x} 0", vars_.stdioFlag), fmt::format("set mem rom {:#x} 0", vars_.inputRequestFlag),
+      fmt::format("set mem rom {:#x} 0 0", vars_.stdioBuffer), fmt::format("break {:#x}", kStatementHook)};
+  // The program starts from its entry with the registers of a reset, the
+  // window at its first page.
+  for (std::string &line : Sz80Console::WindowLines(0))
+    lines.push_back(std::move(line));
+  cpu_.Batch(lines);
   cpu_.SetRegisters({{"PC", codeStart}, {"SP", 0}});
   stopRequested_ = false;
   stepSp_ = 0;
@@ -272,8 +292,8 @@ void SimKernel::StartStatementStep(bool stepOver) { Enter(stepOver ? Mode::StepO
 std::vector<uint8_t> SimKernel::StepInstruction(bool stepOver) {
   const std::vector<uint8_t> frame = LoadCpu();
   const uint16_t pc = Little16(&frame[kFramePcOffset]);
-  const std::vector<uint8_t> code = cpu_.Read(pc, 1);
-  const uint8_t opcode = traps_.contains(pc) ? traps_[pc] : code[0];
+  const uint32_t physical = PhysicalIn(frame, pc);
+  const uint8_t opcode = traps_.contains(physical) ? traps_[physical] : cpu_.Read(physical, 1)[0];
   if (opcode == kHookOpcode) {
     // The hook does nothing for the program: stepping it is passing it.
     cpu_.SetRegister("PC", uint16_t(pc + 1));
@@ -282,13 +302,13 @@ std::vector<uint8_t> SimKernel::StepInstruction(bool stepOver) {
     const uint16_t after = uint16_t(pc + 3);
     cpu_.SetBreakpoint(after);
     mode_ = Mode::Free;
-    StepOffTrap(pc);
+    StepOffTrap(physical);
     for (uint32_t done = 0; done < kResetBudget && cpu_.Register("PC") != after; done += kSliceInstructions)
       if (Stopped(cpu_.Run(kSliceInstructions)))
         break;
     cpu_.ClearBreakpoint(after);
-  } else if (traps_.contains(pc)) {
-    StepOffTrap(pc);
+  } else if (traps_.contains(physical)) {
+    StepOffTrap(physical);
   } else {
     cpu_.Run(1);
   }
@@ -335,8 +355,8 @@ BoardEvent SimKernel::StopEvent(const std::vector<uint8_t> &frame) {
   event.frame = frame;
   const uint16_t pc = Little16(&event.frame[kFramePcOffset]);
   const uint16_t sp = Little16(&event.frame[kFrameSpOffset]);
-  event.code = cpu_.Read(pc, kCodeBlock);
-  event.stack = cpu_.Read(sp, kStackBytes);
+  event.code = cpu_.Read(PhysicalIn(frame, pc), kCodeBlock);
+  event.stack = cpu_.Read(PhysicalIn(frame, sp), kStackBytes);
   return event;
 }
 
@@ -374,13 +394,13 @@ std::vector<BoardEvent> SimKernel::Slice() {
   return events;
 }
 
-SimKernel::HostRequests SimKernel::RequestsIn(uint16_t address, const std::vector<uint8_t> &bytes) const {
+SimKernel::HostRequests SimKernel::RequestsIn(uint32_t physical, const std::vector<uint8_t> &bytes) const {
   // The variable's byte as the host wrote it; nullopt when the write did
   // not cover it.
   auto written = [&](uint16_t variable) -> std::optional<uint8_t> {
-    if (variable < address || size_t(variable - address) >= bytes.size())
+    if (variable < physical || size_t(variable - physical) >= bytes.size())
       return std::nullopt;
-    return bytes[variable - address];
+    return bytes[variable - physical];
   };
   HostRequests r;
   r.stdioTaken = written(vars_.stdioFlag) == 0;
@@ -390,8 +410,8 @@ SimKernel::HostRequests SimKernel::RequestsIn(uint16_t address, const std::vecto
   return r;
 }
 
-void SimKernel::HostWrote(uint16_t address, const std::vector<uint8_t> &bytes) {
-  const HostRequests r = RequestsIn(address, bytes);
+void SimKernel::HostWrote(uint32_t physical, const std::vector<uint8_t> &bytes) {
+  const HostRequests r = RequestsIn(physical, bytes);
   if (r.stdioTaken)
     PutWord(vars_.stdioBuffer, 0);
   if (r.stop) {
@@ -423,7 +443,7 @@ void SimKernel::ResumeForHost() {
   // a run resumed on a trap stops there, at its breakpoint.
   const uint16_t pc = Little16(&frame[kFramePcOffset]);
   if (stepOver || toStatement) {
-    const uint8_t opcode = cpu_.Read(pc, 1)[0];
+    const uint8_t opcode = cpu_.Read(PhysicalIn(frame, pc), 1)[0];
     if (opcode == kTrapRst18Opcode || opcode == kTrapRst20Opcode) {
       SetLittle16(&frame[kFramePcOffset], uint16_t(pc + 1));
     }
@@ -494,6 +514,9 @@ void SimKernel::RunWatchFragment(uint16_t start) {
   if (vars_.watchValue != 0)
     cpu_.Write(vars_.watchValue, std::vector<uint8_t>(kWatchRecordSize, 0));
   cpu_.SetRegisters(registers);
+  // The kernel's watch area stands in the window's first page: a program
+  // stopped in extended-memory code has the window elsewhere.
+  cpu_.Batch(Sz80Console::WindowLines(0));
   for (uint32_t done = 0; done < kWatchBudget; done += kSliceInstructions) {
     SliceResult slice = cpu_.Run(kSliceInstructions);
     if (slice.stop != CpuStop::SliceDone && !(slice.stop == CpuStop::Breakpoint && slice.pc == kStatementHook))
@@ -512,12 +535,14 @@ std::vector<uint8_t> SimKernel::WatchValues() {
   std::vector<uint8_t> reply{uint8_t(std::min<size_t>(fragments_.size(), kMaxWatches))};
   if (reply[0] == 0)
     return reply;
+  const std::vector<uint8_t> frame = Frame();
   for (size_t i = 0; i < reply[0]; ++i) {
     RunWatchFragment(fragments_[i].start);
     std::vector<uint8_t> record = cpu_.Read(vars_.watchValue, kWatchRecordSize);
     // The text a character pointer points at, which the host shows beside
-    // the pointer: the bytes at the value's low word.
-    std::vector<uint8_t> text = cpu_.Read(Little16(&record[6]), kWatchTextSize);
+    // the pointer: the bytes at the value's low word, as the program sees
+    // them.
+    std::vector<uint8_t> text = cpu_.Read(PhysicalIn(frame, Little16(&record[6])), kWatchTextSize);
     reply.insert(reply.end(), record.begin(), record.end());
     reply.insert(reply.end(), text.begin(), text.end());
   }

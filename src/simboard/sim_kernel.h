@@ -34,18 +34,18 @@ class SimKernel {
 public:
   explicit SimKernel(Sz80Console &cpu);
 
-  // The downloaded image, physical addresses from 0; what lies above the
-  // simulator's 64 KiB is dropped.
+  // The downloaded image, physical addresses from 0.
   void Load(const std::vector<uint8_t> &image);
   // The kernel's variables, as its directory in the loaded image gives them.
   KernelVariables Variables();
   const KernelVariables &LoadedVariables() const { return vars_; }
 
-  std::vector<uint8_t> ReadMemory(uint16_t address, uint16_t count);
-  void WriteMemory(uint16_t address, const std::vector<uint8_t> &bytes);
+  // Memory by its physical address.
+  std::vector<uint8_t> ReadMemory(uint32_t physical, uint16_t count);
+  void WriteMemory(uint32_t physical, const std::vector<uint8_t> &bytes);
   // Plants `opcode`; the byte it replaced.
-  uint8_t SetBreakpoint(uint16_t address, uint8_t opcode);
-  void ClearBreakpoint(uint16_t address, uint8_t saved);
+  uint8_t SetBreakpoint(uint32_t physical, uint8_t opcode);
+  void ClearBreakpoint(uint32_t physical, uint8_t saved);
 
   // The program from its entry to its first statement; the frame there.
   std::vector<uint8_t> Reset(uint16_t codeStart);
@@ -72,8 +72,8 @@ public:
     bool stdioTaken = false, stop = false, watch = false, resume = false;
     bool Any() const { return stdioTaken || stop || watch || resume; }
   };
-  HostRequests RequestsIn(uint16_t address, const std::vector<uint8_t> &bytes) const;
-  void HostWrote(uint16_t address, const std::vector<uint8_t> &bytes);
+  HostRequests RequestsIn(uint32_t physical, const std::vector<uint8_t> &bytes) const;
+  void HostWrote(uint32_t physical, const std::vector<uint8_t> &bytes);
   // Console lines that write memory, sent as one round trip.
   void WriteLines(const std::vector<std::string> &lines) { cpu_.Batch(lines); }
   // The status byte of the serial link's query, from the kernel's flags
@@ -96,13 +96,14 @@ private:
   enum class Mode : uint8_t { Stopped, Free, StepInto, StepOver };
 
   std::vector<uint8_t> Frame();
-  // The CPU's registers into the save area; the frame.
+  // The CPU's registers and its window's page into the save area; the
+  // frame.
   std::vector<uint8_t> SaveCpu();
   // The save area into the CPU (`frame` into both when given), with the
   // done flag cleared and `more` console lines after; the frame.
   std::vector<uint8_t> LoadCpu(const std::vector<std::string> &more = {}, std::vector<uint8_t> frame = {});
-  // Steps off a planted trap at `pc` by running the byte it replaced.
-  void StepOffTrap(uint16_t pc);
+  // Steps off a planted trap at `physical` by running the byte it replaced.
+  void StepOffTrap(uint32_t physical);
   // Runs on from the save area, or from `frame` when given.
   void Enter(Mode mode, std::vector<uint8_t> frame = {});
   // A step over stops at the statement hooks of the stepped function and
@@ -126,7 +127,7 @@ private:
 
   Sz80Console &cpu_;
   KernelVariables vars_;
-  std::map<uint16_t, uint8_t> traps_; // planted address -> the byte it replaced
+  std::map<uint32_t, uint8_t> traps_; // planted physical address -> the byte it replaced
   Mode mode_ = Mode::Stopped;
   uint16_t stepSp_ = 0;
   // What the restart that stopped the program left on its stack.

@@ -33,6 +33,46 @@ constexpr std::string_view kStopLine = "Stop at 0x";
 constexpr std::string_view kTicks = " ticks";
 constexpr int kReasonHalted = 101;
 constexpr int kReasonStepped = 109;
+// The event breakpoint on the window register: the CPU wrote it.
+constexpr int kReasonEvent = 112;
+
+// The physical memory from the window's start on: a chip of the simulator
+// behind an address space of its own, with room for the window at the last
+// page.
+constexpr char kWindowMemory[] = "xram_chip";
+constexpr char kPhysicalSpace[] = "xmem";
+constexpr uint32_t kPhysicalEnd = 0x100000;
+constexpr uint32_t kWindowMemoryBytes = kPhysicalEnd + 0x10000;
+constexpr uint16_t kWindowPagePort = 0x38;
+
+// A run of physical memory in one of the simulator's address spaces: below
+// the window the CPU's own, from there on the window's memory.
+struct Span {
+  const char *space;
+  uint32_t address;
+  uint32_t count;
+};
+
+// `count` bytes from `physical`, cut where the physical memory ends.
+std::vector<Span> Spans(uint32_t physical, uint32_t count) {
+  std::vector<Span> spans;
+  const uint32_t end = std::min(physical + count, kPhysicalEnd);
+  if (physical < Sz80Console::kWindowStart && physical < end) {
+    const uint32_t below = std::min<uint32_t>(end, Sz80Console::kWindowStart);
+    spans.push_back({"rom", physical, below - physical});
+    physical = below;
+  }
+  if (physical < end)
+    spans.push_back({kPhysicalSpace, physical, end - physical});
+  return spans;
+}
+
+// The CPU's window, E000h-FFFFh, shows the physical memory from `page`'s
+// start.
+std::string WindowDecoderLine(uint8_t page) {
+  return fmt::format("memory create addressdecoder rom {:#x} 0xffff {} {:#x}", Sz80Console::kWindowStart, kWindowMemory,
+                     Sz80Console::Physical(Sz80Console::kWindowStart, page));
+}
 
 std::optional<unsigned long> Number(std::string_view text, int base) {
   unsigned long value = 0;
@@ -104,6 +144,22 @@ Sz80Console::Sz80Console(std::chrono::milliseconds replyLimit) : replyLimit_(rep
       throw std::runtime_error("the simulator's console does not answer");
     ReadUntilPrompt(answer);
   }
+  // The MMU's window: the register reads back what was written to it (the
+  // universal bouncer keeps its caller's page so), a write to it stops the
+  // CPU for the window to be moved, and the window starts at page 0, where
+  // the CPU sees the physical memory at its own addresses.
+  std::vector<std::string> mmu = {
+      fmt::format("memory create chip {} {:#x} 8", kWindowMemory, kWindowMemoryBytes),
+      fmt::format("memory create addressspace {} 0 {:#x}", kPhysicalSpace, kWindowMemoryBytes),
+      fmt::format("memory create addressdecoder {} 0 {:#x} {} 0", kPhysicalSpace, kWindowMemoryBytes - 1,
+                  kWindowMemory),
+      fmt::format("memory create addressdecoder outputs {0:#x} {0:#x} out_chip {0:#x}", kWindowPagePort),
+      fmt::format("memory create addressdecoder inputs {0:#x} {0:#x} out_chip {0:#x}", kWindowPagePort),
+      fmt::format("break outputs w {:#x}", kWindowPagePort),
+  };
+  for (std::string &line : WindowLines(0))
+    mmu.push_back(std::move(line));
+  Batch(mmu);
 }
 
 Sz80Console::~Sz80Console() {
@@ -200,66 +256,85 @@ std::vector<std::string> Sz80Console::Batch(const std::vector<std::string> &line
 
 std::string Sz80Console::Command(const std::string &line) { return Batch({line})[0]; }
 
-std::vector<uint8_t> Sz80Console::Read(uint16_t address, uint16_t count) { return ReadBlocks({{address, count}})[0]; }
+std::vector<uint8_t> Sz80Console::Read(uint32_t physical, uint16_t count) { return ReadBlocks({{physical, count}})[0]; }
 
-std::vector<std::vector<uint8_t>> Sz80Console::ReadBlocks(const std::vector<std::pair<uint16_t, uint16_t>> &blocks) {
+std::vector<std::vector<uint8_t>> Sz80Console::ReadBlocks(const std::vector<std::pair<uint32_t, uint16_t>> &blocks) {
   std::vector<std::string> lines;
-  for (const auto &[address, count] : blocks) {
-    const uint32_t end = std::min<uint32_t>(uint32_t(address) + std::max<uint16_t>(count, 1), 0x10000);
-    lines.push_back(fmt::format("dump /h rom {:#x} {:#x} {}", address, end - 1, kBytesPerDumpLine));
+  std::vector<std::vector<Span>> spans;
+  for (const auto &[physical, count] : blocks) {
+    spans.push_back(Spans(physical, count));
+    for (const Span &span : spans.back())
+      lines.push_back(fmt::format("dump /h {} {:#x} {:#x} {}", span.space, span.address, span.address + span.count - 1,
+                                  kBytesPerDumpLine));
   }
   const std::vector<std::string> answers = Batch(lines);
   std::vector<std::vector<uint8_t>> read;
-  for (size_t i = 0; i < blocks.size(); ++i)
-    read.push_back(ParseDump(answers[i], blocks[i].first, blocks[i].second));
+  size_t answer = 0;
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    std::vector<uint8_t> bytes;
+    for (const Span &span : spans[i]) {
+      const std::vector<uint8_t> part = ParseDump(answers[answer++], span.address, uint16_t(span.count));
+      bytes.insert(bytes.end(), part.begin(), part.end());
+    }
+    // Past the end of the physical memory the bytes read as erased.
+    bytes.resize(blocks[i].second, 0xFF);
+    read.push_back(std::move(bytes));
+  }
   return read;
 }
 
-std::vector<uint8_t> Sz80Console::ParseDump(const std::string &answer, uint16_t address, uint16_t count) {
+std::vector<uint8_t> Sz80Console::ParseDump(const std::string &answer, uint32_t address, uint16_t count) {
   std::vector<uint8_t> bytes;
-  if (count == 0)
-    return bytes;
-  const uint32_t end = std::min<uint32_t>(uint32_t(address) + count, 0x10000);
   std::istringstream lines(answer);
-  for (std::string line; std::getline(lines, line) && bytes.size() < end - address;) {
+  for (std::string line; std::getline(lines, line) && bytes.size() < count;) {
     std::istringstream fields(line);
     std::string at;
     if (!(fields >> at) || !at.starts_with("0x") ||
         Number(std::string_view(at).substr(2), 16) != address + bytes.size())
       continue;
-    for (std::string byte; bytes.size() < end - address && fields >> byte;) {
-      // Two hex digits, or the character column begins ("c, total").
+    // A line holds its 16 bytes, the last one what is left; the character
+    // column after them is the bytes' own text, which may read as more
+    // bytes ("12 is more than").
+    const size_t lineEnd = bytes.size() + std::min<size_t>(kBytesPerDumpLine, count - bytes.size());
+    for (std::string byte; bytes.size() < lineEnd && fields >> byte;) {
       if (byte.size() != 2 || !std::isxdigit(static_cast<unsigned char>(byte[0])) ||
           !std::isxdigit(static_cast<unsigned char>(byte[1])))
         break;
-      auto value = Number(byte, 16);
-      if (!value)
-        break;
-      bytes.push_back(uint8_t(*value));
+      bytes.push_back(uint8_t(*Number(byte, 16)));
     }
   }
-  if (bytes.size() != end - address)
+  if (bytes.size() != count)
     throw std::runtime_error(fmt::format("the simulator's dump at {:#x} is short", address));
-  // Past the end of the 64 KiB the memory reads as erased.
-  bytes.resize(count, 0xFF);
   return bytes;
 }
 
-std::vector<std::string> Sz80Console::WriteLines(uint16_t address, const std::vector<uint8_t> &bytes) {
+std::vector<std::string> Sz80Console::WriteLines(uint32_t physical, const std::vector<uint8_t> &bytes) {
   std::vector<std::string> lines;
-  for (size_t at = 0; at < bytes.size() && address + at < 0x10000; at += kBytesPerWriteCommand) {
-    std::string line = fmt::format("set mem rom {:#x}", address + at);
-    for (size_t i = at; i < std::min(bytes.size(), at + kBytesPerWriteCommand) && address + i < 0x10000; ++i)
-      line += fmt::format(" {:#04x}", bytes[i]);
-    lines.push_back(std::move(line));
+  size_t from = 0;
+  for (const Span &span : Spans(physical, uint32_t(bytes.size()))) {
+    for (uint32_t at = 0; at < span.count; at += kBytesPerWriteCommand) {
+      std::string line = fmt::format("set mem {} {:#x}", span.space, span.address + at);
+      for (uint32_t i = at; i < std::min(span.count, at + kBytesPerWriteCommand); ++i)
+        line += fmt::format(" {:#04x}", bytes[from + i]);
+      lines.push_back(std::move(line));
+    }
+    from += span.count;
   }
   return lines;
 }
 
-void Sz80Console::Write(uint16_t address, const std::vector<uint8_t> &bytes) {
-  std::vector<std::string> lines = WriteLines(address, bytes);
+void Sz80Console::Write(uint32_t physical, const std::vector<uint8_t> &bytes) {
+  std::vector<std::string> lines = WriteLines(physical, bytes);
   if (!lines.empty())
     Batch(lines);
+}
+
+uint32_t Sz80Console::Physical(uint16_t logical, uint8_t page) {
+  return logical < kWindowStart ? logical : uint32_t(page) * kWindowPageBytes + logical;
+}
+
+std::vector<std::string> Sz80Console::WindowLines(uint8_t page) {
+  return {fmt::format("expression {}={}", kWindowPageRegister, page), WindowDecoderLine(page)};
 }
 
 std::vector<uint16_t> Sz80Console::Registers(const std::vector<const char *> &names) {
@@ -309,6 +384,10 @@ SliceResult Sz80Console::Run(uint32_t instructions, const std::vector<uint16_t> 
   SliceResult result = stop.value_or(SliceResult{});
   if (!stop)
     result.pc = Register("PC");
+  if (result.stop == CpuStop::WindowMoved) {
+    Batch({WindowDecoderLine(uint8_t(Register(kWindowPageRegister)))});
+    result.stop = CpuStop::SliceDone;
+  }
   for (size_t i = 0; i < peek.size(); ++i) {
     size_t digits = answers[i + 1].find_first_of("0123456789");
     result.peeked.push_back(uint8_t(
@@ -336,6 +415,7 @@ std::optional<SliceResult> Sz80Console::StopOf(const std::string &answer) {
     result.stop = reason == kReasonStepped                            ? CpuStop::SliceDone
                   : rest.find("Breakpoint") != std::string_view::npos ? CpuStop::Breakpoint
                   : reason == kReasonHalted                           ? CpuStop::Halted
+                  : reason == kReasonEvent                            ? CpuStop::WindowMoved
                                                                       : CpuStop::Fault;
     return result;
   }

@@ -66,13 +66,12 @@ constexpr uint16_t kDiscoveryRunning = 0, kDiscoveryProgrammed = 1, kDiscoveryWa
 // A locally administered Ethernet address: the board has no hardware.
 constexpr uint8_t kDiscoveryMac[6] = {0x02, 0x00, 0x00, 0x00, 0x00, 0x01};
 
-// A payload address: segment, then the logical address low byte first. The
-// simulator maps every logical address to itself.
+// A payload address: segment, then the logical address low byte first.
 uint16_t LogicalOf(const uint8_t *p) { return Little16(p + 1); }
 uint32_t PhysicalOf(const uint8_t *p) { return Addr24ToPhysical(MakeAddr24(p[0], LogicalOf(p))); }
-// Where the CPU, which has no MMU, sees memory that the host names by its
-// window address: the host sends the top of the root space as segment 1
-// (the kernel's watch area at F980h comes as 01:E980).
+// Where the CPU, with its window at the first page, runs what the host
+// names by its window address: the host sends the top of the root space as
+// segment 1 (the kernel's watch area at F980h comes as 01:E980).
 uint16_t CpuAddressOf(const uint8_t *p) {
   const uint32_t physical = PhysicalOf(p);
   return physical <= 0xFFFF ? uint16_t(physical) : LogicalOf(p);
@@ -255,13 +254,13 @@ void TcpBoard::Handle(const Message &m) {
   switch (m.type) {
   case kReadMemory:
     if (n >= 4)
-      Send(reply, kernel_.ReadMemory(CpuAddressOf(p), p[3]), m.sequence);
+      Send(reply, kernel_.ReadMemory(PhysicalOf(p), p[3]), m.sequence);
     return;
   case kWriteMemory:
   case kWriteProgram:
     if (n >= 4) {
       const uint16_t count = uint16_t(std::min<size_t>(p[3], n - 4));
-      kernel_.WriteMemory(CpuAddressOf(p), std::vector<uint8_t>(p + 4, p + 4 + count));
+      kernel_.WriteMemory(PhysicalOf(p), std::vector<uint8_t>(p + 4, p + 4 + count));
       kernel_.NoteWrite(PhysicalOf(p), CpuAddressOf(p), count);
     }
     Send(reply, {}, m.sequence);
@@ -287,11 +286,11 @@ void TcpBoard::Handle(const Message &m) {
     return;
   case kSetBreakpoint:
     if (n >= 4)
-      Send(reply, {kernel_.SetBreakpoint(LogicalOf(p), p[3])}, m.sequence);
+      Send(reply, {kernel_.SetBreakpoint(PhysicalOf(p), p[3])}, m.sequence);
     return;
   case kClearBreakpoint:
     if (n >= 4)
-      kernel_.ClearBreakpoint(LogicalOf(p), p[3]);
+      kernel_.ClearBreakpoint(PhysicalOf(p), p[3]);
     Send(reply, {}, m.sequence);
     return;
   case kWatchListChanged:

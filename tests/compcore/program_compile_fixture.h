@@ -35,6 +35,13 @@ inline constexpr const char *kKernelMark =
     "#asm\n_startup:: equ 0100h\nexit:: equ 0100h\n_exit2:: equ 0100h\nAUX_STACK_PTR:: equ 0102h\n"
     "AUX_STACK_LIMIT:: equ 0104h\nSTACK_LIMIT:: equ 0106h\nRST28SWT:: equ 0108h\nRST28SWT_OFF:: equ 010Ah\n#endasm\n";
 
+// Stand-ins for what a program with a costatement, slice or single-user
+// cofunction starts through: premain, which runs the global
+// initialisation, and the routine that sets the tasks' buffers up from
+// the table behind its call there. Put behind a program's own code, they
+// leave its addresses as they were.
+inline constexpr const char *kTaskStartupRoutines = "\n#asm\npremain::\n ret\nfuncblk_init::\n ret\n#endasm\n";
+
 class ProgramCompileTest : public CompilerFixture {
 protected:
   void SetUp() override {

@@ -33,7 +33,26 @@ public:
         return statement.first;
     return {};
   }
+  ADDR24 FindStatementAfter(const std::string &file, uint16_t line, uint16_t column) override {
+    const SourceLocation *next = nullptr;
+    ADDR24 address{};
+    for (const auto &[physical, statement] : statements) {
+      const SourceLocation &at = statement.second;
+      auto place = [](const SourceLocation &s) { return std::pair<uint16_t, uint16_t>(s.line, s.column); };
+      if (at.file == file && place(at) > std::pair(line, column) && (!next || place(at) < place(*next))) {
+        next = &at;
+        address = statement.first;
+      }
+    }
+    return address;
+  }
   std::vector<ADDR24> FunctionAddresses() override { return functions; }
+  std::optional<FunctionExtent> FunctionHolding(ADDR24 address) override {
+    for (const FunctionExtent &f : extents)
+      if (!Addr24Less(address, f.start) && !Addr24Less(f.end, address))
+        return f;
+    return std::nullopt;
+  }
   uint16_t StartupLabel(const char *name) override {
     auto it = labels.find(name);
     return it == labels.end() ? 0 : it->second;
@@ -60,6 +79,7 @@ public:
 
   std::map<uint32_t, std::pair<ADDR24, SourceLocation>> statements;
   std::vector<ADDR24> functions;
+  std::vector<FunctionExtent> extents;
   uint16_t codeEnd = 0x8000;
   std::map<std::string, uint16_t> labels{{".exit", kExit}, {"..exit2", kExit2}, {"..bp_init", 0x3F00}};
   std::map<std::string, uint16_t> routines;

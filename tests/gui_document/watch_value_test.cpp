@@ -80,20 +80,46 @@ TEST(WatchResult, StringsAreQuotedEscapedAndCut) {
     std::string bytes;
     std::string expected;
   };
+  const std::string nul(1, '\0');
   const Case cases[] = {
-      {"", "\"\""},
-      {"a\"b\\c'", "\"a\\\"b\\\\c\\'\""},
-      {"\a\b\t\n\v\f\r", "\"\\a\\b\\t\\n\\v\\f\\r\""},
-      {"\x1b\x7f\x80\xff", "\"\\x1B\\x7F\\x80\\xFF\""},
+      {nul, "\"\""},
+      {"a\"b\\c'" + nul, "\"a\\\"b\\\\c\\'\""},
+      {"\a\b\t\n\v\f\r" + nul, "\"\\a\\b\\t\\n\\v\\f\\r\""},
+      {"\x1b\x7f\x80\xff" + nul, "\"\\x1B\\x7F\\x80\\xFF\""},
       {std::string("ab\0cd", 5), "\"ab\""},
+      // No NUL among the bytes read: the string goes on past them.
+      {std::string(16, 'x'), "\"" + std::string(16, 'x') + "..."},
+      {"", "\"..."},
       // Cut once the text has passed 32 bytes: 33 characters of 64.
-      {std::string(64, 'x'), "\"" + std::string(33, 'x') + "\""},
+      {std::string(64, 'x'), "\"" + std::string(33, 'x') + "..."},
+      {std::string(33, 'x') + nul, "\"" + std::string(33, 'x') + "\""},
       // An escape that crosses the limit is kept whole.
-      {std::string(32, 'x') + "\n\n", "\"" + std::string(32, 'x') + "\\n\""},
+      {std::string(32, 'x') + "\n\n", "\"" + std::string(32, 'x') + "\\n..."},
   };
   for (const Case &c : cases)
     EXPECT_EQ(QuoteTargetString(c.bytes), c.expected) << c.expected;
   EXPECT_EQ(QuoteTargetChar('\\'), "'\\\\'");
+}
+
+// A char pointer's text has 20 columns: a string that does not fit them is
+// cut where an escape ends, and the cut is marked.
+TEST(WatchResult, APointedTextFitsItsColumnAndMarksACut) {
+  struct Case {
+    std::string bytes;
+    std::string expected;
+  };
+  const std::string nul(1, '\0');
+  const Case cases[] = {
+      {std::string(18, 'y') + nul, "\"" + std::string(18, 'y') + "\""},
+      {std::string(19, 'y') + nul, "\"" + std::string(16, 'y') + "..."},
+      {std::string(15, 'y') + "\x01" + nul, "\"" + std::string(15, 'y') + "..."},
+      {std::string(14, 'y') + "\x01" + nul, "\"" + std::string(14, 'y') + "\\x01\""},
+  };
+  const WatchResult pointer = DecodeWatchResult(Record(2, kChar, kPtr, 0x1234));
+  for (const Case &c : cases) {
+    EXPECT_EQ(QuoteTargetString(c.bytes, 20), c.expected);
+    EXPECT_EQ(WatchValueText(pointer, c.bytes), "(0x1234) " + c.expected + std::string(20 - c.expected.size(), ' '));
+  }
 }
 
 TEST(WatchResult, TypesNameTheirDeclarators) {

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tsw::plat {
 namespace {
@@ -81,6 +83,54 @@ TEST(WriteFile, WhatIsNoRegularFileIsRefusedAndKept) {
     EXPECT_EQ(fs::symlink_status(path).type(), kind);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1)
         << "no temporary file left";
+  }
+}
+
+// A file kept as a symbolic link (to a file of the user's elsewhere, through
+// a chain of links, by a relative name) is written where the links lead:
+// the links stay links, the file they lead to gets the text and keeps its
+// permissions, and the temporary file went beside it. A link that leads to
+// nothing, or round, is refused with its fault, and nothing is made.
+TEST(WriteFile, ALinkIsWrittenWhereItLeads) {
+  struct Case {
+    const char *what;
+    std::vector<std::pair<std::string, std::string>> links; // name, target, the first one written
+    std::string file; // where the text lands; empty when refused
+    LinkFault fault;
+  };
+  const Case cases[] = {
+      {"a link to a file in another folder", {{"tsw.cfg", "$/mine/board.cfg"}}, "mine/board.cfg", LinkFault::kNone},
+      {"a relative link", {{"tsw.cfg", "mine/board.cfg"}}, "mine/board.cfg", LinkFault::kNone},
+      {"a chain of links", {{"tsw.cfg", "step"}, {"step", "$/mine/board.cfg"}}, "mine/board.cfg", LinkFault::kNone},
+      {"a link to nothing", {{"tsw.cfg", "$/mine/gone.cfg"}}, "", LinkFault::kDangling},
+      {"a link to a missing folder", {{"tsw.cfg", "$/nowhere/board.cfg"}}, "", LinkFault::kDangling},
+      {"a link to itself", {{"tsw.cfg", "tsw.cfg"}}, "", LinkFault::kLoop},
+      {"links round in a loop", {{"tsw.cfg", "step"}, {"step", "tsw.cfg"}}, "", LinkFault::kLoop},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    fs::create_directory(dir / "mine");
+    dir.Write("mine/board.cfg", "old\n");
+    ::chmod((dir / "mine/board.cfg").c_str(), 0600);
+    for (const auto &[name, target] : c.links) {
+      std::string to = target;
+      if (to.starts_with("$"))
+        to.replace(0, 1, dir.path());
+      fs::create_symlink(to, dir / name);
+    }
+    const std::string path = dir / "tsw.cfg";
+    EXPECT_EQ(CheckLinkChain(path), c.fault);
+    EXPECT_EQ(WriteFileAtomically(path, "new\n"), !c.file.empty());
+    for (const auto &[name, target] : c.links)
+      EXPECT_TRUE(fs::is_symlink(dir / name)) << name;
+    EXPECT_EQ(dir.Read("mine/board.cfg"), c.file.empty() ? "old\n" : "new\n");
+    EXPECT_EQ(fs::status(dir / "mine/board.cfg").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "mine"), fs::directory_iterator()), 1)
+        << "no temporary file left, nothing made";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()),
+              ptrdiff_t(c.links.size() + 1));
   }
 }
 

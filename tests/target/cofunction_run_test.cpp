@@ -82,12 +82,13 @@ TEST(CofunctionRun, StepsResumeAndTheValueReachesTheItem) {
                  "cofunc int count[2](int from) { int i; i = from; put(i); yield; i = i + 10; put(i); return i; }\n"),
        Main("      waitfordone { a = count[0](1); b = count[1](2); };\n      put(a);\n      put(b);\n", 6),
        {1, 2, 11, 12, 11, 12, 2}},
-      // The everytime block runs before each step, the first one too.
-      {"the everytime block before every step",
+      // The everytime block runs before each step but the first, which
+      // starts the body from its top.
+      {"the everytime block before every later step",
        Functions("int w;\n"
                  "cofunc int ticks(void) { everytime { put(0); } put(1); yield; put(2); return 3; }\n"),
-       Main("      w = waitfordone { ticks(); };\n      put(w);\n", 5),
-       {0, 1, 0, 2, 1, 2}},
+       Main("      w = waitfordone { ticks(); };\n      put(w);\n", 4),
+       {1, 0, 2, 1, 2}},
       // abort ends the cofunction and the wait, with minus the item's number.
       {"abort ends the wait",
        Functions("int a;\nint w;\n"

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "corvid_build_check.h"
+#include "corvid_program_run.h"
 #include "runner/program_check.h"
 #include "target_fixture.h"
 
@@ -23,20 +24,24 @@ using testing::OurBuildRequest;
 using testing::ProgramTestName;
 using tsw::testing::TempDir;
 
-class DialectTableTest : public ::testing::TestWithParam<std::string> {};
-
-TEST_P(DialectTableTest, RunsToItsStatedValues) {
+// The problems of the program's run on the simulator, built with the
+// checks of `request`.
+std::vector<std::string> Z180Problems(const std::string &program, TswccBuildRequest request) {
   TempDir dir;
   const fs::path library = CopyLibraryInto(dir);
-  TswccBuildRequest request = OurBuildRequest();
   // The library's configuration is the one read: the checks go into it.
   dir.Write("lib/tsw.cfg", kRamInTheLow64k + request.config);
   request.config.clear();
   request.libDir = (library / "LIB.DIR").string();
   request.outputDir = dir / "out";
   fs::create_directories(request.outputDir);
-  const fs::path source = kDialectDir / (GetParam() + ".c");
-  for (const std::string &problem : CheckProgramWithTswcc(source.string(), request))
+  return CheckProgramWithTswcc((kDialectDir / (program + ".c")).string(), request);
+}
+
+class DialectTableTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(DialectTableTest, RunsToItsStatedValues) {
+  for (const std::string &problem : Z180Problems(GetParam(), OurBuildRequest()))
     ADD_FAILURE() << problem;
 }
 
@@ -46,7 +51,40 @@ TEST_P(DialectTableTest, CompilesCleanAndDecodesForTheCorvid) {
     ADD_FAILURE() << problem;
 }
 
+struct ChecksCase {
+  std::string program;
+  RuntimeChecks checks;
+};
+
+// The programs of the cofunction frames and rounds run on both processors
+// (the Z180 on the simulator, the Corvid on the concrete machine) with the
+// run-time checks on and off; scripts/soak-checks.sh runs the whole table
+// so.
+class DialectTableChecksTest : public ::testing::TestWithParam<ChecksCase> {};
+
+TEST_P(DialectTableChecksTest, RunsToItsStatedValuesOnBothProcessors) {
+  const ChecksCase &c = GetParam();
+  for (const std::string &problem : Z180Problems(c.program, OurBuildRequest(c.checks)))
+    ADD_FAILURE() << "Z180: " << problem;
+  for (const std::string &problem : testing::CorvidRunProblems(kDialectDir / (c.program + ".c"), true, c.checks))
+    ADD_FAILURE() << "Corvid: " << problem;
+}
+
+std::vector<ChecksCase> ChecksSample() {
+  std::vector<ChecksCase> cases;
+  for (const char *program : {"cofunction_parameters_by_address", "cofunction_locals_by_address",
+                              "cofunction_everytime_rounds", "costate_start_states", "waitfordone_call_arguments",
+                              "task_entries"})
+    for (RuntimeChecks checks : {RuntimeChecks::kOn, RuntimeChecks::kOff})
+      cases.push_back({program, checks});
+  return cases;
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, DialectTableTest, ::testing::ValuesIn(ListProgramsIn(kDialectDir)), ProgramTestName);
+INSTANTIATE_TEST_SUITE_P(Sample, DialectTableChecksTest, ::testing::ValuesIn(ChecksSample()),
+                         [](const ::testing::TestParamInfo<ChecksCase> &info) {
+                           return info.param.program + ChecksName(info.param.checks);
+                         });
 
 } // namespace
 } // namespace tsw::target

@@ -5,12 +5,11 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "help_pages.h"
 #include "runner/process.h"
 #include "runner/simulator.h"
 #include "runner/tswcc_build.h"
@@ -21,21 +20,13 @@ namespace tsw::target {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Unescaped;
 using tsw::testing::TempDir;
 
 struct Example {
   std::string page;
   std::string code;
 };
-
-std::string Unescaped(std::string text) {
-  text = std::regex_replace(text, std::regex("<[^>]*>"), "");
-  const std::pair<const char *, const char *> entities[] = {
-      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}};
-  for (const auto &[entity, character] : entities)
-    text = std::regex_replace(text, std::regex(entity), character);
-  return text;
-}
 
 // Every <pre> of the help's pages but those marked as text ("text" is not
 // a program: a description block's form, for one).
@@ -45,8 +36,7 @@ std::vector<Example> HelpExamples() {
   for (const fs::directory_entry &file : fs::directory_iterator(TSW_HELP_DIR)) {
     if (file.path().extension() != ".html")
       continue;
-    std::ifstream in(file.path());
-    const std::string page((std::istreambuf_iterator<char>(in)), {});
+    const std::string page = testing::HelpPageSource(file.path().filename());
     for (std::sregex_iterator at(page.begin(), page.end(), kPre), end; at != end; ++at)
       if ((*at)[1].str().find("class=\"text\"") == std::string::npos)
         examples.push_back({file.path().filename().string(), Unescaped((*at)[2].str()) + "\n"});
@@ -71,6 +61,34 @@ TEST(HelpExamples, EachCompilesWithoutADiagnostic) {
   }
 }
 
+// The example built by our compiler on the kernel, for the simulator.
+TswccBuild BuildExample(const Example &example, TempDir &dir) {
+  TswccBuildRequest request = testing::OurBuildRequest();
+  request.outputDir = dir.path();
+  request.source = dir.Write("example.c", example.code);
+  return BuildWithTswcc(request);
+}
+
+// The values a program's globals hold after it ran `runs` times from
+// reset, each run on the memory the one before left, as after Stop and
+// Reset on a board.
+std::vector<int> ValuesAfterRuns(const TswccBuild &build, const std::vector<std::string> &names, unsigned runs) {
+  SimulatorRequest run;
+  run.hexImage = build.hexImage;
+  run.runs = runs;
+  for (const std::string &name : names)
+    if (const std::optional<uint32_t> address = SymbolAddress(build.symbols, name))
+      run.dumps.push_back({*address, 2});
+  const SimulatorRun result = RunOnSimulator(run);
+  EXPECT_EQ(result.stop, SimStop::Halted) << result.log;
+  std::vector<int> values;
+  for (const std::string &name : names) {
+    const std::optional<std::vector<uint8_t>> bytes = ReadVariable(result, build.symbols, name, 2);
+    values.push_back(bytes ? int16_t((*bytes)[0] | (*bytes)[1] << 8) : -1);
+  }
+  return values;
+}
+
 // The assembler's help reads its argument above the return address and
 // returns twice it in HL: run, twice(21) is 42.
 TEST(HelpExamples, TheInlineAssemblersExampleDoublesItsArgument) {
@@ -78,21 +96,41 @@ TEST(HelpExamples, TheInlineAssemblersExampleDoublesItsArgument) {
   const auto twice = std::ranges::find_if(examples, [](const Example &e) { return e.page == "assembler.html"; });
   ASSERT_NE(twice, examples.end());
   TempDir dir;
-  TswccBuildRequest request = testing::OurBuildRequest();
-  request.outputDir = dir.path();
-  request.source = dir.Write("twice.c", twice->code);
-  const TswccBuild build = BuildWithTswcc(request);
+  const TswccBuild build = BuildExample(*twice, dir);
   ASSERT_TRUE(build.ok) << build.log;
-  const std::optional<uint32_t> doubled = SymbolAddress(build.symbols, "doubled");
-  ASSERT_TRUE(doubled);
-  SimulatorRequest run;
-  run.hexImage = build.hexImage;
-  run.dumps.push_back({*doubled, 2});
-  const SimulatorRun result = RunOnSimulator(run);
-  ASSERT_EQ(result.stop, SimStop::Halted) << result.log;
-  const std::optional<std::vector<uint8_t>> bytes = ReadVariable(result, build.symbols, "doubled", 2);
-  ASSERT_TRUE(bytes);
-  EXPECT_EQ((*bytes)[0] | (*bytes)[1] << 8, 42);
+  EXPECT_EQ(ValuesAfterRuns(build, {"doubled"}, 1), std::vector<int>{42});
+}
+
+// The dialect help's examples of tasks run as their comments say: the
+// costatements of each kind start as the help's rule has it, at every
+// start of the program and without a #GLOBAL_INIT (run again after a
+// reset, on what the first run left, each counts as much again), and a
+// cofunction's everytime block runs before each step but the first, in
+// a run again too.
+TEST(HelpExamples, TheTaskExamplesRunAsTheirCommentsSay) {
+  struct Case {
+    const char *marks; // a text that stands in the example alone
+    std::vector<std::string> names;
+    std::vector<int> values; // as the example's comments state them
+    std::vector<int> valuesRunAgain;
+  };
+  const Case cases[] = {
+      {"costate ticker always_on", {"ticks", "once", "woken"}, {5, 1, 1}, {10, 2, 2}},
+      {"everytime {", {"steps", "first", "last"}, {2, 0, 2}, {4, 2, 4}},
+  };
+  const std::vector<Example> examples = HelpExamples();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.marks);
+    const auto example = std::ranges::find_if(examples, [&](const Example &e) {
+      return e.page == "dialect.html" && e.code.find(c.marks) != std::string::npos;
+    });
+    ASSERT_NE(example, examples.end());
+    TempDir dir;
+    const TswccBuild build = BuildExample(*example, dir);
+    ASSERT_TRUE(build.ok) << build.log;
+    EXPECT_EQ(ValuesAfterRuns(build, c.names, 1), c.values);
+    EXPECT_EQ(ValuesAfterRuns(build, c.names, 2), c.valuesRunAgain) << "run again after a reset";
+  }
 }
 
 // What the message helps tell the user to change in tsw.cfg mends the

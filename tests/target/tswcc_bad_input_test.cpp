@@ -443,6 +443,144 @@ TEST(TswccBadInput, EachTswCfgTheCompileCannotTakeIsSaidWhicheverPassReadsIt) {
   }
 }
 
+// A line of tsw.cfg that starts with a key, in any case and after any
+// blanks, gives it a whole number in the key's base, or the compile fails
+// naming the line: nothing the user wrote is read as less than it says
+// ("5x" as 5, "0x1" as 0) or passed over for the default. After the
+// number, a blank or '#' starts a comment. A line that names no key is a
+// warning at its line, and a file that is no text is refused at its first
+// line that holds a control character. The map shows the index check the
+// compile made.
+TEST(TswccBadInput, EachTswCfgLineIsTakenWhole) {
+  const std::string indexed = "int a[5];\n"
+                              "main()\n"
+                              "{\n"
+                              "  int i;\n"
+                              "  for (i = 0; i < 3; i++)\n"
+                              "    a[i] = i;\n"
+                              "  printf(\"%d\\n\", a[2]);\n"
+                              "}\n";
+  constexpr const char *kNoDecimal = "%:2:1: tsw.cfg: ERROR: the value of 'index' in tsw.cfg is no decimal whole number";
+  constexpr const char *kNoKey = "%:2:1: tsw.cfg: WARNING: this line of tsw.cfg names no setting, and sets nothing";
+  struct Case {
+    std::string line; // the file's second line, after a comment
+    std::string said; // "%" the file's path; empty for nothing said
+    bool indexCheck;  // when the compile ends in a map
+  };
+  std::string randomBytes;
+  uint32_t seed = 79;
+  for (int i = 0; i < 4096; ++i)
+    randomBytes += char((seed = seed * 1103515245u + 12345u) >> 24);
+  const Case cases[] = {
+      {"index = 0x1", kNoDecimal, false},
+      {"index=0;", kNoDecimal, false},
+      {"index = yes", kNoDecimal, false},
+      {"index = on", kNoDecimal, false},
+      {"index = off", kNoDecimal, false},
+      {"index: 0", kNoDecimal, false},
+      {"index 0", kNoDecimal, false},
+      {"index =", kNoDecimal, false},
+      {"index = 1.9", kNoDecimal, false},
+      {"warn = 5x", "%:2:1: tsw.cfg: ERROR: the value of 'warn' in tsw.cfg is no decimal whole number", false},
+      {"ustk = 800h", "%:2:1: tsw.cfg: ERROR: the value of 'ustk' in tsw.cfg is no hexadecimal whole number", false},
+      {"index = 70000", "%:2:1: tsw.cfg: ERROR: the value of 'index' in tsw.cfg is out of range", false},
+      {"index = 99999999999999999999999", "%:2:1: tsw.cfg: ERROR: the value of 'index' in tsw.cfg is out of range",
+       false},
+      {"index = 0\x01", "%:2:1: tsw.cfg: ERROR: tsw.cfg is no text: this line holds a control character", false},
+      {"\n" + randomBytes, "tsw.cfg: ERROR: tsw.cfg is no text: this line holds a control character", false},
+      {"Index = 0", "", false},
+      {"INDEX = 0", "", false},
+      {"  index = 0", "", false},
+      {"\tindex\t=\t0\r", "", false},
+      {"index=0 # no checks on this board", "", false},
+      {"index = 0# no checks", "", false},
+      {"index = 0 ; no checks", "", false},
+      {"ustk = 0x1000", "", true},
+      {"indx = 0", kNoKey, true},
+      {"; index = 0", kNoKey, true},
+      {"# index = 0", "", true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.line.substr(0, 40));
+    TempDir dir;
+    const std::string program = dir.Write("prog.c", indexed);
+    const std::string config = dir.Write("tsw.cfg", "# the board on my desk\n" + c.line + "\n");
+    const ProcessOutcome outcome =
+        RunProcess({kTswcc, "-lib", kLibrary + "/LIB.DIR", "-bios", kLibrary + "/SIMBIOS.C", program},
+                   std::chrono::seconds(20), dir.path());
+    ASSERT_TRUE(outcome.started);
+    ASSERT_FALSE(outcome.timedOut);
+    std::string said = c.said;
+    for (size_t at; (at = said.find('%')) != std::string::npos;)
+      said.replace(at, 1, config);
+    const bool error = said.find("ERROR") != std::string::npos;
+    EXPECT_EQ(outcome.exitCode, error ? 1 : 0) << outcome.output.substr(0, 2000);
+    if (said.empty())
+      EXPECT_EQ(outcome.output, "");
+    else
+      EXPECT_EQ(Occurrences(outcome.output, said), 1u) << said << "\n" << outcome.output.substr(0, 2000);
+    std::string stray;
+    EXPECT_TRUE(EveryLineIsPlaced(outcome.output, stray)) << stray;
+    ASSERT_EQ(fs::exists(dir / "prog.map"), !error);
+    if (!error) {
+      EXPECT_EQ(dir.Read("prog.map").find(" abound_e ") != std::string::npos, c.indexCheck);
+    }
+  }
+}
+
+// After a good compile of one program the user makes it another, and the
+// compile stops before the new program's own pass: at the kernel's source
+// positions (a folder, a pipe, marked read-only, a link to a full device),
+// at tsw.cfg, at the kernel's own error, at a library directory file that
+// is gone. It fails, and no output of the earlier program stays beside the
+// new one's source to be loaded or debugged as its.
+TEST(TswccBadInput, ACompileStoppedBeforeTheProgramLeavesNoOutputOfTheOneBefore) {
+  struct Case {
+    const char *name;
+    std::function<void(const TempDir &dir)> make;
+  };
+  const auto replaceKernelPositions = [](std::function<void(const std::string &path)> make) {
+    return [make](const TempDir &dir) {
+      fs::remove(dir / "SIMBIOS.brk");
+      make(dir / "SIMBIOS.brk");
+    };
+  };
+  const Case cases[] = {
+      {"the kernel's source positions a folder",
+       replaceKernelPositions([](const std::string &path) { fs::create_directory(path); })},
+      {"the kernel's source positions a pipe",
+       replaceKernelPositions([](const std::string &path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); })},
+      {"the kernel's source positions marked read-only",
+       [](const TempDir &dir) { fs::permissions(dir / "SIMBIOS.brk", fs::perms::owner_read); }},
+      {"the kernel's source positions a link to a full device",
+       replaceKernelPositions([](const std::string &path) { fs::create_symlink("/dev/full", path); })},
+      {"a tsw.cfg line refused", [](const TempDir &dir) { std::ofstream(dir / "tsw.cfg") << "index = yes\n"; }},
+      {"a tsw.cfg value out of range", [](const TempDir &dir) { std::ofstream(dir / "tsw.cfg") << "warn = 99999\n"; }},
+      {"an error in the kernel",
+       [](const TempDir &dir) { std::ofstream(dir / "SIMBIOS.C", std::ios::app) << "this is no C;\n"; }},
+      {"the library directory file removed", [](const TempDir &dir) { fs::remove(dir / "LIB.DIR"); }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    CopyTargetLibrary(dir);
+    const std::string program = dir.Write("prog.c", kPrintLoop);
+    const std::vector<std::string> command = {kTswcc, "-lib", dir / "LIB.DIR", "-bios", dir / "SIMBIOS.C", program};
+    const ProcessOutcome first = RunProcess(command, std::chrono::seconds(20), dir.path());
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    ASSERT_TRUE(fs::exists(dir / "prog.bin"));
+    ASSERT_TRUE(fs::exists(dir / "SIMBIOS.brk"));
+    dir.Write("prog.c", InMain("r = 2;"));
+    c.make(dir);
+    const ProcessOutcome outcome = RunProcess(command, std::chrono::seconds(20), dir.path());
+    ASSERT_FALSE(outcome.timedOut);
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.output;
+    EXPECT_FALSE(outcome.output.empty());
+    for (const char *output : {"prog.bin", "prog.hex", "prog.map", "prog.brk"})
+      EXPECT_FALSE(fs::exists(dir / output)) << output;
+  }
+}
+
 // What the library directory file holds wrong is said whichever pass reads
 // it, the kernel's (its messages off) or the program's, once. A line that
 // names a library that is not there is a warning at its line, and the

@@ -860,7 +860,7 @@ void LoadStackOperand(ValueRecord &value, Reg pair) {
   Upcalls().FlushPrimaryRegisterHolding(Reg::HL);
   EmitCodeSequence(kLdHlWordT);
   EmitWord(uint16_t(LocalStackOffset(value)));
-  if (InCofunction()) {
+  if (InCofunctionFrame(value)) {
     EmitCodeSequence(kPushDeT);
     EmitCodeSequence(kAddCofunctionBaseT);
     EmitCodeSequence(kPopDeT);
@@ -1126,25 +1126,20 @@ void EmitUnaryOperator(ValueRecord &value, UnaryOp op) {
   Emission().valueIsCondition = condition;
 }
 
-namespace {
-// The dispatch routine reads its table behind its return address. It lies
-// in root code, which a plain call reaches from any page, so nothing may
-// come between the call and the table: not the page byte a call of a
-// routine not yet placed keeps for a long call.
-void CallTableRoutine(const char *name) {
+void EmitCallNamedRootRoutine(std::string_view name) {
   Upcalls().FlushPrimaryRegister();
   const ADDR24 address = Upcalls().LookupRoutineSymbol(name, kFixCaptureOpcode | kFixRootOnly, kOpCall);
   EmitCodeByte(kOpCall);
   EmitWord(address.logical);
 }
-} // namespace
 
 void EmitSwitchDispatch(std::span<const SwitchCase> cases) {
   if (cases.empty())
     return;
   EmitCodeSequence(kLdBcWordT);
   EmitWord(uint16_t(cases.size()));
-  CallTableRoutine("_switch");
+  // The dispatch routine reads its table behind its return address.
+  EmitCallNamedRootRoutine("_switch");
   for (const SwitchCase &c : cases) {
     EmitWord(c.value);
     EmitWord(c.address);
@@ -1185,6 +1180,9 @@ constexpr int16_t kStackReach = 255;
 bool CanUseFrameIndex(const ValueRecord &value) {
   if (!(Attributes().current & kAttrUseIx))
     return false;
+  // A cofunction's IX is its frame's, apart from the stack.
+  if (InCofunction() && !InCofunctionFrame(value))
+    return false;
   if (OperandByteSize(value, OperandSizeMode::kPointer) > 2 &&
       !value.IsStructureObject())
     return false;
@@ -1199,7 +1197,7 @@ void AdjustStackForValue(const PrimaryRegister &registers, int16_t delta) {
 AddressingKind ChooseFrameAddressingKind(const ValueRecord &value) {
   if (CanUseFrameIndex(value))
     return AddressingKind::kFrame;
-  if (Corvid() && OperandByteSize(value, OperandSizeMode::kPointer) == 2 && !InCofunction() &&
+  if (Corvid() && OperandByteSize(value, OperandSizeMode::kPointer) == 2 && !InCofunctionFrame(value) &&
       LocalStackOffset(value) <= kStackReach)
     return AddressingKind::kStack;
   return AddressingKind::kIndirectHL;

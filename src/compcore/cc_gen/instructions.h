@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 // The lowest layer of the code generator above the code byte: fixed
 // instruction sequences of the Z180 and the Corvid kept as templates, and
@@ -217,6 +218,12 @@ struct SwitchCase {
   uint8_t segment = 0;
 };
 void EmitSwitchDispatch(std::span<const SwitchCase> cases);
+// The call of a routine that finds what follows the call from its return
+// address (an inline table, the code it goes on to). It lies in root code,
+// which a plain call reaches from any page, so nothing may come between the
+// call and what follows: not the page byte a call of a routine not yet
+// placed keeps on the Corvid for a long call.
+void EmitCallNamedRootRoutine(std::string_view name);
 // A call through the pointer value the caller pushed.
 void EmitCofunctionIndirectCall(ValueRecord &operand);
 

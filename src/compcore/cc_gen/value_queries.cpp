@@ -347,11 +347,16 @@ ADDR24 VariableAddress(const ValueRecord &value, int16_t offset, uint16_t fixupF
   return Addr24Add(address, offset + byteOffset);
 }
 
+bool InCofunctionFrame(const ValueRecord &value) {
+  // What the code pushes stands below the locals in the frame's offsets,
+  // on the stack, not in the instance's frame.
+  return (Attributes().current & kAttrCofuncMask) && int32_t(int16_t(value.value)) + Emission().frameBase >= 0;
+}
+
 int16_t LocalStackOffset(const ValueRecord &value) {
   const EmissionState &e = Emission();
   int32_t offset = int16_t(value.value) + e.frameBase;
-  // A cofunction's frame is reached through its own base, not SP.
-  if (!(Attributes().current & kAttrCofuncMask))
+  if (!InCofunctionFrame(value))
     offset += std::abs(int32_t(e.stackOffset)) + std::abs(int32_t(e.ipStackOffset));
   return int16_t(offset);
 }

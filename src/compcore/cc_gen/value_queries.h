@@ -59,7 +59,12 @@ bool HasResolvedAddress(const ValueRecord &value);
 // for functions); records a fixup for an address not yet known. A constant
 // has none: 635.
 ADDR24 VariableAddress(const ValueRecord &value, int16_t offset, uint16_t fixupFlags);
-// The SP-relative offset of a stack variable at this point of the code.
+// Whether a stack variable is a cofunction's parameter or local: those lie
+// in the running instance's frame in static data, reached from the frame
+// base stored at (IX+0), (IX+1), not from SP.
+bool InCofunctionFrame(const ValueRecord &value);
+// The offset of a stack variable at this point of the code: from SP, or
+// from a cofunction's frame base for a variable in its frame.
 int16_t LocalStackOffset(const ValueRecord &value);
 
 // Functions whose root-memory far-call stub the end of the function emits.

@@ -9,16 +9,20 @@
 #include "compcore/cc_reloc/fixups.h"
 #include "compcore/cc_stab/cc_bios.h"
 #include "compcore/cc_stab/cc_stab.h"
+#include "foundation/msgcatalog.h"
 #include "foundation/msgnumbers.h"
 #include "foundation/restext.h"
 #include "foundation/xerr.h"
 #include "platform/atomicfile.h"
+#include "platform/notify.h"
+#include "platform/number_text.h"
 #include "platform/paths.h"
 #include "platform/pool.h"
 #include "platform/profile.h"
 #include "platform/readfile.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -71,61 +75,116 @@ void ResetErrorCounters() {
   ErrorSuppression() = 0;
 }
 
-bool IsHexEntry(const char *format) { return std::string_view(format).find("%hx") != std::string_view::npos; }
-
-enum class ScanResult { kNoMatch, kNoValue, kTaken, kOutOfRange };
-
-// scanf rules: a blank matches any run of white space, the key exactly.
-// Like scanf, a line that ends before the first conversion (a blank line)
-// ends the search without a value. The number is read wide, so that a value
-// beyond 16 bits is refused rather than wrapped; decimal values may be
-// written signed or unsigned.
-ScanResult ScanLine(const char *line, const CompilerConfigEntry &entry, uint16_t &value) {
-  std::string wide(entry.format);
-  wide.replace(wide.find("%h"), 2, "%l");
-  int got = 0;
-  bool fits = true;
-  uint16_t read = 0;
-  if (IsHexEntry(entry.format)) {
-    unsigned long v = 0;
-    got = std::sscanf(line, wide.c_str(), &v);
-    fits = v <= UINT16_MAX;
-    read = uint16_t(v);
-  } else {
-    long v = 0;
-    got = std::sscanf(line, wide.c_str(), &v);
-    fits = v >= INT16_MIN && v <= long(UINT16_MAX);
-    read = uint16_t(v);
-  }
-  if (got == 0)
-    return ScanResult::kNoMatch;
-  if (got < 0)
-    return ScanResult::kNoValue;
-  if (!fits)
-    return ScanResult::kOutOfRange;
-  value = read;
-  return ScanResult::kTaken;
-}
-
-// The entry a line of the file is read for, as the reader takes it, with
-// what the line gives it.
-struct LineReading {
-  const CompilerConfigEntry *entry = nullptr;
-  ScanResult result = ScanResult::kNoMatch;
-};
-LineReading ReadLine(const std::string &line, uint16_t &value) {
-  for (const CompilerConfigEntry &entry : CompilerConfigTable) {
-    const ScanResult result = ScanLine(line.c_str(), entry, value);
-    if (result != ScanResult::kNoMatch)
-      return {&entry, result};
-  }
-  return {};
+bool IsHexEntry(const CompilerConfigEntry &entry) {
+  return std::string_view(entry.format).find("%hx") != std::string_view::npos;
 }
 
 // The key of an entry: its format up to the first blank or '='.
 std::string_view EntryKey(const CompilerConfigEntry &entry) {
   std::string_view format(entry.format);
   return format.substr(0, format.find_first_of(" ="));
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+// By their codes, whatever the locale: the file is read alike everywhere.
+bool IsWordChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+// What no text holds; a text in UTF-8 may hold any other byte.
+bool IsControlByte(char c) {
+  constexpr unsigned char kFirstPrintable = 0x20, kDelete = 0x7F;
+  const auto code = static_cast<unsigned char>(c);
+  return (code < kFirstPrintable && !IsBlank(c) && c != '\n') || code == kDelete;
+}
+
+// What a decimal value may be: a signed or an unsigned 16-bit number. A
+// hexadecimal one is unsigned.
+constexpr int64_t kLowestDecimal = INT16_MIN, kLowestHex = 0, kHighest = UINT16_MAX;
+constexpr int kDecimalBase = 10, kHexBase = 16;
+constexpr char kCommentMark = '#';
+
+// A line of tsw.cfg as the reader takes it.
+struct ConfigLine {
+  enum class Kind : uint8_t {
+    kNothing,    // blank, or a comment
+    kValue,      // a key's line that gives it a value
+    kNoNumber,   // a key's line that gives no plain whole number
+    kOutOfRange, // a key's line whose number does not fit 16 bits
+    kNoKey,      // a line that starts with no key
+  };
+  Kind kind = Kind::kNothing;
+  const CompilerConfigEntry *entry = nullptr;
+  uint16_t value = 0;
+  // A key's line from its key to the end of its value: a line written anew
+  // keeps what stands before and after (the blanks, a comment).
+  size_t settingStart = 0, settingEnd = 0;
+};
+
+// The value of a key's line, as its entry reads it.
+ConfigLine::Kind ReadValue(std::string_view text, const CompilerConfigEntry &entry, uint16_t &value) {
+  const bool hex = IsHexEntry(entry);
+  // C's prefix of a hexadecimal number, which a hexadecimal key has always
+  // taken.
+  if (hex && text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+    text.remove_prefix(2);
+  const int base = hex ? kHexBase : kDecimalBase;
+  const std::optional<int64_t> number = plat::ParseWholeNumber(text, INT64_MIN, INT64_MAX, base);
+  if (!number) {
+    // More digits than any number holds still make a number, out of range.
+    const std::string_view digits = text.substr(!text.empty() && (text[0] == '-' || text[0] == '+'));
+    const bool allDigits = !digits.empty() && std::ranges::all_of(digits, [hex](char c) {
+      return hex ? std::isxdigit(static_cast<unsigned char>(c)) : std::isdigit(static_cast<unsigned char>(c));
+    });
+    return allDigits ? ConfigLine::Kind::kOutOfRange : ConfigLine::Kind::kNoNumber;
+  }
+  if (*number < (hex ? kLowestHex : kLowestDecimal) || *number > kHighest)
+    return ConfigLine::Kind::kOutOfRange;
+  value = uint16_t(*number);
+  return ConfigLine::Kind::kValue;
+}
+
+// A line's first word names its key, in any case and after any blanks;
+// an equals sign and the value follow, with blanks between or none. The
+// value ends at a blank, a '#' or the line's end: what stands there
+// directly ("5x", "1.9", "0x1" for a decimal key) is part of it and makes
+// it no number, so that no line is taken for less than it says. What
+// follows the value is a comment, as is a line that starts with '#'.
+ConfigLine ReadConfigLine(std::string_view text) {
+  ConfigLine line;
+  size_t at = 0;
+  while (at < text.size() && IsBlank(text[at]))
+    ++at;
+  if (at == text.size() || text[at] == kCommentMark)
+    return line;
+  size_t wordEnd = at;
+  while (wordEnd < text.size() && IsWordChar(text[wordEnd]))
+    ++wordEnd;
+  const std::string_view word = text.substr(at, wordEnd - at);
+  const auto entry = std::ranges::find_if(
+      CompilerConfigTable, [word](const CompilerConfigEntry &e) { return plat::EqualNoCase(EntryKey(e), word); });
+  if (word.empty() || entry == std::end(CompilerConfigTable)) {
+    line.kind = ConfigLine::Kind::kNoKey;
+    return line;
+  }
+  line.entry = &*entry;
+  line.settingStart = at;
+  at = wordEnd;
+  while (at < text.size() && IsBlank(text[at]))
+    ++at;
+  const bool equals = at < text.size() && text[at] == '=';
+  if (equals) {
+    ++at;
+    while (at < text.size() && IsBlank(text[at]))
+      ++at;
+  }
+  size_t valueEnd = at;
+  while (valueEnd < text.size() && !IsBlank(text[valueEnd]) && text[valueEnd] != kCommentMark)
+    ++valueEnd;
+  // Without its equals sign the line is not read on: all of it but its
+  // end goes when the line is written anew.
+  line.settingEnd = equals ? valueEnd : text.size() - (text.ends_with('\r') ? 1 : 0);
+  line.kind = equals ? ReadValue(text.substr(at, valueEnd - at), *entry, line.value) : ConfigLine::Kind::kNoNumber;
+  return line;
 }
 
 // The line that writes an entry's value.
@@ -153,18 +212,53 @@ CompilerConfigFile ReadCompilerConfigFile(const std::string &path) {
   if (!read.Read())
     return file;
   file.text = std::move(read.text);
+  if (const size_t control = std::ranges::find_if(file.text, IsControlByte) - file.text.begin();
+      control < file.text.size()) {
+    const auto line = uint32_t(std::count(file.text.begin(), file.text.begin() + ptrdiff_t(control), '\n') + 1);
+    file.refused.push_back({nullptr, line, CompilerConfigFile::Refusal::kNoText});
+    return file;
+  }
   std::istringstream lines(file.text);
   // Whole lines: the tail of a long comment line is no setting of its own.
-  std::string line;
-  for (uint32_t number = 1; std::getline(lines, line); ++number) {
-    uint16_t value = 0;
-    const LineReading reading = ReadLine(line, value);
-    if (reading.result == ScanResult::kTaken)
-      file.values.*reading.entry->variable = value;
-    else if (reading.result == ScanResult::kOutOfRange)
-      file.outOfRange.push_back({std::string(EntryKey(*reading.entry)), number});
+  std::string text;
+  for (uint32_t number = 1; std::getline(lines, text); ++number) {
+    const ConfigLine line = ReadConfigLine(text);
+    switch (line.kind) {
+    case ConfigLine::Kind::kNothing: break;
+    case ConfigLine::Kind::kValue: file.values.*line.entry->variable = line.value; break;
+    case ConfigLine::Kind::kNoNumber:
+      file.refused.push_back({line.entry, number, CompilerConfigFile::Refusal::kNoNumber});
+      break;
+    case ConfigLine::Kind::kOutOfRange:
+      file.refused.push_back({line.entry, number, CompilerConfigFile::Refusal::kOutOfRange});
+      break;
+    case ConfigLine::Kind::kNoKey: file.passedOver.push_back(number); break;
+    }
   }
   return file;
+}
+
+std::string RefusedLineText(const CompilerConfigFile::RefusedLine &line) {
+  if (line.why == CompilerConfigFile::Refusal::kNoText)
+    return FormatMessage<kMsgConfigNoText>();
+  const std::string key(EntryKey(*line.entry));
+  if (line.why == CompilerConfigFile::Refusal::kOutOfRange)
+    return FormatMessage<kMsgConfigValueRefused>(key);
+  return IsHexEntry(*line.entry) ? FormatMessage<kMsgConfigValueNotHex>(key)
+                                 : FormatMessage<kMsgConfigValueNotDecimal>(key);
+}
+
+void TellConfigFaults(const std::string &path, const CompilerConfigFile &file) {
+  if (!file.Usable())
+    ShowMessageF(true, GetResourceString(RefusedFileMessage(file.fault)), path);
+  if (!file.IsText())
+    ShowMessage<kMsgConfigNotTextFile>(true, path, int(file.refused[0].line));
+  if (file.refused.empty() || !file.IsText())
+    return;
+  std::string list;
+  for (const CompilerConfigFile::RefusedLine &line : file.refused)
+    list += FormatMessage<kMsgConfigLineListed>(int(line.line), plat::WithoutHelpPart(RefusedLineText(line)));
+  ShowMessage<kMsgConfigLinesRefused>(true, path, int(file.refused.size()), list);
 }
 
 int ReadCompilerConfig(const std::string &path) {
@@ -172,10 +266,7 @@ int ReadCompilerConfig(const std::string &path) {
   CompilerConfig() = file.values;
   // A file that is not there leaves the defaults; anything else standing
   // there is named with the reason, and the defaults stand too.
-  if (!file.Usable())
-    ShowMessageF(true, GetResourceString(RefusedFileMessage(file.fault)), path);
-  for (const CompilerConfigFile::OutOfRange &value : file.outOfRange)
-    ShowMessage<kMsgConfigValueOutOfRange>(true, value.key);
+  TellConfigFaults(path, file);
   return 0;
 }
 
@@ -192,21 +283,20 @@ std::string WithConfigValues(std::string_view text, const CompilerSettings &valu
   std::vector<bool> written(entries.size(), false);
   for (size_t at = 0; at < text.size();) {
     const size_t end = std::min(text.find('\n', at), text.size());
-    std::string line(text.substr(at, end - at));
+    std::string_view line = text.substr(at, end - at);
     at = end + 1;
-    const bool crlf = !line.empty() && line.back() == '\r';
-    uint16_t ignored = 0;
-    const LineReading reading = ReadLine(line, ignored);
-    const auto changed = std::find(entries.begin(), entries.end(), reading.entry);
-    if (changed != entries.end() &&
-        (reading.result == ScanResult::kTaken || reading.result == ScanResult::kOutOfRange)) {
+    const ConfigLine reading = ReadConfigLine(line);
+    const auto changed = std::ranges::find(entries, reading.entry);
+    if (reading.entry && changed != entries.end()) {
       written[size_t(changed - entries.begin())] = true;
-      line = EntryLine(**changed, values.*(*changed)->variable);
-      line.pop_back();
-      if (crlf)
-        line += '\r';
+      std::string setting = EntryLine(**changed, values.*(*changed)->variable);
+      setting.pop_back();
+      out += line.substr(0, reading.settingStart);
+      out += setting;
+      out += line.substr(reading.settingEnd);
+    } else {
+      out += line;
     }
-    out += line;
     if (end < text.size())
       out += '\n';
   }

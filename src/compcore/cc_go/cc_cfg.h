@@ -25,31 +25,50 @@ extern const CompilerConfigEntry CompilerConfigTable[kCompilerConfigEntries];
 inline constexpr char kCompilerConfigName[] = "tsw.cfg";
 
 // What tsw.cfg holds, as its reader takes it, with nothing said to the user.
+// A line is blank, a comment (it starts with '#'), or a key's: the key in
+// any case, '=' and a whole number in the key's base (a hexadecimal one
+// may start with 0x), blanks around them or none; what follows the number
+// after a blank or a '#' is a comment.
 struct CompilerConfigFile {
   // kMissing: there is no file, and the defaults stand.
   plat::ReadFault fault = plat::ReadFault::kNone;
   std::string text;
   // The defaults, then the value of each line the reader takes.
   CompilerSettings values{};
-  // Values that do not fit 16 bits: their keys keep their defaults.
-  struct OutOfRange {
-    std::string key;
+  // A key's line that gives it no value the compile can take: no plain
+  // whole number, or one beyond 16 bits; the key keeps its default. Or
+  // the first line that holds a byte no text holds (a control character):
+  // then the file is no tsw.cfg, or a damaged one, and none of it is taken.
+  enum class Refusal : uint8_t { kNoNumber, kOutOfRange, kNoText };
+  struct RefusedLine {
+    const CompilerConfigEntry *entry = nullptr; // none for kNoText
     uint32_t line = 0;
+    Refusal why = Refusal::kNoNumber;
   };
-  std::vector<OutOfRange> outOfRange;
+  std::vector<RefusedLine> refused;
+  // The lines that start with no key (a misspelt one): they set nothing.
+  std::vector<uint32_t> passedOver;
   bool Usable() const { return fault == plat::ReadFault::kNone || fault == plat::ReadFault::kMissing; }
+  bool IsText() const { return refused.empty() || refused.front().why != Refusal::kNoText; }
 };
 CompilerConfigFile ReadCompilerConfigFile(const std::string &path);
-// Sets every default, then reads `path` when it opens; a file that cannot
-// be read and each value out of range are named in a box. Always 0.
+// The compile error a refused line is listed with, its help included.
+std::string RefusedLineText(const CompilerConfigFile::RefusedLine &line);
+// What the compile cannot take of the file at `path` told in boxes: a file
+// that cannot be read with the reason, and its refused lines in one list.
+void TellConfigFaults(const std::string &path, const CompilerConfigFile &file);
+// Sets every default, then reads `path` when it opens; what it cannot
+// take is told (TellConfigFaults). Always 0.
 int ReadCompilerConfig(const std::string &path);
 // Writes every entry in table order, atomically; false when the file
 // cannot be written.
 bool WriteCompilerConfig(const std::string &path);
 // The text of tsw.cfg `text` with the values of `entries` taken from
-// `values`: every line the reader takes for one of them is written anew,
-// one that no line gives is added at the end, and every other line stays
-// as the user wrote it. An empty text becomes the whole table.
+// `values`: every line of one of their keys is written anew, those the
+// reader refused too, keeping what stands before the key and after the
+// value (a comment); one that no line gives is added at the end, and every
+// other line stays as the user wrote it. An empty text becomes the whole
+// table.
 std::string WithConfigValues(std::string_view text, const CompilerSettings &values,
                              std::span<const CompilerConfigEntry *const> entries);
 

@@ -36,6 +36,9 @@ struct DriverState {
   // The values tsw.cfg held when it was last read or written; none before
   // it was first read whole.
   std::optional<CompilerSettings> configOnDisk;
+  // The lines of tsw.cfg that name no key, as it was last read: each
+  // compile lists them.
+  std::vector<uint32_t> configPassedOver;
   CompileOptions last;
   uint16_t currentMask = 0;
   CompilerShell *shell = nullptr;
@@ -105,13 +108,14 @@ void ChooseConfigOnce() {
 // replaces the session's, and the others stay as the session has them (an
 // options dialog's or the BIOS's), so that an edit of the file reaches the
 // next compile and nothing the session chose is lost to it. A file that
-// cannot be read changes nothing.
+// cannot be read, or read as a text, changes nothing.
 CompilerConfigFile TakeConfigChanges() {
   DriverState &s = State();
   ChooseConfigOnce();
   CompilerConfigFile file = ReadConfigNow();
-  if (!file.Usable())
+  if (!file.Usable() || !file.IsText())
     return file;
+  s.configPassedOver = file.passedOver;
   CompilerSettings &config = CompilerConfig();
   for (const CompilerConfigEntry &entry : CompilerConfigTable)
     if (!s.configOnDisk || (*s.configOnDisk).*entry.variable != file.values.*entry.variable)
@@ -205,18 +209,26 @@ void SetCompileStage(uint8_t stage) { State().stage = stage; }
 const std::string &CompilerConfigPath() { return State().configPath; }
 bool ReloadCompilerConfig() {
   const CompilerConfigFile file = TakeConfigChanges();
-  if (file.Usable() && file.outOfRange.empty())
+  if (file.Usable() && file.refused.empty())
     return true;
-  const std::string &path = State().configPath;
   ClearErrorList();
   CompileErrorCount() = 0;
   CompileWarningCount() = 0;
-  SetErrorFileName(path, 0);
+  SetErrorFileName(State().configPath, 0);
   if (!file.Usable())
-    RefusedFileErrorAt(1, 1, path, file.fault);
-  for (const CompilerConfigFile::OutOfRange &value : file.outOfRange)
-    CompileErrorAtLine<kMsgConfigValueRefused>(uint16_t(std::min<uint32_t>(value.line, UINT16_MAX)), 1, value.key);
+    RefusedFileErrorAt(1, 1, State().configPath, file.fault);
+  for (const CompilerConfigFile::RefusedLine &line : file.refused)
+    RaiseError(uint16_t(std::min<uint32_t>(line.line, UINT16_MAX)), 1, DiagnosticText(RefusedLineText(line)));
+  for (uint32_t line : file.passedOver)
+    RecordCompileWarning(1, int(std::min<uint32_t>(line, UINT16_MAX)), 1, FormatMessage<kMsgConfigLinePassedOver>());
   return false;
+}
+
+const std::vector<uint32_t> &ConfigLinesPassedOver() { return State().configPassedOver; }
+
+void TakeCompilerConfigForOptions() {
+  const CompilerConfigFile file = TakeConfigChanges();
+  TellConfigFaults(State().configPath, file);
 }
 
 bool SaveCompilerConfig(const CompilerSettings &before) {
@@ -238,6 +250,10 @@ bool SaveCompilerConfig(const CompilerSettings &before) {
     SayConfigNotSaved(plat::FormatText(GetResourceString(RefusedFileMessage(file.fault)), path));
     return false;
   }
+  if (!file.IsText()) {
+    SayConfigNotSaved(FormatMessage<kMsgConfigNotTextFile>(path, int(file.refused[0].line)));
+    return false;
+  }
   if (plat::IsReadOnlyFile(path)) {
     SayConfigNotSaved(FormatMessage<kMsgBrkFileReadOnly>(path));
     return false;
@@ -247,8 +263,9 @@ bool SaveCompilerConfig(const CompilerSettings &before) {
     written.*entry->variable = now.*entry->variable;
   if (!plat::WriteFileAtomically(path, WithConfigValues(file.text, written, changed))) {
     const std::string folder = plat::SplitPath(path).dir;
-    SayConfigNotSaved(plat::CanWrite(folder) ? FormatMessage<kMsgBrkFileNotWritten>(path)
-                                             : FormatMessage<kMsgBrkFileNotCreated>(folder));
+    SayConfigNotSaved(UnwritableLinkText(path).value_or(plat::CanWrite(folder)
+                                                            ? FormatMessage<kMsgBrkFileNotWritten>(path)
+                                                            : FormatMessage<kMsgBrkFileNotCreated>(folder)));
     return false;
   }
   // Only what was written is known to be on disk: the file's other changes

@@ -93,9 +93,17 @@ void SetCompileStage(uint8_t stage);
 const std::string &CompilerConfigPath();
 // Reads tsw.cfg again before a compile: each value the file changed since
 // it was last read or written replaces the session's own; the others stay.
-// A file that cannot be read, or a value out of range, is listed as the
-// compile's error, and the compile must not run: false.
+// A file that cannot be read, or a key's line that gives no value the
+// compile can take, is listed as the compile's error (with the lines that
+// name no key), and the compile must not run: false.
 bool ReloadCompilerConfig();
+// The lines of tsw.cfg that name no key, as it was last read: each compile
+// lists them.
+const std::vector<uint32_t> &ConfigLinesPassedOver();
+// tsw.cfg read as the next compile reads it, for an options dialog that
+// shows what the compile will use: its changes taken, and what the compile
+// cannot take of it told in boxes.
+void TakeCompilerConfigForOptions();
 // Writes to tsw.cfg the values an options dialog's OK changed from
 // `before`, over what the file holds now: every other line stays as it is
 // on disk. A file that cannot be read back, a file marked read-only and a

@@ -333,28 +333,53 @@ void ApplyCompileOptions(uint16_t mask) {
   Diagnostics().trivial = (mask & kCheckAllWarnings) != 0;
 }
 
-// A line of the library directory file that names a library that is not
-// there is listed by every compile, at its line, whichever pass built the
-// index: a kernel's pass runs with its messages off, so a box would never
-// show. It is a warning, as the library is only skipped: a program that
-// does not use it compiles, and a #use of it fails where it stands. The
-// program's warning switches do not hide it, as it is none of the
-// program's.
-void ListMissingLibraries() {
-  const std::vector<MissingLibrary> &missing = MissingListedLibraries();
-  if (missing.empty())
+struct LineWarning {
+  uint32_t line;
+  std::string text;
+};
+
+// Warnings at lines of a file the compile reads besides the sources, the
+// library directory file or tsw.cfg, are listed by every compile under
+// that file's name, whichever pass read it: a kernel's pass runs with its
+// messages off, so a box would never show. The program's warning switches
+// do not hide them, as they are none of the program's.
+void ListWarningsOf(const std::string &file, const std::vector<LineWarning> &warnings) {
+  if (warnings.empty())
     return;
   const std::string listedUnder = CurrentErrorFileName();
-  SetErrorFileName(LibraryDirectoryFile(), 0);
-  for (const MissingLibrary &library : missing)
-    RecordCompileWarning(1, int(std::min<uint32_t>(library.line, UINT16_MAX)), 1,
-                         FormatMessage<kMsgListedLibraryMissing>(library.path));
+  SetErrorFileName(file, 0);
+  for (const LineWarning &warning : warnings)
+    RecordCompileWarning(1, int(std::min<uint32_t>(warning.line, UINT16_MAX)), 1, warning.text);
   SetErrorFileName(listedUnder, CurrentSourceIsProgram() ? 1 : 0);
+}
+
+// A line of the library directory file that names a library that is not
+// there is a warning, as the library is only skipped: a program that does
+// not use it compiles, and a #use of it fails where it stands. A line of
+// tsw.cfg that names no key sets nothing.
+void ListWarningsOfReadFiles() {
+  std::vector<LineWarning> libraries;
+  for (const MissingLibrary &library : MissingListedLibraries())
+    libraries.push_back({library.line, FormatMessage<kMsgListedLibraryMissing>(library.path)});
+  ListWarningsOf(LibraryDirectoryFile(), libraries);
+  std::vector<LineWarning> config;
+  for (uint32_t line : ConfigLinesPassedOver())
+    config.push_back({line, FormatMessage<kMsgConfigLinePassedOver>()});
+  ListWarningsOf(CompilerConfigPath(), config);
+}
+
+// Each compile tells once of each cache that no origin directive serves,
+// however many compiles of the session told it before.
+void ArmUnattachedCacheWarnings() {
+  const CachePointers &caches = Caches();
+  for (EmitCache *cache : {caches.rootCode, caches.xmemCode, caches.watchCode, caches.rootVariable, caches.watchVariable})
+    cache->ArmUnattachedWarning();
 }
 
 // The program text through the compile loop; false when it ended early (no
 // text to read, a fatal error, a full diagnostic list).
 bool CompileProgramText(const std::string &programPath, bool biosCompile, uint16_t compileOptions) {
+  ArmUnattachedCacheWarnings();
   // A compile an exception ended may have left its brackets open.
   RestoreOpenBrackets({});
   ClearBiosSymbolMarks();
@@ -386,7 +411,7 @@ bool CompileProgramText(const std::string &programPath, bool biosCompile, uint16
   DefineTargetMacros(macros);
   LocalClasses().warnLocalsWithoutClass = DirectiveShellInUse().StorageClassWarning();
   ResetCompilerState();
-  ListMissingLibraries();
+  ListWarningsOfReadFiles();
   ResetLabelsForCompile();
   StartFunctionCompiler(biosCompile);
   bool ranToEnd = true;

@@ -86,11 +86,11 @@ uint16_t RunPass(const std::string &path, uint16_t mode) {
   }
 }
 
-} // namespace
-
-uint16_t CompileFile(uint16_t mode) {
-  CompileFloatEnvironment floatEnvironment;
-  CompilerShell &shell = *CompilerShellInUse();
+// Every step of the request before the program's own pass: the library
+// directory file, tsw.cfg and the BIOS compiled first. The status the
+// request ends with when one of them stops it; none when the program's
+// pass is next.
+std::optional<uint16_t> StepsBeforeTheProgram(CompilerShell &shell, uint16_t mode) {
   std::string libDir = shell.LibDirPath();
   const plat::FileText libDirText = ReadLibDirFile(libDir);
   if (libDirText.fault == plat::ReadFault::kMissing)
@@ -115,6 +115,33 @@ uint16_t CompileFile(uint16_t mode) {
     EnableMessageOutput();
     if (status & kCompileFailedBit)
       return status;
+  }
+  return std::nullopt;
+}
+
+} // namespace
+
+uint16_t CompileFile(uint16_t mode) {
+  CompileFloatEnvironment floatEnvironment;
+  CompilerShell &shell = *CompilerShellInUse();
+  // The program's pass removes what an earlier compile left beside it when
+  // it fails; a step before it that stops the request does the same, so
+  // that no image of another program stays beside this one's source.
+  const std::string programPath = shell.CompilePath();
+  auto removeEarlierOutputs = [&programPath] {
+    if (!programPath.empty())
+      RemoveEarlierOutputs(programPath);
+  };
+  std::optional<uint16_t> stopped;
+  try {
+    stopped = StepsBeforeTheProgram(shell, mode);
+  } catch (...) {
+    removeEarlierOutputs();
+    throw;
+  }
+  if (stopped) {
+    removeEarlierOutputs();
+    return *stopped;
   }
   if (!shell.PleaseWaitOpen())
     shell.OpenPleaseWait();

@@ -183,6 +183,19 @@ ADDR24 FindAddressForSource(const std::string &file, uint16_t line, uint16_t col
   return {};
 }
 
+ADDR24 FindStatementAfter(const std::string &file, uint16_t line, uint16_t column) {
+  const BrkptModule &m = State();
+  auto it = m.fileNumbers.find(file);
+  if (it == m.fileNumbers.end())
+    return {};
+  auto place = [](const ZBrkptInfo &e) { return std::pair(e.line, e.column); };
+  const ZBrkptInfo *next = nullptr;
+  for (const ZBrkptInfo *e : m.bySource[it->second])
+    if (place(*e) > std::pair(line, column) && (!next || place(*e) < place(*next)))
+      next = e;
+  return next ? next->address : ADDR24{};
+}
+
 uint32_t BrkptCount() { return uint32_t(State().entries.size()); }
 
 namespace {

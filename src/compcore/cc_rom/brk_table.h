@@ -21,6 +21,9 @@ void DiscardStatementPositions();
 bool FindSourceForAddress(ADDR24 address, uint16_t &line, uint8_t &column, std::string &file);
 // The null address when no statement covers the position.
 ADDR24 FindAddressForSource(const std::string &file, uint16_t line, uint16_t column);
+// The first statement recorded after the position in the file, in source
+// order; the null address when none is.
+ADDR24 FindStatementAfter(const std::string &file, uint16_t line, uint16_t column);
 uint32_t BrkptCount();
 // False when the file did not take it all (a full disk).
 bool WriteBrkFile(std::FILE *file);

@@ -24,11 +24,25 @@ ADDR24 CompilerProducts::FindAddressForSource(const std::string &file, uint16_t 
   return tsw::FindAddressForSource(file, line, column);
 }
 
+ADDR24 CompilerProducts::FindStatementAfter(const std::string &file, uint16_t line, uint16_t column) {
+  return tsw::FindStatementAfter(file, line, column);
+}
+
 std::vector<ADDR24> CompilerProducts::FunctionAddresses() {
   std::vector<ADDR24> starts;
   for (const CompiledFunctionRecord &function : CompiledFunctions())
     starts.push_back(function.start);
   return starts;
+}
+
+// A function of the program keeps where its header stands, for the watches
+// compiled in its scope; a library's keeps no place there.
+std::optional<FunctionExtent> CompilerProducts::FunctionHolding(ADDR24 address) {
+  const CompiledFunctionRecord *function = FunctionAt(address);
+  if (!function)
+    return std::nullopt;
+  return FunctionExtent{function->start, function->end,
+                        function->recordedByte != 0 ? function->recordedWord : uint16_t(0)};
 }
 
 // The BIOS names the start-up labels it was compiled with; a program's own

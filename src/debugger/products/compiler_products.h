@@ -11,7 +11,9 @@ class CompilerProducts : public DebugProducts {
 public:
   std::optional<SourceLocation> FindSourceForAddress(ADDR24 address) override;
   ADDR24 FindAddressForSource(const std::string &file, uint16_t line, uint16_t column) override;
+  ADDR24 FindStatementAfter(const std::string &file, uint16_t line, uint16_t column) override;
   std::vector<ADDR24> FunctionAddresses() override;
+  std::optional<FunctionExtent> FunctionHolding(ADDR24 address) override;
   uint16_t StartupLabel(const char *name) override;
   uint16_t CodeStart() override;
   bool IsCompiledCode(ADDR24 address) override;

@@ -88,6 +88,9 @@ bool BuildCommands::Compile(CompileMode mode) {
   // goes to the board.
   if (!bios && !state_.offlineCompile && target_.LinkIsTcp()) {
     if (const std::optional<std::string> mismatch = target_.ProcessorMismatch()) {
+      // The kernel this F5 compiled is for the refused processor: the next
+      // program must not start with it, and the board keeps its own.
+      target_.SetCompileChanged(true);
       target_.DisconnectTcp();
       windows_.ShowWarning(*mismatch);
       return false;
@@ -180,6 +183,7 @@ bool BuildCommands::FinishCompile(CompileMode mode, uint16_t status, bool quietF
   windows_.ClosePleaseWait();
   const bool toBoard = mode == CompileMode::Load && !bios && !state_.offlineCompile;
 
+  biosCompileFailed_ = bios && (status & kCompileFailedStatus);
   if (status & kCompileFailedStatus) {
     if (bios)
       target_.SetCompileChanged(true);
@@ -198,7 +202,9 @@ bool BuildCommands::FinishCompile(CompileMode mode, uint16_t status, bool quietF
     if (mode == CompileMode::Load)
       windows_.ShowBox(Paths().biosFileType != 0 ? kMsgLoadedImageNoDebugger : kMsgLoadedNoDebugger);
     state_.downloadState = 2;
-  } else if ((mode == CompileMode::NoDebugger || state_.offlineCompile) && Paths().biosFileType != 0) {
+  } else if ((mode == CompileMode::NoDebugger || state_.offlineCompile) && Paths().biosFileType != 0 && !bios) {
+    // The kernel's compile is the first half of the program's: one box for
+    // both.
     windows_.ShowBox(kMsgCompiledNoBoard);
   }
   const bool debugNow = state_.downloadState == 0 && toBoard;
@@ -267,12 +273,17 @@ void BuildCommands::CompileProgramCommand() {
     });
     return;
   }
+  biosCompileFailed_ = false;
   core_.RunGuarded([this] { LoadBiosStep(); });
   windows_.RaiseRecentEditor();
   // A failed load leaves the compile state changed, and nothing to compile
-  // against.
+  // against. The program's image starts with the BIOS: one that did not
+  // compile leaves no image of an earlier compile beside the program to
+  // pass for this one's.
   if (!target_.CompileChanged())
     core_.RunGuarded([this] { Compile(CompileMode::Load); });
+  else if (std::optional<std::string> program = windows_.ProgramFile(); program && biosCompileFailed_)
+    target_.RemoveEarlierOutputs(*program);
 }
 
 void BuildCommands::LoadBiosStep() {

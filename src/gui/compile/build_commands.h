@@ -111,6 +111,9 @@ public:
   virtual void OpenBiosInfo(const std::string &path) = 0;
   virtual void CloseBiosInfo() = 0;
   virtual void SetAssumeCorvidCpu() = 0;
+  // What an earlier compile of the program left beside it goes, but a
+  // file marked read-only.
+  virtual void RemoveEarlierOutputs(const std::string &programPath) = 0;
 
   // The board.
   virtual void UseUserBaudRate() = 0;
@@ -144,6 +147,8 @@ public:
   // The most recently activated editor becomes the program's frame, on top
   // and focused; its file, or none without an editor.
   virtual std::optional<std::string> TakeProgramFrame() = 0;
+  // The file TakeProgramFrame would take, without taking it.
+  virtual std::optional<std::string> ProgramFile() = 0;
   // The frame of the BIOS source, when it is open, is the program's.
   virtual void TakeBiosFrame(const std::string &biosPath) = 0;
   virtual bool EditorModified(const std::string &path) = 0;
@@ -225,6 +230,8 @@ private:
   std::function<BuildPaths()> paths_;
   std::string programPath_;
   std::string biosPath_;
+  // The last BIOS compile failed.
+  bool biosCompileFailed_ = false;
 };
 
 } // namespace tsw

@@ -15,6 +15,7 @@
 #include "compcore/cc_reloc/fixups.h"
 #include "compcore/cc_rom/rom_listing.h"
 #include "compcore/cc_stab/cc_bios.h"
+#include "compcore/cc_stab/cc_stab.h"
 #include "compcore/common/cc_command_values.h"
 #include "compcore/link/linkhost.h"
 #include "compcore/link/linksettings.h"
@@ -253,7 +254,10 @@ public:
     return EvaluateWatchOnTarget(fragment, record);
   }
   std::string ReadText(uint16_t address) override { return ReadWatchText(address); }
-  std::string StructTag(uint8_t) override { return {}; }
+  std::string StructTag(uint8_t typeCode) override {
+    const TypeRecord *type = TypeRecordAt(TypeCode::FromRaw(typeCode));
+    return type ? std::string(type->tag) : std::string();
+  }
   void ShowMessage(unsigned message) override {
     plat::Notifier().MessageBox(GetResourceString(kMsgMessageTitle), GetResourceString(message), plat::Buttons::Ok,
                                 plat::Icon::Information);
@@ -317,6 +321,7 @@ void DriverBuildTarget::ResetTargetCompileFlags() { tsw::ResetTargetCompileFlags
 bool DriverBuildTarget::BiosWanted() const { return BiosFirstFlag(); }
 void DriverBuildTarget::SetBiosWanted(bool wanted) { BiosFirstFlag() = wanted; }
 void DriverBuildTarget::SetBiosCompile(bool on) { BiosCompileFlag() = on; }
+void DriverBuildTarget::RemoveEarlierOutputs(const std::string &programPath) { tsw::RemoveEarlierOutputs(programPath); }
 void DriverBuildTarget::ResetLoadBounds(bool biosCompile) {
   MemoryMapOverrides &bounds = CommandMemoryMapOverrides();
   const MemoryMapOverrides reset;
@@ -461,6 +466,7 @@ void SetCompileChanged(bool changed) { SetCompileOptionFlag(changed ? 1 : 0); }
 void ResetTargetCompileFlags() { tsw::ResetTargetCompileFlags(); }
 void Prepare() { PrepareCompilerAtStart(); }
 void ReinitTables() { ReinitCompilerTables(); }
+void TakeConfigForOptions() { TakeCompilerConfigForOptions(); }
 void StoreConfigOptions(const std::function<void()> &store) {
   const CompilerSettings before = CompilerConfig();
   store();

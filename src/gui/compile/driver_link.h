@@ -96,6 +96,7 @@ public:
   bool BiosWanted() const override;
   void SetBiosWanted(bool wanted) override;
   void SetBiosCompile(bool on) override;
+  void RemoveEarlierOutputs(const std::string &programPath) override;
   void ResetLoadBounds(bool biosCompile) override;
   void SetOptionBFlag(bool on) override;
   void ClearCompileProducts() override;
@@ -171,6 +172,10 @@ void ResetTargetCompileFlags();
 // Reads the compiler configuration and prepares the tables; raises on failure.
 void Prepare();
 void ReinitTables();
+// Before an options dialog shows the configuration values: tsw.cfg read as
+// the next compile reads it, so that the dialog shows what the compile will
+// use, and what the compile cannot take of it told in a box.
+void TakeConfigForOptions();
 // An options dialog's OK: `store` sets the configuration values, and what
 // it changed is written to tsw.cfg at once (a box says why when it cannot
 // be; the values hold for the session all the same).

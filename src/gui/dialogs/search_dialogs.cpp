@@ -10,7 +10,6 @@
 #include <memory>
 
 #include "gui/dialogs/number_field.h"
-#include "gui/document/document.h"
 #include "gui/document/text_viewer.h"
 #include "gui/shell/help_documents.h"
 #include "gui/shell/resource_builder.h"
@@ -191,7 +190,7 @@ std::optional<std::string> ModuleSearchDialogs::FindNextReplacement() const {
   return state_.replaceText;
 }
 
-std::optional<int> ModuleSearchDialogs::GotoLine(QWidget *parent) {
+std::optional<int> ModuleSearchDialogs::GotoLine(QWidget *parent, int lastLine) {
   std::unique_ptr<QDialog> dialog = Load(module_, kGotoTemplate, parent);
   auto *text = dialog ? Control<QLineEdit>(*dialog, kGotoTextId) : nullptr;
   if (!text)
@@ -199,7 +198,7 @@ std::optional<int> ModuleSearchDialogs::GotoLine(QWidget *parent) {
   text->setMaxLength(int(kGotoTextLimit));
   std::optional<int> line;
   const bool accepted = ExecTemplateDialog(*dialog, [&] {
-    const FieldNumber field = ReadNumberField(*text, "Line", 1, gui::kMaxLines, false);
+    const FieldNumber field = ReadNumberField(*text, "Line", 1, std::max(lastLine, 1), false);
     if (field.refused)
       return;
     line = int(*field.value);

@@ -44,7 +44,9 @@ public:
   // The replace to run; nothing after Cancel, which keeps the texts and
   // options all the same.
   virtual std::optional<gui::ReplaceRequest> Replace(QWidget *parent, bool hasSelection) = 0;
-  virtual std::optional<int> GotoLine(QWidget *parent) = 0;
+  // A line from 1 to `lastLine`: a number past the text's last line is
+  // refused with the range message, and the dialog stays open.
+  virtual std::optional<int> GotoLine(QWidget *parent, int lastLine) = 0;
   // The replacement find-next offers at each match, as long as the last of
   // the two dialogs to end was Replace (even cancelled); none after Find.
   virtual std::optional<std::string> FindNextReplacement() const = 0;
@@ -56,7 +58,7 @@ public:
   ModuleSearchDialogs(const LanguageModule &module, SearchDialogState &state) : module_(module), state_(state) {}
   bool Find(QWidget *parent) override;
   std::optional<gui::ReplaceRequest> Replace(QWidget *parent, bool hasSelection) override;
-  std::optional<int> GotoLine(QWidget *parent) override;
+  std::optional<int> GotoLine(QWidget *parent, int lastLine) override;
   std::optional<std::string> FindNextReplacement() const override;
 
 private:

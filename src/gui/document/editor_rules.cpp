@@ -130,7 +130,19 @@ bool cEditCore::Char(uint8_t character) {
   return true;
 }
 
+void cEditCore::DeleteSelection() {
+  BeginUndoAction(GetCursor());
+  DeleteRange(SelectionStart(), SelectionEnd());
+  BeginUndoAction(GetCursor());
+}
+
 void cEditCore::Backspace() {
+  // A selection goes as Delete takes it, wherever the caret stands in it:
+  // at the start of the file there is no previous position to delete to.
+  if (HasSelection()) {
+    DeleteSelection();
+    return;
+  }
   TextPos caret = GetCursor();
   TextPos previous = PrevPosition(caret);
   StartAction(UndoKind::Deleting);
@@ -154,9 +166,7 @@ void cEditCore::PressDelete() {
     return;
   }
   if (HasSelection()) {
-    BeginUndoAction(GetCursor());
-    DeleteRange(SelectionStart(), SelectionEnd());
-    BeginUndoAction(GetCursor());
+    DeleteSelection();
     return;
   }
   TextPos caret = GetCursor();
@@ -218,9 +228,13 @@ void cEditCore::Enter() {
       InsertTextAtCaret("\n" + text.substr(0, run));
     } else {
       // Within the indentation of a line with text: the line moves down
-      // unchanged and the caret with it.
+      // unchanged and the caret with it. A selection is replaced instead,
+      // and the caret stays where the break put it: the caret's line above
+      // is gone with the selection when it was made downward.
+      const bool replacesSelection = HasSelection();
       InsertText(MakePos(line, 0), "\n");
-      SetCursor(MakePos(line + 1, column));
+      if (!replacesSelection)
+        SetCursor(MakePos(line + 1, column));
     }
   }
   if (options_.removeTrailingWhitespace)
@@ -246,9 +260,7 @@ std::optional<std::string> cEditCore::Cut() {
   std::optional<std::string> bytes = CopySelection();
   if (!bytes)
     return std::nullopt;
-  BeginUndoAction(GetCursor());
-  DeleteRange(SelectionStart(), SelectionEnd());
-  BeginUndoAction(GetCursor());
+  DeleteSelection();
   undoKind_ = UndoKind::None;
   return bytes;
 }

@@ -74,6 +74,8 @@ private:
   void StartAction(UndoKind kind);
   void InsertOrOverwrite(std::string_view character);
   void Backspace();
+  // The selection deleted as an undo action of its own.
+  void DeleteSelection();
   void Enter();
   void RemoveTrailingBlanks(int32_t line);
   std::string IndentFor(int32_t line);

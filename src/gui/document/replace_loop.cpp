@@ -11,12 +11,21 @@ int RunReplace(cTextViewer &view, const ReplaceRequest &request, ReplacePrompt &
   if (request.backward)
     options |= kBackward;
   TextPos from = 0, to = kNoPos;
-  if (request.inSelection && view.HasSelection()) {
+  const bool inSelection = request.inSelection && view.HasSelection();
+  if (inSelection) {
     from = view.SelectionStart();
     to = view.SelectionEnd();
   } else if (request.fromCaret) {
     options |= kFromCaret;
   }
+  // In the selection a match counts only when it ends there too: the search
+  // is told the last column such a match can start before.
+  auto searchEnd = [&] {
+    if (!inSelection)
+      return to;
+    const uint32_t reach = request.text.empty() ? 0 : uint32_t(request.text.size()) - 1;
+    return MakePos(PosLine(to), PosColumn(to) >= reach ? PosColumn(to) - reach : 0);
+  };
   // A run the prompt stops must not leave the caret hidden.
   struct CaretBack {
     cTextViewer &view;
@@ -32,7 +41,7 @@ int RunReplace(cTextViewer &view, const ReplaceRequest &request, ReplacePrompt &
   if (request.noPrompt)
     prompt.ShowCaret(false);
   int replaced = 0;
-  TextPos match = view.Search(request.text, options, from, to);
+  TextPos match = view.Search(request.text, options, from, searchEnd());
   if (match == kNoPos) {
     prompt.NotFound(request.text);
   } else {
@@ -59,7 +68,7 @@ int RunReplace(cTextViewer &view, const ReplaceRequest &request, ReplacePrompt &
     }
     if (!request.all)
       break;
-    match = view.Search(request.text, options, from, to);
+    match = view.Search(request.text, options, from, searchEnd());
   }
   return replaced;
 }

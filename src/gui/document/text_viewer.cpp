@@ -114,6 +114,19 @@ void cTextViewer::EditRedo() {
 }
 
 TextPos cTextViewer::ReplaceRange(TextPos from, TextPos to, std::string_view text) {
+  int32_t overflowRow = -1;
+  const TextPos newPos = ReplaceRows(from, to, text, overflowRow);
+  // What an edit pushed past the end of a row that its line goes on in
+  // moves to the front of that next row, passing on what a full row cannot
+  // take: each letter typed into a long line's first row would otherwise
+  // stand in a row of its own, and the rows below would move down.
+  while (overflowRow >= 0)
+    ReplaceRows(MakePos(overflowRow, LineLength(overflowRow)), MakePos(overflowRow + 1, 0), {}, overflowRow);
+  return newPos;
+}
+
+TextPos cTextViewer::ReplaceRows(TextPos from, TextPos to, std::string_view text, int32_t &overflowRow) {
+  overflowRow = -1;
   bool replacedSelection = HasSelection();
   if (replacedSelection) {
     from = SelectionStart();
@@ -169,7 +182,9 @@ TextPos cTextViewer::ReplaceRange(TextPos from, TextPos to, std::string_view tex
     }
     doc_.EndChange(fromLine);
     newPos = MakePos(fromLine, fromColumn + uint32_t(text.size()));
-    repaintEnd = MakePos(fromLine, uint32_t(std::max(newLength, fromText.size())));
+    // The old text may have shown wider than the new (a shorter line, or a
+    // tab replaced by a character of the same byte count).
+    repaintEnd = MakePos(fromLine, kPastLineEnd);
   } else if (enter) {
     doc_.BeginChange(fromLine, fromLine);
     std::string rest(tail);
@@ -209,10 +224,13 @@ TextPos cTextViewer::ReplaceRange(TextPos from, TextPos to, std::string_view tex
       doc_.SetLine(fromLine + i, lines[size_t(i)].bytes, false);
       doc_.SetLineEnd(fromLine + i, lines[size_t(i)].end);
     }
-    doc_.EndChange(fromLine + newCount - 1);
+    const int32_t lastRow = fromLine + newCount - 1;
+    doc_.EndChange(lastRow);
     newPos = PosInChunks(finalFirst, finalOffset);
+    if (lastRow > finalFirst && doc_.IsContinued(lastRow))
+      overflowRow = lastRow;
     if (newCount == 1 && oldCount == 1)
-      repaintEnd = MakePos(fromLine, 0xFFFF);
+      repaintEnd = MakePos(fromLine, kPastLineEnd);
   }
 
   TextPos caret = GetCursor();

@@ -76,6 +76,9 @@ public:
   TextPos LastMatchEnd() const { return matchEnd_; }
 
 private:
+  // One change of ReplaceRange; `overflowRow` is the row the change's end
+  // spilled into when the line goes on in the row after it, else -1.
+  TextPos ReplaceRows(TextPos from, TextPos to, std::string_view text, int32_t &overflowRow);
   bool MatchesAt(const char *line, uint16_t length, uint32_t column, std::string_view text, bool exact) const;
   // The last start in [from, limit) of a match on `line`, or -1; forward:
   // the first.

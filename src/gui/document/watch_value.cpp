@@ -17,6 +17,11 @@ static_assert(std::size(kBaseTypeNames) == size_t(TypeCode::kFirstStructureCode)
 
 // A string's quoted text is cut once it has passed this many bytes.
 constexpr size_t kQuotedStringLimit = 32;
+// Stands for a closing quote where a string's text goes on past what is
+// shown.
+constexpr std::string_view kCutMark = "...";
+// The width of a char pointer's text in the value column.
+constexpr size_t kPointedTextColumn = 20;
 // The pane's columns: expression, type, value.
 constexpr size_t kExpressionColumn = 30, kTypeColumn = 16, kValueColumn = 29;
 
@@ -120,14 +125,29 @@ std::string QuoteTargetChar(uint8_t c) {
   return out + "'";
 }
 
-std::string QuoteTargetString(std::string_view bytes) {
+std::string QuoteTargetString(std::string_view bytes, size_t width) {
   std::string out = "\"";
+  // Where the text of each byte ends: a cut keeps escapes whole.
+  std::vector<size_t> ends;
+  bool ended = false;
   for (char c : bytes) {
-    if (c == '\0' || out.size() - 1 > kQuotedStringLimit)
+    if (c == '\0') {
+      ended = true;
+      break;
+    }
+    if (out.size() - 1 > kQuotedStringLimit)
       break;
     AppendEscaped(out, uint8_t(c));
+    ends.push_back(out.size());
   }
-  return out + "\"";
+  if (ended && out.size() < width)
+    return out + "\"";
+  size_t kept = 1;
+  for (size_t end : ends)
+    if (end + kCutMark.size() <= width)
+      kept = end;
+  out.resize(kept);
+  return out.append(kCutMark);
 }
 
 bool ShowsPointedText(const WatchResult &result) {
@@ -141,8 +161,8 @@ std::string WatchValueText(const WatchResult &result, std::string_view pointedTe
   const uint8_t code = CappedTypeCode(result.typeCode);
   const unsigned word = result.value & 0xFFFF;
   if (ShowsPointedText(result)) {
-    const std::string quoted = QuoteTargetString(pointedText);
-    return Printf("(0x%04X) %-20.20s", word, quoted.c_str());
+    const std::string quoted = QuoteTargetString(pointedText, kPointedTextColumn);
+    return Printf("(0x%04X) %-*s", word, int(kPointedTextColumn), quoted.c_str());
   }
   if (!d.levels.empty())
     return Printf("0x%04X", word);

@@ -65,9 +65,11 @@ bool ShowsPointedText(const WatchResult &result);
 std::string WatchValueText(const WatchResult &result, std::string_view pointedText = {});
 
 // A character or string as C source would write it, quotes included. A
-// string ends at its NUL or once its text has passed 32 bytes.
+// string ends at its NUL; one cut before it (no NUL among the bytes read,
+// its text past 32 bytes or wider than `width`) shows "..." in place of its
+// closing quote.
 std::string QuoteTargetChar(uint8_t c);
-std::string QuoteTargetString(std::string_view bytes);
+std::string QuoteTargetString(std::string_view bytes, size_t width = SIZE_MAX);
 
 // How far a watch got: a value, nothing to show, or the reason there is
 // none.

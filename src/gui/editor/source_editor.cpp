@@ -64,13 +64,24 @@ void ShowNotFound(const std::string &text) {
                               plat::Icon::Warning);
 }
 
+// While a window over the pane has the focus, the pane's selection stays
+// as it was, shown and in force.
+class SelectionKept {
+public:
+  explicit SelectionKept(gui::cTextWidget &pane) : pane_(pane) { pane_.SetKeepSelectionOnFocusLoss(true); }
+  ~SelectionKept() { pane_.SetKeepSelectionOnFocusLoss(false); }
+  SelectionKept(const SelectionKept &) = delete;
+  SelectionKept &operator=(const SelectionKept &) = delete;
+
+private:
+  gui::cTextWidget &pane_;
+};
+
 plat::Answer AskReplaceThis(gui::cTextWidget &pane, plat::Buttons buttons) {
   // The box takes the focus, and the match it asks about stays shown.
-  pane.SetKeepSelectionOnFocusLoss(true);
-  const plat::Answer answer = plat::Notifier().MessageBox(
-      GetResourceString(kMsgMessageTitle), GetResourceString(kMsgReplaceThis), buttons, plat::Icon::Question);
-  pane.SetKeepSelectionOnFocusLoss(false);
-  return answer;
+  SelectionKept kept(pane);
+  return plat::Notifier().MessageBox(GetResourceString(kMsgMessageTitle), GetResourceString(kMsgReplaceThis), buttons,
+                                     plat::Icon::Question);
 }
 
 } // namespace
@@ -449,12 +460,18 @@ void cTextEdit::FindCommand() {
 }
 
 void cTextEdit::ReplaceCommand() {
-  if (std::optional<gui::ReplaceRequest> request = environment_.searchDialogs->Replace(widget_, core_->HasSelection()))
+  std::optional<gui::ReplaceRequest> request;
+  {
+    // The dialog takes the focus; the selection it may replace within stays.
+    SelectionKept kept(*widget_);
+    request = environment_.searchDialogs->Replace(widget_, core_->HasSelection());
+  }
+  if (request)
     Replace(*request);
 }
 
 void cTextEdit::GotoLineCommand() {
-  if (std::optional<int> line = environment_.searchDialogs->GotoLine(widget_))
+  if (std::optional<int> line = environment_.searchDialogs->GotoLine(widget_, core_->LineCount()))
     core_->GoToLine(*line);
 }
 

@@ -119,7 +119,7 @@ void cWatchPane::EvaluateOnce(const std::string &text, ADDR24 pc) {
   once.compileFlag = cWatchList::kWatchKind;
   once.tcp = services_.UsesTcp();
   try {
-    watches.Compile(once, pc);
+    watches.Compile(once, pc, cWatchList::ScopeNote::kTold);
   } catch (const xWatch &failure) {
     failure.Report();
   }

@@ -42,7 +42,7 @@ void cWatchList::Insert(int position, std::string_view text) {
   if (!compiled_ || !cachedPc_ || !services_)
     return;
   const size_t index = size_t(placed - watches_.begin());
-  CompileAgain(index, ReleaseFrom(index));
+  CompileAgain(ReleaseFrom(index), index);
 }
 
 std::vector<std::optional<ADDR24>> cWatchList::ReleaseFrom(size_t first) {
@@ -56,19 +56,24 @@ std::vector<std::optional<ADDR24>> cWatchList::ReleaseFrom(size_t first) {
   return scopes;
 }
 
-void cWatchList::CompileAgain(size_t first, const std::vector<std::optional<ADDR24>> &scopes) {
+void cWatchList::CompileAgain(const std::vector<std::optional<ADDR24>> &scopes, std::optional<size_t> added) {
   for (size_t i = 0; i < watches_.size(); ++i) {
     cWatch &watch = *watches_[i];
     // One that failed before stays as it is: it was reported.
-    if (watch.compiled || (i < first && !scopes[i]))
+    if (watch.compiled || watch.refused)
       continue;
-    try {
-      Compile(watch, scopes[i].value_or(*cachedPc_));
-    } catch (const xWatch &failure) {
-      failure.Report();
-    }
+    CompileOrRefuse(watch, scopes[i].value_or(*cachedPc_), i == added ? ScopeNote::kTold : ScopeNote::kSilent);
   }
   compiled_ = true;
+}
+
+void cWatchList::CompileOrRefuse(cWatch &watch, ADDR24 pc, ScopeNote note) {
+  try {
+    Compile(watch, pc, note);
+  } catch (const xWatch &failure) {
+    watch.refused = true;
+    failure.Report();
+  }
 }
 
 void cWatchList::Release(cWatch &watch) {
@@ -98,7 +103,7 @@ void cWatchList::Remove(size_t index) {
   std::vector<std::optional<ADDR24>> scopes = ReleaseFrom(index);
   watches_.erase(watches_.begin() + index);
   scopes.erase(scopes.begin() + index);
-  CompileAgain(index, scopes);
+  CompileAgain(scopes, std::nullopt);
 }
 
 void cWatchList::Clear() {
@@ -115,7 +120,7 @@ std::string cWatchList::WatchStatement(ADDR24 resultVariable, std::string_view e
   return "ReturnWatchValue((void *)" + std::string(pointer) + ", " + std::string(expression) + ");";
 }
 
-void cWatchList::Compile(cWatch &watch, ADDR24 pc) {
+void cWatchList::Compile(cWatch &watch, ADDR24 pc, ScopeNote note) {
   if (!watch.compileFlag || !services_)
     return;
   watch.typeText.clear();
@@ -135,7 +140,7 @@ void cWatchList::Compile(cWatch &watch, ADDR24 pc) {
   watch.compiled = true;
   watch.scope = uint16_t(count - 1);
   watch.functionStart = scope->functionStart;
-  if (inMain && count > 1)
+  if (inMain && count > 1 && note == ScopeNote::kTold)
     services_->ShowMessage(kMsgWatchScopeIsMain);
 }
 
@@ -144,28 +149,33 @@ void cWatchList::CompileAll(ADDR24 pc) {
   for (const auto &watch : watches_) {
     // A compiled watch keeps its fragment: compiling it again would leave
     // the old one standing in the area.
-    if (watch->compiled)
+    if (watch->compiled || watch->refused)
       continue;
-    try {
-      Compile(*watch, pc);
-    } catch (const xWatch &failure) {
-      failure.Report();
-    }
+    CompileOrRefuse(*watch, pc, ScopeNote::kSilent);
   }
   compiled_ = true;
 }
 
 void cWatchList::MarkUncompiled() {
-  for (const auto &watch : watches_)
+  for (const auto &watch : watches_) {
     watch->compiled = false;
+    watch->refused = false;
+  }
   compiled_ = false;
 }
 
 void cWatchList::StoreTargetValues(size_t count, const uint8_t *entries, size_t size) {
-  const size_t pairs = std::min({count, watches_.size(), size / kTcpEntrySize});
+  // A watch that did not compile has no fragment, and no entry.
+  std::vector<cWatch *> sent;
+  for (const auto &watch : watches_)
+    if (watch->compiled)
+      sent.push_back(watch.get());
+  std::stable_sort(sent.begin(), sent.end(),
+                   [](const cWatch *a, const cWatch *b) { return a->fragment < b->fragment; });
+  const size_t pairs = std::min({count, sent.size(), size / kTcpEntrySize});
   for (size_t i = 0; i < pairs; ++i) {
     const uint8_t *entry = entries + i * kTcpEntrySize;
-    cWatch &watch = *watches_[i];
+    cWatch &watch = *sent[i];
     std::memcpy(watch.result.data(), entry, gui::kWatchResultSize);
     watch.tcpText.emplace();
     std::memcpy(watch.tcpText->data(), entry + gui::kWatchResultSize, kTcpTextSize);

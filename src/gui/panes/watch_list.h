@@ -71,7 +71,14 @@ public:
     std::optional<std::array<uint8_t, 16>> tcpText;
     uint8_t compileFlag = 0;
     bool tcp = false;
+    // Its compile failed and the user was told: it is not tried again until
+    // the next compile of the program.
+    bool refused = false;
   };
+
+  // Whether a compile tells the user that main stood in for the function
+  // the program stopped outside of: only for a watch the user just gave.
+  enum class ScopeNote : uint8_t { kSilent, kTold };
 
   explicit cWatchList(uint8_t kind) : kind_(kind) {}
   cWatchList(const cWatchList &) = delete;
@@ -101,8 +108,9 @@ public:
   // A failed compile is reported and leaves that watch uncompiled.
   void CompileAll(ADDR24 pc);
   void MarkUncompiled();
-  // The values a TCP/IP board sent for the whole list, in its order:
-  // `count` entries of a record and 16 bytes of text.
+  // The values a TCP/IP board sent for the whole list: `count` entries of
+  // a record and 16 bytes of text, one for each compiled watch in the order
+  // their fragments stand in the watch code area.
   void StoreTargetValues(size_t count, const uint8_t *entries, size_t size);
 
   // Entry `index` evaluated at `pc`, as the watch pane shows it.
@@ -114,7 +122,7 @@ public:
   // The statement that hands the expression's value to the board.
   static std::string WatchStatement(ADDR24 resultVariable, std::string_view expression);
   // Compiles one watch; raises xWatch when it has no scope or fails.
-  void Compile(cWatch &watch, ADDR24 pc);
+  void Compile(cWatch &watch, ADDR24 pc, ScopeNote note);
   // Its value line, evaluated now.
   std::string FormatWatch(cWatch &watch, ADDR24 pc);
   // Frees a compiled watch's fragment.
@@ -124,12 +132,13 @@ private:
   // The watches from `first` on give their fragments back; the scopes of
   // all the list's watches as they were compiled.
   std::vector<std::optional<ADDR24>> ReleaseFrom(size_t first);
-  // Compiles those from `first` on again in list order, each in the
-  // function it had (the last program counter's when it had none), and
-  // those before it that lost their fragments: a TCP/IP board sends the
-  // values of its fragments in the order they stand in the watch code area,
-  // which is the order the list pairs them with.
-  void CompileAgain(size_t first, const std::vector<std::optional<ADDR24>> &scopes);
+  // Compiles every watch without a fragment again in list order, each in
+  // the function it had (the last program counter's when it had none), so
+  // that the fragments stand in the list's order; those refused stay so.
+  // A watch the user just gave is `added`.
+  void CompileAgain(const std::vector<std::optional<ADDR24>> &scopes, std::optional<size_t> added);
+  // A failure is told once, and the watch left refused.
+  void CompileOrRefuse(cWatch &watch, ADDR24 pc, ScopeNote note);
 
   uint8_t kind_;
   bool compiled_ = false;

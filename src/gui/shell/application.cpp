@@ -4,6 +4,7 @@
 #include "gui/dialogs/search_dialogs.h"
 #include "gui/shell/executable_lock.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -301,6 +302,11 @@ bool tswApp::InitInstance() {
       RunTipDialog(*module_, frame_, tips);
   }
   FinishStartup(*this);
+  // The interface's thread notes what an end writes whenever it is free,
+  // and once before it first is: it may never be.
+  NoteWindowsAtEnd();
+  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, frame_,
+                   [this] { NoteWindowsAtEnd(); });
   return true;
 }
 
@@ -423,7 +429,57 @@ void tswApp::SaveSettings() { settings_->Save(this); }
 
 // The interface's thread is not in the settings' code: it has not answered
 // the signal for seconds, busy with something else (a layout, a wait).
-void tswApp::KeepSettingsAtLastResort() { settings_->Save(); }
+void tswApp::KeepSettingsAtLastResort() {
+  std::lock_guard noted(windowsAtEndLock_);
+  if (!windowsAtEnd_) {
+    settings_->Save();
+    return;
+  }
+  for (const auto &[record, placement] : windowsAtEnd_->placements)
+    *record = placement;
+  settings_->recentFiles = windowsAtEnd_->recent;
+  class NotedHost : public SettingsHost {
+  public:
+    explicit NotedHost(std::optional<MainWindowState> state) : state_(state) {}
+    std::optional<MainWindowState> MainWindow() const override { return state_; }
+
+  private:
+    std::optional<MainWindowState> state_;
+  };
+  const NotedHost host(windowsAtEnd_->mainWindow);
+  settings_->Save(&host);
+}
+
+// What SaveWindowStates and the editors' closing would leave in the
+// settings, taken without changing them.
+void tswApp::NoteWindowsAtEnd() {
+  if (!frame_ || !client_ || client_->Closing())
+    return;
+  WindowsAtEnd noted;
+  noted.mainWindow = MainWindow();
+  auto notePlacement = [&noted](QMdiSubWindow *window, WindowPlacement &record) {
+    if (auto *frame = dynamic_cast<cFrame *>(window)) {
+      WindowPlacement now = record;
+      frame->SavePlacementInto(now);
+      noted.placements.emplace_back(&record, now);
+    }
+  };
+  notePlacement(client_->MessageFrame(), client_->MessageRecord());
+  for (DebugPane pane : kClosedOnArrange)
+    notePlacement(client_->PaneFrame(pane), client_->PaneRecord(pane));
+  noted.recent = settings_->recentFiles;
+  for (EditorFrameRef *ref : Shell().editorFrames.Frames()) {
+    auto *editor = dynamic_cast<cEditFrame *>(ref);
+    if (!editor || !editor->HasView())
+      continue;
+    WindowPlacement own = editor->OwnRecord(0);
+    if (editor->PlacementRecord() == &editor->OwnRecord(0))
+      editor->SavePlacementInto(own);
+    RememberClosedEditor(noted.recent, *editor->View(), own, editor->isMaximized());
+  }
+  std::lock_guard lock(windowsAtEndLock_);
+  windowsAtEnd_ = std::move(noted);
+}
 
 std::optional<SettingsHost::MainWindowState> tswApp::MainWindow() const {
   if (!frame_)
@@ -456,7 +512,7 @@ void tswApp::StartupLoadStep() {
     builds->StartupLoadStep();
 }
 
-void tswApp::ShowMessageWindow() { client_->ShowMessageWindow(); }
+void tswApp::ShowMessageWindow() { client_->BringMessagesForward(); }
 
 std::optional<std::string> tswApp::AbsentSerialDevice() const {
   const CommunicationSettings &comm = settings_->comm;

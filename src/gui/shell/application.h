@@ -2,8 +2,10 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/inisetting.h"
@@ -75,8 +77,9 @@ public:
   // changes stay as they are on disk.
   void EndWithoutQuestions();
   // At the last, from another thread, when the interface's thread is busy
-  // and does not come to the end: the settings as the session has them,
-  // without the windows' places (only the interface's thread reads those).
+  // and does not come to the end: the settings as an end writes them, with
+  // the windows' places and the open documents as that thread last noted
+  // them while it was free (only it reads the windows).
   void KeepSettingsAtLastResort();
   // Whether a serial device is there; the file system's word by default.
   std::function<bool(const std::string &device)> serialDevicePresent;
@@ -91,6 +94,7 @@ private:
   void FrameCleanup();
   void ExitOnceDialogsAreGone(int turnsLeft);
   void RebuildRecentMenu();
+  void NoteWindowsAtEnd();
 
   // StartupServices.
   plat::PleaseWaitService &PleaseWait() override;
@@ -140,6 +144,17 @@ private:
   std::string projectFile_;
   CompilerShellSource compilerSource_;
   bool sessionEnding_ = false;
+  // What an end writes beyond the settings the session holds: the main
+  // window's state, the panes' places, and the recent-file list as closing
+  // the open editors leaves it. Noted each time the interface's thread
+  // waits for events; read by the last resort, on another thread.
+  struct WindowsAtEnd {
+    std::optional<MainWindowState> mainWindow;
+    std::vector<std::pair<WindowPlacement *, WindowPlacement>> placements;
+    RecentFiles recent;
+  };
+  std::mutex windowsAtEndLock_;
+  std::optional<WindowsAtEnd> windowsAtEnd_;
 };
 
 // The link takes the settings store's port, rate and network values, and

@@ -29,6 +29,13 @@ void Activate(cMainWindow &window, cEditFrame &frame) {
 
 } // namespace
 
+std::optional<std::string> ShellBuildWindows::ProgramFile() {
+  const cEditFrame *frame = FrameOf(Shell().editorFrames.Head());
+  if (!frame || !frame->HasView())
+    return std::nullopt;
+  return frame->View()->FileName();
+}
+
 std::optional<std::string> ShellBuildWindows::TakeProgramFrame() {
   cEditFrame *frame = FrameOf(Shell().editorFrames.Head());
   if (!frame || !frame->HasView())
@@ -87,24 +94,15 @@ void ShellBuildWindows::Reload() {
 bool ShellBuildWindows::MessageWindowOpen() { return window_.MessageFrame() != nullptr; }
 
 void ShellBuildWindows::ShowMessageWindow() {
-  QMdiSubWindow *frame = window_.ShowMessageWindow();
-  if (!frame)
-    return;
-  frame->showNormal();
-  window_.setActiveSubWindow(frame);
-  Reload();
+  if (window_.BringMessagesForward())
+    Reload();
 }
 
 void ShellBuildWindows::FocusMessageWindow() {
-  QMdiSubWindow *frame = window_.MessageFrame();
-  if (!frame)
+  if (!window_.MessageFrame())
     return;
-  frame->showNormal();
   Reload();
-  frame->raise();
-  window_.setActiveSubWindow(frame);
-  if (QWidget *pane = frame->widget())
-    pane->setFocus();
+  window_.BringMessagesForward();
 }
 
 // A compile without a message leaves nothing to show; the window goes, and

@@ -14,6 +14,7 @@ public:
   explicit ShellBuildWindows(cMainWindow &window) : window_(window) {}
 
   std::optional<std::string> TakeProgramFrame() override;
+  std::optional<std::string> ProgramFile() override;
   void TakeBiosFrame(const std::string &biosPath) override;
   bool EditorModified(const std::string &path) override;
   void RaiseRecentEditor() override;

@@ -317,8 +317,12 @@ cPaneFrame::cPaneFrame(PaneFrameKind kind, TextPane *pane, WindowPlacement *reco
 }
 
 cPaneFrame::~cPaneFrame() {
-  if (WindowPlacement *record = PlacementRecord())
+  // However it goes (its close button, its toggle, the end of debugging, a
+  // compile, the exit), the next one of its kind opens where it stood.
+  if (WindowPlacement *record = PlacementRecord()) {
+    SavePlacementInto(*record);
     record->open = false;
+  }
 }
 
 void cPaneFrame::SetUp(QSize client) {

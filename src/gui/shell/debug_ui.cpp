@@ -152,8 +152,7 @@ TextPane *ShellDebugUi::OpenPane(DebugPane pane) const {
 DebugListingPane *ShellDebugUi::AssemblyPane() { return dynamic_cast<DebugListingPane *>(OpenPane(DebugPane::Assembly)); }
 
 DebugListingPane *ShellDebugUi::ShowAssemblyPane() {
-  if (!window_.PaneFrame(DebugPane::Assembly))
-    window_.BringPaneForward(DebugPane::Assembly);
+  window_.BringPaneForward(DebugPane::Assembly);
   return AssemblyPane();
 }
 

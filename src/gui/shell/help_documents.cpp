@@ -75,7 +75,7 @@ constexpr HelpWord kHelpWords[] = {
     {"ret", "dialect.html#kw-ret"},
     {"root", "dialect.html#kw-root"},
     {"xmem", "dialect.html#kw-root"},
-    {"xmemok", "dialect.html#kw-root"},
+    {"xmemok", "dialect.html#kw-xmemok"},
     {"segchain", "dialect.html#chains"},
     {"shared", "dialect.html#kw-shared"},
     {"size", "dialect.html#kw-size"},

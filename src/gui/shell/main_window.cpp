@@ -279,14 +279,12 @@ void cMainWindow::RegisterCommands() {
     // Taken first: the pane loses its selection with the focus.
     const std::string proposed = WatchProposal(currentSubWindow());
     const ExecutionMarker &stop = ExecutionMarkerInUse();
-    // The stop's editor comes forward as at the stop, behind the panes; a
-    // watch pane that was open stays as the user left it, one this opens
-    // comes current.
+    // The stop's editor comes forward as at the stop, behind the panes, and
+    // the watches in front of them.
     if (stop.marked)
       if (auto *editor = dynamic_cast<cEditFrame *>(FindEditFrameByName(Shell().editorFrames, stop.file)))
         BringEditorForward(editor, PanesOfAStop(editor));
-    if (!PaneFrame(DebugPane::Watch))
-      BringPaneForward(DebugPane::Watch);
+    BringPaneForward(DebugPane::Watch);
     cWatchPane *pane = watchPane();
     if (!pane)
       return;
@@ -322,7 +320,9 @@ void cMainWindow::RegisterCommands() {
     }
   });
   // What an options dialog's OK changes is written at once, so that the
-  // session's choices outlive an end that writes nothing.
+  // session's choices outlive an end that writes nothing. A dialog of the
+  // compiler's configuration shows what the next compile will use: tsw.cfg
+  // as it is when the dialog opens.
   add(cmd::kDisplayOptions, [this] {
     if (module_)
       RunDisplayOptionsDialog(*module_, this, settings_, SystemChoosers(settings_), [this] {
@@ -340,6 +340,7 @@ void cMainWindow::RegisterCommands() {
   add(cmd::kCompilerOptions, [this] {
     if (!module_)
       return;
+    driver::TakeConfigForOptions();
     CompilerOptionValues values = driver::CompilerOptions();
     if (RunCompilerOptionsDialog(*module_, this, settings_, values, compilerOptionServices)) {
       driver::StoreConfigOptions([&values] { driver::SetCompilerOptions(values); });
@@ -375,18 +376,25 @@ void cMainWindow::RegisterCommands() {
         return false;
       }
     };
+    driver::TakeConfigForOptions();
     MemoryMapOptionValues values = driver::MemoryMapOptions();
     if (RunMemoryMapDialog(*module_, this, values, services))
       driver::StoreConfigOptions([&values] { driver::SetMemoryMapOptions(values); });
   });
   add(cmd::kRootMap, [this] {
+    if (!module_)
+      return;
+    driver::TakeConfigForOptions();
     RootMapOptionValues values = driver::RootMapOptions();
-    if (module_ && RunRootMapDialog(*module_, this, values))
+    if (RunRootMapDialog(*module_, this, values))
       driver::StoreConfigOptions([&values] { driver::SetRootMapOptions(values); });
   });
   add(cmd::kReservedMemory, [this] {
+    if (!module_)
+      return;
+    driver::TakeConfigForOptions();
     ReservedMemoryOptionValues values = driver::ReservedMemoryOptions();
-    if (module_ && RunReservedMemoryDialog(*module_, this, values))
+    if (RunReservedMemoryDialog(*module_, this, values))
       driver::StoreConfigOptions([&values] { driver::SetReservedMemoryOptions(values); });
   });
   add(cmd::kTargetOptions, [this] {
@@ -505,7 +513,7 @@ void cMainWindow::RegisterCommands() {
   add(cmd::kStepInto, [this] { core_.StepIntoCommand(); });
   add(cmd::kToggleInterrupts, [this] { core_.ToggleInterruptsCommand(); });
   add(cmd::kClosePort, [] { CloseSerialPort(); });
-  add(cmd::kShowMessages, [this] { BringToFront(ShowMessageWindow()); });
+  add(cmd::kShowMessages, [this] { BringMessagesForward(); });
   add(cmd::kShowWatch, [this] { BringPaneForward(DebugPane::Watch); });
   add(cmd::kShowStdio, [this] { BringPaneForward(DebugPane::Stdio); });
   add(cmd::kToggleAssembly, [this] { TogglePane(DebugPane::Assembly); });
@@ -576,24 +584,35 @@ void cMainWindow::BringToFront(QMdiSubWindow *frame) {
     return;
   if (frame->isMinimized())
     frame->showNormal();
+  else if (frame->isHidden())
+    frame->show();
   frame->raise();
   setActiveSubWindow(frame);
   if (QWidget *widget = frame->widget())
     widget->setFocus();
+  // A pane raised in front of the others, of its default size or where the
+  // user left it, can cover their title bars, and the editor the user last
+  // clicked can cover theirs.
+  if (IsPaneFrame(frame))
+    StandPanesWhereSeen();
 }
 
 QMdiSubWindow *cMainWindow::BringPaneForward(DebugPane pane) {
-  const bool opening = !PaneFrame(pane);
   QMdiSubWindow *frame = ShowPane(pane);
-  if (!frame)
-    return nullptr;
   BringToFront(frame);
-  // A pane that opens, of its default size and raised in front of the
-  // others, can cover their title bars, and the editor the user last
-  // clicked can cover theirs; one the user placed stays where it is.
-  if (opening)
-    StandPanesWhereSeen();
   return frame;
+}
+
+QMdiSubWindow *cMainWindow::BringMessagesForward() {
+  QMdiSubWindow *frame = ShowMessageWindow();
+  if (frame)
+    frame->showNormal();
+  BringToFront(frame);
+  return frame;
+}
+
+bool cMainWindow::IsPaneFrame(const QMdiSubWindow *frame) const {
+  return frame && (frame == messageFrame_ || std::find(panes_.begin(), panes_.end(), frame) != panes_.end());
 }
 
 QList<QMdiSubWindow *> cMainWindow::PanesInFrontOf(const QMdiSubWindow *editor) const {
@@ -856,8 +875,7 @@ void cMainWindow::StandPanesWhereSeen() {
   QList<QMdiSubWindow *> frames;
   std::vector<Rect> rects;
   for (QMdiSubWindow *frame : subWindowList(QMdiArea::StackingOrder))
-    if (std::find(panes_.begin(), panes_.end(), frame) != panes_.end() && frame->isVisible() && !frame->isMinimized() &&
-        !frame->isMaximized()) {
+    if (IsPaneFrame(frame) && frame->isVisible() && !frame->isMinimized() && !frame->isMaximized()) {
       const QRect at = frame->geometry();
       frames.push_back(frame);
       rects.push_back({at.x(), at.y(), at.width(), at.height()});

@@ -74,12 +74,17 @@ public:
   // kind can be made.
   QMdiSubWindow *ShowPane(DebugPane pane);
   QMdiSubWindow *ShowMessageWindow();
-  // The child on top of the others, current, and its pane focused.
+  // The child on top of the others, current, and its pane focused. Every
+  // pane that opens or gains something to show comes forward here: a pane
+  // (a debugger pane or the message window) stands in view, and every open
+  // pane in front of the editors where its title bar is seen.
   void BringToFront(QMdiSubWindow *frame);
-  // The pane current and in front; when this opens it, every open pane
-  // stands in front of the editors where its title bar is seen, as at a
-  // stop. Null while no pane of that kind can be made.
+  // The pane opened when it is not, and brought to the front. Null while no
+  // pane of that kind can be made.
   QMdiSubWindow *BringPaneForward(DebugPane pane);
+  // The message window, opened when it is not, shown and restored, and
+  // brought to the front.
+  QMdiSubWindow *BringMessagesForward();
   // The panes (debugger panes and the message window) shown in front of
   // `editor`, or in front of every editor when it is none; bottom first.
   QList<QMdiSubWindow *> PanesInFrontOf(const QMdiSubWindow *editor) const;
@@ -173,8 +178,9 @@ private:
   // The status bar says whether the current editor is read-only.
   void ShowReadOnly(const cEditFrame &frame);
   cPaneFrame *MakePaneFrame(PaneFrameKind kind, WindowPlacement &record);
-  // The open debugger panes stacked and placed so that each one's title bar
-  // is seen.
+  // A debugger pane's frame or the message window's.
+  bool IsPaneFrame(const QMdiSubWindow *frame) const;
+  // The open panes stacked and placed so that each one's title bar is seen.
   void StandPanesWhereSeen();
   // The status bar says when the steps go by instruction.
   void ShowStepKind();

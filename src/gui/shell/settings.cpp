@@ -3,6 +3,7 @@
 #include "foundation/msgcatalog.h"
 #include "foundation/msgnumbers.h"
 #include "foundation/restext.h"
+#include "foundation/xerr.h"
 #include "gui/shell/stored_values.h"
 #include "platform/notify.h"
 #include "platform/paths.h"
@@ -434,7 +435,7 @@ void Settings::Load() {
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ec);
   if (!doc.Save())
-    TellLossOnce(FormatMessage<kMsgSettingsUnwritable>(path_));
+    TellLossOnce(UnwritableText());
 }
 
 // One box for them all, each setting with what the file holds, the list cut
@@ -535,8 +536,16 @@ bool Settings::Save(const SettingsHost *host) {
   std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ec);
   if (doc.Save())
     return true;
-  TellLossOnce(FormatMessage<kMsgSettingsUnwritable>(path_));
+  TellLossOnce(UnwritableText());
   return false;
+}
+
+// A link that leads nowhere is named as what keeps the file from being
+// written; the file it leads to is written otherwise.
+std::string Settings::UnwritableText() const {
+  if (std::optional<std::string> link = UnwritableLinkText(path_))
+    return FormatMessage<kMsgSettingsLinkRefused>(*link);
+  return FormatMessage<kMsgSettingsUnwritable>(path_);
 }
 
 void Settings::WriteAll(plat::ProfileDocument &doc, const SettingsHost *host) {

@@ -287,6 +287,8 @@ private:
   void WriteAll(plat::ProfileDocument &doc, const SettingsHost *host);
   void WriteDocumentPages(plat::ProfileDocument &doc) const;
   void TellLossOnce(const std::string &text);
+  // Why the file could not be written, as TellLossOnce says it.
+  std::string UnwritableText() const;
 
   std::string versionText_;
   std::string path_;

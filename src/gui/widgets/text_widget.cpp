@@ -276,24 +276,28 @@ std::vector<QRect> cTextWidget::RangeRects(TextPos from, TextPos to) const {
     startLine = firstLine;
     startColumn = 1;
   }
+  const bool clippedEnd = to == kNoPos || PosLine(to) < 0 || endLine >= lastLine;
   if (endLine >= lastLine) {
     endLine = lastLine;
     endColumn = 1;
   }
   int width = viewport()->width();
-  auto x = [&](int32_t line, int32_t column) {
-    return column <= 1 ? 0 : model_->PixelOf(MakeDisplayPos(line, column)).x;
+  // An end past its line's end names text an edit took away, whose cells
+  // are no longer known from the line: the row is drawn to its edge.
+  const bool toRowEdge = !clippedEnd && PosColumn(to) > model_->LineLength(PosLine(to));
+  auto endX = [&] {
+    if (toRowEdge)
+      return width;
+    return endColumn <= 1 ? 0 : model_->PixelOf(MakeDisplayPos(endLine, endColumn)).x;
   };
   int top = model_->PixelOf(MakeDisplayPos(startLine, 1)).y;
-  int startX = startColumn <= 1 ? 0 : x(startLine, startColumn);
+  int startX = startColumn <= 1 ? 0 : model_->PixelOf(MakeDisplayPos(startLine, startColumn)).x;
   if (startLine == endLine) {
-    int endX = model_->PixelOf(MakeDisplayPos(endLine, endColumn)).x;
-    rects.emplace_back(startX, top, std::max(endX - startX, 0), cellHeight_);
+    rects.emplace_back(startX, top, std::max(endX() - startX, 0), cellHeight_);
   } else {
     rects.emplace_back(startX, top, std::max(width - startX, 0), cellHeight_);
     rects.emplace_back(0, top + cellHeight_, width, (endLine - startLine - 1) * cellHeight_);
-    int endX = endColumn <= 1 ? 0 : model_->PixelOf(MakeDisplayPos(endLine, endColumn)).x;
-    rects.emplace_back(0, top + (endLine - startLine) * cellHeight_, endX, cellHeight_);
+    rects.emplace_back(0, top + (endLine - startLine) * cellHeight_, endX(), cellHeight_);
   }
   return rects;
 }

@@ -102,9 +102,10 @@ TEST_F(ConfigTest, WriteReadRoundTrip) {
 }
 
 // What an options dialog changed is written into the user's own text: the
-// lines the reader takes for a changed key get the new value (each of them,
-// a key given twice too), a key no line gives is added at the end, and
-// every other line stays byte for byte.
+// lines of a changed key get the new value (each of them, a key given twice
+// too, and one the reader refused), with what stands before the key and
+// after the value kept; a key no line gives is added at the end, and every
+// other line stays byte for byte.
 TEST_F(ConfigTest, ChangedValuesAreWrittenIntoTheUsersText) {
   CompilerSettings values = CompilerConfig();
   values.stack = 1;
@@ -132,9 +133,17 @@ TEST_F(ConfigTest, ChangedValuesAreWrittenIntoTheUsersText) {
       {"a line without its value, and one out of range",
        "stack =\nustk = 123456\n",
        {stack, ustk},
-       "stack =\nustk  = 1000\nstack = 1\n"},
+       "stack = 1\nustk  = 1000\n"},
+      {"lines the reader refused, in another case, with other signs or indented",
+       "STACK: 0\n  Stack = 1.9 # was on\nustk=0x800x\n",
+       {stack, ustk},
+       "stack = 1\n  stack = 1 # was on\nustk  = 1000\n"},
+      {"the comments after the values", "stack = 0 # fast board\nustk=800# mine\n", {stack, ustk},
+       "stack = 1 # fast board\nustk  = 1000# mine\n"},
+      {"a misspelt key's line stays, and the key is added", "stak = 0\n", {stack}, "stak = 0\nstack = 1\n"},
       {"the last line without its end", "sym = 500", {ramcfg}, "sym = 500\nramcfg= 0\n"},
-      {"lines ended the other way", "stack = 0\r\nsym = 5\r\n", {stack}, "stack = 1\r\nsym = 5\r\n"},
+      {"lines ended the other way", "stack = 0\r\nsym = 5\r\nstack 1\r\n", {stack},
+       "stack = 1\r\nsym = 5\r\nstack = 1\r\n"},
       {"another key's line", "logrs = a00\n", {}, "logrs = a00\n"},
   };
   for (const Case &c : cases) {

@@ -182,5 +182,21 @@ TEST_F(CompileSession, TheIdesChoicesBecomeTheTargetMacros) {
   }
 }
 
+// A kernel that gives the Corvid's root data no origin: every compile of
+// the session on it tells so, not only the session's first, whether the
+// kernel is compiled again or not.
+TEST_F(CompileSession, EveryCompileTellsOfACacheWithoutItsOrigin) {
+  dir.Write("BIOS.C", std::string("#pragma Corvid\n#rcodorg rootcode 0 0x0000 0x6000 apply\n#nodebug\n"
+                                  "#asm\nIOP_USE_CRV:: equ 1\n#endasm\n") +
+                          kKernelMark);
+  for (const bool withKernel : {true, true, false}) {
+    SCOPED_TRACE(withKernel ? "with the kernel" : "the program alone");
+    BiosFirstFlag() = withKernel;
+    EXPECT_NE(Compile("int g;\n#nodebug\nroot void main(void)\n{\n  g = 1;\n}\n") & kCompileFailedBit, 0);
+    const std::vector<unsigned> messages = Messages();
+    EXPECT_EQ(std::ranges::count(messages, kMsgCacheWithoutOrigin), 1) << ::testing::PrintToString(Records());
+  }
+}
+
 } // namespace
 } // namespace tsw::testing

@@ -193,7 +193,8 @@ TEST_F(ProductCompile, OutOfRangeConfigurationValuesKeepTheirDefaults) {
       {"warn = -1", &CompilerSettings::warn, 0xFFFF, nullptr},
       {"heap = ffff", &CompilerSettings::heap, 0xFFFF, nullptr},
   };
-  texts_.ShowNumberAndArguments(kMsgConfigValueOutOfRange);
+  for (unsigned id : {kMsgConfigLinesRefused, kMsgConfigLineListed, kMsgConfigValueRefused})
+    texts_.ShowNumberAndArguments(id);
   for (const Case &c : cases) {
     ResetCompiler();
     CompilerBoundaries boundaries;
@@ -206,7 +207,7 @@ TEST_F(ProductCompile, OutOfRangeConfigurationValuesKeepTheirDefaults) {
     if (c.box) {
       ASSERT_EQ(messages.boxes.size(), 1u) << c.line;
       EXPECT_NE(messages.boxes[0].find(c.box), std::string::npos) << messages.boxes[0];
-      EXPECT_NE(messages.boxes[0].find(std::to_string(kMsgConfigValueOutOfRange)), std::string::npos)
+      EXPECT_NE(messages.boxes[0].find(std::to_string(kMsgConfigValueRefused)), std::string::npos)
           << messages.boxes[0];
     } else {
       EXPECT_TRUE(messages.boxes.empty()) << c.line;

@@ -108,6 +108,7 @@ public:
   void OpenBiosInfo(const std::string &p) override { Log("open info " + p); }
   void CloseBiosInfo() override { Log("close info"); }
   void SetAssumeCorvidCpu() override {}
+  void RemoveEarlierOutputs(const std::string &path) override { Log("remove outputs of " + path); }
   void UseUserBaudRate() override {}
   void DrainAndCloseSerialPort() override { Log("close port"); }
   void SyncKernelForCompile() override { Log("sync kernel"); }
@@ -136,6 +137,9 @@ public:
   void TakeBiosFrame(const std::string &) override {}
   bool EditorModified(const std::string &p) override { return p == modifiedEditor; }
   void RaiseRecentEditor() override {}
+  std::optional<std::string> ProgramFile() override {
+    return editor.empty() ? std::nullopt : std::optional<std::string>(editor);
+  }
   bool PleaseWaitOpen() override { return busy; }
   void OpenPleaseWait(bool) override { busy = true; }
   void SetPleaseWaitText(const std::string &) override {}

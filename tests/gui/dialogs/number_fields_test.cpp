@@ -19,6 +19,7 @@
 #include "gui/dialogs/dump_dialog.h"
 #include "gui/dialogs/option_dialogs.h"
 #include "gui/dialogs/search_dialogs.h"
+#include "gui/document/document.h"
 #include "gui/shell/settings.h"
 #include "platform/notify.h"
 
@@ -95,7 +96,7 @@ protected:
     }
     case Dialog::kGotoLine: {
       SearchDialogState state;
-      line = ModuleSearchDialogs(*module_, state).GotoLine(nullptr);
+      line = ModuleSearchDialogs(*module_, state).GotoLine(nullptr, gui::kMaxLines);
       return line ? std::to_string(*line) : "none";
     }
     case Dialog::kDumpToFile: {

@@ -191,9 +191,9 @@ TEST_F(SearchDialogTest, GotoGivesTheTypedNumberOrNothingOnCancel) {
     line->setText(" 12 ");
     Click(d, 1);
   });
-  EXPECT_EQ(dialogs.GotoLine(nullptr), 12);
+  EXPECT_EQ(dialogs.GotoLine(nullptr, 40), 12);
   WhenShown([](QDialog &d) { Click(d, 2); });
-  EXPECT_EQ(dialogs.GotoLine(nullptr), std::nullopt);
+  EXPECT_EQ(dialogs.GotoLine(nullptr, 40), std::nullopt);
 }
 
 // The editor's commands over scripted dialogs.
@@ -207,7 +207,7 @@ public:
     selectionSeen.push_back(hasSelection);
     return replace;
   }
-  std::optional<int> GotoLine(QWidget *) override { return line; }
+  std::optional<int> GotoLine(QWidget *, int) override { return line; }
   std::optional<std::string> FindNextReplacement() const override { return findNextReplacement; }
   std::string findText;
   bool findConfirmed = true;

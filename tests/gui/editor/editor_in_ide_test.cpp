@@ -20,6 +20,23 @@ namespace {
 // The program itself, offscreen, with the editor it makes by default for a
 // file given on the command line.
 using EditorInIde = testing::Ide;
+using Lines = std::vector<std::string>;
+
+// The editor of the command line's file, as the user clicked into it.
+cTextEdit &FocusedEditor(tswApp &app) {
+  auto *frame = dynamic_cast<cEditFrame *>(app.MainClient()->subWindowList().front());
+  auto &edit = dynamic_cast<cTextEdit &>(*frame->View());
+  edit.Widget()->activateWindow();
+  edit.Widget()->setFocus();
+  return edit;
+}
+
+Lines TextOf(cTextEdit &edit) {
+  Lines lines;
+  for (int32_t line = 0; line < edit.File().LinesUsed(); ++line)
+    lines.push_back(edit.File().LineText(line));
+  return lines;
+}
 
 TEST_F(EditorInIde, TypingUndoRedoCutPasteAndSaveWorkOnTheCommandLineFile) {
   std::string file = sources.Write("edit.c", "int a;\n");
@@ -85,6 +102,102 @@ TEST_F(EditorInIde, TypingUndoRedoCutPasteAndSaveWorkOnTheCommandLineFile) {
             (std::vector<std::string>{"static int a;", "int a;", "static int a;", "", "static int a;static int a;"}));
   EXPECT_EQ(sources.Read("edit.c"), "static int a;static int a;\n");
   EXPECT_EQ(notifier.boxes.size(), 0u) << "nothing failed";
+}
+
+// Return over a selection replaces it with the line break, and what is
+// typed next stands at the start of the line after the break, whichever
+// way the lines were selected.
+TEST_F(EditorInIde, ReturnOverSelectedLinesLeavesTheCaretAfterTheBreak) {
+  for (Qt::Key extend : {Qt::Key_Down, Qt::Key_Up}) {
+    SCOPED_TRACE(extend == Qt::Key_Down ? "downward" : "upward");
+    const std::string file = sources.Write("lines.c", "main()\n{\n   a = 1;\n   b = 2;\n   c = 3;\n}\n");
+    Lines lines;
+    Run({file}, [&](tswApp &app) {
+      cTextEdit &edit = FocusedEditor(app);
+      QWidget *pane = edit.Widget();
+      edit.SetCaret(extend == Qt::Key_Down ? 2 : 4, 5);
+      QTest::keyClick(pane, Qt::Key_Home);
+      QTest::keyClick(pane, extend, Qt::ShiftModifier);
+      QTest::keyClick(pane, extend, Qt::ShiftModifier);
+      QTest::keyClick(pane, Qt::Key_Return);
+      QTest::keyClicks(pane, "Z");
+      lines = TextOf(edit);
+    });
+    EXPECT_EQ(lines, (Lines{"main()", "{", "", "Z   c = 3;", "}", ""}));
+  }
+}
+
+// A line longer than a row holds goes on in the rows after it. What is
+// typed into its first rows pushes the letters on to the row that has
+// room, with no new row and no line below moving; undo takes it back, and
+// the file saved holds the line as typed.
+TEST_F(EditorInIde, TypingIntoALongLinesFirstRowKeepsItsRows) {
+  struct Case {
+    size_t length; // of the long line
+    uint16_t row, column;
+    std::vector<uint16_t> rows; // the lengths of its rows afterwards
+  };
+  const Case cases[] = {
+      {600, 0, 20, {512, 93}}, {600, 0, 509, {512, 93}}, {1100, 0, 500, {512, 512, 81}}, {1100, 1, 3, {512, 512, 81}}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.length);
+    std::string longLine;
+    for (size_t i = 0; longLine.size() < c.length; ++i)
+      longLine += char('a' + i % 26);
+    const std::string file = sources.Write("long.c", "char *s =\n" + longLine + "\nmain() {}\n");
+    std::vector<uint16_t> rows;
+    std::string mainLine, line, undone;
+    Run({file}, [&](tswApp &app) {
+      cTextEdit &edit = FocusedEditor(app);
+      edit.SetCaret(uint16_t(1 + c.row), c.column);
+      QTest::keyClicks(edit.Widget(), "XYZAB");
+      int32_t row = 1;
+      do
+        rows.push_back(edit.File().LineLength(row));
+      while (edit.File().IsContinued(row++));
+      mainLine = edit.File().LineText(row);
+      const CommandRouter &router = app.MainFrame()->Router();
+      // Typing on into the next row is a new step to undo.
+      while (edit.File().CanUndo())
+        EXPECT_TRUE(router.Dispatch(cmd::kUndo));
+      undone = edit.File().FileBytes();
+      while (edit.File().CanRedo())
+        EXPECT_TRUE(router.Dispatch(cmd::kRedo));
+      EXPECT_TRUE(router.Dispatch(cmd::kSave));
+      line = sources.Read("long.c");
+    });
+    std::string typed = longLine;
+    typed.insert(size_t(c.row) * 512 + c.column, "XYZAB");
+    EXPECT_EQ(rows, c.rows);
+    EXPECT_EQ(mainLine, "main() {}") << "the line below stays where it was";
+    EXPECT_EQ(line, "char *s =\n" + typed + "\nmain() {}\n");
+    EXPECT_EQ(undone, "char *s =\n" + longLine + "\nmain() {}\n");
+  }
+}
+
+// Backspace deletes a selection as Delete does, also when the caret
+// stands at the start of the file, and in overwrite mode; what is typed
+// next stands where the selection began.
+TEST_F(EditorInIde, BackspaceDeletesTheSelectionWhereverItsCaretStands) {
+  for (bool overwrite : {false, true}) {
+    SCOPED_TRACE(overwrite);
+    const std::string file = sources.Write("sel.c", "int a;\nint b;\n");
+    Lines deleted, typed;
+    Run({file}, [&](tswApp &app) {
+      cTextEdit &edit = FocusedEditor(app);
+      QWidget *pane = edit.Widget();
+      if (overwrite)
+        QTest::keyClick(pane, Qt::Key_Insert);
+      edit.SetCaret(1, 3);
+      QTest::keyClick(pane, Qt::Key_Home, Qt::ShiftModifier | Qt::ControlModifier);
+      QTest::keyClick(pane, Qt::Key_Backspace);
+      deleted = TextOf(edit);
+      QTest::keyClicks(pane, "long");
+      typed = TextOf(edit);
+    });
+    EXPECT_EQ(deleted, (Lines{" b;", ""}));
+    EXPECT_EQ(typed, (Lines{overwrite ? "long" : "long b;", ""}));
+  }
 }
 
 // A file longer than a document holds is read up to the limit and kept

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
@@ -28,6 +29,8 @@ using FindInIde = testing::Ide;
 
 constexpr uint32_t kFindTextId = 101, kFromCursorId = 105;
 constexpr uint32_t kReplaceFindId = 101, kReplaceWithId = 102, kOkId = 1;
+constexpr uint32_t kNoPromptId = 106, kReplaceAllId = 107, kSelectionOnlyId = 109;
+constexpr uint32_t kGotoLineId = 101;
 
 cTextEdit &CommandLineEditor(tswApp &app) {
   auto *frame = dynamic_cast<cEditFrame *>(app.MainClient()->subWindowList().front());
@@ -159,6 +162,73 @@ TEST_F(FindInIde, FindNextAfterAReplaceAsksAndReplacesTheMatch) {
   EXPECT_EQ(lines,
             (std::vector<std::string>{"one 2|three two|two four", "one 2|three 2|two four", "one 2|three 2|two four",
                                       "one 2|three two|two four", "one 2|three two|two four"}));
+}
+
+// Go to Line names the lines there are when the number typed is past the
+// last, and stays open for another; the line taken gets the caret.
+TEST_F(FindInIde, GoToLinePastTheLastLineSaysWhichLinesThereAre) {
+  const std::string file = sources.Write("go.c", "main()\n{\n   int i;\n   i = 1;\n}\n");
+  bool refusedStaysOpen = false;
+  Run({file}, [&](tswApp &app) {
+    cTextEdit &edit = CommandLineEditor(app);
+    testing::NextDialog go([&](QDialog &dialog) {
+      auto *line = Control<QLineEdit>(dialog, kGotoLineId);
+      line->setText("40");
+      Control<QPushButton>(dialog, kOkId)->click();
+      refusedStaysOpen = dialog.isVisible();
+      line->setText("4");
+      Control<QPushButton>(dialog, kOkId)->click();
+    });
+    Dispatch(app, cmd::kGotoLine);
+    ASSERT_TRUE(go.shown);
+    EXPECT_EQ(edit.Core().GetCursor(), MakePos(3, 0));
+  });
+  EXPECT_TRUE(refusedStaysOpen);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Line must be a number from 1 to 6."});
+}
+
+// Replace All with "Selection only" replaces exactly within the selection
+// made before the dialog, which took the focus from the editor: a match
+// that begins inside it and runs past its end stays too.
+TEST_F(FindInIde, ReplaceAllInTheSelectionReplacesNothingOutsideIt) {
+  struct Case {
+    const char *text;
+    uint16_t selectFrom;
+    int selectLength;
+    const char *find;
+    std::string expected;
+  };
+  const Case cases[] = {{"a a a a", 2, 3, "a", "a x x a"}, {"ab ab ab", 0, 4, "ab", "x ab ab"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string file = sources.Write("sel.c", std::string(c.text) + "\nb = a;\n");
+    bool offered = false;
+    Run({file}, [&](tswApp &app) {
+      cTextEdit &edit = CommandLineEditor(app);
+      QWidget &pane = *edit.Widget();
+      pane.activateWindow();
+      pane.setFocus();
+      edit.SetCaret(0, c.selectFrom);
+      for (int i = 0; i < c.selectLength; ++i)
+        QTest::keyClick(&pane, Qt::Key_Right, Qt::ShiftModifier);
+      testing::NextDialog replace([&](QDialog &dialog) {
+        // As the desktop gives the dialog the focus.
+        dialog.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        auto *selectionOnly = Control<QCheckBox>(dialog, kSelectionOnlyId);
+        offered = selectionOnly->isEnabled() && selectionOnly->isChecked();
+        Control<QComboBox>(dialog, kReplaceFindId)->setEditText(c.find);
+        Control<QComboBox>(dialog, kReplaceWithId)->setEditText("x");
+        Control<QCheckBox>(dialog, kNoPromptId)->setChecked(true);
+        Control<QPushButton>(dialog, kReplaceAllId)->click();
+      });
+      Dispatch(app, cmd::kReplace);
+      ASSERT_TRUE(replace.shown);
+      EXPECT_EQ(edit.File().LineText(0), c.expected);
+      EXPECT_EQ(edit.File().LineText(1), "b = a;");
+    });
+    EXPECT_TRUE(offered) << "the dialog offers the selection, ticked";
+  }
 }
 
 } // namespace

@@ -682,9 +682,10 @@ TEST_F(DebugStdio, AutoOpenDecidesWhetherTheFirstOutputOfARunOpensTheClearedPane
   EXPECT_EQ(Row(0), "again");
 }
 
-// The user moved the Stdio pane partly over the editor and clicked into the
-// editor, which now hides the pane's first columns; then steps over printf.
-TEST_F(DebugStdio, TheFirstOutputOfARunBringsThePaneForwardWhereItStands) {
+// The user moved the Stdio pane partly over the editor and partly out of
+// the workspace, and clicked into the editor, which now hides the pane's
+// first columns; then steps over printf.
+TEST_F(DebugStdio, TheFirstOutputOfARunBringsThePaneForwardInView) {
   window.resize(1280, 726);
   StopAtTheStart();
   auto *program = dynamic_cast<cEditFrame *>(window.activeSubWindow());
@@ -725,7 +726,9 @@ TEST_F(DebugStdio, TheFirstOutputOfARunBringsThePaneForwardWhereItStands) {
     ASSERT_EQ(Row(row), fmt::format("hello {}", row));
     EXPECT_TRUE(seen(row)) << "the output is seen without a click";
     EXPECT_EQ(window.activeSubWindow(), program) << "the stop's editor is the current one";
-    EXPECT_EQ(frame->geometry(), placed) << "the pane stays where the user put it";
+    EXPECT_TRUE(window.viewport()->rect().contains(frame->geometry())) << "the pane stands in the workspace";
+    EXPECT_EQ(frame->geometry().top(), placed.top()) << "moved in only as far as it stood out";
+    EXPECT_EQ(frame->size(), placed.size());
   }
 }
 

@@ -84,7 +84,8 @@ public:
     record = records[fragments.at(fragment)];
     return 0;
   }
-  std::string ReadText(uint16_t address) override { return fmt::format("text at {:04X}", address); }
+  // A string in memory, its NUL among the bytes read.
+  std::string ReadText(uint16_t address) override { return fmt::format("text at {:04X}", address) + '\0'; }
   std::string StructTag(uint8_t) override { return "point"; }
   void ShowMessage(unsigned message) override { shown.push_back(message); }
   uint32_t CompileCount() override { return compiles; }
@@ -138,24 +139,34 @@ TEST_F(WatchList, AWatchCompilesInTheFunctionOfThePcAndShowsItsValue) {
   EXPECT_EQ(services.evaluated, (std::vector<uint16_t>{kWatchArea}));
 }
 
+// A watch the user adds to the list (the dialog's Add), or one the list
+// held already, compiled when the pane opens: main standing in is told only
+// for the one the user just gave.
 TEST_F(WatchList, ScopeAndCompileFailuresAsTheUserSeesThem) {
+  enum class Given { kKept, kAdded };
   struct Case {
     const char *what;
+    Given given;
     ADDR24 pc;
     bool hasMain;
     bool failing;
     bool local;
-    std::vector<uint16_t> scopes;      // where it compiled
-    std::vector<std::string> boxes;    // reported
-    std::vector<unsigned> shown;       // the services' own boxes
-    std::string value;                 // at the pc
+    std::vector<uint16_t> scopes;   // where it compiled
+    std::vector<std::string> boxes; // reported
+    std::vector<unsigned> shown;    // the services' own boxes
+    std::string value;              // at the pc
   };
   const Case cases[] = {
-      {"in a function", kInOther, true, false, false, {0x4200}, {}, {}, "5 (0x0005)"},
-      {"no function: main stands in", kNowhere, true, false, false, {0x4000}, {}, {}, "5 (0x0005)"},
-      {"main stands in for locals: told", kNowhere, true, false, true, {0x4000}, {}, {kMsgWatchScopeIsMain}, "????"},
-      {"no function, no main", kNowhere, false, false, false, {}, {"No function to evaluate the watch in."}, {}, "????"},
-      {"does not compile", kInMain, true, true, false, {0x4000}, {"The watch expression does not compile."}, {}, "????"},
+      {"in a function", Given::kKept, kInOther, true, false, false, {0x4200}, {}, {}, "5 (0x0005)"},
+      {"no function: main stands in", Given::kKept, kNowhere, true, false, false, {0x4000}, {}, {}, "5 (0x0005)"},
+      {"main stands in for locals: told", Given::kAdded, kNowhere, true, false, true, {0x4000}, {},
+       {kMsgWatchScopeIsMain}, "????"},
+      {"main stands in for a kept watch's locals: not told", Given::kKept, kNowhere, true, false, true, {0x4000}, {},
+       {}, "????"},
+      {"no function, no main", Given::kAdded, kNowhere, false, false, false, {}, {"No function to evaluate the watch in."},
+       {}, "????"},
+      {"does not compile", Given::kKept, kInMain, true, true, false, {0x4000}, {"The watch expression does not compile."},
+       {}, "????"},
   };
   for (const Case &c : cases) {
     FakeWatchServices fresh;
@@ -168,8 +179,13 @@ TEST_F(WatchList, ScopeAndCompileFailuresAsTheUserSeesThem) {
     cWatchList list(cWatchList::kWatchKind);
     list.SetServices(&fresh);
     notifier.boxes.clear();
-    list.Insert(-1, "n");
-    list.CompileAll(c.pc);
+    if (c.given == Given::kKept) {
+      list.Insert(-1, "n");
+      list.CompileAll(c.pc);
+    } else {
+      list.CompileAll(c.pc);
+      list.Insert(0, "n");
+    }
     EXPECT_EQ(fresh.scopes, c.scopes) << c.what;
     std::vector<std::string> boxes;
     for (const auto &box : notifier.boxes)

@@ -13,6 +13,7 @@
 
 #include "gui/settings_fixture.h"
 #include "gui/simulated_board_fixture.h"
+#include "foundation/msgnumbers.h"
 #include "platform/format.h"
 
 // A program is built for the processor the board has, or it does not go
@@ -45,6 +46,17 @@ protected:
     const bool printed = PollUntil(app, [&] { return StdioText(app).find(line) != std::string::npos; });
     Command(app, cmd::kStop);
     return printed && PollUntil(app, [&] { return app.MainClient()->Core().State() == RunState::Stopped; });
+  }
+
+  // F5 without a box, then F4 until the program's end is told as `ended`.
+  bool DebugsAndEnds(tswApp &app, const std::string &ended) {
+    const size_t before = notifier.boxes.size();
+    Command(app, cmd::kCompile);
+    if (!app.MainClient()->Core().Debugging() || notifier.boxes.size() != before)
+      return false;
+    Command(app, cmd::kRun);
+    return PollUntil(app, [&] { return notifier.boxes.size() > before; }) && BoxTexts().back() == ended &&
+           app.MainClient()->Core().State() == RunState::Stopped;
   }
 
   testing::TempDir kernels;
@@ -111,6 +123,41 @@ TEST_F(BoardProcessor, TurningTheSettingTheBoxNamesDebugsOnTheBoard) {
     EXPECT_TRUE(DebugsAndPrints(app, "hello")) << StdioText(app) << ::testing::PrintToString(BoxTexts());
   });
   EXPECT_EQ(BoxTexts().size(), 1u) << ::testing::PrintToString(BoxTexts());
+}
+
+// A refused F5 leaves the session and the board as they were: the kernel it
+// compiled for the other processor neither starts the next program's image
+// nor lands on the board. The program loaded after the setting was turned
+// runs to its end and says so, the next F5 debugs without a box, and so
+// does another IDE that connects to the same board.
+TEST_F(BoardProcessor, ARefusedLoadLeavesTheSessionAndTheBoardAsTheyWere) {
+  assumeCorvid.reset();
+  StartBoard();
+  const std::string program = sources.Write("ends.c", "main()\n{\n  printf(\"hello\\n\");\n}\n");
+  std::string ended;
+  Run([&](tswApp &app) {
+    // In the IDE's language, which is there once it runs.
+    ended = plat::FormatText(Text(kMsgRunTimeErrorCode), 0);
+    ASSERT_NE(app.MainClient()->OpenFile(program), nullptr);
+    MainWindowCore &core = app.MainClient()->Core();
+    Command(app, cmd::kCompile);
+    ASSERT_EQ(BoxTexts(), std::vector<std::string>{BoardText(kMsgBoardIsZ180, board->Port())});
+    Command(app, cmd::kAssumeCorvid);
+    ASSERT_TRUE(DebugsAndEnds(app, ended)) << StdioText(app) << ::testing::PrintToString(BoxTexts());
+    Command(app, cmd::kLeaveDebugging);
+    Command(app, cmd::kCompile);
+    EXPECT_TRUE(core.Debugging());
+    EXPECT_EQ(BoxTexts().size(), 2u) << ::testing::PrintToString(BoxTexts());
+  });
+  // Another IDE, with the settings the board's script writes.
+  assumeCorvid = false;
+  PointIdeAt(board->Port());
+  notifier.boxes.clear();
+  Run([&](tswApp &app) {
+    ASSERT_NE(app.MainClient()->OpenFile(program), nullptr);
+    EXPECT_TRUE(DebugsAndEnds(app, ended)) << StdioText(app);
+  });
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{ended});
 }
 
 // The README's road: scripts/simboard.sh starts the board and sets up the

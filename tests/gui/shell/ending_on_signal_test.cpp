@@ -142,14 +142,20 @@ TEST_F(EndingOnSignal, SigtermWithADialogUpKeepsTheSessionsChoicesAndTheFileOnDi
 }
 
 // The IDE's own program (or a stand-in for it) started offscreen on the
-// settings under `home`, its standard output into `out` when one is named.
+// settings under `home`, its standard output into `out` when one is named,
+// with the command line's `args` and the environment's `more`.
 pid_t StartProgram(const std::string &name, const testing::TempDir &home, const testing::TempDir &cache,
-                   const std::string &out = {}) {
+                   const std::string &out = {}, std::vector<std::string> args = {},
+                   const std::vector<std::string> &more = {}) {
   std::string program = testing::BuildBin() + "/" + name;
   std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + home.path(),
                                   "XDG_CACHE_HOME=" + cache.path(), "HOME=" + home.path(),
                                   "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "")};
-  std::vector<char *> envp, argv = {program.data(), nullptr};
+  env.insert(env.end(), more.begin(), more.end());
+  std::vector<char *> envp, argv = {program.data()};
+  for (std::string &arg : args)
+    argv.push_back(arg.data());
+  argv.push_back(nullptr);
   for (std::string &e : env)
     envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -224,12 +230,16 @@ TEST(EndingOnSignalProgram, SigtermEndsTheProgramWithItsSettingsWritten) {
 }
 
 // The IDE with its interface thread busy for good (as a long layout or a
-// wait holds it) after the user chose Assume Corvid CPU off: SIGTERM and
-// SIGHUP end it within seconds all the same, by an exit, with the user's
-// choice written to the settings.
-TEST(EndingOnSignalProgram, ABusyIdeEndsWithinSecondsWithItsSettingsWritten) {
-  for (int signal : {SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGHUP");
+// wait holds it) after the user's choices (Assume Corvid CPU off, the
+// editor of the file it was started on moved): SIGTERM and SIGHUP end it
+// within seconds all the same, by an exit, with the same settings written
+// as the same session ended by the signal while its event loop is free:
+// the user's choice, the open file in the recent-file list with the place
+// of its window, the main window's state.
+TEST(EndingOnSignalProgram, ABusyIdeEndsWithinSecondsWithTheSettingsOfAnEnd) {
+  // A session's settings file after the signal, its home folder's name
+  // taken out.
+  auto endedSession = [](int signal, bool busy) {
     testing::TempDir home, cache;
     const std::string base = home / "Brindle/TSW/Corvid";
     std::filesystem::create_directories(base);
@@ -237,23 +247,38 @@ TEST(EndingOnSignalProgram, ABusyIdeEndsWithinSecondsWithItsSettingsWritten) {
     const std::string file = base + "/" + std::filesystem::path(SettingsFilePath("7.06P")).filename().string();
     std::ofstream(file) << "[Tessel C Communications]\nUseTCP=1\n";
     const std::string out = home / "out.txt";
+    const std::string source = home / "main.c";
+    std::ofstream(source) << "main()\n{\n}\n";
 
-    const pid_t pid = StartProgram("tsw_test_busy_ide", home, cache, out);
-    ASSERT_NE(pid, 0);
-
+    const pid_t pid = StartProgram("tsw_test_busy_ide", home, cache, out, {source},
+                                   busy ? std::vector<std::string>{} : std::vector<std::string>{"BUSY_IDE_STAYS_FREE=1"});
+    EXPECT_NE(pid, 0);
+    if (pid == 0)
+      return std::string();
     int status = 0;
-    const bool busy = WaitFor([&] { return ReadWhole(out).find("busy") != std::string::npos; });
+    const bool up = WaitFor([&] { return ReadWhole(out).find(busy ? "busy" : "free") != std::string::npos; });
     const auto signalled = std::chrono::steady_clock::now();
     ::kill(pid, signal);
     const bool ended = EndedWithin(pid, status, SignalEnding::kEndingBound);
     const auto took = std::chrono::steady_clock::now() - signalled;
-    ASSERT_TRUE(busy) << ReadWhole(out);
-    ASSERT_TRUE(ended) << "still there " << SignalEnding::kEndingBound.count() << " s after the signal";
-    EXPECT_GE(took, SignalEnding::kEndingGrace) << "the event loop's end was waited for";
+    EXPECT_TRUE(up) << ReadWhole(out);
+    EXPECT_TRUE(ended) << "still there " << SignalEnding::kEndingBound.count() << " s after the signal";
+    if (busy) {
+      EXPECT_GE(took, SignalEnding::kEndingGrace) << "the event loop's end was waited for";
+    }
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "ended by an exit, not by the signal: " << status;
-    const std::string settings = ReadWhole(file);
-    EXPECT_NE(settings.find("Assume Corvid CPU=0"), std::string::npos) << "the user's choice:\n" << settings;
-    EXPECT_NE(settings.find("UseTCP=1"), std::string::npos) << settings;
+    std::string settings = ReadWhole(file);
+    for (size_t at; (at = settings.find(home.path())) != std::string::npos;)
+      settings.replace(at, home.path().size(), "HOME");
+    return settings;
+  };
+  for (int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGHUP");
+    const std::string busy = endedSession(signal, true);
+    EXPECT_NE(busy.find("Assume Corvid CPU=0"), std::string::npos) << "the user's choice:\n" << busy;
+    EXPECT_NE(busy.find("UseTCP=1"), std::string::npos) << busy;
+    EXPECT_NE(busy.find("Path=HOME/main.c\nWindow=20,30,400,300,0\n"), std::string::npos) << busy;
+    EXPECT_EQ(busy, endedSession(signal, false));
   }
 }
 

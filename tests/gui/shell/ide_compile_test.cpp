@@ -200,6 +200,23 @@ TEST_F(Ide, RunWithCheckWithoutDebuggingNamesTheOptionThatTurnsItOn) {
   });
 }
 
+// With the BIOS sent as an image, a compile without a board says so once:
+// the kernel's compile before the program's says nothing of its own.
+TEST_F(Ide, ACompileWithoutABoardOfAnImageBiosSaysSoOnce) {
+  const std::string settings = SettingsFilePath("7.06P");
+  std::filesystem::create_directories(std::filesystem::path(settings).parent_path());
+  plat::WritePrivateProfileString("Tessel C", "BIOSFileType", "1", settings);
+  const std::string program = sources.Write("p.c", kProgram);
+  Run({program}, [&](tswApp &app) {
+    for (int compile = 0; compile < 2; ++compile) {
+      SCOPED_TRACE(compile);
+      notifier.boxes.clear();
+      testing::CompileWithoutABoard(app);
+      EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Compiled without a board."});
+    }
+  });
+}
+
 // Compile Information shows the compile's time as measured, in
 // milliseconds, and a rate only from a time above zero, worked out from the
 // figures it shows.

@@ -552,6 +552,49 @@ TEST_F(IdeSettings, AnImageMarkedReadOnlyFailsTheCompileByName) {
   fs::permissions(image, fs::perms::owner_write, fs::perm_options::add);
 }
 
+// After a good compile, Compile without a Board fails before the program's
+// own pass: at tsw.cfg, at the kernel's error, at a library directory file
+// that is gone. The compile says it failed, and none of the outputs of the
+// compile before stays beside the program to pass for this one's.
+TEST_F(IdeSettings, ACompileStoppedBeforeTheProgramLeavesNoOutputOfTheOneBefore) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char *name;
+    std::function<void(const std::string &library)> make;
+  };
+  const std::string config = home.CompilerConfigFile();
+  const Case cases[] = {
+      {"a tsw.cfg line refused", [&](const std::string &) { std::ofstream(config) << "index = yes\n"; }},
+      {"an error in the kernel",
+       [](const std::string &library) { std::ofstream(library + "/MYBIOS.C", std::ios::app) << "this is no C;\n"; }},
+      {"the library directory file removed", [](const std::string &library) { fs::remove(library + "/LIB.DIR"); }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(sources / "lib");
+    std::ofstream(config, std::ios::trunc);
+    const std::string library = UseCopiedLibrary();
+    fs::copy_file(std::string(TSW_SOURCE_DIR) + "/target/SIMBIOS.C", library + "/MYBIOS.C");
+    std::ofstream(home.Base() + "/7.06P.ini", std::ios::app)
+        << "[Tessel C]\nUserBIOSEnabled=1\n[Corvid Specific File Locations]\nDefaultUSERBIOS=" << library
+        << "/MYBIOS.C\n";
+    const std::string program = sources.Write("print.c", kPrintingProgram);
+    bool compiled = false;
+    std::string report;
+    Run({program}, [&](tswApp &app) {
+      CompileWithoutABoard(app);
+      compiled = fs::exists(sources / "print.bin");
+      c.make(library);
+      CompileWithoutABoard(app);
+      report = CompileReport();
+    });
+    ASSERT_TRUE(compiled);
+    EXPECT_TRUE(report.starts_with("The compile failed")) << report;
+    for (const char *output : {"print.bin", "print.hex", "print.map", "print.brk"})
+      EXPECT_FALSE(fs::exists(sources / output)) << output;
+  }
+}
+
 // ---- tsw.cfg ------------------------------------------------------------------
 
 // A program whose map shows the checks it was compiled with: the index
@@ -607,13 +650,14 @@ TEST_F(IdeCompilerConfig, AnEditWhileTheIdeRunsReachesTheNextCompileAndOutlivesT
 
 // An options dialog's OK writes at once, and only what it changed, over
 // the file as it is then: the user's comments and lines, an edit made since
-// the start among them, stay; the IDE's end writes nothing more.
+// the start among them, stay, the comment after a changed value too; the
+// IDE's end writes nothing more.
 TEST_F(IdeCompilerConfig, AnOptionsDialogsOkWritesWhatItChangedAtOnceOverTheFileAsItIsNow) {
   const std::string program = sources.Write("checked.c", kCheckedProgram);
   WriteConfig("# mine\nsym   = 500\n");
   std::string afterCompilerOptions, afterMemoryMap, map;
   Run({program}, [&](tswApp &app) {
-    WriteConfig("# mine\nsym   = 500\nlit=2000\n");
+    WriteConfig("# mine\nsym   = 500\nindex=1 # on for the bench\nlit=2000\n");
     ChooseIndexChecking(app, false);
     afterCompilerOptions = ConfigText();
     ConfirmNextDialog([](QDialog &d) { dynamic_cast<QCheckBox *>(FindControl(d, 117))->setChecked(false); });
@@ -621,7 +665,7 @@ TEST_F(IdeCompilerConfig, AnOptionsDialogsOkWritesWhatItChangedAtOnceOverTheFile
     afterMemoryMap = ConfigText();
     map = CompiledMap(app);
   });
-  EXPECT_EQ(afterCompilerOptions, "# mine\nsym   = 500\nlit=2000\nindex = 0\n");
+  EXPECT_EQ(afterCompilerOptions, "# mine\nsym   = 500\nindex = 0 # on for the bench\nlit=2000\n");
   EXPECT_EQ(afterMemoryMap, afterCompilerOptions + "ramcfg= 0\n");
   EXPECT_EQ(ConfigText(), afterMemoryMap) << "the end wrote the file";
   EXPECT_FALSE(map.empty());
@@ -652,11 +696,12 @@ TEST_F(IdeCompilerConfig, AReadOnlyFileStaysReadOnlyAndTheChangeHoldsForTheSessi
 }
 
 // A tsw.cfg the IDE cannot take (one past its size, a pipe, a value out of
-// range) is named at the start, and each compile fails saying why where it
-// lists its errors. A file that cannot be read back is never written over,
-// not by an options dialog (a box says the change is not saved) nor at the
-// end; in a file that can, the dialog's change is written beside the
-// user's lines. Once the user mends it, the compile goes on.
+// range) is named at the start and when an options dialog opens, and each
+// compile fails saying why where it lists its errors. A file that cannot be
+// read back is never written over, not by an options dialog (a box says the
+// change is not saved) nor at the end; in a file that can, the dialog's
+// change is written beside the user's lines. Once the user mends it, the
+// compile goes on.
 TEST_F(IdeCompilerConfig, AFileTheIdeCannotTakeIsNamedAndFailsEachCompile) {
   namespace fs = std::filesystem;
   const std::string config = home.CompilerConfigFile();
@@ -682,8 +727,9 @@ TEST_F(IdeCompilerConfig, AFileTheIdeCannotTakeIsNamedAndFailsEachCompile) {
        },
        "Cannot read '" + config + "': it is not a regular file.",
        "cannot read " + config + ": it is not a regular file", false},
-      {"a value out of range", [&] { WriteConfig("stack = 1\nwarn = 99999\n"); }, "'warn' is out of range",
-       "the value of 'warn' in tsw.cfg is out of range", true},
+      {"a value out of range", [&] { WriteConfig("stack = 1\nwarn = 99999\n"); },
+       "line 2: the value of 'warn' in tsw.cfg is out of range", "the value of 'warn' in tsw.cfg is out of range",
+       true},
   };
   const std::string program = sources.Write("checked.c", kCheckedProgram);
   for (const Case &c : cases) {
@@ -709,7 +755,9 @@ TEST_F(IdeCompilerConfig, AFileTheIdeCannotTakeIsNamedAndFailsEachCompile) {
       ASSERT_NE(app.MainClient()->OpenFile(program), nullptr);
       mended = CompiledMap(app);
     });
-    EXPECT_EQ(BoxesWith(c.atStart, ""), c.readable ? 1u : 2u) << ::testing::PrintToString(BoxTexts());
+    // At the start, when the dialog opens, and for a file that cannot be
+    // read back, at the dialog's OK.
+    EXPECT_EQ(BoxesWith(c.atStart, ""), c.readable ? 2u : 3u) << ::testing::PrintToString(BoxTexts());
     EXPECT_EQ(BoxesWith(c.atStart, "not saved"), c.readable ? 0u : 1u) << ::testing::PrintToString(BoxTexts());
     if (made == fs::file_type::regular) {
       EXPECT_EQ(afterOk, c.readable ? text + "index = 0\n" : text);
@@ -721,6 +769,153 @@ TEST_F(IdeCompilerConfig, AFileTheIdeCannotTakeIsNamedAndFailsEachCompile) {
     EXPECT_EQ(mended.find(kIndexCheck) != std::string::npos, c.readable);
     EXPECT_EQ(ConfigText(), "stack = 1\n") << "written at the end";
   }
+}
+
+// The settings file and tsw.cfg kept as symbolic links to the user's own
+// files elsewhere: Compiler Options' OK writes both where the links lead,
+// and the links stay links, so that the user's later edits of those files
+// still reach the IDE. A link that leads to nothing is named in a box, for
+// each file, and nothing is made in its place.
+TEST_F(IdeCompilerConfig, TheSettingsAndTswCfgKeptAsLinksAreWrittenWhereTheyLead) {
+  namespace fs = std::filesystem;
+  const std::string program = sources.Write("checked.c", kCheckedProgram);
+  const std::string settings = home.Base() + "/7.06P.ini";
+  const std::string config = home.CompilerConfigFile();
+  fs::create_directories(home.Base());
+  fs::remove(config);
+  for (bool dangling : {false, true}) {
+    SCOPED_TRACE(dangling ? "links to nothing" : "links to the user's files");
+    notifier.boxes.clear();
+    fs::remove(settings);
+    fs::remove(config);
+    fs::remove(sources / "my.ini");
+    fs::remove(sources / "board.cfg");
+    if (!dangling) {
+      sources.Write("my.ini", "; mine\n[Tessel C Compiler]\nMax Errors=10\n");
+      sources.Write("board.cfg", "# mine\nindex = 1\n");
+    }
+    fs::create_symlink(sources / "my.ini", settings);
+    fs::create_symlink(sources / "board.cfg", config);
+    std::string map;
+    Run({program}, [&](tswApp &app) {
+      ConfirmNextDialog([](QDialog &d) {
+        dynamic_cast<QCheckBox *>(FindControl(d, 104))->setChecked(false);
+        dynamic_cast<QLineEdit *>(FindControl(d, 116))->setText("42");
+      });
+      ASSERT_TRUE(app.MainFrame()->Router().Dispatch(cmd::kCompilerOptions));
+      map = CompiledMap(app);
+    });
+    EXPECT_TRUE(fs::is_symlink(settings));
+    EXPECT_TRUE(fs::is_symlink(config));
+    EXPECT_FALSE(map.empty());
+    EXPECT_EQ(map.find(kIndexCheck), std::string::npos) << "the session's option";
+    if (dangling) {
+      EXPECT_FALSE(fs::exists(sources / "my.ini"));
+      EXPECT_FALSE(fs::exists(sources / "board.cfg"));
+      EXPECT_EQ(BoxesWith("Cannot write '" + settings + "': it is a symbolic link that leads to nothing.",
+                          "settings of this session are lost"),
+                1u)
+          << ::testing::PrintToString(BoxTexts());
+      EXPECT_EQ(BoxesWith("Cannot write '" + config + "': it is a symbolic link that leads to nothing.", "not saved"),
+                1u)
+          << ::testing::PrintToString(BoxTexts());
+    } else {
+      EXPECT_EQ(sources.Read("board.cfg"), "# mine\nindex = 0\n");
+      const std::string ini = sources.Read("my.ini");
+      EXPECT_TRUE(ini.starts_with("; mine\n[Tessel C Compiler]\n")) << ini;
+      EXPECT_NE(ini.find("Max Errors=42"), std::string::npos) << ini;
+      EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
+    }
+  }
+}
+
+// A line of tsw.cfg the compile cannot take (a decimal key's value written
+// as C's hexadecimal) is named at the start, said again when an options
+// dialog opens, and fails each compile at its line, with a line that names
+// no key listed as a warning. The Compiler Options' OK writes the refused
+// line anew, with the comment after its value, and the compile goes on.
+TEST_F(IdeCompilerConfig, ARefusedLineFailsEachCompileUntilTheOptionsWriteItAnew) {
+  const std::string program = sources.Write("checked.c", kCheckedProgram);
+  WriteConfig("# the board on my desk\nindex = 0x0 # no checks here\nindx = 0\n");
+  constexpr const char *kRefused = "the value of 'index' in tsw.cfg is no decimal whole number";
+  constexpr const char *kNoKey = "this line of tsw.cfg names no setting, and sets nothing";
+  std::vector<std::string> failedRows, compiledRows;
+  std::string failedMap, compiledMap, afterOk;
+  size_t boxesAtStart = 0, boxesAtOpen = 0;
+  bool shownChecked = false;
+  Run({program}, [&](tswApp &app) {
+    boxesAtStart = BoxesWith("line 2: " + std::string(kRefused), home.CompilerConfigFile());
+    failedMap = CompiledMap(app);
+    failedRows = MessageRows(app);
+    ConfirmNextDialog([&](QDialog &d) {
+      auto *index = dynamic_cast<QCheckBox *>(FindControl(d, 104));
+      shownChecked = index->isChecked();
+      index->setChecked(false);
+    });
+    ASSERT_TRUE(app.MainFrame()->Router().Dispatch(cmd::kCompilerOptions));
+    boxesAtOpen = BoxesWith("line 2: " + std::string(kRefused), "") - boxesAtStart;
+    afterOk = ConfigText();
+    ASSERT_NE(app.MainClient()->OpenFile(program), nullptr);
+    compiledMap = CompiledMap(app);
+    compiledRows = MessageRows(app);
+  });
+  EXPECT_EQ(boxesAtStart, 1u) << ::testing::PrintToString(BoxTexts());
+  EXPECT_EQ(boxesAtOpen, 1u) << ::testing::PrintToString(BoxTexts());
+  EXPECT_TRUE(failedMap.empty());
+  EXPECT_EQ(RowsWith(failedRows, "2: tsw.cfg: ERROR: ", kRefused), 1u) << ::testing::PrintToString(failedRows);
+  EXPECT_EQ(RowsWith(failedRows, "3: tsw.cfg: WARNING: ", kNoKey), 1u) << ::testing::PrintToString(failedRows);
+  EXPECT_TRUE(shownChecked) << "the session's option, the default";
+  EXPECT_EQ(afterOk, "# the board on my desk\nindex = 0 # no checks here\nindx = 0\n");
+  EXPECT_EQ(ConfigText(), afterOk);
+  ASSERT_FALSE(compiledMap.empty()) << ::testing::PrintToString(compiledRows);
+  EXPECT_EQ(compiledMap.find(kIndexCheck), std::string::npos);
+  EXPECT_EQ(RowsWith(compiledRows, "3: tsw.cfg: WARNING: ", kNoKey), 1u) << ::testing::PrintToString(compiledRows);
+}
+
+// The Compiler Options show what the next compile will use: tsw.cfg as it
+// is when the dialog opens, an edit made while the IDE runs included; a
+// file that cannot be read is said in a box, and the dialog shows the
+// options the session holds.
+TEST_F(IdeCompilerConfig, TheCompilerOptionsShowWhatTheNextCompileUses) {
+  namespace fs = std::filesystem;
+  const std::string program = sources.Write("checked.c", kCheckedProgram);
+  const std::string config = home.CompilerConfigFile();
+  WriteConfig("size = 0\n");
+  struct Shown {
+    bool size, warnSerious, index;
+  };
+  std::vector<Shown> shown;
+  auto look = [&](tswApp &app) {
+    ConfirmNextDialog([&](QDialog &d) {
+      shown.push_back({dynamic_cast<QRadioButton *>(FindControl(d, 107))->isChecked(),
+                       dynamic_cast<QRadioButton *>(FindControl(d, 103))->isChecked(),
+                       dynamic_cast<QCheckBox *>(FindControl(d, 104))->isChecked()});
+    });
+    ASSERT_TRUE(app.MainFrame()->Router().Dispatch(cmd::kCompilerOptions));
+  };
+  size_t boxesBefore = 0;
+  Run({program}, [&](tswApp &app) {
+    look(app);
+    WriteConfig("size = 1\nwarn = 1\nindex = 0\n");
+    look(app);
+    fs::remove(config);
+    ASSERT_EQ(::mkfifo(config.c_str(), 0644), 0);
+    boxesBefore = notifier.boxes.size();
+    look(app);
+  });
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_FALSE(shown[0].size);
+  EXPECT_FALSE(shown[0].warnSerious);
+  EXPECT_TRUE(shown[0].index);
+  for (size_t i : {1, 2}) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(shown[i].size) << "Optimise for size";
+    EXPECT_TRUE(shown[i].warnSerious);
+    EXPECT_FALSE(shown[i].index);
+  }
+  EXPECT_EQ(notifier.boxes.size(), boxesBefore + 1) << ::testing::PrintToString(BoxTexts());
+  EXPECT_EQ(BoxesWith("Cannot read '" + config + "': it is not a regular file.", ""), 1u)
+      << ::testing::PrintToString(BoxTexts());
 }
 } // namespace
 } // namespace tsw

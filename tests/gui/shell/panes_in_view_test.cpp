@@ -62,14 +62,15 @@ protected:
     QApplication::processEvents();
     ASSERT_EQ(app.MainClient()->currentSubWindow(), editor.Widget()->parentWidget());
   }
-  // Every open debugger pane's title bar, in view.
+  // Every open pane's title bar, the message window's too, in view.
   static void ExpectEveryPaneSeen(tswApp &app) {
-    for (DebugPane pane : kClosedOnArrange) {
-      QMdiSubWindow *frame = app.MainClient()->PaneFrame(pane);
-      if (!frame)
-        continue;
-      EXPECT_TRUE(testing::TitleBarSeen(*app.MainClient(), *frame)) << frame->windowTitle().toStdString();
-    }
+    std::vector<QMdiSubWindow *> frames = {app.MainClient()->MessageFrame()};
+    for (DebugPane pane : kClosedOnArrange)
+      frames.push_back(app.MainClient()->PaneFrame(pane));
+    for (QMdiSubWindow *frame : frames)
+      if (frame && frame->isVisible()) {
+        EXPECT_TRUE(testing::TitleBarSeen(*app.MainClient(), *frame)) << frame->windowTitle().toStdString();
+      }
   }
   const std::string program = sources.Write("loop.c", kLoop);
 };
@@ -208,8 +209,8 @@ TEST_F(PanesInView, APaneOpenedAtAStopLeavesEveryPanesTitleBarInView) {
     const char *name;
     std::vector<DebugPane> openBefore;
     std::function<void(tswApp &)> open;
-    // The pane current after it; none where the editor is.
-    std::optional<DebugPane> current;
+    // The pane current after it.
+    DebugPane current;
   };
   auto command = [](uint16_t id) { return [id](tswApp &app) { Command(app, id); }; };
   auto addWatch = [this](tswApp &app) {
@@ -230,8 +231,9 @@ TEST_F(PanesInView, APaneOpenedAtAStopLeavesEveryPanesTitleBarInView) {
        [this](tswApp &app) { OpenDump(app); },
        DebugPane::Dump},
       {"Add Watch opening the watches", dumpAndRegisters, addWatch, DebugPane::Watch},
-      // The stop's editor comes forward, and the panes stay in front of it.
-      {"Add Watch with the watches open", dumpAndWatches, addWatch, std::nullopt},
+      // The stop's editor comes forward, the panes stay in front of it and
+      // the watches, with the new watch, in front of them.
+      {"Add Watch with the watches open", dumpAndWatches, addWatch, DebugPane::Watch},
   };
   StartBoard();
   for (const Case &c : cases) {
@@ -253,7 +255,7 @@ TEST_F(PanesInView, APaneOpenedAtAStopLeavesEveryPanesTitleBarInView) {
       c.open(app);
       QApplication::processEvents();
       QMdiSubWindow *current = app.MainClient()->currentSubWindow();
-      EXPECT_EQ(current, c.current ? &Pane(app, *c.current) : editor->Widget()->parentWidget());
+      EXPECT_EQ(current, &Pane(app, c.current));
       ExpectEveryPaneSeen(app);
     });
   }
@@ -287,6 +289,125 @@ TEST_F(PanesInView, APaneClosedAtAStopLeavesTheEditorBehindThePanes) {
       ExpectEveryPaneSeen(app);
     });
   }
+}
+
+// A program with a warning opens the message window at the bottom of the
+// workspace; a pane opened beside it, or the message window brought forward
+// over the panes, stands in front where the user sees what it shows, and
+// every pane's title bar stays in view.
+TEST_F(PanesInView, APaneOpenedBesideTheMessagesLeavesEveryTitleBarInView) {
+  struct Case {
+    const char *name;
+    std::function<void(tswApp &, cTextEdit &)> open;
+    // The pane in front; none for the message window.
+    std::optional<DebugPane> front;
+    // It is current, or the stop a compile runs to makes the editor current
+    // behind the panes.
+    bool current = true;
+  };
+  auto command = [](uint16_t id) { return [id](tswApp &app, cTextEdit &) { Command(app, id); }; };
+  auto addWatch = [this](cTextEdit &editor) {
+    editor.EditWidget()->setFocus();
+    dialogText = "count";
+    QTest::keyClick(editor.EditWidget(), Qt::Key_W, Qt::ControlModifier);
+    dialogText.clear();
+  };
+  const Case cases[] = {
+      {"Ctrl+W in the editor, the watch added", [addWatch](tswApp &, cTextEdit &editor) { addWatch(editor); },
+       DebugPane::Watch},
+      // The watches reopen with the debugging, behind the compile's messages.
+      {"Ctrl+W with the watches behind the messages",
+       [addWatch](tswApp &app, cTextEdit &editor) {
+         Command(app, cmd::kShowWatch);
+         Command(app, cmd::kCompile);
+         Activate(app);
+         addWatch(editor);
+       },
+       DebugPane::Watch},
+      {"Window > Stdio Window", command(cmd::kShowStdio), DebugPane::Stdio},
+      // A pane that shows something new comes forward as one that opens.
+      {"Inspect > Disassemble at Address with the listing behind the messages",
+       [this](tswApp &app, cTextEdit &) {
+         Command(app, cmd::kToggleAssembly);
+         Command(app, cmd::kShowMessages);
+         dialogText = "100";
+         Command(app, cmd::kDasmDialog);
+         dialogText.clear();
+       },
+       DebugPane::Assembly},
+      {"Window > Messages over the watches",
+       [](tswApp &app, cTextEdit &) {
+         Command(app, cmd::kShowWatch);
+         Command(app, cmd::kShowMessages);
+       },
+       std::nullopt},
+      // The watches reopen with the debugging, the compile's messages come
+      // in front of them.
+      {"a compile with the watches open",
+       [](tswApp &app, cTextEdit &) {
+         Command(app, cmd::kShowWatch);
+         Command(app, cmd::kCompile);
+       },
+       std::nullopt, false},
+  };
+  const std::string warned = sources.Write("warned.c", std::string("#warnt \"a warning\"\n") + kLoop);
+  StartBoard();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    PointIdeAt(board->Port());
+    Run([&](tswApp &app) {
+      cMainWindow &workspace = *app.MainClient();
+      cTextEdit *editor = Compile(app, warned);
+      ASSERT_NE(editor, nullptr) << ::testing::PrintToString(BoxTexts());
+      ASSERT_NE(workspace.MessageFrame(), nullptr) << "the warning is listed";
+      Activate(app);
+      c.open(app, *editor);
+      QApplication::processEvents();
+      ASSERT_TRUE(workspace.Core().Debugging());
+      QMdiSubWindow *front = c.front ? workspace.PaneFrame(*c.front) : workspace.MessageFrame();
+      ASSERT_NE(front, nullptr);
+      EXPECT_EQ(workspace.currentSubWindow(), c.current ? front : editor->Widget()->parentWidget());
+      EXPECT_EQ(testing::FrameSeenAt(workspace, front->geometry().center()), front) << "what it shows is in view";
+      ExpectEveryPaneSeen(app);
+    });
+  }
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+}
+
+// The user tiles the Watches pane to the right half of the workspace; the
+// debugging ends by a compile, by Leave Debugging or by File > Exit, and the
+// pane comes back to the right half with the next debugging.
+TEST_F(PanesInView, APanesPlaceOutlivesTheEndOfDebugging) {
+  struct Case {
+    const char *name;
+    uint16_t ending;
+  };
+  const Case cases[] = {
+      {"Compile", cmd::kCompile}, {"Leave Debugging", cmd::kLeaveDebugging}, {"File > Exit", cmd::kExit}};
+  StartBoard();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    PointIdeAt(board->Port());
+    QRect rightHalf;
+    auto expectAtTheRightHalf = [&](tswApp &app) {
+      ASSERT_NE(Compile(app, program), nullptr) << ::testing::PrintToString(BoxTexts());
+      QApplication::processEvents();
+      ASSERT_NE(app.MainClient()->PaneFrame(DebugPane::Watch), nullptr) << "reopened";
+      EXPECT_EQ(Pane(app, DebugPane::Watch).geometry(), rightHalf);
+    };
+    Run([&](tswApp &app) {
+      ASSERT_NE(Compile(app, program), nullptr) << ::testing::PrintToString(BoxTexts());
+      Command(app, cmd::kShowWatch);
+      const QSize area = app.MainClient()->viewport()->size();
+      rightHalf = QRect(area.width() / 2, 0, area.width() - area.width() / 2, area.height());
+      Pane(app, DebugPane::Watch).setGeometry(rightHalf);
+      Command(app, c.ending);
+      if (c.ending != cmd::kExit)
+        expectAtTheRightHalf(app);
+    });
+    Run(expectAtTheRightHalf);
+  }
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
 }
 
 } // namespace

@@ -143,6 +143,35 @@ protected:
       return std::nullopt;
     return uint16_t(bytes[address] | bytes[uint16_t(address + 1)] << 8);
   }
+  // F5 on `program`, then F4 to a breakpoint on `line`: the program's
+  // editor, the program stopped there; none when it did not get there.
+  cEditFrame *StopAtLine(tswApp &app, const std::string &program, int32_t line) {
+    cEditFrame *frame = app.MainClient()->OpenFile(program);
+    Command(app, cmd::kCompile);
+    MainWindowCore &core = app.MainClient()->Core();
+    if (!frame || !core.Debugging()) {
+      ADD_FAILURE() << "not debugging " << ::testing::PrintToString(BoxTexts());
+      return nullptr;
+    }
+    ToggleBreakpoint(Editor(*frame), line);
+    Command(app, cmd::kRun);
+    if (!PollUntil(app, [&] { return core.State() == RunState::Stopped; }) || MarkedLine() != line) {
+      ADD_FAILURE() << "stopped on " << MarkedLine() << ", not " << line;
+      return nullptr;
+    }
+    return frame;
+  }
+  // The breakpoint on `line` taken away, F4 until the program ends: true
+  // when it ended with exit code 0.
+  bool RunsToItsEnd(tswApp &app, cEditFrame &frame, int32_t line) {
+    app.MainClient()->setActiveSubWindow(&frame);
+    ToggleBreakpoint(Editor(frame), line);
+    const size_t before = notifier.boxes.size();
+    Command(app, cmd::kRun);
+    return PollUntil(app, [&] { return notifier.boxes.size() > before; }) &&
+           notifier.boxes.back().text == plat::FormatText(Text(kMsgRunTimeErrorCode), 0);
+  }
+  static cTextEdit &Editor(cEditFrame &frame) { return *dynamic_cast<cTextEdit *>(frame.View()); }
 };
 
 // On disk the program prints "sum="; the editor makes it "total=" and is
@@ -579,6 +608,205 @@ TEST_F(SimulatedBoardSession, MemoryDumpTakesTheAddressTypedAndSaysHowToTypeOne)
   });
 }
 
+// The board reads its memory as the simulator shows it, sixteen bytes to a
+// row beside their text: text of the program that reads as more bytes
+// ("12 is ...") ends no read, whether output, a watch's text or Memory
+// Dump reads it, and the program runs on to its end.
+TEST_F(SimulatedBoardSession, TextThatReadsAsBytesIsShownAndTheBoardRunsOn) {
+  constexpr int32_t kStopLine = 6; // printf("%s\n", text);
+  constexpr char kText[] = "12 34 56 78 9a bc de f0 12 34 56 78 9a bc de f0";
+  StartBoard();
+  const std::string program = sources.Write("hexlike.c", fmt::format("char *text;\n"
+                                                                     "main()\n"
+                                                                     "{{\n"
+                                                                     "  text = \"{}\";\n"
+                                                                     "  printf(\"12 is more than sixteen chars\\n\");\n"
+                                                                     "  printf(\"A2 count=111 ticks=3\\n\");\n"
+                                                                     "  printf(\"%s\\n\", text);\n"
+                                                                     "}}\n",
+                                                                     kText));
+  Run([&](tswApp &app) {
+    cEditFrame *frame = StopAtLine(app, program, kStopLine);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_NE(StdioText(app).find("12 is more than sixteen chars"), std::string::npos) << StdioText(app);
+    EXPECT_NE(StdioText(app).find("A2 count=111 ticks=3"), std::string::npos) << StdioText(app);
+
+    dialogText = "text";
+    Command(app, cmd::kAddWatch);
+    const std::string watches = PaneText(app, DebugPane::Watch);
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(watches, found, std::regex(R"(\(0x([0-9A-F]{4})\) "12 34 56 78 9a b)"))) << watches;
+    const uint16_t address = uint16_t(std::stoul(found[1], nullptr, 16));
+    dialogText = fmt::format("{:04x}", address);
+    Command(app, cmd::kDumpDialog);
+    dialogText.clear();
+    const std::string dump = PaneText(app, DebugPane::Dump);
+    for (size_t i = 0; i + 1 < sizeof kText; i += 2)
+      EXPECT_EQ(DumpWord(dump, uint16_t(address + i)), uint16_t(uint8_t(kText[i]) | uint8_t(kText[i + 1]) << 8))
+          << i << "\n" << dump;
+
+    EXPECT_TRUE(RunsToItsEnd(app, *frame, kStopLine)) << ::testing::PrintToString(BoxTexts());
+    EXPECT_NE(StdioText(app).find(kText), std::string::npos) << StdioText(app);
+  });
+}
+
+// Over TCP/IP a watch on a string brings sixteen of its bytes: a longer
+// string shows them and says that it goes on, a shorter one shows whole.
+TEST_F(SimulatedBoardSession, AStringWatchShowsWhereItsTextIsCut) {
+  constexpr int32_t kStopLine = 10; // i = 0;
+  StartBoard();
+  const std::string program = sources.Write("strings.c", "char s[40];\n"
+                                                         "char t[4];\n"
+                                                         "main()\n"
+                                                         "{\n"
+                                                         "  int i;\n"
+                                                         "  for (i = 0; i < 39; i++)\n"
+                                                         "    s[i] = 'x';\n"
+                                                         "  s[39] = 0;\n"
+                                                         "  t[0] = 'h';\n"
+                                                         "  t[1] = 'i', t[2] = 0;\n"
+                                                         "  i = 0;\n"
+                                                         "}\n");
+  Run([&](tswApp &app) {
+    ASSERT_NE(StopAtLine(app, program, kStopLine), nullptr);
+    for (const char *watch : {"s", "t"}) {
+      dialogText = watch;
+      Command(app, cmd::kAddWatch);
+    }
+    dialogText.clear();
+    const std::string watches = PaneText(app, DebugPane::Watch);
+    const std::string stop = watches.substr(watches.rfind("----------"));
+    EXPECT_TRUE(std::regex_search(stop, std::regex(R"(\ns +char \* +\(0x[0-9A-F]{4}\) "x{16}\.\.\. *\n)")))
+        << watches;
+    EXPECT_TRUE(std::regex_search(stop, std::regex(R"(\nt +char \* +\(0x[0-9A-F]{4}\) "hi" *\n)"))) << watches;
+  });
+  EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
+}
+
+// Stop in a printing loop, Reset and run again: each run's output starts on
+// an empty pane with its own first line, and the program starts again from
+// its start.
+TEST_F(SimulatedBoardSession, TheRunAfterAResetShowsItsFirstLine) {
+  StartBoard();
+  const std::string program = sources.Write("loop.c", "main()\n"
+                                                      "{\n"
+                                                      "  int i;\n"
+                                                      "  for (i = 0; ; i++)\n"
+                                                      "    printf(\"line %d\\n\", i);\n"
+                                                      "}\n");
+  // The pane's rows without their blanks.
+  auto shown = [&](tswApp &app) { return std::regex_replace(StdioText(app), std::regex(" +\n"), "\n"); };
+  Run([&](tswApp &app) {
+    ASSERT_NE(app.MainClient()->OpenFile(program), nullptr);
+    Command(app, cmd::kCompile);
+    MainWindowCore &core = app.MainClient()->Core();
+    ASSERT_TRUE(core.Debugging()) << ::testing::PrintToString(BoxTexts());
+    for (int run = 0; run < 6; ++run) {
+      SCOPED_TRACE(run);
+      // The last run's lines stay until this one prints.
+      const std::string before = shown(app);
+      Command(app, cmd::kRun);
+      ASSERT_TRUE(PollUntil(app, [&] {
+        const std::string now = shown(app);
+        return now != before && now.find("line 3\n") != std::string::npos;
+      })) << shown(app);
+      EXPECT_EQ(shown(app).substr(0, 14), "line 0\nline 1\n") << shown(app);
+      Command(app, cmd::kStop);
+      ASSERT_TRUE(PollUntil(app, [&] { return core.State() == RunState::Stopped; }));
+      Command(app, cmd::kReset);
+      EXPECT_EQ(MarkedLine(), 3) << "back on main's first statement";
+    }
+  });
+  EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
+}
+
+// A function in extended memory runs where the compile put it: the board's
+// window shows its page when the program calls it, a breakpoint in it
+// stops on its line with its parameter in view, a step goes on in it and
+// into the root function it calls, and the program gets what it returns.
+TEST_F(SimulatedBoardSession, AnXmemFunctionRunsAndStopsOnItsLines) {
+  constexpr int32_t kRootLine = 3; // return n * n;
+  constexpr int32_t kXmemLine = 8; // r = n * 2;
+  StartBoard();
+  const std::string program = sources.Write("xmem.c", "int xv;\n"
+                                                      "int square(int n)\n"
+                                                      "{\n"
+                                                      "  return n * n;\n"
+                                                      "}\n"
+                                                      "xmem int twice(int n)\n"
+                                                      "{\n"
+                                                      "  int r;\n"
+                                                      "  r = n * 2;\n"
+                                                      "  r = r + square(n) - square(n);\n"
+                                                      "  return r;\n"
+                                                      "}\n"
+                                                      "main()\n"
+                                                      "{\n"
+                                                      "  xv = twice(21);\n"
+                                                      "  printf(\"xv=%d\\n\", xv);\n"
+                                                      "}\n");
+  Run([&](tswApp &app) {
+    cEditFrame *frame = StopAtLine(app, program, kXmemLine);
+    ASSERT_NE(frame, nullptr);
+    auto stepped = [&](uint16_t command) {
+      Command(app, command);
+      return PollUntil(app, [&] { return app.MainClient()->Core().State() == RunState::Stopped; });
+    };
+    dialogText = "n";
+    Command(app, cmd::kAddWatch);
+    dialogText.clear();
+    EXPECT_NE(PaneText(app, DebugPane::Watch).find(gui::FormatWatchLine("n", "int", "21 (0x0015)")), std::string::npos)
+        << PaneText(app, DebugPane::Watch);
+    ASSERT_TRUE(stepped(cmd::kStepOver));
+    EXPECT_EQ(MarkedLine(), kXmemLine + 1);
+    // The call is a stop of its own on the statement's line.
+    for (int step = 0; step < 2; ++step)
+      ASSERT_TRUE(stepped(cmd::kStepInto));
+    EXPECT_EQ(MarkedLine(), kRootLine) << "into the root function, the window still at the caller's page";
+
+    EXPECT_TRUE(RunsToItsEnd(app, *frame, kXmemLine)) << ::testing::PrintToString(BoxTexts());
+    EXPECT_NE(StdioText(app).find("xv=42"), std::string::npos) << StdioText(app);
+  });
+}
+
+// Extended-memory code longer than a page runs on into the next one
+// through the kernel's page switch, which moves the board's window: every
+// function of a program whose code spans three pages, some of them across
+// a page's end, gives what it computes.
+TEST_F(SimulatedBoardSession, ExtendedMemoryCodeOverSeveralPagesRunsWhereTheMapPutsIt) {
+  constexpr int kFunctions = 24, kSums = 12;
+  std::string text = "int total;\n";
+  int expected = 0;
+  for (int f = 0; f < kFunctions; ++f) {
+    text += fmt::format("xmem int f{}(int n)\n{{\n  int r;\n  r = 0;\n", f);
+    for (int term = 1; term <= kSums; ++term) {
+      text += fmt::format("  r = r + n * {} + {};\n", term, f);
+      expected += term + f;
+    }
+    text += "  return r;\n}\n";
+  }
+  text += "main()\n{\n  total = 0;\n";
+  for (int f = 0; f < kFunctions; ++f)
+    text += fmt::format("  total = total + f{}(1);\n", f);
+  text += "  printf(\"total=%d\\n\", total);\n}\n";
+  StartBoard();
+  const std::string program = sources.Write("pages.c", text);
+  Run([&](tswApp &app) {
+    ASSERT_NE(app.MainClient()->OpenFile(program), nullptr);
+    Command(app, cmd::kCompile);
+    ASSERT_TRUE(app.MainClient()->Core().Debugging()) << ::testing::PrintToString(BoxTexts());
+    Command(app, cmd::kRun);
+    ASSERT_TRUE(PollUntil(app, [&] { return !notifier.boxes.empty(); }));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{plat::FormatText(Text(kMsgRunTimeErrorCode), 0)});
+    EXPECT_NE(StdioText(app).find(fmt::format("total={}", expected)), std::string::npos) << StdioText(app);
+  });
+  // The code the map places in extended memory spans several pages.
+  std::smatch found;
+  const std::string map = sources.Read("pages.map");
+  ASSERT_TRUE(std::regex_search(map, found, std::regex(R"(Xmem Code +[0-9a-f]{2}:e000 +([0-9a-f]{6}))"))) << map;
+  EXPECT_GT(std::stoul(found[1], nullptr, 16), 2 * simboard::Sz80Console::kWindowPageBytes);
+}
+
 // F5 on a long program: the editor shows the stop at main's first statement
 // while its caret stays where the user left it, and Leave Debugging takes
 // the stop's mark away.
@@ -756,6 +984,39 @@ TEST_F(SimulatedBoardSession, TheKernelsUnsavedEditIsWhatItsCompileUses) {
     std::ifstream onDisk(bios, std::ios::binary);
     EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(onDisk), {}) == kernelText) << "the edit was saved";
   });
+}
+
+// After a program was compiled and loaded, an error put into the kernel
+// stops the next Compile at the kernel's compile: the program is not
+// compiled, and nothing of its earlier compile stays beside it to be taken
+// for this one's.
+TEST_F(SimulatedBoardSession, AKernelThatFailsLeavesNoOutputOfTheProgramsEarlierCompile) {
+  std::ifstream shipped(target + "SIMBIOS.C", std::ios::binary);
+  const std::string kernelText{std::istreambuf_iterator<char>(shipped), {}};
+  const std::string bios = sources.Write("SIMBIOS.C", kernelText);
+  StartBoard({}, bios);
+  const std::string program = sources.Write("code.c", "main()\n{\n  printf(\"%d\\n\", 42);\n}\n");
+  constexpr const char *kOutputs[] = {"code.bin", "code.hex", "code.map", "code.brk"};
+  std::vector<std::string> written;
+  bool debugging = true;
+  Run([&](tswApp &app) {
+    ASSERT_NE(app.MainClient()->OpenFile(program), nullptr);
+    MainWindowCore &core = app.MainClient()->Core();
+    Command(app, cmd::kCompile);
+    ASSERT_TRUE(core.Debugging()) << ::testing::PrintToString(BoxTexts());
+    for (const char *output : kOutputs)
+      if (std::filesystem::exists(sources / output))
+        written.push_back(output);
+    Command(app, cmd::kLeaveDebugging);
+    std::ofstream(bios, std::ios::app) << "this is no C;\n";
+    ASSERT_NE(app.MainClient()->OpenFile(program), nullptr);
+    Command(app, cmd::kCompile);
+    debugging = core.Debugging();
+  });
+  EXPECT_FALSE(written.empty());
+  EXPECT_FALSE(debugging);
+  for (const char *output : kOutputs)
+    EXPECT_FALSE(std::filesystem::exists(sources / output)) << output;
 }
 
 // Each fault ends in its numbered message and leaves the IDE usable: the

@@ -398,6 +398,58 @@ TEST_F(UserProgramSession, AStopOnNoStatementSaysWhereTheProgramStands) {
   }
 }
 
+// A costatement held at its waitfor, the program stopped and reset
+// (Ctrl+F2), runs again from its top: the run prints what the first run
+// printed, though the program names no #GLOBAL_INIT and its costatement's
+// buffer still holds where the first run left it. A count no start-up code
+// clears tells the second run's text from the first's.
+TEST_F(UserProgramSession, ACostatementRunsFromItsTopAgainAfterStopAndReset) {
+  const std::string text = "int runs;\n"
+                           "int ready;\n"
+                           "int turns;\n"
+                           "main()\n"
+                           "{\n"
+                           "  runs++;\n"
+                           "  ready = 0;\n"
+                           "  printf(\"run %d\\n\", runs);\n"
+                           "  for (turns = 0; ; turns++) {\n"
+                           "    costate {\n"
+                           "      printf(\"turn %d: started\\n\", turns);\n"
+                           "      yield;\n"
+                           "      printf(\"turn %d: waiting\\n\", turns);\n"
+                           "      waitfor(ready);\n"
+                           "    }\n"
+                           "  }\n"
+                           "}\n";
+  const auto printed = [](int run) { return fmt::format("run {}\nturn 0: started\nturn 1: waiting\n", run); };
+  // The pane's rows as printed: without the blanks that fill them, nor
+  // the rows below the text.
+  const auto shown = [](tswApp &app) {
+    std::istringstream rows(StdioText(app));
+    std::string text;
+    for (std::string row; std::getline(rows, row);)
+      if (const size_t end = row.find_last_not_of(' '); end != std::string::npos)
+        text += row.substr(0, end + 1) + "\n";
+    return text;
+  };
+  StartBoard();
+  const std::string program = sources.Write("held.c", text);
+  Run([&](tswApp &app) {
+    ASSERT_NE(CompileProgram(app, program), nullptr) << ::testing::PrintToString(BoxTexts());
+    Command(app, cmd::kRun);
+    ASSERT_TRUE(PollUntil(app, [&] { return shown(app) == printed(1); })) << shown(app);
+    Command(app, cmd::kStop);
+    ASSERT_TRUE(PollUntil(app, [&] { return Stopped(app); }));
+    app.MainFrame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.MainFrame()));
+    QTest::keyClick(app.MainFrame(), Qt::Key_F2, Qt::ControlModifier);
+    ASSERT_TRUE(PollUntil(app, [&] { return Stopped(app); }));
+    Command(app, cmd::kRun);
+    EXPECT_TRUE(PollUntil(app, [&] { return shown(app) == printed(2); })) << shown(app);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+  });
+}
+
 // Add Watch proposes what the user points at in the pane where the command
 // is given, an editor or any other: the selection within one line, else
 // the word at the caret. The program's editor comes in front of another

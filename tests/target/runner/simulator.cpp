@@ -134,6 +134,8 @@ std::vector<std::string> SimulatorCommand(const SimulatorRequest &request) {
   std::vector<std::string> argv = {request.simulator, "-t", "Z180", "-e", "sp_limit=0"};
   const std::string step = fmt::format("step {}", instructions);
   if (!request.stdio) {
+    for (unsigned run = 1; run < request.runs; ++run)
+      argv.insert(argv.end(), {"-e", step, "-e", "reset"});
     argv.insert(argv.end(), {"-e", step});
   } else {
     // A round for each handover and one for the end: the run stops on the
@@ -187,6 +189,7 @@ SimulatorRun ReadSimulatorOutput(const SimulatorRequest &request, const ProcessO
   // Each stop begins a round of the run, its lines up to the next: a
   // handover to take (a stop on the stdio flag's write), or the end.
   std::optional<SimStop> stop;
+  unsigned runsEnded = 0;
   size_t handovers = 0;
   for (size_t at = 0; at < lines.size(); ++at) {
     const std::string &line = lines[at];
@@ -199,8 +202,10 @@ SimulatorRun ReadSimulatorOutput(const SimulatorRequest &request, const ProcessO
     }
     if (!line.starts_with(kStopLine))
       continue;
-    if (stop)
-      break; // the rounds after the end, where nothing ran
+    // The rounds after the end, where nothing ran, or after a run before
+    // the last that did not halt.
+    if (stop && (*stop != SimStop::Halted || runsEnded >= request.runs))
+      break;
     const bool handover = request.stdio && line.find(kEventBreakReason) != std::string::npos;
     if (request.stdio) {
       // The round's dump of the buffer: the text handed over, or at the end
@@ -225,6 +230,7 @@ SimulatorRun ReadSimulatorOutput(const SimulatorRequest &request, const ProcessO
       stop = SimStop::CycleLimit;
     else
       stop = SimStop::Fault;
+    ++runsEnded;
   }
   // Every round a handover: the program printed more often than the run
   // takes, and has not ended.
@@ -239,6 +245,8 @@ SimulatorRun ReadSimulatorOutput(const SimulatorRequest &request, const ProcessO
   for (const MemoryRange &range : request.dumps)
     if (!missing && !Dumped(run, range))
       missing = &range;
+  if (stop == SimStop::Halted && runsEnded < request.runs)
+    stop.reset();
   if (outcome.signal != 0 || outcome.exitCode != 0 || !stop || missing) {
     run.stop = SimStop::Unfinished;
     if (!stop)
@@ -249,7 +257,7 @@ SimulatorRun ReadSimulatorOutput(const SimulatorRequest &request, const ProcessO
     return run;
   }
   run.stop = *stop;
-  if (run.stop == SimStop::Halted && run.ticks > request.cycleLimit)
+  if (run.stop == SimStop::Halted && run.ticks > request.cycleLimit * request.runs)
     run.stop = SimStop::CycleLimit;
   return run;
 }

@@ -42,6 +42,11 @@ struct SimulatorRequest {
   std::optional<KernelStdio> stdio;
   // Before a run again after one that did not finish.
   RetryPause pause = PauseBeforeRetry;
+  // How many times the program runs from reset, each run after the first
+  // on the memory the one before left, as a board's after a reset; the
+  // dumps are taken after the last. Only a program that does not print
+  // runs more than once.
+  unsigned runs = 1;
 };
 
 enum class SimStop {
@@ -69,8 +74,9 @@ struct SimulatorRun {
   std::optional<std::vector<uint8_t>> Read(uint32_t address, uint32_t size) const;
 };
 
-// Runs the image on the Z180 simulator from reset until it halts, bounded by
-// the cycle limit and by the time limit on the host. A simulator that does
+// Runs the image on the Z180 simulator from reset until it halts (as many
+// times as the request asks, every run but the last ending in HALT),
+// bounded by the cycle limit and by the time limit on the host. A simulator that does
 // not finish is run again, a few times, before its run is Unfinished: the
 // same image always gives the same output, and a test fails for a wrong
 // result only, never for a busy machine that cut a run short.

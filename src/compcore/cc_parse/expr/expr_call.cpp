@@ -498,7 +498,6 @@ void CompileFunctionCall(ValueRecord &callee) {
       !named && callee.Level() == kLevelFunction &&
       (callee.storage == ValueStorage::kPrimary || callee.storage == ValueStorage::kStackStruct);
   CofunctionCall co = named ? CofunctionOf(callee) : CofunctionCall{};
-  CofunctionCalls().cofunctionCalled = co.kind != 0;
   if (co.kind && Addr24ToLong(CofunctionCalls().waitfordoneLoop) == 0)
     CompileError<kMsgCofunctionOutsideWait>();
   FlushPrimaryRegister();
@@ -522,6 +521,9 @@ void CompileFunctionCall(ValueRecord &callee) {
     ValueRecord last;
     CompileCallArguments(arguments, callee, last, pushed);
   }
+  // Set after the arguments, whose calls set it too: a waitfordone item
+  // reads it of its outermost call.
+  CofunctionCalls().cofunctionCalled = co.kind != 0;
   uint16_t removed = 0;
   if (named) {
     if (co.kind)

@@ -208,9 +208,14 @@ void PassOverSelections(ValueRecord &value) {
   }
 }
 
-// A name in the tables wins over an intrinsic of the same spelling.
-bool NamesSymbol(std::string_view name) {
-  return LookupSymbol(name, false, SymbolTableId::kLocal) || LookupSymbol(name, false, SymbolTableId::kGlobal);
+// An intrinsic's name is one only while the program knows it as a function
+// it has not defined: the library declares the intrinsics, and a function
+// the program defines, or a local, of the same name is the program's own.
+bool NamesUndefinedFunction(std::string_view name) {
+  if (LookupSymbol(name, false, SymbolTableId::kLocal))
+    return false;
+  const SymbolRecord *symbol = LookupSymbol(name, false, SymbolTableId::kGlobal);
+  return symbol && OutermostLevel(symbol->declarator) == kLevelFunction && symbol->address == 0;
 }
 
 enum : uint32_t {
@@ -390,7 +395,7 @@ void CompileFunctionDesignator(ValueRecord &value) {
 uint32_t ClassifyIntrinsic(std::string_view name) {
   for (const IntrinsicName &intrinsic : kIntrinsics)
     if (name == intrinsic.name && (!intrinsic.corvidOnly || CurrentCpu() == TargetCpu::Corvid))
-      return NamesSymbol(name) ? 0 : intrinsic.code;
+      return NamesUndefinedFunction(name) ? intrinsic.code : 0;
   return 0;
 }
 

@@ -60,6 +60,14 @@ uint16_t CompileAssembly(bool oneLine) {
   if (!oneLine)
     CheckBracketNesting(kAsmOpen, CurrentSourceLine(), CurrentSourceColumn());
   const bool hooks = ReadAsmOptions(oneLine);
+  // A block without hooks compiles its C lines as nodebug code too.
+  struct DebugCode {
+    uint32_t &attributes = Attributes().current;
+    const uint32_t outer = attributes;
+    ~DebugCode() { attributes = outer; }
+  } debugCode;
+  if (!hooks)
+    debugCode.attributes &= ~uint32_t(kAttrDebug | kAttrStep);
   ForgetRegisterKnowledge();
   assembler::CompileAsmBlock(hooks, oneLine);
   ForgetRegisterKnowledge();

@@ -3,6 +3,7 @@
 #include "compcore/cc_gen/code_output.h"
 #include "compcore/cc_gen/codegen_hooks.h"
 #include "compcore/cc_gen/far_jumps.h"
+#include "compcore/cc_gen/instructions.h"
 #include "compcore/cc_gen/opcodes.h"
 #include "compcore/cc_gen/routine_calls.h"
 #include "compcore/cc_gen/segchain.h"
@@ -16,6 +17,7 @@
 #include "compcore/cc_parse/grammar_entries.h"
 #include "compcore/cc_parse/stmt/costate.h"
 #include "compcore/cc_parse/stmt/costate_state.h"
+#include "compcore/cc_parse/stmt/frame_layout.h"
 #include "compcore/cc_parse/stmt/stmt_state.h"
 #include "compcore/cc_reloc/fixups.h"
 #include "compcore/cc_stab/cc_stab.h"
@@ -173,6 +175,8 @@ void CompileSectionBlock(ADDR24 &start, bool everytime) {
     CompileError<kMsgSecondAbandon>();
   else
     start = CurrentCodeAddress();
+  // The block runs on the instance's frame, as the body does.
+  BeginFrameCode();
   InEverytimeBlock() = everytime;
   CompileCompoundStatement();
   InEverytimeBlock() = false;
@@ -259,7 +263,9 @@ void EmitCofunctionProlog() {
     EmitStackMove(kXmemPrologReserveNoBouncers);
   EmitLoadAndPush(op::kLoadDe, frame.everytime.logical, op::kPushDe);
   EmitLoadAndPush(op::kLoadDe, frame.descriptor.logical, op::kPushDe);
-  EmitCallNamedRoutine(IsSingleUserCofunction() ? kSingleUserPrologRoutine : kPrologRoutine);
+  // The routine starts the body three bytes past its return, behind the
+  // jump to the epilog.
+  EmitCallNamedRootRoutine(IsSingleUserCofunction() ? kSingleUserPrologRoutine : kPrologRoutine);
   EmitJumpToLocalLabel(ResumeLabel(number));
 }
 

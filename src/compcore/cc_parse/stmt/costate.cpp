@@ -303,7 +303,8 @@ uint16_t CompileCostate(bool slice, ADDR24 sliceBuffer) {
 
   JumpRecord skipBody;
   if (slice) {
-    EmitCallNamedRoutine("__slice_entry");
+    // The routine goes on past the slice or into its body from its return.
+    EmitCallNamedRootRoutine("__slice_entry");
     skipBody = EmitJumpToAddr24(ADDR24{}, kOpJump);
   } else {
     LoadCostateBufferAddress();
@@ -569,7 +570,8 @@ void EmitCostateInitTable() {
   const std::vector<CostateInitEntry> entries = CostateTableEntries();
   if (entries.empty())
     return;
-  EmitCallNamedRoutine("funcblk_init");
+  // The routine reads the table behind its call.
+  EmitCallNamedRootRoutine(kCostateInitRoutine);
   for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
     if (it->address.logical == 0)
       continue;

@@ -1,6 +1,9 @@
 #include "compcore/cc_parse/stmt/costate_state.h"
 
 #include "compcore/cc_gen/code_state.h"
+#include "compcore/cc_gen/routine_calls.h"
+#include "compcore/cc_gen/segchain.h"
+#include "compcore/cc_reloc/fixups.h"
 
 namespace tsw {
 namespace {
@@ -49,6 +52,13 @@ CostateInitEntry *TakeCostateEntry() {
   }
   if (s.write > kCostateTableEntries)
     return nullptr;
+  // Whatever the buffers hold at the program's start (another run's or
+  // another program's bytes), the global initialisation sets them up from
+  // the table: a program with a task has one, named or not. Its routine is
+  // referenced now, so that the library module defining it is compiled
+  // with the program.
+  AddSegChainName(kGlobalInitChain);
+  LookupRoutineSymbol(kCostateInitRoutine, kFixNoPatch, 0);
   CostateInitEntry &entry = s.table[s.write++];
   entry = CostateInitEntry{};
   return &entry;

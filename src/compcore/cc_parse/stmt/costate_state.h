@@ -39,6 +39,9 @@ struct CostateRecord {
   SymbolRecord *symbol = nullptr;
 };
 
+// The library's routine that sets every buffer up from the start-up table.
+inline constexpr const char *kCostateInitRoutine = "funcblk_init";
+
 // The start-up table's fixed size: the library's table walker stops there.
 inline constexpr uint16_t kCostateTableEntries = 255;
 // Where the write position stands while a cofunction body is compiled
@@ -59,8 +62,9 @@ struct CofunctionCallContext {
   // called in its items, and how many such calls there were.
   uint32_t lockAddress = 0;
   uint16_t lockCalls = 0;
-  // The last call: a cofunction's, and one whose lock jump the item
-  // compiler resolves after the item.
+  // The call finished last, an item's outermost (its arguments' calls
+  // finish before it): a cofunction's; and the lock jump of a single-user
+  // one, which the item compiler resolves after the item.
   bool cofunctionCalled = false;
   std::optional<JumpRecord> pendingLockJump;
 };

@@ -2,6 +2,7 @@
 
 #include "compcore/cc_gen/code_output.h"
 #include "compcore/cc_gen/codegen_hooks.h"
+#include "compcore/cc_gen/emission_state.h"
 #include "compcore/cc_gen/prolog_epilog.h"
 #include "compcore/cc_gen/target_modes.h"
 #include "compcore/cc_gen/value_queries.h"
@@ -127,6 +128,11 @@ uint16_t FrameBase() {
   if (Attributes().current & kAttrCofuncMask)
     return f.localsSize;
   return uint16_t(f.localsSize + f.registerAreaSize);
+}
+
+void BeginFrameCode() {
+  Emission() = EmissionState{};
+  Emission().frameBase = int16_t(FrameBase());
 }
 
 } // namespace tsw

@@ -25,5 +25,8 @@ void AssignLocalOffsets();
 // Bytes between the stack pointer and the frame base once the prolog has
 // run: the locals, and below them the saved register variables.
 uint16_t FrameBase();
+// The code that follows runs on the function's frame: nothing is pushed
+// yet, and its variables lie FrameBase() above the stack.
+void BeginFrameCode();
 
 } // namespace tsw

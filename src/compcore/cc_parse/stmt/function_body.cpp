@@ -248,8 +248,7 @@ void CompileBody() {
     f.symbol->address = f.symbol->addressCopy = Addr24ToLong(entry);
     DefineLabel(f.name, Addr24ToLong(label), kFixGlobal);
   }
-  Emission() = EmissionState{};
-  Emission().frameBase = int16_t(FrameBase());
+  BeginFrameCode();
   if (cofunction) {
     EmitCofunctionProlog();
   } else {
@@ -291,8 +290,7 @@ void CompileWatchBody(WatchFunctionSetup &watch) {
   ParseDeclaration(kLevelLocal);
   f.localsSize = uint16_t(f.localsSize + std::abs(LocalsTotal()));
   AssignLocalOffsets();
-  Emission() = EmissionState{};
-  Emission().frameBase = int16_t(FrameBase());
+  BeginFrameCode();
   Emission().stackOffset = int16_t(-kWatchCallBytes);
   watch.EnterWatchCode();
   WatchFunctionFlag() = true;

@@ -268,7 +268,7 @@ TEST_F(DeclFunctions, CofunctionAndFrameWordsSetTheFunctionsKindAndFrame) {
                               "scofepilog_::\n ret\n__scofabandon::\n ret\n#endasm\n";
   for (const Case &c : cases) {
     Restart();
-    Compile(library + c.source + "\n");
+    Compile(library + c.source + kTaskStartupRoutines);
     EXPECT_EQ(Messages(), c.messages) << c.source << ::testing::PrintToString(Records());
     const SymbolRecord *isr = Global("isr");
     ASSERT_NE(isr, nullptr) << c.source;

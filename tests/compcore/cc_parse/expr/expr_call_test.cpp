@@ -31,7 +31,7 @@ protected:
     TearDown();
     SetUp();
     AddBiosSymbol("biosf", MakeAddr24(0, 0x4321));
-    return Compile(std::string(cpu == TargetCpu::Corvid ? kCorvidRoot : kZ180Root) + program);
+    return Compile(std::string(cpu == TargetCpu::Corvid ? kCorvidRoot : kZ180Root) + program + kTaskStartupRoutines);
   }
   // The named function's code up to its first return, as emitted: a
   // compile that failed has it too.

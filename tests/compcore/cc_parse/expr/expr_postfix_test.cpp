@@ -1,5 +1,6 @@
 #include "compcore/cc_gen/codegen_hooks.h"
 #include "compcore/cc_gen/value_queries.h"
+#include "compcore/cc_parse/expr/expr_postfix.h"
 #include "compcore/expr_code_fixture.h"
 
 #include <gtest/gtest.h>
@@ -136,7 +137,13 @@ struct IntrinsicCase {
   std::vector<unsigned> messages = {};
 };
 
+// A function declared and not defined, as the library declares the
+// intrinsics.
+SymbolRecord *Prototype(const char *name) { return AddSymbol(name, kLevelFunction, kInt, 0, kClassGlobal); }
+
 TEST_F(ExprPostfixTest, IntrinsicsCompileTheirArgumentsAndOperation) {
+  for (const char *name : {"BIT", "SET", "res", "CofuncMaxInstance", "ipset", "ipres"})
+    Prototype(name);
   SymbolRecord *worker = Global("worker", kInt, 0x3000, kLevelFunction);
   // Three instances: bits 7-12 of the attribute word flags A and B form.
   const uint16_t attributes = uint16_t(SymbolAttributeWord(*worker) | 3 << 7);
@@ -166,14 +173,37 @@ TEST_F(ExprPostfixTest, IntrinsicsCompileTheirArgumentsAndOperation) {
   EXPECT_EQ(value.value, 3u);
 }
 
-TEST_F(ExprPostfixTest, IntrinsicNamesGiveWayToDeclaredNames) {
-  Global("set", kInt, 0x2040);
-  ValueRecord value;
-  CompileAt(TargetCpu::Z180, "set", value);
-  EXPECT_EQ(value.storage, ValueStorage::kGlobal);
-  // ipset is the Corvid's only.
-  CompileAt(TargetCpu::Z180, "ipset", value);
-  EXPECT_EQ(reported.Messages(), std::vector<unsigned>{kMsgUndeclaredName});
+// A name of the table is an intrinsic only while the program knows it as a
+// function it has not defined; ipset and ipres are the Corvid's only.
+TEST_F(ExprPostfixTest, AnIntrinsicNameIsOneOnlyWhileDeclaredAndNotDefined) {
+  constexpr uint32_t kBit = 4, kIpset = 17;
+  Prototype("BIT");
+  Prototype("bit");
+  Prototype("ipset");
+  Global("SET", kInt, 0x3000, kLevelFunction);
+  Global("res", kInt, kIntAt);
+  Prototype("RES");
+  Local("RES", kInt, 4);
+  struct Case {
+    const char *name;
+    TargetCpu cpu;
+    uint32_t code;
+  } cases[] = {
+      {"BIT", TargetCpu::Z180, kBit},
+      {"bit", TargetCpu::Corvid, kBit},
+      {"ipset", TargetCpu::Corvid, kIpset},
+      {"ipset", TargetCpu::Z180, 0},
+      {"set", TargetCpu::Z180, 0},   // never declared
+      {"SET", TargetCpu::Z180, 0},   // the program's own function
+      {"res", TargetCpu::Z180, 0},   // a variable
+      {"RES", TargetCpu::Z180, 0},   // a local hides the declaration
+      {"bits", TargetCpu::Z180, 0},  // a longer name
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    SelectTargetCpu(c.cpu);
+    EXPECT_EQ(ClassifyIntrinsic(c.name), c.code);
+  }
 }
 
 TEST_F(ExprPostfixTest, UndeclaredNamesFindBiosRegisters) {

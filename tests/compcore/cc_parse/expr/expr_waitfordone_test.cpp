@@ -36,18 +36,19 @@ class WaitfordoneCompile : public StatementCompileTest {
 protected:
   uint16_t CompileCofunction(const std::string &globals, const std::string &body) {
     return CompileAlone(std::string("#nodebug\n") + kLibrary + kCallees + globals + "cofunc void f(void) { " + body +
-                        " }");
+                        " }" + kTaskStartupRoutines);
   }
-  // f's code decoded from its entry to its last byte.
+  // f's code decoded from its entry to its last byte, where the start-up's
+  // routines follow it.
   std::vector<std::string> ListingOfF() {
     const SymbolRecord *f = LookupSymbol("f", false, SymbolTableId::kGlobal);
     if (!f)
       return {};
-    const uint16_t entry = Addr24FromLong(f->address).logical;
+    const uint16_t entry = Addr24FromLong(f->address).logical, end = LabelAddress("premain");
     const std::vector<uint8_t> image = Image();
-    if (image.size() <= size_t(entry - 0x1000))
+    if (end <= entry || image.size() < size_t(end - 0x1000))
       return {};
-    return DecodeAll(TargetCpu::Corvid, {image.begin() + (entry - 0x1000), image.end()}, entry);
+    return DecodeAll(TargetCpu::Corvid, {image.begin() + (entry - 0x1000), image.begin() + (end - 0x1000)}, entry);
   }
 };
 
@@ -159,7 +160,8 @@ TEST_F(WaitfordoneCompile, AStoreOfWaitforfirstdoneEndsTheConstruct) {
 TEST_F(WaitfordoneCompile, InACostateTheTaskLeftIsTheCostate) {
   ASSERT_EQ(CompileAlone(std::string("#nodebug\n") + kLibrary + kCallees +
                          "#asm\nfuncblk_entry::\n ret\nfuncblk_exit::\n ret\n#endasm\n"
-                         "int r;\nvoid f(void) { costate { r = waitfordone g(); } }"),
+                         "int r;\nvoid f(void) { costate { r = waitfordone g(); } }" +
+                         kTaskStartupRoutines),
             0)
       << ::testing::PrintToString(Records());
   const std::vector<std::string> lines = ListingOfF();
@@ -169,13 +171,15 @@ TEST_F(WaitfordoneCompile, InACostateTheTaskLeftIsTheCostate) {
 }
 
 // Every form in one cofunction, on each processor: the code from its entry
-// to the image's end decodes as that processor's instructions.
+// to the start-up's routines behind it decodes as that processor's
+// instructions.
 TEST_F(WaitfordoneCompile, EveryFormDecodesOnBothProcessors) {
   const std::string program = std::string("#nodebug\n") + kLibrary + kCallees +
                               "cofunc int k[3](int i) { return i; }\nint x;\nlong y;\n"
                               "cofunc void f(int n) { int v;\n"
                               "  x = waitfordone { g(); s(); v = k[n](2); y = g(); };\n"
-                              "  waitforfirstdone { x = g(); k[1](n); };\n}\n";
+                              "  waitforfirstdone { x = g(); k[1](n); };\n}\n" +
+                              kTaskStartupRoutines;
   for (const TargetCpu cpu : {TargetCpu::Corvid, TargetCpu::Z180}) {
     const bool corvid = cpu == TargetCpu::Corvid;
     uint16_t status = 0;
@@ -192,9 +196,11 @@ TEST_F(WaitfordoneCompile, EveryFormDecodesOnBothProcessors) {
     ASSERT_NE(f, nullptr);
     const uint16_t entry = Addr24FromLong(f->address).logical;
     const std::vector<uint8_t> image = Image();
-    const size_t start = corvid ? size_t(entry - 0x1000) : entry;
-    ASSERT_GT(image.size(), start);
-    const std::vector<std::string> lines = DecodeAll(cpu, {image.begin() + start, image.end()}, entry);
+    const size_t origin = corvid ? 0x1000 : 0;
+    const size_t start = entry - origin, end = LabelAddress("premain") - origin;
+    ASSERT_GT(end, start);
+    ASSERT_GE(image.size(), end);
+    const std::vector<std::string> lines = DecodeAll(cpu, {image.begin() + start, image.begin() + end}, entry);
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string &l) { return l.rfind("???", 0) == 0; }),
               0)
         << corvid << Listing(lines);
@@ -224,13 +230,37 @@ TEST_F(WaitfordoneCompile, AnIndexedCallAmongAnotherOnesArgumentsKeepsEachItsOwn
   }
 }
 
+// An item is its outermost call: a cofunction's takes arguments of every
+// form, calls among them, and an ordinary function's is refused whatever
+// its arguments call.
+TEST_F(WaitfordoneCompile, AnItemIsItsOutermostCallWhateverItsArgumentsCall) {
+  const std::string globals = "int x;\nlong y;\ncofunc int h(int n) { return n; }\nint same(int n) { return n; }\n";
+  const struct {
+    const char *items;
+    size_t refused;
+  } cases[] = {
+      {"waitfordone { x = h(plain()); };", 0},
+      {"waitfordone { h(plain() + 1); };", 0},
+      {"waitfordone { y = h(x ? plain() : 2); };", 0},
+      {"waitforfirstdone { x = h(plain()); g(); };", 0},
+      {"waitfordone { s(); x = h(plain()); };", 0},
+      {"waitfordone { x = plain(); };", 1},
+      {"waitfordone { x = same(h(plain())); };", 1},
+  };
+  for (const auto &c : cases) {
+    ASSERT_EQ(CompileCofunction(globals, c.items) != 0, c.refused != 0)
+        << c.items << ": " << ::testing::PrintToString(Records());
+    EXPECT_EQ(Reported("2045"), c.refused) << c.items << ": " << ::testing::PrintToString(Records());
+  }
+}
+
 TEST_F(WaitfordoneCompile, MistakesAreReportedByNumber) {
   struct Case {
     const char *what;
     std::string program;
     const char *number;
   };
-  const std::string prefix = std::string("#nodebug\n") + kLibrary + kCallees + "int x;\n";
+  const std::string prefix = std::string("#nodebug\n") + kTaskStartupRoutines + kLibrary + kCallees + "int x;\n";
   const Case cases[] = {
       {"a single item without ';'", prefix + "cofunc void f(void) { x = waitfordone g() + 1; }", "470"},
       {"a block without its '}'", prefix + "cofunc void f(void) { waitfordone { g(); g() ) ; }", "2031"},

@@ -264,7 +264,9 @@ TEST_F(CofunctionCompile, TheDescriptorIsNamedInTheBody) {
 // A single-user cofunction's buffer is started by the start-up table, and
 // its loop's chains give up its caller and take its lock.
 TEST_F(CofunctionCompile, ASingleUserCofunctionHasATableEntryAndLoopFragments) {
-  ASSERT_EQ(CompileCorvid("scofunc void f(void) { abandon { } }\ncofunc void g(void) { }"), 0)
+  ASSERT_EQ(CompileCorvid(std::string("scofunc void f(void) { abandon { } }\ncofunc void g(void) { }") +
+                          kTaskStartupRoutines),
+            0)
       << ::testing::PrintToString(Records());
   const uint16_t instance = kRootDataTop - 19;
   const uint16_t buffer = instance + 6;
@@ -399,16 +401,18 @@ TEST_F(CofunctionCompile, AYieldResumesBehindTheJumpThatLeavesItsTask) {
         "call  1006"}},
   };
   for (const Case &c : cases) {
-    ASSERT_EQ(CompileCorvid(std::string("int g;\n") + c.program), 0)
+    ASSERT_EQ(CompileCorvid(std::string("int g;\n") + c.program + kTaskStartupRoutines), 0)
         << c.what << ": " << ::testing::PrintToString(Records());
-    const uint16_t entry = uint16_t(c.descriptor + 7);
+    const uint16_t entry = uint16_t(c.descriptor + 7), end = LabelAddress("premain");
     std::vector<std::string> listing = prolog;
     listing += {fmt::format("ld    de,{:04X}", c.descriptor), "push  de"};
     listing += c.body;
     listing += epilog;
     const std::vector<uint8_t> image = Image();
-    ASSERT_GT(image.size(), size_t(entry - 0x1000)) << c.what;
-    EXPECT_TRUE(DecodesAs(TargetCpu::Corvid, {image.begin() + (entry - 0x1000), image.end()}, listing, {}, entry))
+    ASSERT_GT(end, entry) << c.what;
+    ASSERT_GE(image.size(), size_t(end - 0x1000)) << c.what;
+    EXPECT_TRUE(DecodesAs(TargetCpu::Corvid, {image.begin() + (entry - 0x1000), image.begin() + (end - 0x1000)},
+                          listing, {}, entry))
         << c.what;
   }
 }

@@ -43,17 +43,45 @@ protected:
   void ExpectCases(const std::vector<CostateCase> &cases) {
     for (const CostateCase &c : cases) {
       SCOPED_TRACE(c.what);
-      CompileAlone(std::string(kBufferType) + kRoutines + c.program);
+      CompileAlone(std::string(kBufferType) + kRoutines + c.program + kTaskStartupRoutines);
       EXPECT_EQ(MessageNumbers(), c.messages) << ::testing::PrintToString(Records());
       std::vector<std::string> listing = kRoutineBodies;
       listing.insert(listing.end(), c.listing.begin(), c.listing.end());
-      EXPECT_TRUE(DecodesAs(TargetCpu::Corvid, Image(), listing));
+      EXPECT_TRUE(DecodesAs(TargetCpu::Corvid, ProgramImage(), listing));
       const std::vector<CostateInitEntry> entries = CostateTableEntries();
       ASSERT_EQ(entries.size(), 1u);
       EXPECT_EQ(entries[0].address.logical, c.entryAddress);
       EXPECT_EQ(entries[0].state, c.entryState);
+      std::vector<uint8_t> table;
+      if (c.entryAddress != 0)
+        table = {uint8_t(c.entryAddress), uint8_t(c.entryAddress >> 8),
+                 uint8_t(c.entryState == CostateStart::kOff ? kStartsOff : kStartsRunning)};
+      ExpectStartupTable(table);
     }
   }
+  // The image up to the start-up's routines behind the program's code.
+  std::vector<uint8_t> ProgramImage() {
+    const std::vector<uint8_t> image = Image();
+    const size_t end = std::min(image.size(), size_t(LabelAddress("premain") - kCorvidRootCode));
+    return {image.begin(), image.begin() + ptrdiff_t(end)};
+  }
+  // The global initialisation the program starts through, whether or not
+  // it names one, sets the tasks' buffers up: the bank register kept
+  // around the call of funcblk_init, which reads `entries` behind it and
+  // the zero address and byte that end them.
+  void ExpectStartupTable(const std::vector<uint8_t> &entries) {
+    const uint16_t chain = LabelAddress("_GLOBAL_INIT"), init = LabelAddress("funcblk_init");
+    ASSERT_NE(chain, 0) << "no global initialisation";
+    std::vector<uint8_t> expected = {0xED, 0x77, 0xF5, 0xCD, uint8_t(init), uint8_t(init >> 8)};
+    expected.insert(expected.end(), entries.begin(), entries.end());
+    expected.insert(expected.end(), {0x00, 0x00, 0x00, 0xF1, 0xED, 0x67, 0xC9});
+    std::vector<uint8_t> chainBytes(expected.size());
+    ASSERT_TRUE(ReadEmittedBytes(MakeAddr24(0, chain), uint32_t(chainBytes.size()), chainBytes.data()));
+    EXPECT_EQ(chainBytes, expected);
+  }
+  static constexpr uint16_t kCorvidRootCode = 0x1000;
+  // funcblk_init's first status bytes.
+  static constexpr uint8_t kStartsRunning = 2, kStartsOff = 3;
 };
 
 TEST_F(CostateCompile, ACostateEntersAndLeavesThroughItsBuffer) {
@@ -199,7 +227,7 @@ TEST_F(CostateCompile, AResumePointInExtendedMemoryCarriesItsPage) {
   SetUp();
   CodeGenSetup().noBouncers = true;
   ASSERT_EQ(Compile(std::string(kCorvidRootProgram) + "#xcodorg xc 0x10 0xE000 0x1000 apply\n" + kBufferType +
-                    kRoutines + "xmem void f(void) { costate { yield; } }\n"),
+                    kRoutines + "xmem void f(void) { costate { yield; } }\n" + kTaskStartupRoutines),
             0)
       << ::testing::PrintToString(Records());
   const ADDR24 body = MakeAddr24(0x10, 0xE000);
@@ -217,7 +245,8 @@ TEST_F(CostateCompile, AResumePointInExtendedMemoryCarriesItsPage) {
 // An inner costate's statements act on it alone; after it the outer one
 // is the innermost again. Both get entries, the inner one last.
 TEST_F(CostateCompile, NestedCostatesEachLeaveByTheirOwnLabels) {
-  CompileAlone(std::string(kBufferType) + kRoutines + "void f(void) { costate { costate { yield; } abort; } }");
+  CompileAlone(std::string(kBufferType) + kRoutines + "void f(void) { costate { costate { yield; } abort; } }" +
+               kTaskStartupRoutines);
   EXPECT_EQ(MessageNumbers(), std::vector<std::string>{});
   std::vector<std::string> listing = kRoutineBodies;
   for (const char *line : {"ld    hl,3FF2", "call  1000", "jp    z,103B", "ld    hl,3FE6", "call  1000", "jp    z,1030",
@@ -225,11 +254,13 @@ TEST_F(CostateCompile, NestedCostatesEachLeaveByTheirOwnLabels) {
                            "ld    hl,3FE6", "ld    b,02", "call  1001", "jp    1033", "ld    hl,3FF2", "ld    b,02",
                            "call  1001", "ret"})
     listing.push_back(line);
-  EXPECT_TRUE(DecodesAs(TargetCpu::Corvid, Image(), listing));
+  EXPECT_TRUE(DecodesAs(TargetCpu::Corvid, ProgramImage(), listing));
   const std::vector<CostateInitEntry> entries = CostateTableEntries();
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].address.logical, 0x3FF2);
   EXPECT_EQ(entries[1].address.logical, 0x3FE6);
+  // The inner one first.
+  ExpectStartupTable({0xE6, 0x3F, kStartsRunning, 0xF2, 0x3F, kStartsRunning});
   EXPECT_EQ(CurrentCostateRecord(), nullptr);
 }
 
@@ -244,10 +275,11 @@ TEST_F(CostateCompile, ACostateCompiledAgainInTheFollowerKeepsOneEntryAndNumber)
   SetUp();
   ASSERT_EQ(Compile("#pragma Corvid\n#rcodorg rc 0 0x1000 0x100 apply\n#rvarorg rv 0 0x3fff 0x1000 apply\n"
                     "#rcodorg rd 0 0x2000 0x1000 follows rc\n#memmap root\n" +
-                    std::string(kBufferType) + kRoutines + "void f(void) {\n" + fill + "costate { yield; }\n}\n"),
+                    std::string(kBufferType) + kRoutines + "void f(void) {\n" + fill + "costate { yield; }\n}\n" +
+                    kTaskStartupRoutines),
             0)
       << ::testing::PrintToString(Records());
-  const std::vector<uint8_t> image = Image();
+  const std::vector<uint8_t> image = ProgramImage();
   ASSERT_GT(image.size(), size_t(0x1000));
   EXPECT_TRUE(DecodesAs(TargetCpu::Corvid, std::vector<uint8_t>(image.begin() + 0x1000, image.end()),
                         {"ld    hl,3FF2", "call  1000", "jp    z,2020", "ld    hl,2018", "ld    (3FF3),hl",
@@ -264,9 +296,9 @@ TEST_F(CostateCompile, ACostateCompiledAgainInTheFollowerKeepsOneEntryAndNumber)
 // resume store: a task that comes back stops there in the debugger.
 TEST_F(CostateCompile, AWaitforWithHooksResumesAtItsOneHook) {
   CompileAlone(std::string("typedef struct { char bytes[12]; } FuncBlk;\nint g;\n") + kRoutines +
-               "void f(void) { costate { waitfor(g); } }");
+               "void f(void) { costate { waitfor(g); } }" + kTaskStartupRoutines);
   EXPECT_EQ(MessageNumbers(), std::vector<std::string>{});
-  const std::vector<uint8_t> image = Image();
+  const std::vector<uint8_t> image = ProgramImage();
   // ld hl,resume; ld (3FF3),hl
   const std::vector<uint8_t> store{0x22, 0xF3, 0x3F};
   const auto at = std::search(image.begin(), image.end(), store.begin(), store.end());
@@ -311,7 +343,7 @@ TEST_F(CostateCompile, WrongCostatesAndSlicesAreReported) {
       {"gotos that stay at their depth", "void f(void) { a: slice(20, 5) { b: g = 1; goto b; } goto a; }", {}},
   };
   for (const Case &c : cases) {
-    CompileAlone(std::string(kBufferType) + kRoutines + c.program);
+    CompileAlone(std::string(kBufferType) + kRoutines + c.program + kTaskStartupRoutines);
     const std::vector<std::string> numbers = MessageNumbers();
     if (c.more)
       EXPECT_EQ(Reported(c.messages[0]), 1u) << c.what << ": " << ::testing::PrintToString(Records());
@@ -320,7 +352,8 @@ TEST_F(CostateCompile, WrongCostatesAndSlicesAreReported) {
   }
   // Without the library's type no buffer can be laid out; the body is
   // compiled as an ordinary statement.
-  CompileAlone(std::string("#nodebug\nint g;\n") + kRoutines + "void f(void) { costate { g = 1; } }");
+  CompileAlone(std::string("#nodebug\nint g;\n") + kRoutines + "void f(void) { costate { g = 1; } }" +
+               kTaskStartupRoutines);
   EXPECT_EQ(MessageNumbers(), std::vector<std::string>{"480"});
 }
 
@@ -348,7 +381,8 @@ class CostateZ180Compile : public ProgramCompileTest {
 protected:
   // Compiles the program and takes f's code.
   void CompileF(const std::string &program) {
-    ASSERT_EQ(Compile(std::string(kBufferType) + kRoutines + program), 0) << ::testing::PrintToString(Records());
+    ASSERT_EQ(Compile(std::string(kBufferType) + kRoutines + program + kTaskStartupRoutines), 0)
+        << ::testing::PrintToString(Records());
     f = FunctionCode("f");
     ASSERT_FALSE(f.code.empty());
   }
