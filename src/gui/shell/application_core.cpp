@@ -108,7 +108,8 @@ void FinishStartup(StartupServices &services) {
       // A newcomer without a board learns where the simulated one is.
       if (std::optional<std::string> absent = services.AbsentSerialDevice()) {
         note = FormatMessage<kMsgPortAbsent>(*absent);
-        note += std::string(" ") + GetResourceString(kMsgSimulatedBoardHint);
+        if (const std::string hint = GetResourceString(kMsgSimulatedBoardHint); !hint.empty())
+          note += " " + hint;
       }
       else if (std::optional<std::string> missing = services.MissingLoaderNote())
         note = *missing;

@@ -47,7 +47,8 @@ void ShellLinkHost::ShowMessage(uint32_t message, const std::string &argument) {
     const std::string missing = FormatMessage<kMsgLoaderSetting>(
         plat::NativePath(argument), std::string(LoaderSettingKey(file)), std::string(kFileLocationsSection),
         settings_.FilePath());
-    ShowText(missing + "\n\n" + GetResourceString(kMsgWhereBoardsAre));
+    const std::string where = GetResourceString(kMsgWhereBoardsAre);
+    ShowText(where.empty() ? missing : missing + "\n\n" + where);
     return;
   }
   ShowText(NumberedText(message, argument));

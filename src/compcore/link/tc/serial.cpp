@@ -73,8 +73,9 @@ public:
     std::string text = plat::FormatText(GetResourceString(reasonMessage_), device_, reason_, reason_);
     // No device at all: a newcomer without a board learns where one is
     // looked for, and where the simulated one is.
-    if (reasonMessage_ == kMsgPortAbsent)
-      text += std::string("\n\n") + GetResourceString(kMsgWhereBoardsAre);
+    if (const std::string where = GetResourceString(kMsgWhereBoardsAre);
+        reasonMessage_ == kMsgPortAbsent && !where.empty())
+      text += "\n\n" + where;
     plat::CopyCut(buf, size, text);
   }
 
