@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/help_page_text.h"
 #include "gui/settings_fixture.h"
 #include "gui/shell/application.h"
 #include "gui/shell/help_documents.h"
@@ -28,27 +29,17 @@ namespace {
 
 using namespace tsw;
 using Clock = std::chrono::steady_clock;
+using testing::Nested;
+using testing::Repeated;
 
 constexpr size_t kLargestPage = 256 << 10;
 // The deepest nesting laid out, the page's html and body counted.
 constexpr size_t kDeepestBelowBody = 256 - 2;
 
-std::string Repeated(const std::string &piece, size_t times) {
-  std::string whole;
-  whole.reserve(piece.size() * times);
-  for (size_t i = 0; i < times; ++i)
-    whole += piece;
-  return whole;
-}
-
 // `piece` as often as a page of the largest size laid out holds it.
 std::string Filled(const std::string &piece) {
   const std::string head = "<html><body>", tail = "</body></html>";
   return head + Repeated(piece, (kLargestPage - head.size() - tail.size()) / piece.size()) + tail;
-}
-
-std::string Nested(const std::string &open, const std::string &close, size_t depth) {
-  return Repeated(open, depth) + "x" + Repeated(close, depth);
 }
 
 std::string StyledPage(size_t rules, size_t elements) {

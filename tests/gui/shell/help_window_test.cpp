@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/help_page_text.h"
 #include "gui/ide_fixture.h"
 #include "gui/shell/child_frames.h"
 #include "gui/shell/commands.h"
@@ -34,6 +35,8 @@ namespace tsw {
 namespace {
 
 using HelpWindowInIde = testing::Ide;
+using testing::Nested;
+using testing::Repeated;
 
 // The longest line a document shows, lines broken within a paragraph
 // counted apart.
@@ -246,20 +249,6 @@ TEST_F(HelpWindowInIde, APageWithAWordTooLongToLayOutIsShownAsItsText) {
     });
   }
   SetHelpViewer(nullptr);
-}
-
-std::string Repeated(const std::string &piece, size_t times) {
-  std::string whole;
-  whole.reserve(piece.size() * times);
-  for (size_t i = 0; i < times; ++i)
-    whole += piece;
-  return whole;
-}
-
-// A page of one element nested `depth` deep around a word, as its only
-// elements.
-std::string Nested(const std::string &open, const std::string &close, size_t depth) {
-  return Repeated(open, depth) + "x" + Repeated(close, depth);
 }
 
 // A page the window would take seconds or minutes to lay out is shown as
