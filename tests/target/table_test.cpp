@@ -170,7 +170,14 @@ std::vector<ChecksCase> ChecksSample() {
         // pending one is held to failing).
         "bracket_in_literal_argument", "float_postfix_step", "macro_call_after_empty_line", "old_style_parameters",
         "one_byte_struct_values", "pointer_from_memory_indexed", "pointer_from_memory_nested_and_stepped",
-        "register_char_pointer", "sizeof_operand_with_code"})
+        "register_char_pointer", "sizeof_operand_with_code",
+        // A char's step widened into a destination whose address waits in
+        // a register, or beside a left operand that waits there; the
+        // address of an array at a fixed place, and an array cast to a
+        // pointer to rows, used as an array; a literal indexed up to its
+        // terminating zero.
+        "char_step_stored_wider", "char_step_right_operand", "char_step_deep_frame", "address_of_array_as_array",
+        "array_address_indexed_and_cast", "literal_terminator_index"})
     for (RuntimeChecks checks : {RuntimeChecks::kOn, RuntimeChecks::kOff})
       cases.push_back({program, checks});
   return cases;

@@ -387,6 +387,9 @@ void LoadValueToRegister(OperandMove &move, Reg reg, bool wantAddress, bool char
   if (value.storage == ValueStorage::kPrimary &&
       (value.IsLvalue() ? wantAddress || value.IsStructureObject() : !wantAddress)) {
     if (!value.IsLvalue() && value.IsByteResult() && reg == Reg::Value && !charInA) {
+      // The char came to A past what waits in HL (a destination's
+      // address): widened there it would overwrite it.
+      FlushIfWritten(&value, SingleRegister(Reg::HL));
       WidenCharInA(value);
       value.type = BasicType::kChar;
     }

@@ -338,10 +338,21 @@ void BinaryStep(const char *text, ValueRecord &left, CompileRight compileRight, 
   ValueRecord right;
   const bool emits = WalkEmitsCode();
   // Held in the registers, the left operand is pushed only if the right one
-  // needs them.
-  if (emits && left.storage == ValueStorage::kPrimary)
+  // needs them. An object whose address HL holds is read first: read when
+  // pushed, it would go through A, where the right operand may have left a
+  // char.
+  if (emits && left.storage == ValueStorage::kPrimary) {
+    if (left.IsLvalue() && !left.IsStructureObject()) {
+      FlushPrimaryRegister();
+      LoadOperandAllowingA(left);
+    }
     CachePrimaryRegister(left, false);
+  }
   compileRight(right, rightNode);
+  // A char left in A (a step's value) passed the left operand by in HL;
+  // the operation widens it there, so the left operand waits on the stack.
+  if (emits && right.IsByteResult())
+    FlushPrimaryRegisterHolding(Reg::HL);
   if (emits)
     ForgetPrimaryRegister(left);
   CheckValueNotVoid(left);

@@ -13,11 +13,11 @@
 #include "compcore/cc_parse/expr/cc_parse_box.h"
 #include "compcore/cc_parse/expr/cofunction_calls.h"
 #include "compcore/cc_parse/expr/expr_binary.h"
-#include "compcore/cc_parse/expr/expr_postfix.h"
 #include "compcore/cc_parse/expr/expr_strings.h"
 #include "compcore/cc_parse/expr/expr_tree.h"
 #include "compcore/cc_parse/expr/expr_unary.h"
 #include "compcore/cc_parse/expr/expr_walk.h"
+#include "compcore/cc_parse/expr/value_ops.h"
 #include "compcore/cc_parse/stmt/stmt_state.h"
 #include "compcore/cc_parse/stmt/watch_function.h"
 #include "foundation/msgnumbers.h"
@@ -348,7 +348,7 @@ void ResetExpressionCompiler() {
   Walk() = {};
   StatementExtraWord() = false;
   ResetStringLiterals();
-  ResetFunctionDesignators();
+  ResetDimensionLists();
 }
 
 } // namespace tsw

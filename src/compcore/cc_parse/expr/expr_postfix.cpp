@@ -23,9 +23,7 @@
 #include "foundation/addr24.h"
 #include "foundation/msgnumbers.h"
 
-#include <set>
 #include <string>
-#include <vector>
 
 namespace tsw {
 
@@ -39,29 +37,11 @@ constexpr uint8_t kFlagsCAddressTaken = 0x01;
 // function's result holds.
 constexpr uint16_t kDesignatorDimension = 1;
 
-// The dimension lists of designators, each kept once and at a fixed place,
-// as a symbol's list is, for the values that point into them.
-std::set<std::vector<uint16_t>> &DesignatorDimensionLists() {
-  static std::set<std::vector<uint16_t>> lists;
-  return lists;
-}
-
-// An array level of the result whose dimension the function's value does
-// not carry counts as unsized.
-const uint16_t *DesignatorDimensions(const ValueRecord &function) {
-  constexpr uint16_t kUnsized = 0;
-  std::vector<uint16_t> list{kDesignatorDimension};
-  for (uint32_t word = function.declarator; OutermostLevel(word) != kLevelNone; word = RemoveLevel(word))
-    if (OutermostLevel(word) == kLevelArray)
-      list.push_back(function.dimensions ? function.dimensions[list.size() - 1] : kUnsized);
-  return DesignatorDimensionLists().insert(std::move(list)).first->data();
-}
-
 bool IsConstant(const ValueRecord &value) { return value.storage == ValueStorage::kConstant; }
 
 // The bound a subscript can be checked against: the current dimension of an
-// array, the characters of a string literal. An unsized array (dimension 0,
-// `extern int a[]`) has none.
+// array, the bytes of a string literal, its terminating zero among them. An
+// unsized array (dimension 0, `extern int a[]`) has none.
 bool KnownBound(const ValueRecord &value, uint16_t &bound) {
   if (value.Level() != kLevelArray)
     return false;
@@ -70,7 +50,7 @@ bool KnownBound(const ValueRecord &value, uint16_t &bound) {
     return true;
   }
   if (IsStringLiteralSymbol(value.symbol) && value.length != 0) {
-    bound = uint16_t(value.length - 1);
+    bound = value.length;
     return true;
   }
   return false;
@@ -378,7 +358,7 @@ void CompileMember(ValueRecord &value, bool throughPointer) {
 }
 
 void CompileFunctionDesignator(ValueRecord &value) {
-  value.dimensions = DesignatorDimensions(value);
+  value.dimensions = DimensionsUnderNewLevel(value, kDesignatorDimension);
   value.declarator = AddLevel(value.declarator, kLevelArray);
   SymbolRecord *symbol = value.symbol;
   if (!symbol)
@@ -398,8 +378,6 @@ uint32_t ClassifyIntrinsic(std::string_view name) {
       return NamesUndefinedFunction(name) ? intrinsic.code : 0;
   return 0;
 }
-
-void ResetFunctionDesignators() { DesignatorDimensionLists().clear(); }
 
 bool CompileIntrinsicCall(ValueRecord &value) {
   const uint32_t code = value.intrinsic;

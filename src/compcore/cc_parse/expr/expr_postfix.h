@@ -19,8 +19,6 @@ void CompileMember(ValueRecord &value, bool throughPointer);
 // A function named without a call: its address, as an array level over
 // its function level.
 void CompileFunctionDesignator(ValueRecord &value);
-// The designators' dimension lists go with the compiler's other tables.
-void ResetFunctionDesignators();
 
 // The intrinsic `name` stands for on the current processor, 0 for none.
 uint32_t ClassifyIntrinsic(std::string_view name);

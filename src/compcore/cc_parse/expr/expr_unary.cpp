@@ -120,6 +120,10 @@ void CompileAddressOf(ValueRecord &value, bool wasLvalue) {
     }
     value.declarator = AddLevel(value.declarator, kLevelPointer);
   } else if (!IsFunctionDesignator(value)) {
+    // The level stands for the address, a pointer: no bound of its own, and
+    // under it the levels of what it designates, the whole object's or the
+    // element's.
+    value.dimensions = DimensionsUnderNewLevel(value, kUnsizedDimension);
     value.declarator = AddLevel(value.declarator, kLevelArray);
     value.addressConstant = 1;
   }
@@ -237,12 +241,17 @@ void CompileCast(ValueRecord &value, const TypeName &name, AST *node) {
     ConvertOperandTo(value, name.baseType, toPointer, kConvertNarrowChar);
   }
   value.type = name.baseType;
+  value.declarator = target;
   if (toPointer)
     value.dimensions = name.dimensions;
-  if (arrayToPointer)
+  if (arrayToPointer) {
+    // The array's level stays, taken as the pointer: unbounded, and over
+    // the levels of the type it points at.
+    ValueRecord pointee = value;
+    pointee.declarator = RemoveLevel(target);
+    value.dimensions = DimensionsUnderNewLevel(pointee, kUnsizedDimension);
     value.declarator = (target & ~kLevelKindMask) | kLevelArray;
-  else
-    value.declarator = target;
+  }
 }
 
 // A unary operator on a constant, at the target's width of its type.

@@ -9,6 +9,9 @@
 #include "compcore/common/cc_session.h"
 #include "compcore/common/cc_storage.h"
 
+#include <set>
+#include <vector>
+
 namespace tsw {
 
 namespace {
@@ -139,10 +142,35 @@ void DereferenceValue(ValueRecord &value) {
       Walk().needsCode = true;
   }
   value.declarator = RemoveLevel(value.declarator);
+  // What an address constant designates is the object, no longer an address.
+  value.addressConstant = 0;
   if (value.Level() == kLevelArray)
     return;
   MarkLvalue(value);
 }
+
+namespace {
+std::set<std::vector<uint16_t>> &KeptDimensionLists() {
+  static std::set<std::vector<uint16_t>> lists;
+  return lists;
+}
+} // namespace
+
+const uint16_t *DimensionsUnderNewLevel(const ValueRecord &value, uint16_t dimension) {
+  std::vector<uint16_t> list{dimension};
+  const uint16_t *own = value.dimensions;
+  for (uint32_t word = value.declarator; OutermostLevel(word) != kLevelNone; word = RemoveLevel(word)) {
+    if (OutermostLevel(word) != kLevelArray)
+      continue;
+    if (own)
+      list.push_back(*own++);
+    else
+      list.push_back(IsStringLiteralSymbol(value.symbol) ? value.length : kUnsizedDimension);
+  }
+  return KeptDimensionLists().insert(std::move(list)).first->data();
+}
+
+void ResetDimensionLists() { KeptDimensionLists().clear(); }
 
 uint32_t &SideEffectCounter() {
   static uint32_t count;

@@ -37,6 +37,18 @@ bool RefuseStructureValue(ValueRecord &value, bool tell = true);
 // that stands for a fault already told stays what it is.
 void DereferenceValue(ValueRecord &value);
 
+// The dimension list of a new outermost array level over `value`'s levels
+// (the address of a fixed object, an array taken as a pointer to arrays, a
+// function designator): `dimension` for the new level, then one entry for
+// each array level of the value, from its own list (a string literal's
+// length where it has none, else unsized). Each list is kept at a fixed
+// place until ResetDimensionLists, as a symbol's list is, for the records
+// that point into it.
+const uint16_t *DimensionsUnderNewLevel(const ValueRecord &value, uint16_t dimension);
+// The dimension of a level whose bound is not known, as of `extern int a[]`.
+inline constexpr uint16_t kUnsizedDimension = 0;
+void ResetDimensionLists();
+
 // Marks the value as the result of an operation with side effects (a
 // call, a store, a step whose value is used): sizeof then keeps the
 // operand's code.

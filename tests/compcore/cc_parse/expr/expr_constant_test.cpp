@@ -196,8 +196,29 @@ TEST_F(ExprConstantTest, SubscriptsAndMembersGiveTheirElementsType) {
       {"m[0].x", 2, {449}}, // no structure: its member stands as an int too
       // A structure's missing member stands as an int.
       {"p.z", 2, {449}},
-      {"\"abc\"[2]", 1, {}},
-      {"\"abc\"[3]", 1, {448}},
+      // A literal's bytes run to its terminating zero.
+      {"\"abc\"[3]", 1, {}},
+      {"\"abc\"[4]", 1, {448}},
+      // What a fixed object's address designates is the object, and an
+      // element's address, the element; the address itself has no bound,
+      // as a pointer has none. (A parenthesis after sizeof closes its
+      // operand.)
+      {"*&m", 30, {}},
+      {"((&m)[0])", 30, {}},
+      {"((&m)[1][2])", 10, {}},
+      {"((&m)[0][2][4])", 2, {}},
+      {"((&m)[0][3])", 10, {448}},
+      {"*&m[1]", 10, {}},
+      {"((&m[1])[1])", 10, {}},
+      {"((&m[1])[1][5])", 2, {448}},
+      {"*&g", 2, {}},
+      {"*&p.y", 4, {}},
+      {"*&p.n", 6, {}},
+      {"((&p.n)[0][5])", 1, {}},
+      // An array taken as a pointer to rows: the rows' size and bound.
+      {"*(int (*)[5])u", 10, {}},
+      {"(((int (*)[5])m)[4])", 10, {}},
+      {"(((int (*)[5])m)[4][5])", 2, {448}},
   };
   for (const Case &c : cases) {
     Compile(std::string(declarations) + "char s[sizeof " + c.operand + "];\n");
