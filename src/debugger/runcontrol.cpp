@@ -59,15 +59,25 @@ void Plant(ADDR24 address, uint8_t trap, std::optional<uint8_t> known, std::vect
 }
 
 // The start of the function that holds `address`, by the intervals between
-// the compile's function starts.
-std::optional<ADDR24> FunctionStartOf(ADDR24 address) {
+// the compile's function starts, and the start of the function after it
+// (none for the last).
+struct FunctionBounds {
+  ADDR24 start;
+  std::optional<ADDR24> next;
+};
+std::optional<FunctionBounds> FunctionHolding(ADDR24 address) {
   std::vector<ADDR24> starts = Products().FunctionAddresses();
   if (starts.empty())
     return std::nullopt;
   for (size_t i = 0; i + 1 < starts.size(); ++i)
     if (!Addr24Less(address, starts[i]) && Addr24Less(address, starts[i + 1]))
-      return starts[i];
-  return starts.back();
+      return FunctionBounds{starts[i], starts[i + 1]};
+  return FunctionBounds{starts.back(), std::nullopt};
+}
+
+std::optional<ADDR24> FunctionStartOf(ADDR24 address) {
+  std::optional<FunctionBounds> bounds = FunctionHolding(address);
+  return bounds ? std::optional<ADDR24>(bounds->start) : std::nullopt;
 }
 
 // The statement whose code holds `address`: the walk back ends at the start
@@ -82,6 +92,23 @@ std::optional<SourceLocation> StatementHolding(ADDR24 address) {
       return where;
     if (Addr24Equal(at, *start))
       break;
+  }
+  return std::nullopt;
+}
+
+// The first statement of the function that holds `address`, for code before
+// it: the function's entry, where a frame the stack has no room for ends
+// the program. The entry's code is short; the last function's first
+// statement is looked for that far.
+std::optional<SourceLocation> FirstStatementAfter(ADDR24 address) {
+  constexpr int kLongestEntryCode = 64;
+  std::optional<FunctionBounds> bounds = FunctionHolding(address);
+  if (!bounds)
+    return std::nullopt;
+  for (int step = 0; bounds->next ? Addr24Less(address, *bounds->next) : step < kLongestEntryCode; ++step) {
+    if (std::optional<SourceLocation> where = Products().FindSourceForAddress(address); where && where->line != 0)
+      return where;
+    address = Addr24Add(address, 1);
   }
   return std::nullopt;
 }
@@ -172,7 +199,10 @@ std::string RunTimeErrorText(uint16_t hl, uint16_t hlAlternate) {
   uint8_t segment = hlAlternate >= kXmemWindowForFaults ? uint8_t(hl >> 8) : 0;
   ADDR24 fault = MakeAddr24(segment, hlAlternate);
 
-  if (std::optional<SourceLocation> where = StatementHolding(fault))
+  std::optional<SourceLocation> where = StatementHolding(fault);
+  if (!where)
+    where = FirstStatementAfter(fault);
+  if (where)
     return plat::FormatText(GetResourceString(kMsgRunTimeErrorAt), name.c_str(), plat::FileName(where->file),
                             where->line);
   return plat::FormatText(GetResourceString(kMsgRunTimeErrorAddress), name.c_str(), segment, hlAlternate);

@@ -548,7 +548,14 @@ inline constexpr unsigned kMsgCannotStartViewer = 4004;  // "Cannot start the do
 inline constexpr unsigned kMsgHelpBack = 5260;     // "Back"
 inline constexpr unsigned kMsgHelpForward = 5261;  // "Forward"
 inline constexpr unsigned kMsgHelpContents = 5262; // "Contents"
-inline constexpr unsigned kMsgHelpShownAsText = 5346; // "This page is shown as its text: a word of it is longer..."
+// A help page shown as its text, and why.
+inline constexpr unsigned kMsgHelpShownAsText = 5346;   // "This page is shown as its text: a word of it is longer..."
+inline constexpr unsigned kMsgHelpPageTooLarge = 5380;  // "This page is shown as its text: it is larger than %u KB..."
+inline constexpr unsigned kMsgHelpNestedTooDeep = 5381; // "...: its elements nest more than %u deep..."
+inline constexpr unsigned kMsgHelpTablesTooDeep = 5382; // "...: its tables nest more than %u deep..."
+inline constexpr unsigned kMsgHelpListTooLong = 5383;   // "...: a list of it has more than %u items..."
+inline constexpr unsigned kMsgHelpSpansTooWide = 5384;  // "...: its table cells span more than %u columns..."
+inline constexpr unsigned kMsgHelpTooManyStyles = 5385; // "...: its style sheets hold %u rules for its %u elements..."
 // A file read only in part: its editor's title and the status bar.
 inline constexpr unsigned kMsgCutShortTitle = 5263; // "%s (read-only: more than 10000 lines, not all read)"
 inline constexpr unsigned kMsgStatReadOnly = 5264;  // "Read only"
@@ -566,6 +573,8 @@ inline constexpr unsigned kMsgFileNotRegular = 5270;    // "Cannot read '%s': it
 inline constexpr unsigned kMsgFileTooLarge = 5271;      // "Cannot read '%s': the file is too large."
 inline constexpr unsigned kMsgFileNotReadable = 5272;   // "Cannot read '%s': no permission, or a read error."
 inline constexpr unsigned kMsgFileMissing = 5273;       // "Cannot read '%s': there is no such file."
+inline constexpr unsigned kMsgWriteFailed = 5386;     // "Cannot write '%s': %s."
+inline constexpr unsigned kMsgStdioLogFailed = 5387;  // "Cannot write the program's output to '%s': %s. ..."
 inline constexpr unsigned kMsgOutputNotRegular = 5274;  // "Cannot write '%s': it is not a regular file."
 // A library a #use reads that holds nothing to read, and a kernel that
 // defines nothing a program needs of it.
@@ -594,7 +603,11 @@ inline constexpr unsigned kMsgConfigNotSaved = 5300;     // "%s The changed comp
 inline constexpr unsigned kMsgDeclarationAmongStatements = 2181; // "declarations stand only at the start of..."
 // Start-up on a serial port without the loader files, in the status bar:
 // the setting that names the missing file, and the file.
-inline constexpr unsigned kMsgNoLoaderNoBoard = 5266; // "No board was looked for: the loader file of the setting %s ..."
+// Where a board is looked for, and the simulated one: after the note that
+// the serial port's device is not there, and a box that no board answers.
+inline constexpr unsigned kMsgSimulatedBoardHint = 5388; // "Without a board, scripts/simboard.sh starts a simulated one."
+inline constexpr unsigned kMsgWhereBoardsAre = 5389;     // "A board is looked for on the serial port ... -c simboard"."
+inline constexpr unsigned kMsgNoLoaderNoBoard = 5266; // "No board was looked for (scripts/simboard.sh ...): ... %s ..."
 // Lines of the library directory file that name a library that is not
 // there: each listed in a compile, all told in one box at the IDE's start;
 // and a library that cannot be read named with the line that lists it.

@@ -1,7 +1,9 @@
 #include "foundation/xerr.h"
 
 #include <array>
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "foundation/msgcatalog.h"
@@ -169,6 +171,19 @@ void FinishOutputFile(plat::FilePtr file, const std::string &path, bool written,
 std::string UnwrittenFileText(const std::string &path, plat::WriteFault fault) {
   return fault == plat::WriteFault::kNotRegular ? FormatMessage<kMsgOutputNotRegular>(path)
                                                 : FormatMessage<kMsgCannotCreate>(path);
+}
+
+std::string WriteFailureReason(int error) {
+  if (error == 0)
+    return "the disk may be full, or the file read-only";
+  std::string reason = std::strerror(error);
+  if (!reason.empty())
+    reason[0] = char(std::tolower(static_cast<unsigned char>(reason[0])));
+  return reason;
+}
+
+std::string FailedWriteText(const std::string &path, int error) {
+  return FormatMessage<kMsgWriteFailed>(path, WriteFailureReason(error));
 }
 
 void xInternal::GetText(char *buf, unsigned size) const {

@@ -137,6 +137,12 @@ void FinishOutputFile(plat::FilePtr file, const std::string &path, bool written,
 // The box text that says why `path` was not written: something other than a
 // regular file stands there, or it cannot be created.
 std::string UnwrittenFileText(const std::string &path, plat::WriteFault fault);
+// Why a write to a file failed, as the system said it (`error`, an errno
+// value): "no space left on device"; the likely causes where it said
+// nothing.
+std::string WriteFailureReason(int error);
+// The box text that says `path` was not written, and why.
+std::string FailedWriteText(const std::string &path, int error);
 
 class xInternal : public xErr {
 public:

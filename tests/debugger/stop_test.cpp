@@ -181,7 +181,8 @@ TEST_F(StopHandling, RunTimeErrorReports) {
   const Case cases[] = {
       {0x00E5, 0x4230, "Program ended\nin main.c, line 12."},
       {0x00E5, 0x4410, "Program ended\nat address 00:4410."}, // the statement is another function's
-      {0x00E5, 0x4205, "Program ended\nat address 00:4205."}, // nothing back to the function's start
+      // Before the function's first statement (its entry): that statement.
+      {0x00E5, 0x4205, "Program ended\nin main.c, line 12."},
       {0x00E5, 0x4007, "Program ended\nat address 00:4007."}, // no line back to the function's start
       {0x0EE5, 0xE010, "Program ended\nat address 0E:E010."},
       {0x00E4, 0x4210, "Run-time error 228\nin main.c, line 12."},

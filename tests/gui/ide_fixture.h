@@ -30,10 +30,17 @@
 namespace tsw::testing {
 
 // What the start-up load step notes in the status bar when the serial
-// port's device is not there.
+// port's device is not there, with the way to a simulated board.
 inline std::string NoPortNote() {
-  return "Cannot open the serial port " + plat::SerialDevicePath("", 1) + ": there is no such device.";
+  return "Cannot open the serial port " + plat::SerialDevicePath("", 1) +
+         ": there is no such device. Without a board, scripts/simboard.sh starts a simulated one.";
 }
+// What a box that no board answers adds: where a board is looked for, and
+// the simulated one.
+inline constexpr const char *kWhereBoardsAre =
+    "A board is looked for on the serial port that Options > Communications names, or at the network address set "
+    "there for TCP/IP. Without a board, scripts/simboard.sh (in the IDE's source tree) starts a simulated one and "
+    "sets up the settings that reach it: start the IDE with \"-c simboard\".";
 
 // The IDE offscreen over an empty settings directory, its boxes recorded,
 // no board on its serial port.

@@ -210,9 +210,8 @@ bool RunDumpDialog(const LanguageModule &module, QWidget *mainWindow, DumpDialog
     // there ends the dialog and goes on to the command that opened it.
     if (bytes) {
       if (actions.writeFile) {
-        if (const plat::WriteFault fault = actions.writeFile(state.at, uint32_t(*bytes), fileName);
-            fault != plat::WriteFault::kNone) {
-          refuse(0, GetResourceString(kMsgMessageTitle), UnwrittenFileText(fileName, fault));
+        if (const std::optional<std::string> failure = actions.writeFile(state.at, uint32_t(*bytes), fileName)) {
+          refuse(0, GetResourceString(kMsgMessageTitle), *failure);
           return;
         }
       }

@@ -54,8 +54,9 @@ int CopyFlash(uint32_t flashSize, const FlashCopy &copy);
 // What the dialog does with an accepted address.
 struct DumpActions {
   std::function<void(const DumpAddressing &at)> showPane;
-  // Why the file was not written; kNone once it was.
-  std::function<plat::WriteFault(const DumpAddressing &at, uint32_t length, const std::string &file)> writeFile;
+  // The box that says why the file was not written; nothing once it was.
+  std::function<std::optional<std::string>(const DumpAddressing &at, uint32_t length, const std::string &file)>
+      writeFile;
   // The board's flash size in bytes, 0 when the compiled BIOS gives none,
   // and the copy of the whole flash into a file; without it the flash copy
   // is not offered.

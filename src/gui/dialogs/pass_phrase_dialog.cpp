@@ -1,30 +1,63 @@
 #include "gui/dialogs/pass_phrase_dialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
+#include <QTimer>
 
 #include <memory>
 
 #include "gui/shell/resource_builder.h"
-#include "gui/shell/window_placement.h"
+#include "gui/shell/window_centering.h"
 
 namespace tsw {
 namespace {
 
-void CenterOver(QWidget &dialog, QWidget *mainWindow) {
-  if (!mainWindow)
-    return;
-  QWidget *top = mainWindow->window();
-  const QRect parent = top->frameGeometry();
-  const QSize screen = top->screen() ? top->screen()->size() : dialog.size();
-  Point at = CenterOverParent({parent.x(), parent.y(), parent.width(), parent.height()}, top->isMaximized(),
-                              {dialog.width(), dialog.height()}, {screen.width(), screen.height()}, false);
-  dialog.move(at.x, at.y);
+// Whether `window` is `owner` or a window of its own (its help).
+bool OwnedBy(const QWidget *window, const QWidget &owner) {
+  for (; window; window = window->parentWidget())
+    if (window == &owner)
+      return true;
+  return false;
 }
+
+// The box keeps the keyboard while it runs, its field the focus: it is
+// made the active window once it shows, and takes that back from any
+// window of the IDE it blocks, such as the please-wait window that opens
+// just before it and that the window manager may activate after it.
+class KeyboardKeeper : public QObject {
+public:
+  KeyboardKeeper(QDialog &dialog, QLineEdit &field) : QObject(&dialog), dialog_(dialog), field_(field) {
+    dialog.installEventFilter(this);
+    QTimer::singleShot(0, this, [this] { TakeKeyboard(); });
+  }
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (watched == &dialog_ && event->type() == QEvent::WindowDeactivate)
+      QTimer::singleShot(0, this, [this] {
+        if (QWidget *active = QApplication::activeWindow(); active && !OwnedBy(active, dialog_))
+          TakeKeyboard();
+      });
+    return QObject::eventFilter(watched, event);
+  }
+
+private:
+  void TakeKeyboard() {
+    if (!dialog_.isVisible())
+      return;
+    dialog_.raise();
+    dialog_.activateWindow();
+    if (!dialog_.focusWidget() || dialog_.focusWidget() == &field_)
+      field_.setFocus(Qt::ActiveWindowFocusReason);
+  }
+
+  QDialog &dialog_;
+  QLineEdit &field_;
+};
 
 } // namespace
 
@@ -41,6 +74,7 @@ PassPhraseEntry RunPassPhraseDialog(const LanguageModule &module, QWidget *mainW
   dialog->setModal(true);
   CenterOver(*dialog, mainWindow);
   edit->setFocus();
+  new KeyboardKeeper(*dialog, *edit);
   PassPhraseEntry entry;
   entry.accepted = ExecTemplateDialog(*dialog);
   if (entry.accepted) {

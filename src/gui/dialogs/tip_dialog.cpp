@@ -9,10 +9,14 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <memory>
 
+#include "foundation/restext.h"
+#include "foundation/xerr.h"
 #include "gui/shell/resource_builder.h"
+#include "platform/notify.h"
 #include "platform/number_text.h"
 #include "platform/profile.h"
 
@@ -89,9 +93,16 @@ bool TipFile::ShowAtStartup() const {
   return Number("Startup", std::numeric_limits<int>::min(), std::numeric_limits<int>::max()) != 0;
 }
 
-void TipFile::SetShowAtStartup(bool show) {
-  plat::WritePrivateProfileString(kSection, "Startup", show ? "1" : "0", path_);
+void TipFile::Keep(const char *key, const std::string &value) {
+  errno = 0;
+  if (plat::WritePrivateProfileString(kSection, key, value.c_str(), path_) || lossSaid_)
+    return;
+  lossSaid_ = true;
+  plat::Notifier().MessageBox(GetResourceString(kMsgMessageTitle), FailedWriteText(path_, errno), plat::Buttons::Ok,
+                              plat::Icon::Error);
 }
+
+void TipFile::SetShowAtStartup(bool show) { Keep("Startup", show ? "1" : "0"); }
 
 std::optional<Tip> TipFile::Show(int number) {
   number = std::max(number, 0);
@@ -103,14 +114,17 @@ std::optional<Tip> TipFile::Show(int number) {
     if (text.empty())
       return std::nullopt;
   }
-  plat::WritePrivateProfileString(kSection, "Pos", std::to_string(number).c_str(), path_);
+  shown_ = number;
+  Keep("Pos", std::to_string(number));
   return SplitTip(text);
 }
 
-std::optional<Tip> TipFile::Next() { return Show(Number("Pos", 0, kLastTipNumber) + 1); }
+int TipFile::Shown() const { return shown_.value_or(Number("Pos", 0, kLastTipNumber)); }
+
+std::optional<Tip> TipFile::Next() { return Show(Shown() + 1); }
 
 std::optional<Tip> TipFile::Previous() {
-  int number = Number("Pos", 0, kLastTipNumber) - 1;
+  int number = Shown() - 1;
   if (number < 0)
     number = Number("Max", 0, kLastTipNumber);
   return Show(number);

@@ -34,8 +34,15 @@ private:
   // from `low` to `high`.
   int Number(const char *key, int low, int high) const;
   std::optional<Tip> Show(int number);
+  // The tip shown last: the file's place until this one shows one, which
+  // steps on also where the file cannot keep its place.
+  int Shown() const;
+  // The choice kept in the file; one that could not be is said once.
+  void Keep(const char *key, const std::string &value);
 
   std::string path_;
+  std::optional<int> shown_;
+  bool lossSaid_ = false;
 };
 
 // A tip's text split at its heading mark, its line-break pairs turned into

@@ -1,5 +1,11 @@
 #include "gui/panes/stdio_files.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "foundation/msgcatalog.h"
 #include "foundation/restext.h"
 #include "foundation/xerr.h"
 #include "gui/shell/settings.h"
@@ -14,18 +20,26 @@ void StdioFiles::Write(const uint8_t *bytes, size_t count) {
     return;
   plat::WritableFile opened = plat::OpenFileForWriting(settings_.outputPath, truncate_ ? "w" : "a");
   truncate_ = false;
-  plat::FilePtr &file = opened.file;
-  bool written = file && std::fwrite(bytes, 1, count, file.get()) == count;
-  if (file)
-    written = std::fclose(file.release()) == 0 && written;
-  if (written)
-    return;
-  settings_.outputToFile = false;
+  std::string failure;
+  if (std::FILE *file = opened.file.get()) {
+    // Unbuffered, the block reaches the system here or not at all: a block
+    // that does not fit is taken back whole, and nothing is left to flush.
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    struct stat before {};
+    const bool sized = ::fstat(::fileno(file), &before) == 0;
+    if (std::fwrite(bytes, 1, count, file) == count && std::fclose(opened.file.release()) == 0)
+      return;
+    const int error = errno;
+    if (opened.file && sized) {
+      [[maybe_unused]] const int kept = ::ftruncate(::fileno(file), before.st_size);
+    }
+    failure = FormatMessage<kMsgStdioLogFailed>(settings_.outputPath, WriteFailureReason(error));
+  } else {
+    failure = UnwrittenFileText(settings_.outputPath, opened.fault);
+  }
   // Said once: the setting is off now.
-  if (opened.fault != plat::WriteFault::kNone)
-    plat::Notifier().MessageBox(GetResourceString(kMsgMessageTitle),
-                                UnwrittenFileText(settings_.outputPath, opened.fault), plat::Buttons::Ok,
-                                plat::Icon::Error);
+  settings_.outputToFile = false;
+  plat::Notifier().MessageBox(GetResourceString(kMsgMessageTitle), failure, plat::Buttons::Ok, plat::Icon::Error);
 }
 
 std::optional<uint8_t> StdioFiles::ReadInput() {

@@ -69,13 +69,19 @@ struct NotifierScope {
 };
 
 // The tips file keeps what the user chose (show at start-up, the last tip):
-// the user's copy beside the settings, made from the shipped one.
+// the user's copy beside the settings, made from the shipped one. A copy
+// the disk did not take whole goes, and the shipped file serves, whose
+// writes the tips dialog says it could not make.
 std::string UserTipsFile(const Settings &settings, const std::string &programDirectory) {
   const std::string file = plat::JoinPath(plat::SplitPath(settings.FilePath()).dir, kTipsFile);
+  const std::string shipped = plat::NativePath(programDirectory + kShippedTips);
   std::error_code error;
   if (!std::filesystem::exists(file, error)) {
     std::filesystem::create_directories(plat::SplitPath(file).dir, error);
-    std::filesystem::copy_file(plat::NativePath(programDirectory + kShippedTips), file, error);
+    if (!std::filesystem::copy_file(shipped, file, error) && std::filesystem::exists(shipped, error)) {
+      std::filesystem::remove(file, error);
+      return shipped;
+    }
   }
   return file;
 }
@@ -181,8 +187,12 @@ tswApp::~tswApp() {
 
 void tswApp::RegisterCommands() {
   auto flag = [this](bool MainSettings::*member) { return [this, member] { return settings_->main.*member; }; };
+  // A toggle is in the settings file at once, as a dialog's OK is.
   auto flip = [this](bool MainSettings::*member) {
-    return [this, member] { settings_->main.*member = !(settings_->main.*member); };
+    return [this, member] {
+      settings_->main.*member = !(settings_->main.*member);
+      SaveSettings();
+    };
   };
   commands_.Add(
       cmd::kToolBar, [this] { ToggleToolBar(); }, {}, flag(&MainSettings::toolBarOn));
@@ -245,6 +255,7 @@ void tswApp::ToggleToolBar() {
   settings_->main.toolBarOn = !settings_->main.toolBarOn;
   if (frame_)
     frame_->ToolBar()->setVisible(settings_->main.toolBarOn);
+  SaveSettings();
 }
 
 void tswApp::ApplyViewToggles() {

@@ -105,8 +105,12 @@ void FinishStartup(StartupServices &services) {
     if (services.LinkSerial()) {
       // No board answers on a device that is not there: said once in the
       // status bar instead of a box at every start; a compile reports it.
-      if (std::optional<std::string> absent = services.AbsentSerialDevice())
+      // A newcomer without a board learns where the simulated one is.
+      if (std::optional<std::string> absent = services.AbsentSerialDevice()) {
         note = FormatMessage<kMsgPortAbsent>(*absent);
+        if (const std::string hint = GetResourceString(kMsgSimulatedBoardHint); !hint.empty())
+          note += " " + hint;
+      }
       else if (std::optional<std::string> missing = services.MissingLoaderNote())
         note = *missing;
       else

@@ -103,7 +103,7 @@ void ShellDebugUi::ShowMessageBox(const std::string &text) {
 
 void ShellDebugUi::ShowStopNote(const std::string &text) {
   if (cStatBar *bar = Shell().statusBar)
-    bar->ShowMessage(text);
+    bar->ShowStopNote(text);
 }
 
 namespace {

@@ -18,6 +18,8 @@
 #include "foundation/msgnumbers.h"
 #include "foundation/restext.h"
 #include "foundation/xerr.h"
+#include "gui/shell/help_page_shape.h"
+#include "gui/shell/window_centering.h"
 #include "platform/paths.h"
 #include "platform/readfile.h"
 
@@ -30,56 +32,27 @@ constexpr const char *kContentsPage = "index.html";
 
 QString UiText(unsigned message) { return QString::fromUtf8(GetResourceString(message)); }
 
-// A page is laid out as a page only while every word of it is shorter than
-// this: the layout of a word without a place to break it takes time that
-// grows with the square of its length (minutes for a few megabytes).
-constexpr size_t kLongestWordLaidOut = 1024;
-// Such a page is shown as its text, in lines of at most this many
-// characters.
+// A page shown as its text is shown in lines of at most this many
+// characters, this many lines to a paragraph: the window lays its text out
+// a paragraph at a time, and a paragraph of a line each made a text of a
+// million short lines take seconds.
 constexpr qsizetype kPlainLineLength = 256;
+constexpr int kLinesPerParagraph = 64;
 constexpr const char *kHelpWindowModule = "gui\\tswhelpw";
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
-// The longest run of the page's text without white space, markup left
-// out (inline markup does not break a word, so it does not end a run), and
-// the contents of style sheets and scripts too.
-size_t LongestWord(std::string_view page) {
-  size_t longest = 0, run = 0;
-  for (size_t at = 0; at < page.size(); ++at) {
-    const char c = page[at];
-    if (c == '<') {
-      const size_t end = page.find('>', at);
-      if (end == std::string_view::npos)
-        break;
-      for (std::string_view element : {"style", "script"}) {
-        if (plat::EqualNoCase(page.substr(at + 1, element.size()), element)) {
-          const size_t close = page.find("</", end);
-          at = close == std::string_view::npos ? page.size() : close;
-          break;
-        }
-      }
-      at = std::max(at, end);
-      continue;
-    }
-    run = IsSpace(c) ? 0 : run + 1;
-    longest = std::max(longest, run);
-  }
-  return longest;
-}
-
 // The page as its text, in a document the browser lays out in bounded
-// time: each line cut to a bounded length, a control character shown by
-// its picture.
-QString PlainPage(const std::string &page, const QString &title) {
+// time, under the note that says why: each line cut to a bounded length, a
+// control character shown by its picture.
+QString PlainPage(const std::string &page, const QString &title, const std::string &why) {
   constexpr char16_t kControlPictures = 0x2400;
   QString text = QString::fromUtf8(page.data(), qsizetype(page.size()));
   QString shown;
   shown.reserve(text.size() + text.size() / kPlainLineLength);
   qsizetype column = 0;
+  int lines = 0;
   for (QChar c : text) {
     if (c == u'\n' || column == kPlainLineLength) {
-      shown += u'\n';
+      shown += ++lines % kLinesPerParagraph == 0 ? QChar(u'\n') : QChar(QChar::LineSeparator);
       column = 0;
       if (c == u'\n')
         continue;
@@ -88,8 +61,7 @@ QString PlainPage(const std::string &page, const QString &title) {
     ++column;
   }
   return "<html><head><title>" + title.toHtmlEscaped() + "</title></head><body><p>" +
-         QString::fromUtf8(FormatMessage<kMsgHelpShownAsText>(unsigned(kLongestWordLaidOut))).toHtmlEscaped() +
-         "</p><pre>" + shown.toHtmlEscaped() + "</pre></body></html>";
+         QString::fromStdString(why).toHtmlEscaped() + "</p><pre>" + shown.toHtmlEscaped() + "</pre></body></html>";
 }
 
 bool IsDocument(int type) {
@@ -109,13 +81,25 @@ public:
   QVariant loadResource(int type, const QUrl &name) override {
     if (!name.isLocalFile())
       return QTextBrowser::loadResource(type, name);
-    if (IsDocument(type) && page_ && name.adjusted(QUrl::RemoveFragment) == page_->first)
-      return page_->second;
+    if (IsDocument(type) && page_ && name.adjusted(QUrl::RemoveFragment) == page_->url)
+      return page_->shown;
     plat::FileText read = plat::ReadWholeFile(name.toLocalFile().toStdString(), plat::kLargestDocument);
     // Nothing, but a value: with none the document would open the file
     // itself.
     if (!read.Read())
       return QVariant(QByteArray());
+    // A style sheet the page links or imports is matched against its
+    // elements too; one past the bound is not, and the page is shown again
+    // as its text.
+    if (type == QTextDocument::StyleSheetResource && page_) {
+      PageShape styled = page_->shape;
+      styled.styleRules += StyleRules(read.text);
+      if (WhyShownAsText(styled)) {
+        page_->refusedStyles = styled;
+        return QVariant(QByteArray());
+      }
+      page_->shape = styled;
+    }
     return QByteArray::fromStdString(read.text);
   }
 
@@ -134,20 +118,34 @@ protected:
       xFileOpen(RefusedFileMessage(read.fault), path.c_str(), kHelpWindowModule, __LINE__).Report();
       return;
     }
-    if (LongestWord(read.text) > kLongestWordLaidOut) {
-      page_.emplace(file, PlainPage(read.text, file.fileName()));
-      type = QTextDocument::HtmlResource;
+    const PageShape shape = MeasurePage(read.text);
+    if (std::optional<std::string> why = WhyShownAsText(shape)) {
+      page_.emplace(SettingPage{file, PlainPage(read.text, file.fileName(), *why), {}, {}});
+      QTextBrowser::doSetSource(name, QTextDocument::HtmlResource);
     } else {
-      page_.emplace(file, QByteArray::fromStdString(read.text));
+      page_.emplace(SettingPage{file, QByteArray::fromStdString(read.text), shape, {}});
+      QTextBrowser::doSetSource(name, type);
+      // The browser would take the same page again only as a move to its
+      // anchor: the text takes the place of the document it made.
+      if (std::optional<PageShape> refused = page_->refusedStyles) {
+        setHtml(PlainPage(read.text, file.fileName(), *WhyShownAsText(*refused)));
+        emit sourceChanged(name);
+      }
     }
-    QTextBrowser::doSetSource(name, type);
     page_.reset();
     shown_ = true;
   }
 
 private:
-  // The page being set, as it was read and is to be shown.
-  std::optional<std::pair<QUrl, QVariant>> page_;
+  // The page being set: as it was read and is to be shown, its shape with
+  // the style sheets loaded so far, and the shape that refused one.
+  struct SettingPage {
+    QUrl url;
+    QVariant shown;
+    PageShape shape;
+    std::optional<PageShape> refusedStyles;
+  };
+  std::optional<SettingPage> page_;
   bool shown_ = false;
 };
 
@@ -200,6 +198,10 @@ void cHelpWindow::Show(const QUrl &page) {
   // come forward for it, nor open empty.
   if (!static_cast<PageBrowser *>(browser_)->Shown())
     return;
+  // A window that opens stands as the dialogs do; one already open stays
+  // where the user put it.
+  if (!isVisible())
+    CenterOver(*this, parentWidget());
   show();
   raise();
   activateWindow();

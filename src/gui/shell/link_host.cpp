@@ -44,8 +44,11 @@ void ShellLinkHost::ShowMessage(uint32_t message, const std::string &argument) {
     // The file, and the setting that names it, to be put right.
     const LoaderFile file =
         argument == LoaderFilePath(LoaderFile::ColdLoader, *this) ? LoaderFile::ColdLoader : LoaderFile::PilotBios;
-    ShowText(FormatMessage<kMsgLoaderSetting>(plat::NativePath(argument), std::string(LoaderSettingKey(file)),
-                                              std::string(kFileLocationsSection), settings_.FilePath()));
+    const std::string missing = FormatMessage<kMsgLoaderSetting>(
+        plat::NativePath(argument), std::string(LoaderSettingKey(file)), std::string(kFileLocationsSection),
+        settings_.FilePath());
+    const std::string where = GetResourceString(kMsgWhereBoardsAre);
+    ShowText(where.empty() ? missing : missing + "\n\n" + where);
     return;
   }
   ShowText(NumberedText(message, argument));

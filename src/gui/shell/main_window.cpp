@@ -10,6 +10,8 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 
 #include <fmt/format.h>
@@ -162,16 +164,30 @@ bool cMainWindow::PaneRecordOpen(DebugPane pane) const { return settings_.Pane(S
 
 namespace {
 
+// Closes a file written to: `writeError`, the system's error number of a
+// write that failed, or else the close's; 0 when it went through.
+int CloseWritten(plat::FilePtr file, int writeError) {
+  if (std::fclose(file.release()) != 0 && writeError == 0)
+    return errno ? errno : EIO;
+  return writeError;
+}
+
+void SayUnwritten(const std::string &text) {
+  plat::Notifier().MessageBox(GetResourceString(kMsgMessageTitle), text, plat::Buttons::Ok, plat::Icon::Error);
+}
+
 // The board's whole flash into a binary file, the please-wait dialog telling
 // how far it got.
 void CopyFlashToFile(const std::string &name, uint32_t flashSize) {
   plat::WritableFile created = plat::OpenFileForWriting(name, "wb");
   if (!created.file) {
-    plat::Notifier().MessageBox(GetResourceString(kMsgMessageTitle), UnwrittenFileText(name, created.fault),
-                                plat::Buttons::Ok, plat::Icon::Error);
+    SayUnwritten(UnwrittenFileText(name, created.fault));
     return;
   }
   plat::FilePtr file = std::move(created.file);
+  // Each block reaches the system as it is written: a full disk stops the
+  // copy at the block it did not take.
+  std::setvbuf(file.get(), nullptr, _IONBF, 0);
   plat::PleaseWaitService &wait = plat::PleaseWait();
   const bool opened = !wait.Busy();
   if (opened)
@@ -196,9 +212,8 @@ void CopyFlashToFile(const std::string &name, uint32_t flashSize) {
   }
   if (opened)
     wait.Close();
-  if (error)
-    plat::Notifier().MessageBox(GetResourceString(kMsgMessageTitle), fmt::format("Flash Write Error: {}", error),
-                                plat::Buttons::Ok, plat::Icon::Error);
+  if (const int failed = CloseWritten(std::move(file), error))
+    SayUnwritten(FailedWriteText(name, failed));
 }
 
 } // namespace
@@ -413,15 +428,23 @@ void cMainWindow::RegisterCommands() {
       return;
     DumpActions actions;
     actions.showPane = [](const DumpAddressing &at) { ShowDumpAtAddress(at, 0, nullptr); };
-    actions.writeFile = [](const DumpAddressing &at, uint32_t length, const std::string &file) {
+    // A dump the file did not take whole goes: no part of it stands for
+    // the whole.
+    actions.writeFile = [](const DumpAddressing &at, uint32_t length,
+                           const std::string &file) -> std::optional<std::string> {
       plat::WritableFile opened = plat::OpenFileForWriting(file, "w");
       if (!opened.file)
-        return opened.fault;
+        return UnwrittenFileText(file, opened.fault);
       std::ostringstream out;
       ShowDumpAtAddress(at, length, &out);
       const std::string text = std::move(out).str();
-      std::fwrite(text.data(), 1, text.size(), opened.file.get());
-      return plat::WriteFault::kNone;
+      const bool written = std::fwrite(text.data(), 1, text.size(), opened.file.get()) == text.size();
+      const int error = CloseWritten(std::move(opened.file), written ? 0 : (errno ? errno : EIO));
+      if (error == 0)
+        return std::nullopt;
+      std::error_code ignored;
+      std::filesystem::remove(file, ignored);
+      return FailedWriteText(file, error);
     };
     actions.flashSize = GetFlashSize();
     actions.copyFlash = [](const std::string &file) { CopyFlashToFile(file, GetFlashSize()); };
@@ -771,7 +794,10 @@ void cMainWindow::FrameClosed() {
 }
 
 bool cMainWindow::QueryEndSession() {
-  for (EditorFrameRef *ref : std::list<EditorFrameRef *>(Shell().editorFrames.Frames()))
+  // The least recently worked on first: each goes to the front of the
+  // recent-file list, so the one worked on last ends first there.
+  const std::list<EditorFrameRef *> &frames = Shell().editorFrames.Frames();
+  for (EditorFrameRef *ref : std::vector<EditorFrameRef *>(frames.rbegin(), frames.rend()))
     if (auto *frame = dynamic_cast<cEditFrame *>(ref); frame && !frame->CanClose())
       return false;
   closing_ = true;

@@ -7,17 +7,22 @@
 #include <QPrinter>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string_view>
 
 #include <fmt/format.h>
 
+#include "foundation/restext.h"
 #include "foundation/xerr.h"
 #include "gui/document/text_display.h"
 #include "gui/shell/commands.h"
 #include "gui/shell/print_preview.h"
 #include "gui/widgets/text_widget.h"
+#include "platform/notify.h"
 #include "platform/pleasewait.h"
 
 namespace tsw {
@@ -61,13 +66,47 @@ PageMetrics ScreenPage(const QPrinter &printer, const gui::cTextWidget &pane) {
 // A cancelled print: the printing system drops the job where it can; the
 // PDF writer cannot, and its unfinished file goes, so that no part of the
 // print looks like the whole.
+// The file a print goes into (a PDF), empty for a printer.
+std::string PrintFile(const QPrinter &printer) {
+  return printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName().toStdString() : std::string();
+}
+
 void AbandonPrint(QPrinter &printer, QPainter &painter) {
   const bool dropped = printer.abort();
   painter.end();
-  if (!dropped && printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+  if (const std::string file = PrintFile(printer); !dropped && !file.empty()) {
     std::error_code ignored;
-    std::filesystem::remove(printer.outputFileName().toStdString(), ignored);
+    std::filesystem::remove(file, ignored);
   }
+}
+
+// Whether a print into a file reached the file whole: the PDF writer says
+// nothing of a write that failed, but a whole PDF ends with its end mark.
+bool PrintFileWhole(const QPrinter &printer) {
+  const std::string file = PrintFile(printer);
+  if (file.empty())
+    return true;
+  constexpr std::string_view kEndMark = "%%EOF";
+  constexpr size_t kTail = 32;
+  std::ifstream written(file, std::ios::binary | std::ios::ate);
+  const std::streamoff size = written.tellg();
+  if (!written || size < std::streamoff(kEndMark.size()))
+    return false;
+  std::string tail(size_t(std::min<std::streamoff>(size, kTail)), '\0');
+  written.seekg(size - std::streamoff(tail.size()));
+  return written.read(tail.data(), std::streamsize(tail.size())) && tail.find(kEndMark) != std::string::npos;
+}
+
+// A print into a file that the file did not take (a full disk) goes too,
+// and a box names the file and the reason.
+void SayPrintUnwritten(const QPrinter &printer, int error) {
+  const std::string file = PrintFile(printer);
+  if (file.empty())
+    return;
+  std::error_code ignored;
+  std::filesystem::remove(file, ignored);
+  plat::Notifier().MessageBox(GetResourceString(kMsgMessageTitle), FailedWriteText(file, error), plat::Buttons::Ok,
+                              plat::Icon::Error);
 }
 
 } // namespace
@@ -147,8 +186,11 @@ int PrintPane(gui::cTextWidget &pane, QPrinter &printer, const std::optional<Pri
   // A printer that makes copies itself is given the document once.
   const int runs = printer.supportsMultipleCopies() ? 1 : std::max(printer.copyCount(), 1);
   QPainter painter;
-  if (!printout.Begin(painter))
+  errno = 0;
+  if (!printout.Begin(painter)) {
+    SayPrintUnwritten(printer, errno);
     return 0;
+  }
   plat::PleaseWaitShown wait(true);
   int printed = 0;
   try {
@@ -167,6 +209,13 @@ int PrintPane(gui::cTextWidget &pane, QPrinter &printer, const std::optional<Pri
       }
   } catch (const xUserCancel &) {
     AbandonPrint(printer, painter);
+    return 0;
+  }
+  errno = 0;
+  const bool ended = painter.end();
+  const int error = errno;
+  if (!ended || !PrintFileWhole(printer)) {
+    SayPrintUnwritten(printer, error);
     return 0;
   }
   return printed;

@@ -89,6 +89,10 @@ void cStatBar::ShowMessage(const std::string &text) {
   model_->ShowMessage(text);
   update();
 }
+void cStatBar::ShowStopNote(const std::string &text) {
+  model_->ShowStopNote(text);
+  update();
+}
 
 void cStatBar::paintEvent(QPaintEvent *) {
   QPainter painter(this);

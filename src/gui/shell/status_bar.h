@@ -38,6 +38,7 @@ public:
   void SetStepsByInstruction(bool byInstruction);
   void SetPriority(int16_t value, bool corvid);
   void ShowMessage(const std::string &text);
+  void ShowStopNote(const std::string &text);
 
   QSize sizeHint() const override;
 

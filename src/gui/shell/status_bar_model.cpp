@@ -133,6 +133,8 @@ void StatusBarModel::SetInsertMode(bool insert) {
 }
 
 void StatusBarModel::SetModeText(int index) {
+  if (index != kModeStopped && stopNoteShown_)
+    ShowMessage("");
   mode_ = index;
   const bool known = index >= 0 && index < int(texts_.mode.size());
   const bool stopped = index == kModeStopped && byInstruction_;
@@ -153,7 +155,13 @@ void StatusBarModel::SetPriority(int16_t value, bool corvid) {
     SetText(StatusField::Priority, value == 0 ? texts_.priorityOff : texts_.priorityOn);
 }
 
+void StatusBarModel::ShowStopNote(const std::string &text) {
+  ShowMessage(text);
+  stopNoteShown_ = true;
+}
+
 void StatusBarModel::ShowMessage(const std::string &text) {
+  stopNoteShown_ = false;
   if (text.empty()) {
     if (overlay_)
       overlay_.reset();

@@ -70,6 +70,10 @@ public:
   // A message too wide for its field is shown in an overlay over the
   // fields to its right, until the next message; empty clears it.
   void ShowMessage(const std::string &text);
+  // Where the program stopped, as a message that stands while it stays
+  // there: the next run or step takes it away, unless another message took
+  // its place before.
+  void ShowStopNote(const std::string &text);
   void Resize(int width, int height);
 
   // The latest text of a field, shown whenever no overlay covers it.
@@ -99,6 +103,7 @@ private:
   bool modified_ = false, readOnly_ = false;
   int mode_ = -1;
   bool byInstruction_ = false;
+  bool stopNoteShown_ = false;
   // Where the focused editor's caret last stood.
   std::optional<uint32_t> lastCaret_;
 };

@@ -15,15 +15,14 @@
 #include "foundation/memorymap.h"
 #include "foundation/xerr.h"
 #include "platform/format.h"
+#include "support/full_disk.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -176,27 +175,6 @@ TEST_F(DriverCompile, AFailedCompileLeavesNoOutputs) {
   EXPECT_EQ(std::count(messages.lines.begin(), messages.lines.end(), "[731]"), 0);
 }
 
-// Writes that take a file past its first byte fail, as on a full disk.
-class FullDisk {
-public:
-  FullDisk() {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_ = std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit oneByte{1, saved_.rlim_max};
-    setrlimit(RLIMIT_FSIZE, &oneByte);
-  }
-  ~FullDisk() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previous_);
-  }
-  FullDisk(const FullDisk &) = delete;
-  FullDisk &operator=(const FullDisk &) = delete;
-
-private:
-  rlimit saved_{};
-  void (*previous_)(int) = nullptr;
-};
-
 // A ".brk" file the compile may not replace, or something other than a file
 // in its place, stops it before any work, with the file's name for the user;
 // one that does not take the whole table stops it at its end, as a failed
@@ -216,7 +194,7 @@ TEST_F(DriverCompile, AnUnwritableBrkFileStopsTheCompile) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(dir / "PROG.brk");
     const std::string expectedName = dir / "PROG.brk";
-    std::optional<FullDisk> fullDisk;
+    std::optional<testing::FullDisk> fullDisk;
     switch (c.where) {
     case Where::kReadOnlyFile:
       dir.Write("PROG.brk", "old\n");

@@ -76,7 +76,8 @@ protected:
     actions.showPane = [this](const DumpAddressing &at) { shown.push_back(at.address.logical); };
     actions.writeFile = [this](const DumpAddressing &at, uint32_t length, const std::string &file) {
       written.push_back(file + " " + std::to_string(at.address.logical) + " " + std::to_string(length));
-      return plat::OpenFileForWriting(file, "w").fault;
+      const plat::WritableFile opened = plat::OpenFileForWriting(file, "w");
+      return opened.file ? std::nullopt : std::optional<std::string>(UnwrittenFileText(file, opened.fault));
     };
   }
   void TearDown() override { plat::SetNotifier(nullptr); }

@@ -104,7 +104,7 @@ protected:
       DumpActions actions;
       actions.writeFile = [&](const DumpAddressing &, uint32_t length, const std::string &) {
         dumped.push_back(length);
-        return plat::WriteFault::kNone;
+        return std::optional<std::string>();
       };
       RunDumpDialog(*module_, nullptr, state, actions);
       return dumped.empty() ? "none" : std::to_string(dumped[0]);

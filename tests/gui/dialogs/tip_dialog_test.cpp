@@ -16,13 +16,17 @@
 #include <set>
 #include <string>
 
+#include "fakes/fake_texts.h"
 #include "foundation/langmodule.h"
+#include "foundation/msgnumbers.h"
 #include "gui/dialog_fixture.h"
 #include "gui/ide_fixture.h"
 #include "gui/qt_fixture.h"
 #include "gui/shell/resource_builder.h"
+#include "platform/notify.h"
 #include "platform/profile.h"
 #include "support/buildbin.h"
+#include "support/full_disk.h"
 #include "support/tempdir.h"
 
 namespace tsw {
@@ -68,6 +72,25 @@ TEST_F(TipFileTest, TipsStepOnWrappingAtBothEndsAndThePlaceIsKept) {
   tips.SetShowAtStartup(false);
   EXPECT_FALSE(TipFile(path).ShowAtStartup());
   EXPECT_FALSE(TipFile(dir / "none.tip").Next()) << "no tips, nothing to show";
+}
+
+// A place or a choice the tips file cannot keep (a full disk) is said once,
+// with the file and the reason; the tips go on.
+TEST_F(TipFileTest, AChoiceTheFileCannotKeepIsSaidOnce) {
+  plat::RecordingNotifier notifier;
+  plat::SetNotifier(&notifier);
+  testing::InstalledTexts texts{{{kMsgWriteFailed, "Cannot write '%s': %s."}}};
+  TipFile tips(path);
+  {
+    testing::FullDisk full(10);
+    EXPECT_EQ(tips.Next()->text, "one");
+    EXPECT_EQ(tips.Next()->text, "two");
+    tips.SetShowAtStartup(false);
+  }
+  plat::SetNotifier(nullptr);
+  ASSERT_EQ(notifier.boxes.size(), 1u);
+  EXPECT_EQ(notifier.boxes[0].text, "Cannot write '" + path + "': file too large.");
+  EXPECT_EQ(Pos(), "0") << "the file as it was";
 }
 
 // The tips that ship: every number up to Max holds a tip with a heading,

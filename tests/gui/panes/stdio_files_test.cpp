@@ -12,6 +12,7 @@
 #include "foundation/msgnumbers.h"
 #include "gui/shell/settings.h"
 #include "platform/notify.h"
+#include "support/full_disk.h"
 #include "support/tempdir.h"
 
 namespace tsw {
@@ -81,6 +82,28 @@ TEST_F(StdioFilesTest, AnOutputFileThatIsAPipeIsNamedAndSwitchesLoggingOff) {
   EXPECT_FALSE(settings.stdio.outputToFile);
   ASSERT_EQ(notifier.boxes.size(), 1u);
   EXPECT_EQ(notifier.boxes[0].text, "Cannot write '" + settings.stdio.outputPath + "': it is not a regular file.");
+}
+
+// A full disk stops the log at the block it does not take: the file holds
+// the blocks before it, whole, a box names the file and the reason once, and
+// logging goes off.
+TEST_F(StdioFilesTest, AFullDiskKeepsTheWholeBlocksAndSaysWhyLoggingWentOff) {
+  plat::RecordingNotifier notifier;
+  plat::SetNotifier(&notifier);
+  testing::InstalledTexts texts{{{kMsgStdioLogFailed, "Cannot write '%s': %s."}}};
+  settings.stdio.outputToFile = true;
+  files.Reset();
+  {
+    testing::FullDisk full(10);
+    Write("first\n");
+    Write("second\n"); // past the tenth byte
+    Write("third\n");
+  }
+  plat::SetNotifier(nullptr);
+  EXPECT_EQ(dir.Read("TS.OUT"), "first\n");
+  EXPECT_FALSE(settings.stdio.outputToFile);
+  ASSERT_EQ(notifier.boxes.size(), 1u);
+  EXPECT_EQ(notifier.boxes[0].text, "Cannot write '" + settings.stdio.outputPath + "': file too large.");
 }
 
 TEST_F(StdioFilesTest, InputComesFromTheFileLineFeedsAsReturnsThenFromTheKeyboard) {

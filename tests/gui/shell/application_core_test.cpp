@@ -135,7 +135,8 @@ class FinishStartupTest : public ::testing::Test {
 protected:
   void SetUp() override { plat::SetNotifier(&notifier); }
   void TearDown() override { plat::SetNotifier(nullptr); }
-  testing::InstalledTexts texts{{{5044, "Cannot open the port."}, {5181, "No %s."}}};
+  testing::InstalledTexts texts{
+      {{5044, "Cannot open the port."}, {5181, "No %s."}, {kMsgSimulatedBoardHint, "Try the simulated one."}}};
   plat::RecordingNotifier notifier;
   FakeStartup app;
 };
@@ -163,7 +164,7 @@ TEST_F(FinishStartupTest, WaysOut) {
        true,
        nullptr,
        nullptr,
-       {"open", "prepare", "close", "status bar", "note No /dev/ttyUSB3."},
+       {"open", "prepare", "close", "status bar", "note No /dev/ttyUSB3. Try the simulated one."},
        0,
        "/dev/ttyUSB3"},
       {"no loader file: no load step, the note",

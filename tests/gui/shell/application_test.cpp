@@ -59,25 +59,35 @@ using testing::Ide;
 using testing::NoPortNote;
 
 // A machine without the serial port's device is not told so at every
-// start: the status bar notes it, and the next compile reports it.
+// start: the status bar notes it, and the next compile reports it; both say
+// where a board is looked for and where the simulated one is.
 TEST_F(Ide, TheStartUpLoadLooksForTheBoardNotesAMissingPortAndStartUpGoesOn) {
   bool started = false;
   std::string mode, note;
   bool held = false;
-  Run({}, [&](tswApp &) {
+  std::vector<std::string> opened, compileBoxes;
+  const std::string program = sources.Write("p.c", "main()\n{\n}\n");
+  Run({program}, [&](tswApp &app) {
     started = true;
     held = ExecutableLocked();
     mode = Shell().statusBar->Model().Text(StatusField::Mode);
     const StatusBarModel &bar = Shell().statusBar->Model();
     note = bar.Overlay() ? bar.OverlayText() : bar.Text(StatusField::Message);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{}) << "no box";
+    opened = board.opened;
+    app.MainFrame()->Action(cmd::kCompile)->trigger();
+    compileBoxes = BoxTexts();
   });
   EXPECT_TRUE(started);
   EXPECT_EQ(mode, "Edit");
   EXPECT_TRUE(held) << "the running IDE holds its executable";
   EXPECT_FALSE(ExecutableLocked()) << "let go of at the end";
-  EXPECT_EQ(board.opened, std::vector<std::string>{}) << "nothing tried on a device that is not there";
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{}) << "no box";
+  EXPECT_EQ(opened, std::vector<std::string>{}) << "nothing tried at start on a device that is not there";
   EXPECT_EQ(note, NoPortNote());
+  ASSERT_EQ(compileBoxes.size(), 1u) << ::testing::PrintToString(compileBoxes);
+  EXPECT_NE(compileBoxes[0].find(plat::SerialDevicePath("", 1) + ": there is no such device."), std::string::npos)
+      << compileBoxes[0];
+  EXPECT_TRUE(compileBoxes[0].ends_with(testing::kWhereBoardsAre)) << compileBoxes[0];
 }
 
 // No loader file ships, and without one no cold load can bring a board up:
@@ -109,6 +119,7 @@ TEST_F(Ide, AStartWithoutTheLoaderFilesLooksForNoBoardAndNamesTheSetting) {
     EXPECT_EQ(note.rfind("No board was looked for", 0), 0u) << note;
     EXPECT_NE(note.find(c.file), std::string::npos) << note;
     EXPECT_NE(note.find(std::string("setting ") + c.setting + " "), std::string::npos) << note;
+    EXPECT_NE(note.find("scripts/simboard.sh starts a simulated one"), std::string::npos) << note;
   }
 }
 
@@ -184,6 +195,7 @@ TEST_F(Ide, TheFirstCompileWithoutTheLoaderFilesSaysSoInOneBox) {
   ASSERT_EQ(BoxTexts().size(), 1u) << ::testing::PrintToString(BoxTexts());
   EXPECT_TRUE(BoxTexts()[0].starts_with("Cannot open the loader file")) << BoxTexts()[0];
   EXPECT_NE(BoxTexts()[0].find("setting Coldloader"), std::string::npos) << BoxTexts()[0];
+  EXPECT_TRUE(BoxTexts()[0].ends_with(testing::kWhereBoardsAre)) << BoxTexts()[0];
 }
 
 // The start-up load resets the board for the cold load: it pauses 10 ms
@@ -457,6 +469,50 @@ TEST_F(Ide, TheMenusHoldEachCommandsOneActionAndTheRecentFiles) {
     // The recent entry opens its file again.
     recent->trigger();
     EXPECT_EQ(app.MainClient()->subWindowList().size(), 1);
+  });
+}
+
+// Files open at File > Exit go on the recent-file list in the order they
+// were worked on: the one worked on last is the first item.
+TEST_F(Ide, TheFileWorkedOnLastIsTheFirstRecentFileAfterExit) {
+  const std::string a = sources.Write("a.c", "int a;\n"), b = sources.Write("b.c", "int b;\n"),
+                    c = sources.Write("c.c", "int c;\n");
+  Run({a}, [&](tswApp &app) {
+    app.MainClient()->OpenFile(b);
+    app.MainClient()->OpenFile(c);
+    // Back to b.c, as a click on its window does.
+    for (QMdiSubWindow *frame : app.MainClient()->subWindowList())
+      if (frame->windowTitle().contains("b.c"))
+        app.MainClient()->BringToFront(frame);
+    ASSERT_NE(Shell().editorFrames.Head(), nullptr);
+    ASSERT_TRUE(dynamic_cast<cEditFrame *>(Shell().editorFrames.Head())->View()->FileName().ends_with("b.c"));
+  });
+  std::vector<std::string> items;
+  Run({}, [&](tswApp &app) {
+    for (uint16_t id = cmd::kRecentFirst; id < cmd::kRecentFirst + 3; ++id)
+      if (QAction *item = app.MainFrame()->Action(id))
+        items.push_back(item->text().toStdString());
+  });
+  EXPECT_EQ(items, (std::vector<std::string>{"&1 " + b, "&2 " + c, "&3 " + a}));
+}
+
+// The Options menu's toggles are in the settings file as soon as they are
+// clicked, as a dialog's OK is: another IDE started meanwhile, or an end
+// that is no File > Exit, finds them.
+TEST_F(Ide, EveryToggleOfTheOptionsMenuIsWrittenAtOnce) {
+  const std::pair<uint16_t, const char *> toggles[] = {{cmd::kAssumeCorvid, "Assume Corvid CPU"},
+                                                       {cmd::kToolBar, "ToolBarOn"},
+                                                       {cmd::kShow32BitRegs, "Show32BitRegs"},
+                                                       {cmd::kVerboseDisassembly, "VerboseDisassembly"}};
+  const std::string file = SettingsFilePath("7.06P");
+  Run({}, [&](tswApp &app) {
+    for (const auto &[id, key] : toggles) {
+      SCOPED_TRACE(key);
+      for (const char *value : {"0", "1"}) {
+        app.MainFrame()->Action(id)->trigger();
+        EXPECT_EQ(plat::GetProfileString("Tessel C", key, "", file), value);
+      }
+    }
   });
 }
 

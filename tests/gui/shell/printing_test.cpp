@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include "fakes/fake_texts.h"
+#include "foundation/msgnumbers.h"
 #include "gui/document/ring_text.h"
 #include "gui/document/text_display.h"
 #include "gui/editor/compiler_char_rules.h"
@@ -32,7 +34,9 @@
 #include "gui/shell/text_pane.h"
 #include "gui/shell_fakes.h"
 #include "gui/widgets/ring_widget.h"
+#include "platform/notify.h"
 #include "platform/pleasewait.h"
+#include "support/full_disk.h"
 #include "support/tempdir.h"
 
 namespace tsw {
@@ -248,6 +252,26 @@ TEST_F(PrintRunTest, CopiesArePrintedWhereThePrinterCannotMakeThemAndACancelLeav
     EXPECT_EQ(wait.calls.back(), "close");
     std::filesystem::remove(dir / "copies.pdf");
   }
+}
+
+// A print into a file on a full disk: the file goes, and a box names it and
+// the reason, where the print ended as if done.
+TEST_F(PrintRunTest, APrintIntoAFileTheDiskDoesNotTakeIsNamedWithTheReasonAndGoes) {
+  plat::RecordingNotifier notifier;
+  plat::SetNotifier(&notifier);
+  testing::InstalledTexts texts{{{kMsgWriteFailed, "Cannot write '%s': %s."}}};
+  cTextEdit &editor = Editor(400);
+  auto printer = PdfPrinter("full.pdf");
+  int printed = -1;
+  {
+    testing::FullDisk full(4096);
+    printed = PrintPane(*editor.EditWidget(), *printer, std::nullopt);
+  }
+  plat::SetNotifier(nullptr);
+  EXPECT_EQ(printed, 0);
+  EXPECT_FALSE(std::filesystem::exists(dir / "full.pdf"));
+  ASSERT_EQ(notifier.boxes.size(), 1u);
+  EXPECT_EQ(notifier.boxes[0].text, "Cannot write '" + (dir / "full.pdf") + "': file too large.");
 }
 
 TEST_F(PrintPaneTest, EachPageTakesItsLinesAndASelectionPrintsOnlyItsLinesPackedToTheTop) {

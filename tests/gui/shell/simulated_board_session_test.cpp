@@ -1,3 +1,5 @@
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -31,7 +33,11 @@
 #include "debugger/debugengine.h"
 #include "gui/compile/driver_link.h"
 #include "gui/dialogs/discovery_dialog.h"
+#include "gui/dialogs/pass_phrase_dialog.h"
+#include "gui/dialogs/please_wait_dialog.h"
 #include "gui/document/watch_value.h"
+#include "gui/shell/shell_state.h"
+#include "gui/shell/status_bar.h"
 #include "gui/simulated_board_fixture.h"
 #include "gui/workspace_view.h"
 #include "link/udp_port.h"
@@ -41,12 +47,15 @@
 #include "simboard/sim_kernel.h"
 #include "simboard/sz80_console.h"
 #include "simboard/tcp_board.h"
+#include "support/full_disk.h"
 
 namespace tsw {
 namespace {
 
 // Options > Communications: the network link, its TCP port and Discover.
 constexpr uint32_t kNetworkLinkButton = 108, kTcpPortField = 121, kDiscoverButton = 126;
+// Inspect > Memory Dump: the address, into a file, the file and the length.
+constexpr uint32_t kDumpAddressId = 102, kDumpToFileId = 103, kDumpFileId = 104, kDumpLengthId = 105;
 
 // The session program's stop, pane by pane.
 class SimulatedBoardSession : public testing::SimulatedBoardIde {
@@ -273,21 +282,13 @@ TEST_F(SimulatedBoardSession, AStepOverAPrintfShowsItsOutputAndStopsOnTheNextLin
   EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
 }
 
-// Where the map places a function of the program.
-unsigned MapAddress(const std::string &map, const std::string &function) {
-  std::smatch found;
-  return std::regex_search(map, found, std::regex("\n +([0-9a-f]{4}) +\\d+ +" + function + " "))
-             ? unsigned(std::stoul(found[1], nullptr, 16))
-             : 0u;
-}
-
 // A program that ends stops at the kernel's exit: the IDE resets it to its
 // start and reports how it ended. A return from main ends with code 0; a
 // run-time error's code names the statement that called exit, and an index
 // past its array's end the statement the index check stopped. A recursion
 // without end, compiled with stack checking, ends where the function whose
 // frame no longer fits on the stack returns from its checked entry: before
-// its first statement, so its address is named.
+// its first statement, which is named, as the index check's is.
 TEST_F(SimulatedBoardSession, AProgramThatEndsIsResetAndItsEndReported) {
   struct Ending {
     const char *file;
@@ -306,12 +307,7 @@ TEST_F(SimulatedBoardSession, AProgramThatEndsIsResetAndItsEndReported) {
        "main()\n{\n  f(7);\n}\n",
        10, [] { return plat::FormatText(Text(143), Text(825), "index.c", 6); }},
       {"stack.c", "int f(int n)\n{\n  return f(n + 1) + 1;\n}\nmain()\n{\n  f(0);\n}\n", 6,
-       [this] {
-         // Past f's exx, ld hl,-size and the call of its checked entry.
-         constexpr unsigned kEntryBytes = 7;
-         return plat::FormatText(Text(1144), Text(823), 0u, MapAddress(sources.Read("stack.map"), "f") + kEntryBytes);
-       },
-       true},
+       [] { return plat::FormatText(Text(143), Text(823), "stack.c", 3); }, true},
   };
   StartBoard();
   for (const Ending &ending : endings) {
@@ -460,6 +456,118 @@ TEST_F(SimulatedBoardSession, WatchesAddedBeforeARestartAreWatchedInTheNextSessi
     EXPECT_NE(stop.find(total, stop.find(twice)), std::string::npos) << watches;
   });
   EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
+}
+
+// F5's pass phrase is typed where the box puts the keyboard: in its field,
+// also when the window manager activates the please-wait window, which
+// opens just before the box, after the box came up.
+TEST_F(SimulatedBoardSession, ThePassPhraseIsTypedIntoTheBoxsField) {
+  StartBoard();
+  const std::string program = sources.Write("p.c", "main()\n{\n}\n");
+  bool pleaseWaitActivated = false, typed = false, intoTheField = false;
+  dialogUser = [&](QDialog &dialog) {
+    auto *field = dynamic_cast<QLineEdit *>(FindControl(dialog, kPassPhraseEditId));
+    if (!field)
+      return false;
+    if (QApplication::activeWindow() != &dialog)
+      return true; // not up yet, or not yet taken back
+    if (!pleaseWaitActivated) {
+      for (QWidget *window : QApplication::topLevelWidgets())
+        if (qobject_cast<cDlgMsg *>(window) && window->isVisible()) {
+          window->activateWindow();
+          pleaseWaitActivated = true;
+        }
+      return true;
+    }
+    QWidget *focus = QApplication::focusWidget();
+    typed = true;
+    intoTheField = focus == field;
+    QTest::keyClicks(focus, testing::kPassPhrase);
+    QTest::keyClick(focus, Qt::Key_Return);
+    if (dialog.isVisible())
+      dialog.reject(); // the keys went elsewhere
+    return true;
+  };
+  Run([&](tswApp &app) {
+    ASSERT_NE(app.MainClient()->OpenFile(program), nullptr);
+    Command(app, cmd::kCompile);
+    EXPECT_TRUE(app.MainClient()->Core().Debugging()) << ::testing::PrintToString(BoxTexts());
+  });
+  EXPECT_TRUE(pleaseWaitActivated) << "the please-wait window stood open behind the box";
+  EXPECT_TRUE(typed);
+  EXPECT_TRUE(intoTheField);
+}
+
+// A disk that fills while the program runs: the program's output logged to
+// a file stops at the block the file did not take, a box names the file and
+// the reason, and the Stdio pane shows the rest; Memory Dump into a file
+// says the file was not written, in its dialog, and leaves no part of it.
+TEST_F(SimulatedBoardSession, WritesThatAFullDiskRefusesAreNamedWithTheReason) {
+  constexpr unsigned kLines = 40;
+  constexpr uint64_t kRoom = 100; // bytes a file may grow to
+  StartBoard();
+  const std::string log = sources / "run.log", dump = sources / "memory.txt";
+  std::ofstream(home.Base() + "/7.06P.ini", std::ios::app)
+      << "[Tessel C Stdio Window]\nOutput To File=1\nOutput Path=" << log << "\n";
+  const std::string program = sources.Write("lines.c", "main()\n"
+                                                       "{\n"
+                                                       "  int i;\n"
+                                                       "  for (i = 0; i < 40; i++)\n"
+                                                       "    printf(\"line %d\\n\", i);\n"
+                                                       "}\n");
+  std::string printed;
+  for (unsigned i = 0; i < kLines; ++i)
+    printed += "line " + std::to_string(i) + "\n";
+  std::vector<std::string> dumpBoxes;
+  dialogUser = [&](QDialog &dialog) {
+    if (dialog.windowTitle() != "Memory Dump")
+      return false;
+    auto *toFile = dynamic_cast<QCheckBox *>(FindControl(dialog, kDumpToFileId));
+    auto *file = dynamic_cast<QComboBox *>(FindControl(dialog, kDumpFileId));
+    auto *length = dynamic_cast<QLineEdit *>(FindControl(dialog, kDumpLengthId));
+    auto *address = dynamic_cast<QComboBox *>(FindControl(dialog, kDumpAddressId));
+    if (!toFile || !file || !length || !address) {
+      ADD_FAILURE() << "the dialog's controls";
+      dialog.reject();
+      return true;
+    }
+    toFile->setChecked(true);
+    address->setEditText("4100");
+    file->setEditText(QString::fromStdString(dump));
+    length->setText("16384");
+    const size_t before = notifier.boxes.size();
+    dynamic_cast<QPushButton *>(FindControl(dialog, 1))->click();
+    for (size_t i = before; i < notifier.boxes.size(); ++i)
+      dumpBoxes.push_back(notifier.boxes[i].text);
+    EXPECT_TRUE(dialog.isVisible()) << "the dialog stays for another try";
+    dialog.reject();
+    return true;
+  };
+  Run([&](tswApp &app) {
+    ASSERT_NE(app.MainClient()->OpenFile(program), nullptr);
+    Command(app, cmd::kCompile);
+    ASSERT_TRUE(app.MainClient()->Core().Debugging()) << ::testing::PrintToString(BoxTexts());
+    testing::FullDisk full(kRoom);
+    const size_t before = notifier.boxes.size();
+    Command(app, cmd::kRun);
+    ASSERT_TRUE(PollUntil(app, [&] { return StdioText(app).find("line 39") != std::string::npos; })) << StdioText(app);
+    Command(app, cmd::kDumpDialog);
+    std::vector<std::string> runBoxes;
+    for (size_t i = before; i < notifier.boxes.size(); ++i)
+      runBoxes.push_back(notifier.boxes[i].text);
+    EXPECT_NE(std::find(runBoxes.begin(), runBoxes.end(),
+                        "Cannot write the program's output to '" + log +
+                            "': file too large. Output to the file is switched off; the file holds the output up "
+                            "to the block before."),
+              runBoxes.end())
+        << ::testing::PrintToString(runBoxes);
+  });
+  const std::string logged = sources.Read("run.log");
+  EXPECT_FALSE(logged.empty());
+  EXPECT_LE(logged.size(), kRoom);
+  EXPECT_EQ(printed.substr(0, logged.size()), logged) << "whole blocks of what the program printed";
+  EXPECT_EQ(dumpBoxes, std::vector<std::string>{"Cannot write '" + dump + "': file too large."});
+  EXPECT_FALSE(std::filesystem::exists(dump)) << "no part of the dump stands for the whole";
 }
 
 // Inspect > Memory Dump as a user meets it: what is typed as the dialog
@@ -776,6 +884,44 @@ TEST_F(SimulatedBoardSession, AProgramOfMoreThanThirtyKilobytesDownloadsAndRuns)
     // The pane's rows are padded to its width.
     const std::string shown = std::regex_replace(StdioText(app), std::regex(" +\n"), "\n");
     EXPECT_NE(shown.find(expected), std::string::npos) << shown;
+  });
+}
+
+// An instruction step that stops inside a line says so in the status bar;
+// the statement step after it stops on a statement's start, and the note
+// of the stop before is gone.
+TEST_F(SimulatedBoardSession, AStopNoteGoesWithTheNextStep) {
+  constexpr int kMostInstructionSteps = 12;
+  StartBoard();
+  const std::string program = sources.Write("steps.c", "int total;\n"
+                                                       "main()\n"
+                                                       "{\n"
+                                                       "  int i;\n"
+                                                       "  i = 3;\n"
+                                                       "  total = i * 7 + total;\n"
+                                                       "  total = total * 2;\n"
+                                                       "  total = total + i;\n"
+                                                       "}\n");
+  Run([&](tswApp &app) {
+    ASSERT_NE(app.MainClient()->OpenFile(program), nullptr);
+    Command(app, cmd::kCompile);
+    MainWindowCore &core = app.MainClient()->Core();
+    ASSERT_TRUE(core.Debugging()) << ::testing::PrintToString(BoxTexts());
+    const StatusBarModel &bar = Shell().statusBar->Model();
+    auto message = [&] { return bar.Overlay() ? bar.OverlayText() : bar.Text(StatusField::Message); };
+    auto step = [&] {
+      Command(app, cmd::kStepOver);
+      ASSERT_TRUE(PollUntil(app, [&] { return core.State() == RunState::Stopped; }));
+    };
+    Command(app, cmd::kToggleAssembly);
+    for (int i = 0; i < kMostInstructionSteps && !message().starts_with("Stopped at"); ++i)
+      step();
+    ASSERT_TRUE(message().starts_with("Stopped at")) << message();
+    EXPECT_NE(message().find("inside line"), std::string::npos) << message();
+    Command(app, cmd::kToggleAssembly);
+    step();
+    EXPECT_GE(MarkedLine(), 5) << "on a statement's start";
+    EXPECT_EQ(message(), "");
   });
 }
 

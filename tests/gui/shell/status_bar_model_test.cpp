@@ -284,6 +284,23 @@ TEST_F(StatusBar, AnEmptyMessageWithoutOverlayEmptiesTheMessageField) {
   EXPECT_EQ(bar.Text(StatusField::Message), "");
 }
 
+// A stop's note stands while the program stays stopped and goes when it
+// runs or steps on; a message that took its place by then stays.
+TEST_F(StatusBar, AStopNoteGoesWhenTheProgramRunsOn) {
+  for (const bool replaced : {false, true}) {
+    SCOPED_TRACE(replaced);
+    StatusBarModel bar = Enabled();
+    bar.SetModeText(StatusBarModel::kModeStopped);
+    bar.ShowStopNote("inside");
+    bar.SetModeText(StatusBarModel::kModeStopped);
+    EXPECT_EQ(bar.Text(StatusField::Message), "inside");
+    if (replaced)
+      bar.ShowMessage("compiled");
+    bar.SetModeText(StatusBarModel::kModePolled);
+    EXPECT_EQ(bar.Text(StatusField::Message), replaced ? "compiled" : "");
+  }
+}
+
 TEST_F(StatusBar, ResizeGivesTheFillerTheRestOnlyWhenThereIsRoom) {
   StatusBarModel bar = Enabled();
   bar.Resize(900, 30);

@@ -70,7 +70,13 @@ public:
   void GetText(char *buf, unsigned size) const override {
     // The group may be named twice; a text with fewer conversions ignores
     // the rest.
-    plat::CopyCut(buf, size, plat::FormatText(GetResourceString(reasonMessage_), device_, reason_, reason_));
+    std::string text = plat::FormatText(GetResourceString(reasonMessage_), device_, reason_, reason_);
+    // No device at all: a newcomer without a board learns where one is
+    // looked for, and where the simulated one is.
+    if (const std::string where = GetResourceString(kMsgWhereBoardsAre);
+        reasonMessage_ == kMsgPortAbsent && !where.empty())
+      text += "\n\n" + where;
+    plat::CopyCut(buf, size, text);
   }
 
 private:
