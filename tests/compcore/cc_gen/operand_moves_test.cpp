@@ -308,24 +308,55 @@ TEST_F(OperandMoveTest, ALongStoredByItsRoutineTakesItsAddressInHl) {
     bool intWaitsInHl;
     std::vector<std::string> listing;
   } cases[] = {
-      {"shared long assigned", TargetCpu::Z180, ValueStorage::kGlobal, kLong, kShared, LongStoreUse::kAssignment,
-       false, {"ld    hl,2000", "call  0000"}},
-      {"protected float assigned, corvid", TargetCpu::Corvid, ValueStorage::kGlobal, kFloat, kProtected,
-       LongStoreUse::kAssignment, false, {"ld    hl,2000", "call  0000", "nop"}},
-      {"shared long through its pushed address", TargetCpu::Z180, ValueStorage::kStackStruct, kLong, kShared,
-       LongStoreUse::kAssignment, false, {"pop   hl", "call  0000"}},
-      {"near long in the frame stepped", TargetCpu::Z180, ValueStorage::kAuto, kLong, 0, LongStoreUse::kPlain, false,
+      {"shared long assigned",
+       TargetCpu::Z180,
+       ValueStorage::kGlobal,
+       kLong,
+       kShared,
+       LongStoreUse::kAssignment,
+       false,
+       {"ld    hl,2000", "call  0000"}},
+      {"protected float assigned, corvid",
+       TargetCpu::Corvid,
+       ValueStorage::kGlobal,
+       kFloat,
+       kProtected,
+       LongStoreUse::kAssignment,
+       false,
+       {"ld    hl,2000", "call  0000", "nop"}},
+      {"shared long through its pushed address",
+       TargetCpu::Z180,
+       ValueStorage::kStackStruct,
+       kLong,
+       kShared,
+       LongStoreUse::kAssignment,
+       false,
+       {"pop   hl", "call  0000"}},
+      {"near long in the frame stepped",
+       TargetCpu::Z180,
+       ValueStorage::kAuto,
+       kLong,
+       0,
+       LongStoreUse::kPlain,
+       false,
        {"ld    hl,0004", "add   hl,sp", "call  0000"}},
-      {"an int waiting in HL", TargetCpu::Z180, ValueStorage::kGlobal, kUnsignedLong, kShared,
-       LongStoreUse::kAssignment, true, {"push  hl", "ld    hl,2000", "call  0000"}},
+      {"an int waiting in HL",
+       TargetCpu::Z180,
+       ValueStorage::kGlobal,
+       kUnsignedLong,
+       kShared,
+       LongStoreUse::kAssignment,
+       true,
+       {"push  hl", "ld    hl,2000", "call  0000"}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     SelectTargetCpu(c.cpu);
     Emission() = {};
     reported.Clear();
-    ValueRecord target = c.storage == ValueStorage::kAuto ? Auto(c.type, 4)
-                                                          : Global(("shared" + std::to_string(&c - cases)).c_str(), c.type);
+    ValueRecord target = c.storage == ValueStorage::kAuto
+                             ? Auto(c.type, 4)
+                             : Global(("shared" + std::to_string(&c - cases)).c_str(), c.type);
     if (c.storage == ValueStorage::kStackStruct) {
       target.storage = ValueStorage::kStackStruct;
       Emission().stackOffset = -2;
