@@ -6,7 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include "runner/program_check.h"
 #include "runner/simulator.h"
@@ -177,6 +181,133 @@ TEST(CompiledRunTest, AStackReachingIntoTheCodeIsACompileError) {
   EXPECT_FALSE(build.ok);
   EXPECT_NE(build.log.find("ERROR: the stack's 56832 bytes from 0200h reach into the root code"), std::string::npos)
       << build.log;
+}
+
+// Constant tables of the given sizes, one after another in root code, where
+// the Z180 keeps constants, then a root main that sums entries of each into
+// r_sum and keeps the last table's last entry in r_last (with `strings`,
+// as many literals of 400 characters in main, which follow it in root
+// code), then a function in extended memory.
+struct TablesProgram {
+  std::string text;
+  std::vector<std::pair<int, int>> tableLines; // each table's first and last
+  int mainLastLine = 0;
+};
+
+TablesProgram ConstantTablesProgram(const std::vector<unsigned> &sizes, unsigned strings = 0) {
+  // Every table is read at steps through it: a whole read of the largest
+  // would take the simulator longer than it runs a program.
+  constexpr unsigned kPerLine = 24, kStringLength = 400, kSampleStep = 61;
+  auto entry = [](unsigned i) { return (i * 7 + i / 256) % 256; };
+  TablesProgram program;
+  int line = 1;
+  auto add = [&](const std::string &row) {
+    program.text += row + "\n";
+    ++line;
+  };
+  unsigned sum = 0;
+  for (size_t t = 0; t < sizes.size(); ++t) {
+    const int first = line;
+    add(fmt::format("const char table{}[{}] = {{", t, sizes[t]));
+    std::string row;
+    for (unsigned i = 0; i < sizes[t]; ++i) {
+      if (i % kSampleStep == 0)
+        sum = (sum + entry(i)) & 0xFFFF;
+      row += fmt::format("{}{}", entry(i), i + 1 == sizes[t] ? "" : ",");
+      if (i % kPerLine == kPerLine - 1 || i + 1 == sizes[t]) {
+        add(row);
+        row.clear();
+      }
+    }
+    add("};");
+    program.tableLines.emplace_back(first, line - 1);
+  }
+  add(fmt::format("unsigned r_sum; /* expect {} */", sum));
+  add(fmt::format("int r_last; /* expect {} */", entry(sizes.back() - 1)));
+  add("int r_first;");
+  add("root main()");
+  add("{");
+  add("  unsigned i;");
+  add("  char *s;");
+  for (size_t t = 0; t < sizes.size(); ++t) {
+    add(fmt::format("  for (i = 0; i < {}; i = i + {})", sizes[t], kSampleStep));
+    add(fmt::format("    r_sum = r_sum + table{}[i];", t));
+  }
+  add(fmt::format("  r_last = table{}[{}];", sizes.size() - 1, sizes.back() - 1));
+  for (unsigned k = 0; k < strings; ++k) {
+    add(fmt::format("  s = \"{}\";", std::string(kStringLength, char('a' + k % 26))));
+    add("  r_first = r_first + s[0];");
+  }
+  program.mainLastLine = line;
+  add("}");
+  // Code placed after main's, but not in root code: nothing of it looks
+  // at the room root code has left.
+  add("xmem int after(int x)");
+  add("{");
+  add("  return x + 1;");
+  add("}");
+  return program;
+}
+
+// The lines of prog.c where the build's log says root code ran full.
+std::vector<int> RootCodeFullLines(const std::string &log) {
+  std::vector<int> lines;
+  const std::regex full(R"(prog\.c:(\d+):\d+: prog\.c: ERROR: root code segment full)");
+  for (std::sregex_iterator at(log.begin(), log.end(), full), end; at != end; ++at)
+    lines.push_back(std::stoi((*at)[1]));
+  return lines;
+}
+
+// Root code holds the program's constants too, up to root data below the
+// stack: tables that fit run; tables or a function's strings that pass its
+// end are refused where they run it full, whether they end short of the
+// extended-memory window, in it, or past the top of the address space and
+// over the code at its start.
+TEST(CompiledRunTest, RootCodeThatDoesNotFitIsRefusedWhereItRunsFull) {
+  enum class Refused { kNot, kAtTableEnd, kInTable, kAtFunctionEnd };
+  struct Case {
+    const char *what;
+    std::vector<unsigned> sizes;
+    unsigned strings;
+    Refused refused;
+    size_t table; // the table it is refused at
+  };
+  const Case cases[] = {
+      {"tables that end just below root data", {30000, 21000}, 0, Refused::kNot, 0},
+      {"a table past the end of root code, into the window", {30000, 30000, 10000}, 0, Refused::kAtTableEnd, 1},
+      {"a table past the top of the address space", {20000, 30000, 30000}, 0, Refused::kInTable, 2},
+      {"a function's strings past the end of root code", {30000, 20000}, 16, Refused::kAtFunctionEnd, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    TswccBuildRequest request = OurBuildRequest();
+    request.outputDir = dir.path();
+    const TablesProgram program = ConstantTablesProgram(c.sizes, c.strings);
+    if (c.refused == Refused::kNot) {
+      for (const std::string &problem : CheckProgramWithTswcc(dir.Write("prog.c", program.text), request))
+        ADD_FAILURE() << problem;
+      continue;
+    }
+    request.source = dir.Write("prog.c", program.text);
+    const TswccBuild build = BuildWithTswcc(request);
+    EXPECT_FALSE(build.ok);
+    const std::vector<int> lines = RootCodeFullLines(build.log);
+    EXPECT_EQ(lines.size(), 1u) << build.log;
+    if (lines.empty())
+      continue;
+    const auto [first, last] = program.tableLines[c.table];
+    switch (c.refused) {
+    case Refused::kAtTableEnd: EXPECT_EQ(lines[0], last) << build.log; break;
+    case Refused::kInTable:
+      EXPECT_GT(lines[0], first) << build.log;
+      EXPECT_LT(lines[0], last) << build.log;
+      break;
+    case Refused::kAtFunctionEnd: EXPECT_EQ(lines[0], program.mainLastLine) << build.log; break;
+    case Refused::kNot: break;
+    }
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir.path()) / "prog.bin"));
+  }
 }
 
 } // namespace

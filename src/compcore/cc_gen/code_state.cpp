@@ -211,6 +211,11 @@ void CheckSegmentSpace(EmitCache &cache) {
   cache.AfterSpaceCheck();
 }
 
+void CheckSpaceAfterData(EmitCache &cache) {
+  if (cache.AttachedOrigin())
+    CheckSegmentSpace(cache);
+}
+
 void ResetCodeStateModule() {
   State().participants.clear();
   State().points.clear();

@@ -64,6 +64,10 @@ uint16_t CompileWithRetry(const std::function<uint16_t()> &body);
 // it is. An extended-memory code cache then crosses to the next page when
 // the current one ends. Nothing in assembly-language mode.
 void CheckSegmentSpace(EmitCache &cache);
+// The same check after data placed where no statement follows to make it
+// (a table's initializer, a function's strings), for a cache an origin
+// serves: one that no origin serves has no end to pass.
+void CheckSpaceAfterData(EmitCache &cache);
 
 // Drops the save points and the registered participants.
 void ResetCodeStateModule();

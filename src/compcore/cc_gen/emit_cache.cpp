@@ -15,6 +15,7 @@ constexpr const char *kOriginKindNames[] = {"unknown",  "#rcodorg", "#xcodorg", 
                                             "#rvarorg", "#xvarorg", "#wvarorg", "#rconorg"};
 
 constexpr uint16_t kPageSize = 0x1000;
+constexpr uint16_t kLogicalTop = 0xFFFF;
 constexpr int32_t kLongJumpLength = 4;
 
 // Straight into the current code cache: the page crossing counts on exactly
@@ -136,6 +137,12 @@ ADDR24 EmitCache::EmitByte(uint8_t byte) {
     WarnOnce();
   PutByte(byte);
   current_.logical = uint16_t(current_.logical + direction_);
+  // No segment runs over an end of the logical address space: emission
+  // that does has left its segment, and its next byte would land on the
+  // space's other end, over the code or data placed there. An #asm block
+  // tells its own wrap once it ends.
+  if (current_.logical == (direction_ > 0 ? 0 : kLogicalTop) && SourceLanguageMode == kLangC && !IsNullCache())
+    ReportSegmentFull();
   return current_;
 }
 

@@ -2,6 +2,7 @@
 
 #include "compcore/cc_gen/byte_sinks.h"
 #include "compcore/cc_gen/code_output.h"
+#include "compcore/cc_gen/code_state.h"
 #include "compcore/cc_gen/codegen_hooks.h"
 #include "compcore/cc_gen/emit_cache.h"
 #include "compcore/cc_gen/instructions.h"
@@ -99,6 +100,7 @@ void EmitPendingStubsAndStrings() {
     SelectCodeCache(Caches().rootCode->Current());
   EmitFarCallStubs();
   EmitStrings();
+  CheckSpaceAfterData(*Caches().currentConstant);
   if (inWindow) {
     if (from->AttachedOrigin()) {
       Caches().currentCode = from;

@@ -264,9 +264,12 @@ TEST_F(DriverCompile, BoardCompilesGiveTheUsersMemorySizesBack) {
 }
 
 // A BIOS information file whose root data ends at `dataTop`, with a table
-// of the given symbols.
+// of the given symbols, and the extended-memory window at E000h as the
+// boards lay it out.
 std::vector<uint8_t> BiosInfoWithDataTop(uint16_t dataTop,
                                          const std::vector<std::pair<std::string, uint32_t>> &symbols = {{"x", 0}}) {
+  constexpr size_t kLayoutByteAt = 1;
+  constexpr uint8_t kWindowAtE000 = 0xE2;
   std::vector<uint8_t> table;
   for (const auto &[name, value] : symbols) {
     table.insert(table.end(), {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16)});
@@ -274,6 +277,7 @@ std::vector<uint8_t> BiosInfoWithDataTop(uint16_t dataTop,
       table.push_back(uint8_t(name[i] | (i + 1 == name.size() ? 0x80 : 0)));
   }
   std::vector<uint8_t> info(kBiosInfoHeaderSize + table.size() + 0x10, 0);
+  info[kLayoutByteAt] = kWindowAtE000;
   info[19] = uint8_t(dataTop);
   info[20] = uint8_t(dataTop >> 8);
   info[31] = uint8_t(table.size());

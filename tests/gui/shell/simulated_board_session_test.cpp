@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <filesystem>
@@ -36,6 +37,7 @@
 #include "gui/dialogs/pass_phrase_dialog.h"
 #include "gui/dialogs/please_wait_dialog.h"
 #include "gui/document/watch_value.h"
+#include "gui/panes/message_window.h"
 #include "gui/shell/shell_state.h"
 #include "gui/shell/status_bar.h"
 #include "gui/simulated_board_fixture.h"
@@ -840,17 +842,26 @@ TEST_F(SimulatedBoardSession, TheFirstStopIsInViewAndLeavingDebuggingTakesItsMar
   });
 }
 
+// The value at `i` of a constant table the tests lay out.
+unsigned TableEntry(unsigned i) { return (i * 7 + i / 256) % 256; }
+
+// The declaration of a constant table `name` of `entries` values, on lines
+// of 24 values after its first.
+std::string ConstantTableText(const std::string &name, unsigned entries) {
+  constexpr unsigned kPerLine = 24;
+  std::string text = fmt::format("const char {}[{}] = {{\n", name, entries);
+  for (unsigned i = 0; i < entries; ++i)
+    text += fmt::format("{}{}", TableEntry(i), i + 1 == entries ? "\n" : i % kPerLine == kPerLine - 1 ? ",\n" : ",");
+  return text + "};\n";
+}
+
 // A program as large as the board takes: a table of 30,000 constants that
 // a loop adds up and prints from. Its image, over 30 KB, goes to the board
 // in one download and runs there to its end.
 TEST_F(SimulatedBoardSession, AProgramOfMoreThanThirtyKilobytesDownloadsAndRuns) {
-  constexpr unsigned kEntries = 30000, kPrintEvery = 7499, kPerLine = 24;
-  auto entry = [](unsigned i) { return (i * 7 + i / 256) % 256; };
-  std::string text = fmt::format("const char table[{}] = {{\n", kEntries);
-  for (unsigned i = 0; i < kEntries; ++i)
-    text += fmt::format("{}{}", entry(i), i + 1 == kEntries ? "\n" : i % kPerLine == kPerLine - 1 ? ",\n" : ",");
-  text += fmt::format("}};\n"
-                      "main()\n"
+  constexpr unsigned kEntries = 30000, kPrintEvery = 7499;
+  std::string text = ConstantTableText("table", kEntries);
+  text += fmt::format("main()\n"
                       "{{\n"
                       "  unsigned i, sum;\n"
                       "  sum = 0;\n"
@@ -864,9 +875,9 @@ TEST_F(SimulatedBoardSession, AProgramOfMoreThanThirtyKilobytesDownloadsAndRuns)
   std::string expected;
   unsigned sum = 0;
   for (unsigned i = 0; i < kEntries; ++i)
-    sum = (sum + entry(i)) & 0xFFFF;
+    sum = (sum + TableEntry(i)) & 0xFFFF;
   for (unsigned i = 0; i < kEntries; i += kPrintEvery)
-    expected += fmt::format("table[{}]={}\n", i, entry(i));
+    expected += fmt::format("table[{}]={}\n", i, TableEntry(i));
   expected += fmt::format("sum={}\n", sum);
 
   StartBoard();
@@ -885,6 +896,48 @@ TEST_F(SimulatedBoardSession, AProgramOfMoreThanThirtyKilobytesDownloadsAndRuns)
     const std::string shown = std::regex_replace(StdioText(app), std::regex(" +\n"), "\n");
     EXPECT_NE(shown.find(expected), std::string::npos) << shown;
   });
+}
+
+// Constants past what root code holds: the third table runs it past the
+// top of the address space, over the kernel and the code at its start. F5
+// refuses the program where that table ran root code full, and nothing goes
+// to the board.
+TEST_F(SimulatedBoardSession, AProgramWhoseConstantsDoNotFitIsRefusedAtCompile) {
+  const unsigned sizes[] = {20000, 30000, 30000};
+  std::string text;
+  int32_t lastTableFirst = 0;
+  for (size_t t = 0; t < std::size(sizes); ++t) {
+    lastTableFirst = int32_t(std::count(text.begin(), text.end(), '\n')) + 1;
+    text += ConstantTableText(fmt::format("table{}", t), sizes[t]);
+  }
+  const int32_t lastTableEnd = int32_t(std::count(text.begin(), text.end(), '\n'));
+  text += "main()\n"
+          "{\n"
+          "  printf(\"%d %d %d\\n\", table0[0], table1[0], table2[0]);\n"
+          "}\n";
+  StartBoard();
+  const std::string program = sources.Write("tables.c", text);
+  Run([&](tswApp &app) {
+    ASSERT_NE(app.MainClient()->OpenFile(program), nullptr);
+    Command(app, cmd::kCompile);
+    EXPECT_FALSE(app.MainClient()->Core().Debugging());
+    std::vector<std::string> refusals;
+    auto *frame = dynamic_cast<cFrame *>(app.MainClient()->MessageFrame());
+    if (auto *pane = frame ? dynamic_cast<cTextMessage *>(frame->Pane()) : nullptr)
+      for (uint16_t i = 0; i < pane->Ring().UsedRows(); ++i)
+        if (std::string row = pane->Ring().GetLine(i); row.find("ERROR") != std::string::npos)
+          refusals.push_back(row);
+    ASSERT_EQ(refusals.size(), 1u) << ::testing::PrintToString(refusals);
+    std::smatch found;
+    ASSERT_TRUE(
+        std::regex_search(refusals[0], found, std::regex(R"(^(\d+): tables\.c: ERROR: root code segment full$)")))
+        << refusals[0];
+    const int32_t line = std::stoi(found[1]);
+    EXPECT_GT(line, lastTableFirst) << "in the table that ran it full";
+    EXPECT_LT(line, lastTableEnd) << "in the table that ran it full";
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(program).replace_extension(".bin")));
+  });
+  EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
 }
 
 // An instruction step that stops inside a line says so in the status bar;

@@ -1,6 +1,8 @@
 #include "compcore/cc_parse/decl/cc_decl.h"
 #include "foundation/msgnumbers.h"
 
+#include "compcore/cc_gen/code_state.h"
+#include "compcore/cc_gen/emit_cache.h"
 #include "compcore/cc_gen/origins.h"
 #include "compcore/cc_gen/target_modes.h"
 #include "compcore/cc_in/cc_attrs.h"
@@ -320,7 +322,10 @@ uint32_t PlaceObject(TypeCode baseType) {
   if (codeInXmem)
     SelectCodeCache(CacheAddress(OriginCache::kRootCode));
   std::vector<uint16_t> dimensions = s.dimensions;
+  EmitCache &data = *Caches().currentConstant;
   uint32_t address = EmitInitializer(s.word, baseType, dimensions, hasInitializer);
+  if (hasInitializer)
+    CheckSpaceAfterData(data);
   if (codeInXmem)
     SelectCodeCache(CacheAddress(OriginCache::kXmemCode));
   if (dimensions != s.dimensions) { // "[]" took its count from the initializer
