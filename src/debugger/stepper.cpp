@@ -203,10 +203,6 @@ bool FindCallContinuation(const uint8_t *bytes, size_t available, ADDR24 *target
   if (isJump)
     return false;
 
-  if (IsAddressOfRoutine(called, {"st4.", "st4.s"})) {
-    *target = AfterPc(7);
-    return true;
-  }
   if (IsAddressOfRoutine(called,
                          {"sspixrf_", "sspixrff_", "sspixrffw_", "sspixf_", "sspixff_", "sspixfn_", "sspixffn_"})) {
     *target = AfterPc(3);

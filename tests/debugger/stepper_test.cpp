@@ -85,7 +85,9 @@ TEST(Stepper, NextAddressesOfControlTransfers) {
        switchTable(1, 60000, 3),
        Ask::CallContinuation,
        std::nullopt},
-      {"st4. skips its in-line operands", Z, {0xCD, 0x00, 0x04}, none, Ask::CallContinuation, kPc + 7},
+      // The compiler's long stores take the address in HL: nothing follows
+      // the call but the next instruction.
+      {"st4. returns after its call", Z, {0xCD, 0x00, 0x04}, none, Ask::CallContinuation, std::nullopt},
       {"frame restore continues at the saved return",
        Z,
        {0xCD, 0x00, 0x05},

@@ -63,6 +63,9 @@ public:
 
   ConcreteRegisters regs;
   uint8_t xpc = 0;
+  // The Corvid's interrupt priority: ipset shifts a level in, ipres shifts
+  // it out; push ip and pop ip keep it on the stack, a byte.
+  uint8_t ip = 0;
 
   // Memory by logical address: the Corvid's extended-memory window maps
   // through XPC (0, as on the Z180, maps it onto itself).
@@ -419,9 +422,28 @@ private:
       return "a condition not modelled";
     regs.pc = next;
 
-    // The interrupt priority, enable and vector change nothing the runs look at.
-    if (mnemonic == "nop" || mnemonic == "ipres" || mnemonic == "ipset" || mnemonic == "ei" || mnemonic == "di")
+    // No interrupt comes: the interrupt priority, enable and vector change
+    // nothing else the runs look at.
+    if (mnemonic == "nop" || mnemonic == "ei" || mnemonic == "di")
       return {};
+    if (mnemonic == "ipset" && ops.size() == 1) {
+      ip = uint8_t(ip << 2 | Hex(ops[0]));
+      return {};
+    }
+    if (mnemonic == "ipres") {
+      ip = std::rotr(ip, 2);
+      return {};
+    }
+    if ((mnemonic == "push" || mnemonic == "pop") && ops.size() == 1 && ops[0] == "ip") {
+      if (mnemonic == "push") {
+        regs.sp = uint16_t(regs.sp - 1);
+        SetByte(regs.sp, ip);
+      } else {
+        ip = Byte(regs.sp);
+        regs.sp = uint16_t(regs.sp + 1);
+      }
+      return {};
+    }
     if (mnemonic == "ld" && ops.size() == 2 && (ops[0] == "eir" || ops[0] == "iir"))
       return {};
     if (mnemonic == "jp") {

@@ -495,6 +495,81 @@ TEST(HelpCodeTest, IntArithmeticCallsTheRoutinesTheHelpNames) {
   }
 }
 
+// Shared data is changed whole with interrupts off, protected data through
+// a routine of its own, as the table's programs of them store, step, read
+// and copy it: no instruction of theirs reaches a shared long's or float's
+// bytes by its address, nor stores a protected one's, and each function
+// calls the routines its code needs (an assignment's store st4.s on the
+// Z180, slong_s on the Corvid, and ++'s slong.s, which is the same; the
+// load llong.s; the block copy doldir.s; the protected stores st4.ss and
+// slong_ss; in a function compiled for size, an assignment's store of near
+// data st4. or slong_, and its load llong.). No interrupt comes in these
+// runs; the table runs them to their values.
+TEST(HelpCodeTest, SharedDataIsChangedWithInterruptsOff) {
+  ExpectTheHelpSays(kDialect, "shared variables are changed with interrupts off, so that an interrupt never sees "
+                              "half of one");
+  ExpectTheHelpSays(kDialect, "shared Data changed with interrupts off.");
+  struct Calls {
+    const char *function;
+    // Labels as the map names them, on the Z180 and on the Corvid.
+    std::vector<const char *> z180, corvid;
+    bool copiesOnlySharedData = false; // so no ldir of its own
+  };
+  struct Case {
+    const char *program;
+    std::vector<const char *> shared, protectedData; // longs and floats
+    std::vector<Calls> calls;
+  } cases[] = {
+      {"shared_long_stores",
+       {"ticks", "mask", "level", "history"},
+       {"boots"},
+       {{"main", {"st4_s", "llong_s", "st4_ss"}, {"slong_s", "llong_s", "slong_ss"}},
+        {"tally", {"st4_s", "llong_s", "st4_", "llong_"}, {"slong_s", "llong_s", "slong_", "llong_"}}}},
+      // Their int and char members are words and bytes, read and written
+      // in one instruction.
+      {"shared_structure_copies",
+       {},
+       {},
+       {{"main", {"doldir_s", "llong_s"}, {"doldir_s", "llong_s"}}, {"current", {"doldir_s"}, {"doldir_s"}, true}}},
+  };
+  static const std::regex kDirect(R"((^|[ ,])\(([0-9A-F]{4})\))");
+  for (const Case &c : cases)
+    for (const Processor &processor : kProcessors) {
+      SCOPED_TRACE(std::string(c.program) + " on the " + processor.name);
+      TempDir dir;
+      const Compiled compiled =
+          CompileClean(ReadWholeText(testing::kProgramsDir + "/" + c.program + ".c"), processor, dir);
+      const std::vector<MapFunction> data = ReadMapDataObjects(compiled.map);
+      const auto reaches = [&](uint32_t address, const char *name) {
+        const auto object = std::ranges::find(data, std::string(name), &MapFunction::name);
+        EXPECT_NE(object, data.end()) << name;
+        return object != data.end() && address >= object->address && address < object->address + object->size;
+      };
+      for (const Calls &expected : c.calls) {
+        std::set<uint32_t> called;
+        for (const std::string &line : compiled.Code(expected.function)) {
+          if (line.starts_with("call"))
+            called.insert(uint32_t(std::stoul(line.substr(line.find_last_of(' ') + 1), nullptr, 16)));
+          EXPECT_FALSE(expected.copiesOnlySharedData && line.starts_with("ldir")) << expected.function << ": " << line;
+          std::smatch operand;
+          if (!std::regex_search(line, operand, kDirect))
+            continue;
+          const uint32_t address = uint32_t(std::stoul(operand[2].str(), nullptr, 16));
+          const bool store = operand[1].str() == " ";
+          for (const char *name : c.shared)
+            EXPECT_FALSE(reaches(address, name)) << expected.function << " reaches " << name << ": " << line;
+          for (const char *name : c.protectedData)
+            EXPECT_FALSE(store && reaches(address, name)) << expected.function << " stores " << name << ": " << line;
+        }
+        for (const char *routine : processor.cpu == TargetCpu::Z180 ? expected.z180 : expected.corvid) {
+          const std::optional<MapFunction> label = compiled.Function(routine);
+          ASSERT_TRUE(label) << routine;
+          EXPECT_TRUE(called.contains(label->address)) << expected.function << " calls no " << routine;
+        }
+      }
+    }
+}
+
 // A library's module is compiled in when the program names what it
 // defines, after the program's own code; #precompile names one the program
 // does not call.

@@ -177,7 +177,10 @@ std::vector<ChecksCase> ChecksSample() {
         // pointer to rows, used as an array; a literal indexed up to its
         // terminating zero.
         "char_step_stored_wider", "char_step_right_operand", "char_step_deep_frame", "address_of_array_as_array",
-        "array_address_indexed_and_cast", "literal_terminator_index"})
+        "array_address_indexed_and_cast", "literal_terminator_index",
+        // Shared and protected data stored, stepped and copied whole by
+        // the run-time routines that keep it so.
+        "shared_long_stores", "shared_structure_copies"})
     for (RuntimeChecks checks : {RuntimeChecks::kOn, RuntimeChecks::kOff})
       cases.push_back({program, checks});
   return cases;

@@ -190,6 +190,9 @@ void LoadStackOperand(ValueRecord &value, Reg pair);
 // A 4-byte load or store by a run-time routine where the value's memory
 // class asks for one; false when the caller emits it inline.
 bool EmitLongLoadCall(ValueRecord &value);
+// An assignment's store leaves its value to the expression and takes a
+// routine for near data only in code compiled for size; any other store
+// (a ++ or --) takes one for near data always.
 enum class LongStoreUse : uint8_t { kPlain, kAssignment };
 bool EmitLongStoreCall(ValueRecord &target, LongStoreUse use);
 // Stores HL through the address on top of the stack.

@@ -589,9 +589,14 @@ void StoreWordOutOfStackReach(const ValueRecord &target) {
 
 } // namespace
 
-void StoreRegisterToValue(OperandMove &move, Reg source) {
+void StoreRegisterToValue(OperandMove &move, Reg source, LongStoreUse use) {
   ValueRecord &target = *move.value;
   if (ExpressionFlags().codeSuppressed)
+    return;
+  // A shared long or float is written whole, with interrupts off, and a
+  // protected one kept, by a run-time routine taking the address in HL; the
+  // use and the code mode may ask one of near data too.
+  if (source == Reg::Value && IsLongOrFloatValue(target) && EmitLongStoreCall(target, use))
     return;
   if (target.storage == ValueStorage::kStackStruct && source == Reg::Value) {
     StoreThroughPushedAddress(target);
@@ -761,9 +766,9 @@ void PushIntConstant(int16_t n) {
   EmitPushPair(Reg::HL);
 }
 
-void EmitStoreValue(ValueRecord &target, Reg source) {
+void EmitStoreValue(ValueRecord &target, Reg source, LongStoreUse use) {
   OperandMove move(target);
-  StoreRegisterToValue(move, source);
+  StoreRegisterToValue(move, source, use);
 }
 
 void ResetOperandMoves() {

@@ -87,8 +87,8 @@ void PopValueToRegister(OperandMove &move, Reg reg);
 // into the pair.
 void LoadAddressToRegister(OperandMove &move, Reg pair);
 // The value held in `source` (Value: its type's registers) stored into the
-// move's value.
-void StoreRegisterToValue(OperandMove &move, Reg source);
+// move's value; `use` picks the run-time routine of a long or float store.
+void StoreRegisterToValue(OperandMove &move, Reg source, LongStoreUse use);
 // The value on top of the stack and the value in the registers change
 // places (2 or 4 bytes each); both records follow. Any other sizes are an
 // internal error and nothing is emitted.
@@ -123,7 +123,7 @@ void DereferenceOperand(ValueRecord &pointer);
 void PushOperand(ValueRecord &value);
 void PopOperandToValueRegister(ValueRecord &value);
 void PushIntConstant(int16_t n);
-void EmitStoreValue(ValueRecord &target, Reg source);
+void EmitStoreValue(ValueRecord &target, Reg source, LongStoreUse use);
 
 void ResetOperandMoves();
 

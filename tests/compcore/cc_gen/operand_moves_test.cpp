@@ -288,8 +288,88 @@ TEST_F(OperandMoveTest, StoresWriteTheRegistersOfTheTargetsType) {
     Attributes().current = c.frame ? uint16_t(kAttrUseIx) : uint16_t(0);
     reported.Clear();
     ValueRecord target = c.frame ? Auto(c.type, 4) : Global(("store" + std::to_string(&c - cases)).c_str(), c.type);
-    EmitStoreValue(target, Reg::Value);
+    EmitStoreValue(target, Reg::Value, LongStoreUse::kAssignment);
     EXPECT_TRUE(DecodesAs(c.cpu, Emitted(), c.listing));
+    EXPECT_TRUE(reported.Empty());
+  }
+}
+
+// A long or float stored by a run-time routine has its address in HL for
+// the call, wherever it was: what waited in HL is pushed first.
+TEST_F(OperandMoveTest, ALongStoredByItsRoutineTakesItsAddressInHl) {
+  constexpr uint8_t kShared = 1, kProtected = 2;
+  struct Case {
+    const char *what;
+    TargetCpu cpu;
+    ValueStorage storage;
+    TypeCode type;
+    uint8_t sharing;
+    LongStoreUse use;
+    bool intWaitsInHl;
+    std::vector<std::string> listing;
+  } cases[] = {
+      {"shared long assigned",
+       TargetCpu::Z180,
+       ValueStorage::kGlobal,
+       kLong,
+       kShared,
+       LongStoreUse::kAssignment,
+       false,
+       {"ld    hl,2000", "call  0000"}},
+      {"protected float assigned, corvid",
+       TargetCpu::Corvid,
+       ValueStorage::kGlobal,
+       kFloat,
+       kProtected,
+       LongStoreUse::kAssignment,
+       false,
+       {"ld    hl,2000", "call  0000", "nop"}},
+      {"shared long through its pushed address",
+       TargetCpu::Z180,
+       ValueStorage::kStackStruct,
+       kLong,
+       kShared,
+       LongStoreUse::kAssignment,
+       false,
+       {"pop   hl", "call  0000"}},
+      {"near long in the frame stepped",
+       TargetCpu::Z180,
+       ValueStorage::kAuto,
+       kLong,
+       0,
+       LongStoreUse::kPlain,
+       false,
+       {"ld    hl,0004", "add   hl,sp", "call  0000"}},
+      {"an int waiting in HL",
+       TargetCpu::Z180,
+       ValueStorage::kGlobal,
+       kUnsignedLong,
+       kShared,
+       LongStoreUse::kAssignment,
+       true,
+       {"push  hl", "ld    hl,2000", "call  0000"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    SelectTargetCpu(c.cpu);
+    Emission() = {};
+    reported.Clear();
+    ValueRecord target = c.storage == ValueStorage::kAuto
+                             ? Auto(c.type, 4)
+                             : Global(("shared" + std::to_string(&c - cases)).c_str(), c.type);
+    if (c.storage == ValueStorage::kStackStruct) {
+      target.storage = ValueStorage::kStackStruct;
+      Emission().stackOffset = -2;
+    }
+    target.flags |= uint16_t(c.sharing << kValueMemoryClassShift);
+    ValueRecord waiting = InRegisters(kInt);
+    if (c.intWaitsInHl)
+      CachePrimaryRegister(waiting, false);
+    const int16_t depth = Emission().stackOffset;
+    EmitStoreValue(target, Reg::Value, c.use);
+    EXPECT_TRUE(DecodesAs(c.cpu, Emitted(), c.listing));
+    EXPECT_EQ(Emission().stackOffset, c.storage == ValueStorage::kStackStruct ? 0 : depth - 2 * c.intWaitsInHl);
+    EXPECT_EQ(CachedOperand(), nullptr);
     EXPECT_TRUE(reported.Empty());
   }
 }
@@ -315,7 +395,7 @@ TEST_F(OperandMoveTest, AStoreThroughAPushedAddressTakesTheAddressOffTheStack) {
     Emission().stackOffset = -2;
     reported.Clear();
     ValueRecord target = MakeValue(c.type, c.type == kVoid ? kLevelPointer : kLevelNone, ValueStorage::kStackStruct, true);
-    EmitStoreValue(target, Reg::Value);
+    EmitStoreValue(target, Reg::Value, LongStoreUse::kAssignment);
     EXPECT_TRUE(DecodesAs(TargetCpu::Z180, Emitted(), c.listing));
     EXPECT_EQ(Emission().stackOffset, 0) << "the address is off the stack";
     EXPECT_TRUE(reported.Empty());
@@ -398,7 +478,7 @@ TEST_F(OperandMoveTest, MovesThatCannotBeMadeAreReported) {
       {"store into a constant",
        [](OperandMoveTest &) {
          ValueRecord constant = MakeIntConstantValue(1);
-         EmitStoreValue(constant, Reg::Value);
+         EmitStoreValue(constant, Reg::Value, LongStoreUse::kAssignment);
        },
        627},
       {"address of an automatic variable by the fixed-address load",
@@ -514,7 +594,7 @@ TEST_F(OperandMoveTest, AReloadOfHlIsLeftOutOnlyOverCodeThatKeepsIt) {
     DecodeEnvironment tables(k.otherTables ? (k.cpu == z ? c : z) : k.cpu);
     ForgetHlStore();
     ValueRecord stored = Global("hs", kInt);
-    EmitStoreValue(stored, Reg::Value);
+    EmitStoreValue(stored, Reg::Value, LongStoreUse::kAssignment);
     for (uint8_t byte : k.between)
       EmitCodeByte(byte);
     Emitted();

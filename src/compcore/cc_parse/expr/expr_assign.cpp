@@ -192,7 +192,7 @@ void StoreRegisterValue(ValueRecord &destination, ValueRecord &source, bool toCh
     LoadOperandToValueRegister(source);
   if (toChar && !source.IsByteResult())
     NarrowHlToA(source);
-  EmitStoreValue(destination, Reg::Value);
+  EmitStoreValue(destination, Reg::Value, LongStoreUse::kAssignment);
   destination.storage = ValueStorage::kPrimary;
   destination.SetLvalue(false);
   destination.SetByteResult(source.IsByteResult());

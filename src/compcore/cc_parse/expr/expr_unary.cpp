@@ -281,7 +281,7 @@ void FoldUnary(char op, ValueRecord &value) {
 void StoreValueRegisterBack(ValueRecord &target, ValueRecord &result) {
   if (result.type == BasicType::kChar && !result.HasLevel() && !result.IsByteResult())
     EmitFixed(Fixed::kLdAL);
-  EmitStoreValue(target, Reg::Value);
+  EmitStoreValue(target, Reg::Value, LongStoreUse::kPlain);
 }
 
 // The step by one of the operand's own type: a char steps as a char.

@@ -106,7 +106,7 @@ ValueRecord CompileResultStore(const Waitfordone &w, uint16_t item, std::optiona
   EmitCodeByte(kOpExx);
   ValueRecord through = target;
   through.storage = ValueStorage::kStackStruct;
-  EmitStoreValue(through, Reg::Value);
+  EmitStoreValue(through, Reg::Value, LongStoreUse::kAssignment);
   ExpectChar('=');
   if (w.firstDone)
     EmitJumpToLabel(w.DoneLabel(), kOpJump);

@@ -137,8 +137,9 @@ TEST_F(ExprUnaryCodeTest, StepsStoreAtOnceAndYieldTheRightValue) {
       // A pointer steps by its element's size.
       {"p++", TargetCpu::Z180, {"ld    hl,(2004)", "inc   hl", "inc   hl", "ld    (2004),hl", "dec   hl", "dec   hl"},
        false, ValueStorage::kPrimary, kLevelPointer},
+      // A long is stored by its routine, through its address in HL.
       {"l++", TargetCpu::Z180, {"ld    de,(2006)", "ld    bc,(2008)", "push  bc", "push  de", "ld    hl,0001",
-                                "call  0000", "call  0000", "ld    (2006),de", "ld    (2008),bc", "push  bc",
+                                "call  0000", "call  0000", "ld    hl,2006", "call  0000", "push  bc",
                                 "push  de", "ld    hl,0001", "call  0000", "call  0000"}},
       // Objects reached through HL: the address waits on the stack while
       // the value is stepped, and the value goes round DE to be stored.
@@ -159,7 +160,7 @@ TEST_F(ExprUnaryCodeTest, StepsStoreAtOnceAndYieldTheRightValue) {
       {"i++", TargetCpu::Corvid, {"ld    hl,(sp+2)", "inc   hl", "ld    (sp+2),hl", "dec   hl"}},
       {"++*q", TargetCpu::Corvid, {"ld    hl,(sp+4)", "push  hl", "ld    a,(hl)", "inc   a", "pop   hl", "ld    (hl),a"}},
       // A forward call on the Corvid keeps a byte for its long form.
-      {"l--", TargetCpu::Corvid, {"ld    de,(2006)", "ld    bc,(2008)", "push  bc", "push  de", "ld    hl,0001", "ex    de,hl", "ld    a,d", "rla", "sbc   hl,hl", "ld    b,h", "ld    c,l", "call  0000", "nop", "ld    (2006),de", "ld    (2008),bc", "push  bc", "push  de", "ld    hl,0001", "ex    de,hl", "ld    a,d", "rla", "sbc   hl,hl", "ld    b,h", "ld    c,l", "call  0000", "nop"}},
+      {"l--", TargetCpu::Corvid, {"ld    de,(2006)", "ld    bc,(2008)", "push  bc", "push  de", "ld    hl,0001", "ex    de,hl", "ld    a,d", "rla", "sbc   hl,hl", "ld    b,h", "ld    c,l", "call  0000", "nop", "ld    hl,2006", "call  0000", "nop", "push  bc", "push  de", "ld    hl,0001", "ex    de,hl", "ld    a,d", "rla", "sbc   hl,hl", "ld    b,h", "ld    c,l", "call  0000", "nop"}},
   };
   for (const UnaryCodeCase &c : cases)
     Check(c);
