@@ -655,6 +655,7 @@ inline constexpr MessageSignature kMessageSignatures[] = {
     {5387, U::kMessageBox, {A::kText, A::kText}},
     {5388, U::kUiText, {}},
     {5389, U::kUiText, {}},
+    {5390, U::kUiText, {}},
     {11040, U::kExceptionText, {}},
     {11041, U::kExceptionText, {}},
     {11042, U::kExceptionText, {}},

@@ -575,6 +575,8 @@ inline constexpr unsigned kMsgFileNotReadable = 5272;   // "Cannot read '%s': no
 inline constexpr unsigned kMsgFileMissing = 5273;       // "Cannot read '%s': there is no such file."
 inline constexpr unsigned kMsgWriteFailed = 5386;     // "Cannot write '%s': %s."
 inline constexpr unsigned kMsgStdioLogFailed = 5387;  // "Cannot write the program's output to '%s': %s. ..."
+// The reason of a write that failed when the system names none.
+inline constexpr unsigned kMsgWriteFaultUnnamed = 5390; // "the disk may be full, or the file read-only"
 inline constexpr unsigned kMsgOutputNotRegular = 5274;  // "Cannot write '%s': it is not a regular file."
 // A library a #use reads that holds nothing to read, and a kernel that
 // defines nothing a program needs of it.
@@ -601,12 +603,12 @@ inline constexpr unsigned kMsgSettingsLinkRefused = 5365; // "%s The settings of
 inline constexpr unsigned kMsgConfigNotSaved = 5300;     // "%s The changed compiler options hold ... not saved."
 // A declaration where the dialect takes only statements.
 inline constexpr unsigned kMsgDeclarationAmongStatements = 2181; // "declarations stand only at the start of..."
-// Start-up on a serial port without the loader files, in the status bar:
-// the setting that names the missing file, and the file.
 // Where a board is looked for, and the simulated one: after the note that
 // the serial port's device is not there, and a box that no board answers.
 inline constexpr unsigned kMsgSimulatedBoardHint = 5388; // "Without a board, scripts/simboard.sh starts a simulated one."
 inline constexpr unsigned kMsgWhereBoardsAre = 5389;     // "A board is looked for on the serial port ... -c simboard"."
+// Start-up on a serial port without the loader files, in the status bar:
+// the setting that names the missing file, and the file.
 inline constexpr unsigned kMsgNoLoaderNoBoard = 5266; // "No board was looked for (scripts/simboard.sh ...): ... %s ..."
 // Lines of the library directory file that name a library that is not
 // there: each listed in a compile, all told in one box at the IDE's start;

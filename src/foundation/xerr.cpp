@@ -175,7 +175,7 @@ std::string UnwrittenFileText(const std::string &path, plat::WriteFault fault) {
 
 std::string WriteFailureReason(int error) {
   if (error == 0)
-    return "the disk may be full, or the file read-only";
+    return FormatMessage<kMsgWriteFaultUnnamed>();
   std::string reason = std::strerror(error);
   if (!reason.empty())
     reason[0] = char(std::tolower(static_cast<unsigned char>(reason[0])));
