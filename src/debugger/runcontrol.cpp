@@ -59,25 +59,15 @@ void Plant(ADDR24 address, uint8_t trap, std::optional<uint8_t> known, std::vect
 }
 
 // The start of the function that holds `address`, by the intervals between
-// the compile's function starts, and the start of the function after it
-// (none for the last).
-struct FunctionBounds {
-  ADDR24 start;
-  std::optional<ADDR24> next;
-};
-std::optional<FunctionBounds> FunctionHolding(ADDR24 address) {
+// the compile's function starts.
+std::optional<ADDR24> FunctionStartOf(ADDR24 address) {
   std::vector<ADDR24> starts = Products().FunctionAddresses();
   if (starts.empty())
     return std::nullopt;
   for (size_t i = 0; i + 1 < starts.size(); ++i)
     if (!Addr24Less(address, starts[i]) && Addr24Less(address, starts[i + 1]))
-      return FunctionBounds{starts[i], starts[i + 1]};
-  return FunctionBounds{starts.back(), std::nullopt};
-}
-
-std::optional<ADDR24> FunctionStartOf(ADDR24 address) {
-  std::optional<FunctionBounds> bounds = FunctionHolding(address);
-  return bounds ? std::optional<ADDR24>(bounds->start) : std::nullopt;
+      return starts[i];
+  return starts.back();
 }
 
 // The statement whose code holds `address`: the walk back ends at the start
@@ -98,18 +88,14 @@ std::optional<SourceLocation> StatementHolding(ADDR24 address) {
 
 // The first statement of the function that holds `address`, for code before
 // it: the function's entry, where a frame the stack has no room for ends
-// the program. The entry's code is short; the last function's first
-// statement is looked for that far.
+// the program.
 std::optional<SourceLocation> FirstStatementAfter(ADDR24 address) {
-  constexpr int kLongestEntryCode = 64;
-  std::optional<FunctionBounds> bounds = FunctionHolding(address);
-  if (!bounds)
+  const std::optional<FunctionExtent> function = Products().FunctionHolding(address);
+  if (!function)
     return std::nullopt;
-  for (int step = 0; bounds->next ? Addr24Less(address, *bounds->next) : step < kLongestEntryCode; ++step) {
-    if (std::optional<SourceLocation> where = Products().FindSourceForAddress(address); where && where->line != 0)
+  for (ADDR24 at = address; !Addr24Less(function->end, at); at = Addr24Add(at, 1))
+    if (std::optional<SourceLocation> where = Products().FindSourceForAddress(at); where && where->line != 0)
       return where;
-    address = Addr24Add(address, 1);
-  }
   return std::nullopt;
 }
 

@@ -149,6 +149,9 @@ std::vector<uint8_t> SimKernel::SaveCpu() {
   std::vector<const char *> names;
   for (const FrameRegister &r : kFrameRegisters)
     names.push_back(r.name);
+  // After the frame's registers: the bytes on top of the stack, and the
+  // window's page.
+  const size_t stackLow = names.size(), stackHigh = stackLow + 1, windowPage = stackLow + 2;
   names.push_back("rom[SP]");
   names.push_back("rom[SP+1]");
   names.push_back(Sz80Console::kWindowPageRegister);
@@ -157,12 +160,11 @@ std::vector<uint8_t> SimKernel::SaveCpu() {
   for (size_t i = 0; i < std::size(kFrameRegisters); ++i) {
     SetLittle16(&frame[kFrameRegisters[i].offset], values[i]);
   }
-  const size_t more = std::size(kFrameRegisters);
-  frame[kFrameWindowPageOffset] = uint8_t(values[more + 2]);
+  frame[kFrameWindowPageOffset] = uint8_t(values[windowPage]);
   // A stop in a restart takes its return address off the stack: the
   // program stands where the trap or the hook was.
   if (returnOnStack_ != ReturnOnStack::None) {
-    const uint16_t back = uint16_t(values[more] | values[more + 1] << 8);
+    const uint16_t back = uint16_t(values[stackLow] | values[stackHigh] << 8);
     const uint16_t pc = returnOnStack_ == ReturnOnStack::Trap ? uint16_t(back - 1) : back;
     const uint16_t sp = uint16_t(Little16(&frame[kFrameSpOffset]) + 2);
     SetLittle16(&frame[kFramePcOffset], pc);

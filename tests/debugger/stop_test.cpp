@@ -172,6 +172,9 @@ TEST_F(StopHandling, AStopAtAHookBreakpointMovesPastTheHook) {
 
 TEST_F(StopHandling, RunTimeErrorReports) {
   products.functions = {MakeAddr24(0, 0x4000), MakeAddr24(0, 0x4200), MakeAddr24(0, 0x4400)};
+  products.extents = {{MakeAddr24(0, 0x4000), MakeAddr24(0, 0x41FF)},
+                      {MakeAddr24(0, 0x4200), MakeAddr24(0, 0x43FF)},
+                      {MakeAddr24(0, 0x4400), MakeAddr24(0, 0x44FF)}};
   products.AddStatement(MakeAddr24(0, 0x4210), "/src/dir/main.c", 12, 3);
   products.AddStatement(MakeAddr24(0, 0x4000), "/src/dir/main.c", 0, 0); // the code before the first statement
   struct Case {

@@ -15,9 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "gui/editor/source_editor.h"
 #include "gui/shell/application.h"
+#include "gui/shell/child_frames.h"
 #include "gui/shell/commands.h"
 #include "gui/shell/main_frame.h"
+#include "gui/shell/main_window.h"
 #include "gui/shell/resource_builder.h"
 #include "gui/shell/settings.h"
 #include "platform/notify.h"
@@ -140,5 +143,20 @@ private:
   QTimer timer_;
 };
 using NextDialog = NextModal<QDialog>;
+
+// The editor of the file the IDE was started on.
+inline cTextEdit &CommandLineEditor(tswApp &app) {
+  auto *frame = dynamic_cast<cEditFrame *>(app.MainClient()->subWindowList().front());
+  return dynamic_cast<cTextEdit &>(*frame->View());
+}
+
+// The same, as the user's click into it leaves it: its window active, the
+// keyboard its.
+inline cTextEdit &FocusedEditor(tswApp &app) {
+  cTextEdit &edit = CommandLineEditor(app);
+  edit.Widget()->activateWindow();
+  edit.Widget()->setFocus();
+  return edit;
+}
 
 } // namespace tsw::testing

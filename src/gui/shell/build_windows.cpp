@@ -20,6 +20,13 @@ namespace {
 
 cEditFrame *FrameOf(EditorFrameRef *ref) { return dynamic_cast<cEditFrame *>(ref); }
 
+// The editor worked on last, which a compile takes for the program's; none
+// without one that holds a document.
+cEditFrame *RecentEditor() {
+  cEditFrame *frame = FrameOf(Shell().editorFrames.Head());
+  return frame && frame->HasView() ? frame : nullptr;
+}
+
 void Activate(cMainWindow &window, cEditFrame &frame) {
   frame.raise();
   window.setActiveSubWindow(&frame);
@@ -30,15 +37,14 @@ void Activate(cMainWindow &window, cEditFrame &frame) {
 } // namespace
 
 std::optional<std::string> ShellBuildWindows::ProgramFile() {
-  const cEditFrame *frame = FrameOf(Shell().editorFrames.Head());
-  if (!frame || !frame->HasView())
-    return std::nullopt;
-  return frame->View()->FileName();
+  if (const cEditFrame *frame = RecentEditor())
+    return frame->View()->FileName();
+  return std::nullopt;
 }
 
 std::optional<std::string> ShellBuildWindows::TakeProgramFrame() {
-  cEditFrame *frame = FrameOf(Shell().editorFrames.Head());
-  if (!frame || !frame->HasView())
+  cEditFrame *frame = RecentEditor();
+  if (!frame)
     return std::nullopt;
   Shell().currentProgramFrame = frame;
   Activate(window_, *frame);
@@ -55,7 +61,7 @@ bool ShellBuildWindows::EditorModified(const std::string &path) {
 }
 
 void ShellBuildWindows::RaiseRecentEditor() {
-  if (cEditFrame *frame = FrameOf(Shell().editorFrames.Head()); frame && frame->HasView())
+  if (cEditFrame *frame = RecentEditor())
     Activate(window_, *frame);
 }
 

@@ -9,9 +9,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <optional>
-#include <string_view>
+#include <string>
 #include <utility>
 
 #include "foundation/msgcatalog.h"
@@ -94,8 +93,8 @@ public:
     if (type == QTextDocument::StyleSheetResource && page_) {
       PageShape styled = page_->shape;
       styled.styleRules += StyleRules(read.text);
-      if (WhyShownAsText(styled)) {
-        page_->refusedStyles = styled;
+      if (std::optional<std::string> why = WhyShownAsText(styled)) {
+        page_->refusal = std::move(why);
         return QVariant(QByteArray());
       }
       page_->shape = styled;
@@ -127,8 +126,8 @@ protected:
       QTextBrowser::doSetSource(name, type);
       // The browser would take the same page again only as a move to its
       // anchor: the text takes the place of the document it made.
-      if (std::optional<PageShape> refused = page_->refusedStyles) {
-        setHtml(PlainPage(read.text, file.fileName(), *WhyShownAsText(*refused)));
+      if (page_->refusal) {
+        setHtml(PlainPage(read.text, file.fileName(), *page_->refusal));
         emit sourceChanged(name);
       }
     }
@@ -138,12 +137,13 @@ protected:
 
 private:
   // The page being set: as it was read and is to be shown, its shape with
-  // the style sheets loaded so far, and the shape that refused one.
+  // the style sheets loaded so far, and why a style sheet past the bound
+  // makes it shown as its text.
   struct SettingPage {
     QUrl url;
     QVariant shown;
     PageShape shape;
-    std::optional<PageShape> refusedStyles;
+    std::optional<std::string> refusal;
   };
   std::optional<SettingPage> page_;
   bool shown_ = false;

@@ -212,8 +212,13 @@ void CopyFlashToFile(const std::string &name, uint32_t flashSize) {
   }
   if (opened)
     wait.Close();
-  if (const int failed = CloseWritten(std::move(file), error))
+  // A flash image the file did not take whole goes: no part of it stands
+  // for the board's flash.
+  if (const int failed = CloseWritten(std::move(file), error)) {
+    std::error_code ignored;
+    std::filesystem::remove(name, ignored);
     SayUnwritten(FailedWriteText(name, failed));
+  }
 }
 
 } // namespace

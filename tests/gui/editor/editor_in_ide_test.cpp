@@ -20,16 +20,8 @@ namespace {
 // The program itself, offscreen, with the editor it makes by default for a
 // file given on the command line.
 using EditorInIde = testing::Ide;
+using testing::FocusedEditor;
 using Lines = std::vector<std::string>;
-
-// The editor of the command line's file, as the user clicked into it.
-cTextEdit &FocusedEditor(tswApp &app) {
-  auto *frame = dynamic_cast<cEditFrame *>(app.MainClient()->subWindowList().front());
-  auto &edit = dynamic_cast<cTextEdit &>(*frame->View());
-  edit.Widget()->activateWindow();
-  edit.Widget()->setFocus();
-  return edit;
-}
 
 Lines TextOf(cTextEdit &edit) {
   Lines lines;

@@ -2,7 +2,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -16,7 +15,6 @@
 
 #include "gui/editor/source_editor.h"
 #include "gui/ide_fixture.h"
-#include "gui/shell/child_frames.h"
 #include "gui/shell/commands.h"
 #include "gui/shell/main_window.h"
 #include "gui/shell/message_boxes.h"
@@ -26,16 +24,13 @@ namespace {
 
 using gui::MakePos;
 using FindInIde = testing::Ide;
+using testing::CommandLineEditor;
+using testing::FocusedEditor;
 
 constexpr uint32_t kFindTextId = 101, kFromCursorId = 105;
 constexpr uint32_t kReplaceFindId = 101, kReplaceWithId = 102, kOkId = 1;
 constexpr uint32_t kNoPromptId = 106, kReplaceAllId = 107, kSelectionOnlyId = 109;
 constexpr uint32_t kGotoLineId = 101;
-
-cTextEdit &CommandLineEditor(tswApp &app) {
-  auto *frame = dynamic_cast<cEditFrame *>(app.MainClient()->subWindowList().front());
-  return dynamic_cast<cTextEdit &>(*frame->View());
-}
 
 void Dispatch(tswApp &app, uint16_t id) { EXPECT_TRUE(app.MainFrame()->Router().Dispatch(id)) << id; }
 
@@ -204,10 +199,8 @@ TEST_F(FindInIde, ReplaceAllInTheSelectionReplacesNothingOutsideIt) {
     const std::string file = sources.Write("sel.c", std::string(c.text) + "\nb = a;\n");
     bool offered = false;
     Run({file}, [&](tswApp &app) {
-      cTextEdit &edit = CommandLineEditor(app);
+      cTextEdit &edit = FocusedEditor(app);
       QWidget &pane = *edit.Widget();
-      pane.activateWindow();
-      pane.setFocus();
       edit.SetCaret(0, c.selectFrom);
       for (int i = 0; i < c.selectLength; ++i)
         QTest::keyClick(&pane, Qt::Key_Right, Qt::ShiftModifier);

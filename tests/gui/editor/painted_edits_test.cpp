@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QComboBox>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -12,7 +11,6 @@
 
 #include "gui/editor/source_editor.h"
 #include "gui/ide_fixture.h"
-#include "gui/shell/child_frames.h"
 #include "gui/shell/commands.h"
 #include "gui/shell/main_window.h"
 
@@ -68,11 +66,8 @@ TEST_P(EditsRepaint, NothingOfTheOldLineStaysOnScreen) {
   const EditCase &c = GetParam();
   const std::string file = sources.Write("shown.c", kSource);
   Run({file}, [&](tswApp &app) {
-    auto *frame = dynamic_cast<cEditFrame *>(app.MainClient()->subWindowList().front());
-    auto &edit = dynamic_cast<cTextEdit &>(*frame->View());
+    cTextEdit &edit = testing::FocusedEditor(app);
     QWidget &pane = *edit.Widget();
-    pane.activateWindow();
-    pane.setFocus();
     ASSERT_EQ(StalePixels(edit), 0) << "the file as opened";
     c.edit(app, edit, pane);
     EXPECT_EQ(edit.File().LineText(c.line), c.text);

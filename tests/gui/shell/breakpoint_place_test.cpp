@@ -49,9 +49,11 @@ protected:
       lines.push_back(int32_t(b.line) - 1);
     return lines;
   }
+  // The status bar's message as it shows: an overlay's text stays in the
+  // model after the overlay went.
   static std::string StatusNote() {
     const StatusBarModel &bar = Shell().statusBar->Model();
-    return bar.OverlayText().empty() ? bar.Text(StatusField::Message) : bar.OverlayText();
+    return bar.Overlay() ? bar.OverlayText() : bar.Text(StatusField::Message);
   }
   const std::string program = sources.Write("place.c", kProgram);
 };
