@@ -5,10 +5,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset default >/dev/null
-cmake --build --preset default -j 3 --target bench_document bench_link bench_errorlist bench_editor bench_declarations \
-  bench_long_line bench_settings bench_step bench_help_page
+benches=(bench_document bench_link bench_errorlist bench_editor bench_declarations bench_long_line bench_settings
+  bench_step bench_help_page)
+cmake --build --preset default -j 3 --target "${benches[@]}"
 status=0
-for bench in bench_document bench_link bench_errorlist bench_editor bench_declarations bench_long_line bench_settings bench_step bench_help_page; do
+for bench in "${benches[@]}"; do
   build/default/bin/$bench || status=1
 done
 # Against tcc and SDCC: built only where SDCC and the simulator are installed.

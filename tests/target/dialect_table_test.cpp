@@ -16,12 +16,15 @@ namespace tsw::target {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ChecksCase;
+using testing::ChecksCaseName;
 using testing::CopyLibraryInto;
 using testing::kDialectDir;
 using testing::kRamInTheLow64k;
 using testing::ListProgramsIn;
 using testing::OurBuildRequest;
 using testing::ProgramTestName;
+using testing::WithChecksOnAndOff;
 using tsw::testing::TempDir;
 
 // The problems of the program's run on the simulator, built with the
@@ -51,11 +54,6 @@ TEST_P(DialectTableTest, CompilesCleanAndDecodesForTheCorvid) {
     ADD_FAILURE() << problem;
 }
 
-struct ChecksCase {
-  std::string program;
-  RuntimeChecks checks;
-};
-
 // The programs of the cofunction frames and rounds run on both processors
 // (the Z180 on the simulator, the Corvid on the concrete machine) with the
 // run-time checks on and off; scripts/soak-checks.sh runs the whole table
@@ -71,20 +69,13 @@ TEST_P(DialectTableChecksTest, RunsToItsStatedValuesOnBothProcessors) {
 }
 
 std::vector<ChecksCase> ChecksSample() {
-  std::vector<ChecksCase> cases;
-  for (const char *program : {"cofunction_parameters_by_address", "cofunction_locals_by_address",
-                              "cofunction_everytime_rounds", "costate_start_states", "waitfordone_call_arguments",
-                              "task_entries"})
-    for (RuntimeChecks checks : {RuntimeChecks::kOn, RuntimeChecks::kOff})
-      cases.push_back({program, checks});
-  return cases;
+  return WithChecksOnAndOff({"cofunction_parameters_by_address", "cofunction_locals_by_address",
+                             "cofunction_everytime_rounds", "costate_start_states", "waitfordone_call_arguments",
+                             "task_entries"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, DialectTableTest, ::testing::ValuesIn(ListProgramsIn(kDialectDir)), ProgramTestName);
-INSTANTIATE_TEST_SUITE_P(Sample, DialectTableChecksTest, ::testing::ValuesIn(ChecksSample()),
-                         [](const ::testing::TestParamInfo<ChecksCase> &info) {
-                           return info.param.program + ChecksName(info.param.checks);
-                         });
+INSTANTIATE_TEST_SUITE_P(Sample, DialectTableChecksTest, ::testing::ValuesIn(ChecksSample()), ChecksCaseName);
 
 } // namespace
 } // namespace tsw::target

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "compcore/cc_gen/routine_calls.h"
 #include "compcore/decode_check.h"
 #include "corvid_program_run.h"
 #include "help_pages.h"
@@ -755,12 +756,6 @@ std::set<std::string> ModuleNames(const std::string &library) {
   return names;
 }
 
-// A routine's label writes its '.' as '_' ("c.div" is c_div).
-std::string Label(std::string name) {
-  std::ranges::replace(name, '.', '_');
-  return name;
-}
-
 TEST(HelpLibraryTest, EachRunTimeRoutineStandsInTheFileTheTableNames) {
   const std::string page = HelpPageSource(kLibrary);
   const size_t start = page.find("<h2 id=\"runtime\">");
@@ -778,7 +773,8 @@ TEST(HelpLibraryTest, EachRunTimeRoutineStandsInTheFileTheTableNames) {
       // The types and statements the routines serve.
       if (name == "long" || name == "float" || name == "switch")
         continue;
-      EXPECT_TRUE(names.contains(Label(name)) || names.contains(name)) << name << " is no routine of " << library;
+      EXPECT_TRUE(names.contains(RoutineLabelName(name)) || names.contains(name))
+          << name << " is no routine of " << library;
     }
   }
   EXPECT_EQ(rows, 4u);

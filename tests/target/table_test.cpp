@@ -15,12 +15,15 @@ namespace tsw::target {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ChecksCase;
+using testing::ChecksCaseName;
 using testing::kProgramsDir;
 using testing::kSdccStartup;
 using testing::ListPrograms;
 using testing::OurBuildRequest;
 using testing::PendingPrograms;
 using testing::ProgramTestName;
+using testing::WithChecksOnAndOff;
 
 // The programs of the table SDCC does not build (structures by value,
 // old-style definitions), each with why: they are held to the values stated
@@ -133,11 +136,6 @@ TEST(TableProgramFormTest, EveryStatedResultIsRead) {
 // (the whole table runs so in scripts/soak-checks.sh; CI runs the rest with
 // the default checks). A pending program must still fail on the Z180; its
 // Corvid run waits with it.
-struct ChecksCase {
-  std::string program;
-  RuntimeChecks checks;
-};
-
 class DifferentialTableChecksTest : public ::testing::TestWithParam<ChecksCase> {};
 
 TEST_P(DifferentialTableChecksTest, AgreesOnBothProcessors) {
@@ -157,40 +155,33 @@ TEST_P(DifferentialTableChecksTest, AgreesOnBothProcessors) {
 }
 
 std::vector<ChecksCase> ChecksSample() {
-  std::vector<ChecksCase> cases;
-  for (const char *program :
-       {"arrays_2d", "arrays_3d", "bubble_sort", "byte_buffer", "crc16", "long_arrays", "matrix_multiply",
-        "recursion_local_arrays", "sieve", "string_functions", "struct_array_walk", "waiting_registers",
-        // The constructs generated programs never write, and the printf
-        // loop of a first program.
-        "first_program", "float_functions", "function_pointer_dispatch", "macros_and_conditionals", "printed_report",
-        "ring_buffer", "sizeof_in_expressions", "sort_records", "string_tables", "strings_in_calls", "struct_arguments",
-        "struct_results", "switch_state_machine", "variadic_calls",
-        // One construct a program, of faults mended and being mended (a
-        // pending one is held to failing).
-        "bracket_in_literal_argument", "float_postfix_step", "macro_call_after_empty_line", "old_style_parameters",
-        "one_byte_struct_values", "pointer_from_memory_indexed", "pointer_from_memory_nested_and_stepped",
-        "register_char_pointer", "sizeof_operand_with_code",
-        // A char's step widened into a destination whose address waits in
-        // a register, or beside a left operand that waits there; the
-        // address of an array at a fixed place, and an array cast to a
-        // pointer to rows, used as an array; a literal indexed up to its
-        // terminating zero.
-        "char_step_stored_wider", "char_step_right_operand", "char_step_deep_frame", "address_of_array_as_array",
-        "array_address_indexed_and_cast", "literal_terminator_index",
-        // Shared and protected data stored, stepped and copied whole by
-        // the run-time routines that keep it so.
-        "shared_long_stores", "shared_structure_copies"})
-    for (RuntimeChecks checks : {RuntimeChecks::kOn, RuntimeChecks::kOff})
-      cases.push_back({program, checks});
-  return cases;
+  return WithChecksOnAndOff(
+      {"arrays_2d", "arrays_3d", "bubble_sort", "byte_buffer", "crc16", "long_arrays", "matrix_multiply",
+       "recursion_local_arrays", "sieve", "string_functions", "struct_array_walk", "waiting_registers",
+       // The constructs generated programs never write, and the printf
+       // loop of a first program.
+       "first_program", "float_functions", "function_pointer_dispatch", "macros_and_conditionals", "printed_report",
+       "ring_buffer", "sizeof_in_expressions", "sort_records", "string_tables", "strings_in_calls", "struct_arguments",
+       "struct_results", "switch_state_machine", "variadic_calls",
+       // One construct a program, of faults mended and being mended (a
+       // pending one is held to failing).
+       "bracket_in_literal_argument", "float_postfix_step", "macro_call_after_empty_line", "old_style_parameters",
+       "one_byte_struct_values", "pointer_from_memory_indexed", "pointer_from_memory_nested_and_stepped",
+       "register_char_pointer", "sizeof_operand_with_code",
+       // A char's step widened into a destination whose address waits in
+       // a register, or beside a left operand that waits there; the
+       // address of an array at a fixed place, and an array cast to a
+       // pointer to rows, used as an array; a literal indexed up to its
+       // terminating zero.
+       "char_step_stored_wider", "char_step_right_operand", "char_step_deep_frame", "address_of_array_as_array",
+       "array_address_indexed_and_cast", "literal_terminator_index",
+       // Shared and protected data stored, stepped and copied whole by
+       // the run-time routines that keep it so.
+       "shared_long_stores", "shared_structure_copies"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, DifferentialTableTest, ::testing::ValuesIn(ListPrograms()), ProgramTestName);
-INSTANTIATE_TEST_SUITE_P(Sample, DifferentialTableChecksTest, ::testing::ValuesIn(ChecksSample()),
-                         [](const ::testing::TestParamInfo<ChecksCase> &info) {
-                           return info.param.program + ChecksName(info.param.checks);
-                         });
+INSTANTIATE_TEST_SUITE_P(Sample, DifferentialTableChecksTest, ::testing::ValuesIn(ChecksSample()), ChecksCaseName);
 INSTANTIATE_TEST_SUITE_P(Programs, Cc65TableTest, ::testing::ValuesIn(ProgramsWithoutAFloat()), ProgramTestName);
 
 } // namespace

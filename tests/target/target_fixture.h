@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <set>
 #include <sstream>
 #include <string>
@@ -108,6 +109,25 @@ inline std::string ProgramTestName(const ::testing::TestParamInfo<std::string> &
   std::replace_if(
       name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
   return name;
+}
+
+// A program of a table built with the run-time checks all on or all off.
+struct ChecksCase {
+  std::string program;
+  RuntimeChecks checks;
+};
+
+// Each of the programs with the checks on, and again with them off.
+inline std::vector<ChecksCase> WithChecksOnAndOff(std::initializer_list<const char *> programs) {
+  std::vector<ChecksCase> cases;
+  for (const char *program : programs)
+    for (RuntimeChecks checks : {RuntimeChecks::kOn, RuntimeChecks::kOff})
+      cases.push_back({program, checks});
+  return cases;
+}
+
+inline std::string ChecksCaseName(const ::testing::TestParamInfo<ChecksCase> &info) {
+  return info.param.program + ChecksName(info.param.checks);
 }
 
 // The programs a list file of the table names (one a line, '#' starting a

@@ -371,8 +371,7 @@ void ListWarningsOfReadFiles() {
 // Each compile tells once of each cache that no origin directive serves,
 // however many compiles of the session told it before.
 void ArmUnattachedCacheWarnings() {
-  const CachePointers &caches = Caches();
-  for (EmitCache *cache : {caches.rootCode, caches.xmemCode, caches.watchCode, caches.rootVariable, caches.watchVariable})
+  for (EmitCache *cache : AllCaches())
     cache->ArmUnattachedWarning();
 }
 
